@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// The time source behind every timer and delayed call of the program. The program runs on the
+// system clock (Qt timers on the main thread); tests install a ManualClock and move time on by
+// hand, so that countdowns and auto-hides are tested without waiting.
+class Clock
+{
+public:
+    using TimerId = quint64;
+
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary start; never goes back.
+    virtual qint64 now() const = 0;
+    // Calls fn once, on the main thread, delayMs from now (0 or less: on the next turn).
+    virtual TimerId schedule(qint64 delayMs, std::function<void()> fn) = 0;
+    // Forgets a scheduled call; unknown or already-run ids are ignored.
+    virtual void cancel(TimerId id) = 0;
+
+    static Clock& current();
+    // Makes clock the current one (not owned); nullptr returns to the system clock.
+    static void install(Clock* clock);
+};

@@ -1,0 +1,65 @@
+#include "Storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+QString& overriddenRoot()
+{
+    static QString root;
+    return root;
+}
+}
+
+QString Storage::root()
+{
+    if (!overriddenRoot().isEmpty())
+        return overriddenRoot();
+    const QByteArray fromEnv = qgetenv("YARRO_HOME");
+    if (!fromEnv.isEmpty())
+        return QString::fromLocal8Bit(fromEnv);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/yarro";
+}
+
+void Storage::setRoot(const QString& path)
+{
+    overriddenRoot() = path;
+}
+
+QString Storage::documentsPath() { return root() + "/Documents"; }
+QString Storage::cachesPath() { return root() + "/Library/Caches"; }
+QString Storage::preferencesPath() { return root() + "/Library/Preferences"; }
+QString Storage::keychainPath() { return root() + "/Library/Keychain/keychain.plist"; }
+
+bool Storage::ensureFolder(const QString& path)
+{
+    QDir dir(path);
+    if (dir.exists())
+        return true;
+    // Create each missing level so that every folder we make is owner-only.
+    const QString parent = QFileInfo(QDir::cleanPath(path)).path();
+    if (parent != path && !ensureFolder(parent))
+        return false;
+    if (!QDir().mkdir(path))
+        return QDir(path).exists();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+bool Storage::writeFileAtomically(const QString& path, const QByteArray& data)
+{
+    if (!ensureFolder(QFileInfo(path).path()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

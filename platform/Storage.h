@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The program's data folder: Documents/, Library/Caches/, Library/Preferences/ (user defaults)
+// and the keychain stand-in. The root is YARRO_HOME, else the user's data folder for Yarro.
+// Folders are created 0700 and files written 0600, always atomically.
+class Storage
+{
+public:
+    static QString root();
+    // Points the data folder elsewhere (tests); an empty path returns to the default.
+    static void setRoot(const QString& path);
+
+    static QString documentsPath();
+    static QString cachesPath();
+    static QString preferencesPath();
+    static QString keychainPath();
+
+    // Creates the folder and its parents with owner-only access; true when it exists after.
+    static bool ensureFolder(const QString& path);
+    // Replaces the file at path with data in one step: on any failure the old file stays as it
+    // was. The new file is readable and writable by its owner only.
+    static bool writeFileAtomically(const QString& path, const QByteArray& data);
+};
