@@ -1,0 +1,143 @@
+#include "ViewController.h"
+
+#include "Animation.h"
+#include "Log.h"
+#include "Window.h"
+
+ViewController::ViewController(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setAutoFillBackground(true);
+}
+
+ViewController::~ViewController() = default;
+
+void ViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+void ViewController::showEvent(QShowEvent* event)
+{
+    loadViewIfNeeded();
+    QWidget::showEvent(event);
+}
+
+ViewController* ViewController::topPresentedViewController()
+{
+    ViewController* top = this;
+    while (top->m_presented)
+        top = top->m_presented;
+    return top;
+}
+
+void ViewController::presentViewController(ViewController* vc, bool animated, std::function<void()> completion)
+{
+    if (!vc)
+        return;
+    if (m_presented || m_beingDismissed) {
+        yWarn() << "a screen that is already presenting cannot present another";
+        vc->deleteLater();
+        return;
+    }
+    QWidget* host = window();
+    vc->setParent(host);
+    vc->m_presenting = this;
+    m_presented = vc;
+    vc->loadViewIfNeeded();
+    const QRect frame = host->rect();
+    vc->setGeometry(animated ? frame.translated(0, frame.height()) : frame);
+    vc->show();
+    vc->raise();
+    if (auto* w = qobject_cast<Window*>(host))
+        w->screensChanged();
+
+    viewWillDisappear(animated);
+    vc->viewWillAppear(animated);
+    QPointer<ViewController> self(this);
+    auto done = [self, vc = QPointer<ViewController>(vc), animated, completion = std::move(completion)] {
+        if (!self || !vc)
+            return;
+        vc->setGeometry(vc->parentWidget()->rect());
+        self->viewDidDisappear(animated);
+        vc->viewDidAppear(animated);
+        if (completion)
+            completion();
+    };
+    if (!animated) {
+        done();
+        return;
+    }
+    Animation::run(vc, transitionMs, [vc, frame](double t) {
+        vc->move(0, int(frame.height() * (1.0 - t)));
+    }, [done](bool) { done(); }, Animation::Curve::EaseOut);
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    ViewController* target = m_presented ? m_presented.data() : this;
+    QPointer<ViewController> presenting = target->m_presenting;
+    if (!presenting || target->m_beingDismissed)
+        return;
+
+    // Every screen above the target goes with it; only the top one is seen leaving.
+    QList<QPointer<ViewController>> chain;
+    for (ViewController* vc = target; vc; vc = vc->m_presented) {
+        vc->m_beingDismissed = true;
+        chain.append(vc);
+    }
+    ViewController* top = chain.last();
+    for (auto& vc : chain)
+        if (vc != top)
+            vc->hide();
+
+    top->viewWillDisappear(animated);
+    presenting->viewWillAppear(animated);
+    auto done = [presenting, chain, top = QPointer<ViewController>(top), animated, completion = std::move(completion)] {
+        if (top) {
+            top->hide();
+            top->viewDidDisappear(animated);
+        }
+        for (const auto& vc : chain)
+            if (vc)
+                vc->deleteLater();
+        if (!presenting)
+            return;
+        presenting->m_presented = nullptr;
+        if (auto* w = qobject_cast<Window*>(presenting->window()))
+            w->screensChanged();
+        presenting->viewDidAppear(animated);
+        if (completion)
+            completion();
+    };
+    if (!animated) {
+        done();
+        return;
+    }
+    const int height = top->height();
+    Animation::run(presenting, transitionMs, [top = QPointer<ViewController>(top), height](double t) {
+        if (top)
+            top->move(0, int(height * t));
+    }, [done](bool) { done(); }, Animation::Curve::EaseIn);
+}
+
+void ViewController::appear(bool animated, const std::function<void()>& between)
+{
+    viewWillAppear(animated);
+    if (between)
+        between();
+    viewDidAppear(animated);
+}
+
+void ViewController::tearDownChain()
+{
+    for (ViewController* vc = this; vc; vc = vc->m_presented) {
+        vc->m_beingDismissed = true;
+        vc->hide();
+        vc->deleteLater();
+    }
+}

@@ -1,0 +1,132 @@
+#include "Window.h"
+
+#include "Screen.h"
+#include "ViewController.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWindowStateChangeEvent>
+
+namespace {
+QPointer<Window> keyWindowPointer;
+}
+
+Window::Window(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle("Yarro");
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet("Window { background: black; }");
+    applyCanvasSize();
+}
+
+Window::~Window() = default;
+
+Window* Window::keyWindow()
+{
+    return keyWindowPointer;
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindowPointer = this;
+    show();
+}
+
+void Window::setRootViewController(ViewController* vc)
+{
+    if (vc == m_root)
+        return;
+    if (m_root)
+        m_root->tearDownChain();
+    m_root = vc;
+    if (vc) {
+        vc->setParent(this);
+        vc->loadViewIfNeeded();
+        vc->setGeometry(rect());
+        vc->appear(false, [vc] { vc->show(); });
+    }
+    screensChanged();
+}
+
+ViewController* Window::topViewController() const
+{
+    return m_root ? m_root->topPresentedViewController() : nullptr;
+}
+
+void Window::addOverlay(QWidget* view)
+{
+    if (!view)
+        return;
+    view->setParent(this);
+    m_overlays.append(view);
+    view->show();
+    view->raise();
+}
+
+void Window::screensChanged()
+{
+    ViewController* top = topViewController();
+    const bool portrait = top && !(top->supportedInterfaceOrientations() & Orientation::Landscape)
+        && (top->supportedInterfaceOrientations() & Orientation::Portrait);
+    if (portrait != m_portrait) {
+        m_portrait = portrait;
+        applyCanvasSize();
+    }
+    raiseOverlays();
+}
+
+void Window::applyCanvasSize()
+{
+    const QSize landscape = Screen::landscapeSize().toSize();
+    setFixedSize(m_portrait ? landscape.transposed() : landscape);
+}
+
+void Window::raiseOverlays()
+{
+    m_overlays.removeAll(nullptr);
+    for (const auto& overlay : m_overlays)
+        overlay->raise();
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Screens cover the whole canvas; one sliding in or out keeps its own position.
+    for (QObject* child : children())
+        if (auto* vc = qobject_cast<ViewController*>(child))
+            if (!vc->isBeingDismissed())
+                vc->resize(size());
+}
+
+void Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        setActive(!(windowState() & Qt::WindowMinimized) && isVisible());
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setActive(!(windowState() & Qt::WindowMinimized));
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    setActive(false);
+}
+
+void Window::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged(active);
+}
+
+ViewController* Window::rootViewController() const
+{
+    return m_root;
+}

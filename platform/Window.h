@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ViewController;
+
+// The program's one top-level window. It holds the root screen, the screens presented over it,
+// and overlays above everything (alerts, pop-ups, toasts that belong to no screen). Its canvas is
+// the screen's landscape size, turned to portrait while the top screen allows portrait only.
+class Window : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The window made key most recently (the program's window), or null.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+
+    // Installs vc as the root screen (taking ownership). The old root and every screen presented
+    // over it are torn down.
+    void setRootViewController(ViewController* vc);
+    ViewController* rootViewController() const;
+    // The screen on top: the last one presented over the root, or the root.
+    ViewController* topViewController() const;
+
+    // Puts view above every screen, as a child of the window; it keeps its geometry.
+    void addOverlay(QWidget* view);
+
+    bool isPortrait() const { return m_portrait; }
+
+    // Called by screens when the stack of screens changed: orientation and overlay order follow.
+    void screensChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+signals:
+    // The window was minimised or hidden (active false), or came back (active true).
+    void activeChanged(bool active);
+
+private:
+    void applyCanvasSize();
+    void raiseOverlays();
+    void setActive(bool active);
+
+    QPointer<ViewController> m_root;
+    QList<QPointer<QWidget>> m_overlays;
+    bool m_portrait = false;
+    bool m_active = true;
+};
