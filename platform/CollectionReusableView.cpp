@@ -1,0 +1,7 @@
+#include "CollectionReusableView.h"
+
+CollectionReusableView::CollectionReusableView(QWidget* parent) : QWidget(parent) {}
+
+CollectionReusableView::~CollectionReusableView() = default;
+
+void CollectionReusableView::prepareForReuse() {}

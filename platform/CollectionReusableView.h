@@ -1,0 +1,32 @@
+#pragma once
+
+#include "IndexPath.h"
+
+#include <QString>
+#include <QWidget>
+
+// A view that a list keeps in a pool and hands out again for another place: cells, section
+// headers and footers. The list sets the reuse identifier and the index path; a subclass clears
+// its per-item state in prepareForReuse().
+class CollectionReusableView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CollectionReusableView(QWidget* parent = nullptr);
+    ~CollectionReusableView() override;
+
+    // The identifier the view was registered and dequeued under ("" for a view made by hand).
+    QString reuseIdentifier() const { return m_reuseIdentifier; }
+    void setReuseIdentifier(const QString& identifier) { m_reuseIdentifier = identifier; }
+
+    // The place the view currently shows; invalid while it waits in the pool.
+    IndexPath indexPath() const { return m_indexPath; }
+    void setIndexPath(const IndexPath& path) { m_indexPath = path; }
+
+    // Called before the view is handed out again from the pool. The default does nothing.
+    virtual void prepareForReuse();
+
+private:
+    QString m_reuseIdentifier;
+    IndexPath m_indexPath;
+};
