@@ -5,3 +5,5 @@ CollectionReusableView::CollectionReusableView(QWidget* parent) : QWidget(parent
 CollectionReusableView::~CollectionReusableView() = default;
 
 void CollectionReusableView::prepareForReuse() {}
+
+void CollectionReusableView::applyLayoutAttributes(const CollectionViewLayoutAttributes&) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CollectionViewLayoutAttributes.h"
 #include "IndexPath.h"
 
 #include <QString>
@@ -7,7 +8,7 @@
 
 // A view that a list keeps in a pool and hands out again for another place: cells, section
 // headers and footers. The list sets the reuse identifier and the index path; a subclass clears
-// its per-item state in prepareForReuse().
+// its per-item state in prepareForReuse() and lays its children out in applyLayoutAttributes().
 class CollectionReusableView : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
 
     // Called before the view is handed out again from the pool. The default does nothing.
     virtual void prepareForReuse();
+
+    // Called by the list each time it places the view, after the view's geometry has been set
+    // from attributes.frame (rounded to whole points). The default does nothing.
+    virtual void applyLayoutAttributes(const CollectionViewLayoutAttributes& attributes);
 
 private:
     QString m_reuseIdentifier;
