@@ -1,3 +1,19 @@
+# Files are picked up by glob, so adding or removing one re-runs the configure step; Qt's moc step
+# does not notice the new list by itself with Ninja. When the list changed, its stamp is removed
+# so that moc runs again.
+function(yarro_autogen_follows_sources name sources)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${sources}")
+    file(WRITE "${list_file}" "${sources}")
+    file(REMOVE_RECURSE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}_autogen.dir/ParseCache.txt")
+  endif()
+endfunction()
+
 # yarro_library(NAME DEPENDS lib...): one static library per source folder, built from
 # every .cpp and .h in the folder (main.cpp belongs to the executable, not the library).
 function(yarro_library name)
@@ -9,6 +25,7 @@ function(yarro_library name)
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(${name} STATIC ${sources})
+  yarro_autogen_follows_sources(${name} "${sources}")
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
@@ -23,6 +40,7 @@ function(yarro_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

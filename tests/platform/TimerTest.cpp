@@ -1,0 +1,146 @@
+#include "Animation.h"
+#include "ManualClock.h"
+#include "Timer.h"
+#include "YarroTest.h"
+
+#include <QStringList>
+
+class TimerTest : public YarroTest {};
+
+TEST_F(TimerTest, ManualClockRunsCallsInDueOrderAndNeverEarly)
+{
+    QStringList log;
+    auto& c = clock();
+    c.schedule(300, [&] { log << QString("c@%1").arg(c.now()); });
+    c.schedule(100, [&] {
+        log << QString("a@%1").arg(c.now());
+        // Scheduled while running, due inside the same step: runs in order.
+        c.schedule(50, [&] { log << QString("a2@%1").arg(c.now()); });
+    });
+    c.schedule(100, [&] { log << QString("b@%1").arg(c.now()); });
+
+    c.advance(99);
+    EXPECT_TRUE(log.isEmpty());
+    c.advance(1);
+    EXPECT_EQ(log, (QStringList{"a@100", "b@100"}));
+    c.advance(250);
+    EXPECT_EQ(log, (QStringList{"a@100", "b@100", "a2@150", "c@300"}));
+    EXPECT_EQ(c.now(), 350);
+    EXPECT_EQ(c.pending(), 0u);
+}
+
+TEST_F(TimerTest, RepeatingTimerFiresEveryIntervalUntilStopped)
+{
+    int fired = 0;
+    Timer timer;
+    timer.start(1000, true, [&] { ++fired; });
+    advance(3500);
+    EXPECT_EQ(fired, 3);
+    timer.stop();
+    advance(5000);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(TimerTest, FireNowStopsAOneShotButKeepsARepeatingSchedule)
+{
+    int once = 0, repeating = 0;
+    Timer oneShot, repeat;
+    oneShot.start(1000, false, [&] { ++once; });
+    repeat.start(1000, true, [&] { ++repeating; });
+    oneShot.fire();
+    repeat.fire();
+    EXPECT_EQ(once, 1);
+    EXPECT_FALSE(oneShot.isActive());
+    advance(1000);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeating, 2);
+}
+
+TEST_F(TimerTest, ATimerMayStopOrDeleteItselfFromItsAction)
+{
+    int fired = 0;
+    auto* timer = new Timer;
+    timer->start(10, true, [&] {
+        ++fired;
+        delete timer;
+    });
+    advance(100);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TimerTest, DelayedCallIsDroppedWithItsContext)
+{
+    int calls = 0;
+    auto* context = new QObject;
+    after(500, context, [&] { ++calls; });
+    QObject survivor;
+    after(500, &survivor, [&] { calls += 10; });
+    delete context;
+    advance(1000);
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(clock().pending(), 0u);
+}
+
+TEST_F(TimerTest, TimersOwnedByADestroyedObjectStop)
+{
+    int fired = 0;
+    auto* owner = new QObject;
+    auto* timer = new Timer(owner);
+    timer->start(100, true, [&] { ++fired; });
+    advance(250);
+    delete owner;
+    advance(1000);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(TimerTest, AnimationEndsExactlyAtItsDurationAndReportsCompletion)
+{
+    QObject context;
+    QList<double> steps;
+    std::optional<bool> finished;
+    Animation::run(&context, 100, [&](double t) { steps << t; }, [&](bool f) { finished = f; },
+                   Animation::Curve::Linear);
+    advance(99);
+    ASSERT_FALSE(finished.has_value());
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_LT(steps.last(), 1.0);
+    advance(1);
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_TRUE(*finished);
+    EXPECT_EQ(steps.first(), 0.0);
+    EXPECT_EQ(steps.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+}
+
+TEST_F(TimerTest, AnimationStoppedEarlyOrWithItsContextGone)
+{
+    std::optional<bool> finished;
+    double last = -1;
+    auto* context = new QObject;
+    Animation* animation = Animation::run(context, 1000, [&](double t) { last = t; },
+                                          [&](bool f) { finished = f; });
+    advance(100);
+    animation->stop(true);
+    EXPECT_EQ(finished, false);
+    EXPECT_EQ(last, 1.0);
+
+    bool called = false;
+    Animation::run(context, 1000, {}, [&](bool) { called = true; });
+    delete context;
+    advance(2000);
+    EXPECT_FALSE(called);
+}
+
+TEST(AnimationCurve, CurvesStartAtZeroEndAtOneAndStayInside)
+{
+    for (auto curve : {Animation::Curve::Linear, Animation::Curve::EaseIn, Animation::Curve::EaseOut,
+                       Animation::Curve::EaseInOut}) {
+        EXPECT_EQ(Animation::progress(curve, 0), 0.0);
+        EXPECT_EQ(Animation::progress(curve, 1), 1.0);
+        EXPECT_EQ(Animation::progress(curve, 2), 1.0);
+        EXPECT_EQ(Animation::progress(curve, -1), 0.0);
+    }
+    EXPECT_LT(Animation::progress(Animation::Curve::EaseIn, 0.5), 0.5);
+    EXPECT_GT(Animation::progress(Animation::Curve::EaseOut, 0.5), 0.5);
+}

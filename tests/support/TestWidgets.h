@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ViewTag.h"
+
+#include <QWidget>
+
+// Finding and touching widgets in screen tests.
+template <class T = QWidget>
+T* findByTag(QWidget* root, int tag)
+{
+    return qobject_cast<T*>(viewWithTag(root, tag));
+}
+
+template <class T = QWidget>
+T* findByName(QWidget* root, const QString& objectName)
+{
+    return root ? root->findChild<T*>(objectName) : nullptr;
+}
+
+// A left click at the widget's centre (or at pos in its coordinates), as a finger tap.
+void tap(QWidget* widget);
+void tap(QWidget* widget, QPoint pos);
+// The widget's frame in the coordinates of ancestor.
+QRect frameIn(const QWidget* widget, const QWidget* ancestor);

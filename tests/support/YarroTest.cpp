@@ -1,0 +1,63 @@
+#include "YarroTest.h"
+
+#include "Clock.h"
+#include "Settings.h"
+#include "Storage.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void YarroTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Storage::setRoot(m_dir.path() + "/home");
+    Settings::instance().load(m_dir.path() + "/yarro.conf");
+    Clock::install(&m_clock);
+}
+
+void YarroTest::TearDown()
+{
+    delete m_window;
+    m_window = nullptr;
+    // Anything else the test left on screen goes too, while the manual clock is still in place
+    // for the timers those widgets own.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->deleteLater();
+    flushEvents();
+    Clock::install(nullptr);
+    Settings::instance().clear();
+    Storage::setRoot({});
+}
+
+void YarroTest::advance(qint64 ms)
+{
+    m_clock.advance(ms);
+    flushEvents();
+}
+
+QString YarroTest::dataRoot() const
+{
+    return Storage::root();
+}
+
+void YarroTest::setSetting(const QString& key, const QString& value)
+{
+    Settings::instance().set(key, value);
+}
+
+Window* YarroTest::window()
+{
+    if (!m_window) {
+        m_window = new Window;
+        m_window->makeKeyAndVisible();
+    }
+    return m_window;
+}
+
+void YarroTest::flushEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+class QWidget;
+class Window;
+
+// The base of every test that touches the program: its own temporary data root and settings
+// file, a manual clock, and a window made on demand. Everything made in a test is gone after it.
+class YarroTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ManualClock& clock() { return m_clock; }
+    // Moves the manual clock on and lets posted events (deferred deletes among them) run.
+    void advance(qint64 ms);
+    QString dataRoot() const;
+    // Sets a settings value for this test.
+    void setSetting(const QString& key, const QString& value);
+    // The key window at the screen size of the settings, shown.
+    Window* window();
+
+    // Runs posted events, deferred deletes included.
+    static void flushEvents();
+
+private:
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    Window* m_window = nullptr;
+};
