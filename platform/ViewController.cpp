@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Log.h"
+#include "Timer.h"
 #include "Window.h"
 
 ViewController::ViewController(QWidget* parent)
@@ -104,7 +105,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         }
         for (const auto& vc : chain)
             if (vc)
-                vc->deleteLater();
+                vc->retire();
         if (!presenting)
             return;
         presenting->m_presented = nullptr;
@@ -138,6 +139,15 @@ void ViewController::tearDownChain()
     for (ViewController* vc = this; vc; vc = vc->m_presented) {
         vc->m_beingDismissed = true;
         vc->hide();
-        vc->deleteLater();
+        vc->retire();
     }
+}
+
+void ViewController::retire()
+{
+    // The screen is deleted on the next turn of the event loop (it may be inside one of its own
+    // handlers now); until then none of its timers or delayed calls may run.
+    for (Timer* timer : findChildren<Timer*>())
+        timer->stop();
+    deleteLater();
 }

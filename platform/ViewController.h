@@ -64,6 +64,7 @@ private:
     friend class Window;
     void appear(bool animated, const std::function<void()>& between);
     void tearDownChain();
+    void retire();
 
     bool m_viewLoaded = false;
     bool m_beingDismissed = false;
