@@ -1,0 +1,3 @@
+#include "HotListModel.h"
+
+bool HotListModel::operator==(const HotListModel& other) const = default;

@@ -1,0 +1,207 @@
+#include "Json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <typename Int>
+Int clampDouble(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    const double t = std::trunc(d);
+    if (t <= double(std::numeric_limits<Int>::min()))
+        return std::numeric_limits<Int>::min();
+    if (t >= double(std::numeric_limits<Int>::max()))
+        return std::numeric_limits<Int>::max();
+    return Int(t);
+}
+
+// Leading integer of a text: blanks skipped, optional sign, digits; saturates at the type's range.
+template <typename Int>
+Int leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    // Accumulate as a negative number so that the minimum fits.
+    constexpr Int lo = std::numeric_limits<Int>::min();
+    constexpr Int hi = std::numeric_limits<Int>::max();
+    Int acc = 0;
+    bool saturated = false;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        const Int digit = Int(c - u'0');
+        if (!saturated) {
+            if (acc < (lo + digit) / 10)
+                saturated = true;
+            else
+                acc = acc * 10 - digit;
+        }
+    }
+    if (saturated)
+        return negative ? lo : hi;
+    if (negative)
+        return acc;
+    return acc == lo ? hi : Int(-acc);
+}
+
+template <typename Int>
+Int integerOf(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return leadingInteger<Int>(value.toString());
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    case QJsonValue::Double: {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong) {
+            const qint64 i = v.toLongLong();
+            if (i < qint64(std::numeric_limits<Int>::min()))
+                return std::numeric_limits<Int>::min();
+            if (i > qint64(std::numeric_limits<Int>::max()))
+                return std::numeric_limits<Int>::max();
+            return Int(i);
+        }
+        return clampDouble<Int>(value.toDouble());
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QJsonValue Json::read(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonValue Json::value(const QJsonValue& object, const QString& key)
+{
+    if (!object.isObject())
+        return QJsonValue(QJsonValue::Undefined);
+    return object.toObject().value(key);
+}
+
+QJsonValue Json::at(const QJsonValue& array, qsizetype index)
+{
+    if (!array.isArray())
+        return QJsonValue(QJsonValue::Undefined);
+    const QJsonArray list = array.toArray();
+    if (index < 0 || index >= list.size())
+        return QJsonValue(QJsonValue::Undefined);
+    return list.at(index);
+}
+
+std::optional<QString> Json::text(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QJsonValue::Double: {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong)
+            return QString::number(v.toLongLong());
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Json::text(const QJsonValue& object, const QString& key)
+{
+    return text(value(object, key));
+}
+
+QString Json::string(const QJsonValue& value)
+{
+    return text(value).value_or(QString());
+}
+
+QString Json::string(const QJsonValue& object, const QString& key)
+{
+    return text(object, key).value_or(QString());
+}
+
+int Json::intValue(const QJsonValue& value)
+{
+    return integerOf<int>(value);
+}
+
+int Json::intValue(const QJsonValue& object, const QString& key)
+{
+    return intValue(value(object, key));
+}
+
+qint64 Json::integerValue(const QJsonValue& value)
+{
+    return integerOf<qint64>(value);
+}
+
+qint64 Json::integerValue(const QJsonValue& object, const QString& key)
+{
+    return integerValue(value(object, key));
+}
+
+std::optional<QJsonArray> Json::array(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    return value.toArray();
+}
+
+std::optional<QJsonArray> Json::array(const QJsonValue& object, const QString& key)
+{
+    return array(value(object, key));
+}
+
+std::optional<QJsonObject> Json::object(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return value.toObject();
+}
+
+std::optional<QJsonObject> Json::object(const QJsonValue& object, const QString& key)
+{
+    return Json::object(value(object, key));
+}
+
+qsizetype Json::count(const QJsonValue& value)
+{
+    if (value.isObject())
+        return value.toObject().size();
+    if (value.isArray())
+        return value.toArray().size();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "LiveChannelListModel.h"
+
+bool LiveChannelListModel::operator==(const LiveChannelListModel& other) const = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One live channel; channelType is "south" or "zhujiang", the live source that serves it.
+// A list record: every field an optional text, absent until set; copied by value.
+struct LiveChannelListModel
+{
+    std::optional<QString> channelId;
+    std::optional<QString> channelImageLink;
+    std::optional<QString> channelName;
+    std::optional<QString> channelPosterLink;
+    std::optional<QString> channelType;
+
+    bool operator==(const LiveChannelListModel& other) const;
+};

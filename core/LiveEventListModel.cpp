@@ -1,0 +1,3 @@
+#include "LiveEventListModel.h"
+
+bool LiveEventListModel::operator==(const LiveEventListModel& other) const = default;

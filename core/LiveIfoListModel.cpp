@@ -1,0 +1,3 @@
+#include "LiveIfoListModel.h"
+
+bool LiveIfoListModel::operator==(const LiveIfoListModel& other) const = default;

@@ -1,0 +1,3 @@
+#include "LiveListModel.h"
+
+bool LiveListModel::operator==(const LiveListModel& other) const = default;

@@ -1,0 +1,3 @@
+#include "LiveSouthChannelListModel.h"
+
+bool LiveSouthChannelListModel::operator==(const LiveSouthChannelListModel& other) const = default;

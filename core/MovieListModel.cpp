@@ -1,0 +1,3 @@
+#include "MovieListModel.h"
+
+bool MovieListModel::operator==(const MovieListModel& other) const = default;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "NetWorkError.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Completion of the JSON-reply requests: the decoded reply (an object or array; an empty object
+// when no reply arrived; undefined when the reply is not JSON; the text of a "live" GET) and the
+// error (set only when no reply arrived).
+using NetWorkCallBack = std::function<void(const QJsonValue& result, const std::optional<NetWorkError>& error)>;
+// Completion of the text POST: the reply text, absent when no reply arrived, the reply was not a
+// success (HTTP status outside 2xx) or its bytes are not UTF-8.
+using NetWorkTextCallBack = std::function<void(const std::optional<QString>& text)>;
+// Completion of the two requests of the generic HTTP client form.
+using NetWorkAnyCallBack = std::function<void(const QJsonValue& result)>;
+
+// The one object that sends the program's HTTP requests. Every request runs asynchronously on
+// the main thread with a 60-second idle timeout on the program's clock; its completion is called
+// exactly once, on the main thread, in the order replies arrive, unless the context given with
+// it (the calling screen) has been destroyed by then, in which case it is dropped. A request is
+// not cancelled with its context: it still reaches the peer. Only http and https addresses are
+// requested; any other address completes as "no reply". HTTP status codes are not inspected by
+// the JSON kinds: any reply is decoded.
+class NetWorkRequest : public QObject
+{
+    Q_OBJECT
+public:
+    static NetWorkRequest* shareNetWorkRequest();
+
+    // Form POST of desParamStr (escaped once more, see escapeUrlText) with a JSON reply.
+    void postNetWordByApiUrl(const QString& url, const QString& desParamStr, QObject* context,
+                             NetWorkCallBack callBack);
+    // Form POST with the reply handed back as text.
+    void postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
+                                            QObject* context, NetWorkTextCallBack callBack);
+    // POST of desParamJson, pretty-printed, as application/json, with a JSON reply.
+    void postJsonNetWordByApiUrl(const QString& url, const QJsonObject& desParamJson,
+                                 QObject* context, NetWorkCallBack callBack);
+    // The same with an empty body.
+    void postJsonNetWordByApiUrl(const QString& url, QObject* context, NetWorkCallBack callBack);
+    // GET. requestType "live": the address is used as given and the reply is handed over as text.
+    // "ifo": the reply text less its first 8 characters, read as JSON. Anything else (or none):
+    // the address is escaped first and the reply read as JSON.
+    void GetNetWordByApiUrl(const QString& url, const std::optional<QString>& requestType,
+                            QObject* context, NetWorkCallBack callBack);
+    // Form POST of requestParams (form-encoded, values escaped) through the generic client form:
+    // the reply read as JSON on success (a 2xx reply), {"status": "failed"} otherwise.
+    void postAFNetWordByApiUrl(const QString& url, const QJsonObject& requestParams, QObject* context,
+                               NetWorkAnyCallBack callBack);
+    // POST with no parameters: the reply read as JSON when it is a 2xx reply of a JSON content
+    // type that parses, {"status": "failed"} otherwise.
+    void getAFNNetWordByApiUrl(const QString& url, QObject* context, NetWorkAnyCallBack callBack);
+
+    // Whether the network is up (from the platform's network state; never waits).
+    static bool isHaveNetWork();
+    // Whether the network is up and the device is on a local network (Wi-Fi or wired).
+    static bool NetWorkIsOK();
+    // Bytes in the GB 18030 code page as text; absent when they are not valid.
+    std::optional<QString> gb2312toUtf8(const QByteArray& data) const;
+    // The UTF-8 bytes of a text.
+    QByteArray stringToData(const QString& text) const;
+
+    // How a reply is decoded.
+    enum class ReplyKind { Json, Live, Ifo };
+    // The decoding of one reply: data is the body, absent when no reply arrived. Json: the
+    // object or array, undefined when not JSON, an empty object with no reply. Live: the body as
+    // text, undefined when not UTF-8, the empty text with no reply. Ifo: the text less its first
+    // 8 characters read as JSON, undefined when shorter or not UTF-8, an empty object with no
+    // reply.
+    static QJsonValue decodeReply(ReplyKind kind, const std::optional<QByteArray>& data);
+    // The escaping applied to form bodies and GET addresses: letters, digits and
+    // "!#$&'()*+,-./:;=?@_~" stay, everything else (the percent sign, blanks, quotes, brackets,
+    // controls, non-ASCII) becomes %XX of its UTF-8 bytes.
+    static QString escapeUrlText(const QString& text);
+
+    // The idle timeout of every request.
+    static constexpr qint64 TimeoutMs = 60000;
+
+private:
+    explicit NetWorkRequest(QObject* parent);
+
+    struct Outcome
+    {
+        std::optional<QByteArray> data;  // body when a reply arrived
+        int httpStatus = 0;
+        QByteArray contentType;
+        std::optional<NetWorkError> error;  // set when no reply arrived
+    };
+    using Done = std::function<void(const Outcome&)>;
+
+    void send(const QString& url, const QByteArray& method, const QByteArray& body,
+              const QByteArray& contentType, QObject* context, Done done);
+    // Calls done with a "no reply" outcome on a later turn of the event loop.
+    void fail(QObject* context, NetWorkError error, Done done);
+
+    QNetworkAccessManager* m_manager;
+};

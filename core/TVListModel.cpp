@@ -1,0 +1,3 @@
+#include "TVListModel.h"
+
+bool TVListModel::operator==(const TVListModel& other) const = default;

@@ -1,0 +1,3 @@
+#include "TVPlayUrlModel.h"
+
+bool TVPlayUrlModel::operator==(const TVPlayUrlModel& other) const = default;

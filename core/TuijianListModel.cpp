@@ -1,0 +1,3 @@
+#include "TuijianListModel.h"
+
+bool TuijianListModel::operator==(const TuijianListModel& other) const = default;
