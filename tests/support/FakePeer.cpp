@@ -1,0 +1,368 @@
+#include "FakePeer.h"
+
+#include "TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    const char* key = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method));
+    return key ? QByteArray(key).toUpper() : QByteArrayLiteral("UNKNOWN");
+}
+
+QByteArray contentTypeFor(const QString& fileName)
+{
+    static const QHash<QString, QByteArray> types = {
+        {"m3u8", "application/vnd.apple.mpegurl"},
+        {"ts", "video/mp2t"},
+        {"mp4", "video/mp4"},
+        {"json", "application/json"},
+        {"html", "text/html; charset=utf-8"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+    };
+    return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
+}
+
+// Bodies are not sent with these statuses.
+bool bodyless(int status)
+{
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+}  // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QUrlQuery RecordedRequest::form() const
+{
+    return QUrlQuery(QString::fromUtf8(body));
+}
+
+Reply Reply::json(const QJsonObject& object)
+{
+    return json(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+Reply Reply::json(QByteArray raw)
+{
+    return text(std::move(raw), "application/json");
+}
+
+Reply Reply::text(QByteArray body, QByteArray contentType)
+{
+    Reply reply;
+    reply.contentType = std::move(contentType);
+    reply.body = std::move(body);
+    return reply;
+}
+
+Reply Reply::html(QByteArray body)
+{
+    return text(std::move(body), "text/html; charset=utf-8");
+}
+
+Reply Reply::empty(int status)
+{
+    Reply reply;
+    reply.status = status;
+    return reply;
+}
+
+Reply Reply::ofStatus(int status)
+{
+    Reply reply = text(QByteArray::number(status) + ' ' + reasonPhrase(status));
+    reply.status = status;
+    return reply;
+}
+
+Reply Reply::dropped()
+{
+    Reply reply;
+    reply.kind = Drop;
+    return reply;
+}
+
+Reply Reply::closedEarly(QByteArray body)
+{
+    Reply reply = text(std::move(body), "application/octet-stream");
+    reply.kind = CloseEarly;
+    return reply;
+}
+
+Reply Reply::withDelay(int ms) const
+{
+    Reply reply = *this;
+    reply.delayMs = ms;
+    return reply;
+}
+
+Reply Reply::withHeader(const QByteArray& name, const QByteArray& value) const
+{
+    Reply reply = *this;
+    reply.headers.append(qMakePair(name, value));
+    return reply;
+}
+
+FakePeer::FakePeer()
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        qFatal("FakePeer: cannot listen on 127.0.0.1");
+}
+
+FakePeer::~FakePeer() = default;
+
+QString FakePeer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+}
+
+QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& request : m_requests) {
+        if (request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+bool FakePeer::waitForRequests(int count, int timeoutMs)
+{
+    return waitUntil([this, count] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+void FakePeer::on(const QString& path, Reply reply)
+{
+    onSequence(path, {std::move(reply)});
+}
+
+void FakePeer::onSequence(const QString& path, QList<Reply> replies)
+{
+    Route route;
+    route.replies = std::move(replies);
+    m_routes.insert(path, std::move(route));
+}
+
+void FakePeer::on(const QString& path, Handler handler)
+{
+    Route route;
+    route.handler = std::move(handler);
+    m_routes.insert(path, std::move(route));
+}
+
+void FakePeer::serveFiles(const QString& urlPrefix, const QString& folder)
+{
+    QString prefix = urlPrefix;
+    while (prefix.endsWith(u'/'))
+        prefix.chop(1);
+    if (!prefix.startsWith(u'/'))
+        prefix.prepend(u'/');
+    m_fileRoots.append({prefix, folder});
+}
+
+bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    // The request object is reused for the next request on the connection: copy it all now.
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path(QUrl::FullyDecoded);
+    recorded.query = request.query();
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    m_requests.append(recorded);
+
+    const Reply reply = replyFor(recorded);
+    const bool headOnly = recorded.method == "HEAD";
+    const bool closeAfter =
+        recorded.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+    const QPointer<QTcpSocket> guarded(socket);
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, this, [this, guarded, reply, headOnly, closeAfter] {
+            answer(guarded, reply, headOnly, closeAfter);
+        });
+    } else {
+        answer(guarded, reply, headOnly, closeAfter);
+    }
+    return true;
+}
+
+void FakePeer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
+{
+    // handleRequest answers everything.
+}
+
+Reply FakePeer::replyFor(const RecordedRequest& request)
+{
+    const auto route = m_routes.find(request.path);
+    if (route != m_routes.end()) {
+        if (route->handler) {
+            const Handler handler = route->handler;  // the handler may script this path anew
+            return handler(request);
+        }
+        if (!route->replies.isEmpty()) {
+            const Reply reply = route->replies.at(route->next);
+            if (route->next + 1 < route->replies.size())
+                ++route->next;
+            return reply;
+        }
+    }
+
+    const QPair<QString, QString>* root = nullptr;
+    for (const auto& candidate : m_fileRoots) {
+        if (request.path.startsWith(candidate.first + u'/')
+            && (!root || candidate.first.size() > root->first.size()))
+            root = &candidate;
+    }
+    if (root)
+        return fileReply(request, request.path.mid(root->first.size() + 1), root->second);
+
+    return Reply::ofStatus(404);
+}
+
+Reply FakePeer::fileReply(const RecordedRequest& request, const QString& relativePath,
+                          const QString& folder) const
+{
+    // The path is already fully percent-decoded, so "%2e%2e" has become ".." here.
+    if (relativePath.split(u'/').contains(QStringLiteral("..")))
+        return Reply::ofStatus(404);
+    const QFileInfo info(QDir(folder).filePath(relativePath));
+    const QString base = QDir(folder).canonicalPath();
+    if (base.isEmpty() || !info.isFile() || !info.canonicalFilePath().startsWith(base + u'/'))
+        return Reply::ofStatus(404);
+
+    if (request.method != "GET" && request.method != "HEAD") {
+        return Reply::ofStatus(405).withHeader("Allow", "GET, HEAD");
+    }
+
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Reply::ofStatus(403);
+    const QByteArray content = file.readAll();
+    const qint64 size = content.size();
+
+    Reply reply = Reply::text(content, contentTypeFor(info.fileName()))
+                      .withHeader("Accept-Ranges", "bytes");
+
+    // One range, "bytes=a-b", "bytes=a-" or "bytes=-n". Anything else (several ranges, other
+    // units, bad syntax) is ignored and the whole file is sent, as HTTP allows.
+    static const QRegularExpression rangePattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = rangePattern.match(QString::fromLatin1(request.header("Range").trimmed()));
+    if (!match.hasMatch())
+        return reply;
+    const QString first = match.captured(1);
+    const QString last = match.captured(2);
+    bool firstOk = true;
+    bool lastOk = true;
+    qint64 from = 0;
+    qint64 to = 0;
+    if (first.isEmpty()) {
+        const qint64 suffix = last.toLongLong(&lastOk);
+        if (!lastOk)
+            return reply;  // "bytes=-": bad syntax
+        from = qMax<qint64>(0, size - suffix);
+        to = suffix == 0 ? -1 : size - 1;
+    } else {
+        from = first.toLongLong(&firstOk);
+        to = last.isEmpty() ? size - 1 : qMin(last.toLongLong(&lastOk), size - 1);
+        if (!firstOk || !lastOk || (!last.isEmpty() && last.toLongLong() < from))
+            return reply;  // bad syntax or a backwards range
+    }
+
+    if (from >= size || to < from) {
+        return Reply::empty(416)
+            .withHeader("Accept-Ranges", "bytes")
+            .withHeader("Content-Range", "bytes */" + QByteArray::number(size));
+    }
+    reply.status = 206;
+    reply.body = content.mid(from, to - from + 1);
+    return reply.withHeader("Content-Range", "bytes " + QByteArray::number(from) + '-'
+                                                 + QByteArray::number(to) + '/'
+                                                 + QByteArray::number(size));
+}
+
+void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bool headOnly,
+                      bool closeAfter)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (reply.kind == Reply::Drop) {
+        socket->abort();
+        return;
+    }
+
+    const bool withBody = !bodyless(reply.status);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+                      + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    if (withBody) {
+        // Cut short, the reply still announces a whole body (at least one byte) that never comes.
+        const qsizetype announced = reply.kind == Reply::CloseEarly
+                                        ? qMax<qsizetype>(reply.body.size(), 1)
+                                        : reply.body.size();
+        head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+    }
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (closeAfter)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+
+    socket->write(head);
+    if (withBody && !headOnly) {
+        if (reply.kind == Reply::CloseEarly)
+            socket->write(reply.body.left(reply.body.size() / 2));
+        else
+            socket->write(reply.body);
+    }
+    // disconnectFromHost() sends what is buffered before closing.
+    if (closeAfter || reply.kind == Reply::CloseEarly)
+        socket->disconnectFromHost();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpSocket;
+
+// One request as the peer received it.
+struct RecordedRequest
+{
+    QByteArray method;  // "GET", "POST", ...
+    QString path;       // percent-decoded, without the query
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The first header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    // The body read as application/x-www-form-urlencoded; values stay as sent (read them with
+    // queryItemValue(key, QUrl::FullyDecoded) to decode).
+    QUrlQuery form() const;
+};
+
+// A scripted answer.
+struct Reply
+{
+    enum Kind {
+        Normal,
+        Drop,       // abort the connection without answering
+        CloseEarly  // send the headers (announcing the whole body) and half the body, then close
+    };
+
+    int status = 200;
+    QByteArray contentType;  // no Content-Type header when empty
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra headers, sent as they stand
+    int delayMs = 0;         // real time before the answer (or the drop) goes out
+    Kind kind = Normal;
+
+    static Reply json(const QJsonObject& object);
+    static Reply json(QByteArray raw);  // sent as it stands, even when not valid JSON
+    static Reply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
+    static Reply html(QByteArray body);
+    static Reply empty(int status = 200);  // no body, no Content-Type
+    // The status with a short plain-text body ("404 Not Found"). Named so because `status` is
+    // the field.
+    static Reply ofStatus(int status);
+    static Reply dropped();
+    static Reply closedEarly(QByteArray body = QByteArray(4096, 'x'));
+
+    Reply withDelay(int ms) const;
+    Reply withHeader(const QByteArray& name, const QByteArray& value) const;
+};
+
+// A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 and a free port, runs in the
+// test's own event loop, records every request and answers from a script. Unscripted paths
+// answer 404. Responses are written by hand on the socket, so a reply can be delayed, dropped or
+// cut short. Requests pipelined on one connection are not supported (Qt's client does not
+// pipeline).
+class FakePeer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    FakePeer();
+    ~FakePeer() override;
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:PORT" + path.
+    QString url(const QString& path = {}) const;
+
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    void clearRequests() { m_requests.clear(); }
+    // Runs the event loop until count requests have been recorded in all.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+    // Every request to path (any method) gets reply. Replaces an earlier script for that path.
+    void on(const QString& path, Reply reply);
+    // Requests to path get the replies in turn; the last one repeats.
+    void onSequence(const QString& path, QList<Reply> replies);
+    // Requests to path get what handler returns for them.
+    void on(const QString& path, Handler handler);
+
+    // Serves the files below folder under urlPrefix ("/media" -> "/media/a/b.ts"), GET and HEAD,
+    // with a Content-Type by extension and single byte ranges. Paths that leave the folder
+    // answer 404.
+    void serveFiles(const QString& urlPrefix, const QString& folder);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route
+    {
+        QList<Reply> replies;
+        qsizetype next = 0;
+        Handler handler;
+    };
+
+    Reply replyFor(const RecordedRequest& request);
+    Reply fileReply(const RecordedRequest& request, const QString& relativePath,
+                    const QString& folder) const;
+    void answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bool headOnly,
+                bool closeAfter);
+
+    quint16 m_port = 0;
+    QList<RecordedRequest> m_requests;
+    QHash<QString, Route> m_routes;
+    QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder
+};
