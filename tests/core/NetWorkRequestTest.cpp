@@ -1,0 +1,405 @@
+#include "NetWorkRequest.h"
+
+#include "FakePeer.h"
+#include "FormCode.h"
+#include "Json.h"
+#include "RequestEnvelope.h"
+#include "TestWait.h"
+#include "YarroTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+
+struct Capture
+{
+    int calls = 0;
+    QJsonValue result;
+    std::optional<NetWorkError> error;
+    bool onMainThread = false;
+
+    NetWorkCallBack callBack()
+    {
+        return [this](const QJsonValue& r, const std::optional<NetWorkError>& e) {
+            ++calls;
+            result = r;
+            error = e;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+    }
+    bool wait() { return waitUntil([this] { return calls > 0; }); }
+};
+
+// An address where nothing listens.
+QString deadAddress()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QStringLiteral("http://127.0.0.1:%1/x").arg(port);
+}
+
+class ServiceClientTest : public YarroTest
+{
+protected:
+    NetWorkRequest* client() { return NetWorkRequest::shareNetWorkRequest(); }
+    FakePeer peer;
+};
+
+TEST_F(ServiceClientTest, SharedInstanceIsOne)
+{
+    EXPECT_EQ(NetWorkRequest::shareNetWorkRequest(), client());
+}
+
+TEST_F(ServiceClientTest, FormBodyIsEscapedOnceMore)
+{
+    peer.on("/form", Reply::json(QJsonObject{{"status", 0}}));
+    Capture c;
+    client()->postNetWordByApiUrl(peer.url("/form"), "platform=ios&code=ab%2Bc", &peer, c.callBack());
+    ASSERT_TRUE(c.wait());
+    ASSERT_EQ(peer.requests().size(), 1);
+    const RecordedRequest& r = peer.requests().first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "platform=ios&code=ab%252Bc");
+    EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(ServiceClientTest, EscapingOfBodiesAndAddresses)
+{
+    struct Case
+    {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"platform=ios&code=ab%2Bc", "platform=ios&code=ab%252Bc"},
+        {"a b", "a%20b"},
+        {"好", "%E5%A5%BD"},
+        {"!#$&'()*+,-./:;=?@_~", "!#$&'()*+,-./:;=?@_~"},
+        {"\"<>[\\]^`{|}", "%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D"},
+        {"\n", "%0A"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NetWorkRequest::escapeUrlText(QString::fromUtf8(c.text)), QString::fromLatin1(c.escaped)) << c.text;
+}
+
+TEST_F(ServiceClientTest, EnvelopeArrivesAsTheBackEndReadsIt)
+{
+    peer.on("/userLogin", Reply::json(QJsonObject{{"status", 0}}));
+    const QString params = RequestEnvelope::paramText({{"mobile", "13800138000"}, {"code", "好+/="}});
+    Capture c;
+    RequestEnvelope::post(peer.url("/userLogin"), params, &peer, c.callBack());
+    ASSERT_TRUE(c.wait());
+    const QByteArray wire = peer.requests().first().body;
+    EXPECT_TRUE(wire.startsWith("platform=ios&code="));
+    EXPECT_FALSE(wire.contains('+'));
+    EXPECT_EQ(FormCode::decipher(wire), params);
+}
+
+struct ReplyCase
+{
+    const char* name;
+    Reply reply;
+    enum { Object, NotJson, Empty } expect;
+    bool error;
+};
+
+TEST_F(ServiceClientTest, JsonRepliesDecodeByTheTable)
+{
+    const ReplyCase cases[] = {
+        {"json object", Reply::json(QJsonObject{{"status", 0}, {"datas", QJsonArray{}}}), ReplyCase::Object, false},
+        {"json list", Reply::json(QByteArray("[1,2]")), ReplyCase::Object, false},
+        {"server error with json", [] { Reply r = Reply::json(QByteArray(R"({"status":1})")); r.status = 500; return r; }(),
+         ReplyCase::Object, false},
+        {"html page", Reply::html("<html><body>Bad Gateway</body></html>"), ReplyCase::NotJson, false},
+        {"empty body", Reply::empty(), ReplyCase::NotJson, false},
+        {"not found", Reply::ofStatus(404), ReplyCase::NotJson, false},
+        {"dropped", Reply::dropped(), ReplyCase::Empty, true},
+        {"closed early", Reply::closedEarly(), ReplyCase::Empty, true},
+    };
+    for (const ReplyCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        peer.on("/r", rc.reply);
+        for (int kind = 0; kind < 3; ++kind) {
+            Capture c;
+            if (kind == 0)
+                client()->postNetWordByApiUrl(peer.url("/r"), "a=1", &peer, c.callBack());
+            else if (kind == 1)
+                client()->postJsonNetWordByApiUrl(peer.url("/r"), QJsonObject{{"a", 1}}, &peer, c.callBack());
+            else
+                client()->GetNetWordByApiUrl(peer.url("/r"), std::nullopt, &peer, c.callBack());
+            ASSERT_TRUE(c.wait()) << kind;
+            flushEvents();
+            EXPECT_EQ(c.calls, 1) << kind;
+            EXPECT_TRUE(c.onMainThread);
+            EXPECT_EQ(c.error.has_value(), rc.error) << kind;
+            switch (rc.expect) {
+            case ReplyCase::Object:
+                EXPECT_GT(Json::count(c.result), 0) << kind;
+                break;
+            case ReplyCase::NotJson:
+                EXPECT_TRUE(c.result.isUndefined()) << kind;
+                break;
+            case ReplyCase::Empty:
+                EXPECT_TRUE(c.result.isObject()) << kind;
+                EXPECT_EQ(Json::count(c.result), 0) << kind;
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(ServiceClientTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
+{
+    Capture c;
+    client()->postNetWordByApiUrl(deadAddress(), "a=1", &peer, c.callBack());
+    ASSERT_TRUE(c.wait());
+    flushEvents();
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_TRUE(c.onMainThread);
+    EXPECT_TRUE(c.result.isObject());
+    EXPECT_EQ(Json::count(c.result), 0);
+    ASSERT_TRUE(c.error);
+    EXPECT_EQ(c.error->code, QNetworkReply::ConnectionRefusedError);
+}
+
+TEST_F(ServiceClientTest, OnlyWebAddressesAreRequested)
+{
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url", "",
+                            "http://"}) {
+        Capture c;
+        client()->GetNetWordByApiUrl(QString::fromLatin1(url), QStringLiteral("live"), &peer, c.callBack());
+        EXPECT_EQ(c.calls, 0) << url;  // never before the call returns
+        ASSERT_TRUE(c.wait()) << url;
+        flushEvents();
+        EXPECT_EQ(c.calls, 1) << url;
+        EXPECT_EQ(c.result.toString(), QString()) << url;
+        EXPECT_TRUE(c.error) << url;
+    }
+}
+
+TEST_F(ServiceClientTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        std::optional<QString> text;
+    } cases[] = {
+        {"text", Reply::text("k-123"), QStringLiteral("k-123")},
+        {"chinese", Reply::text("键"), QStringLiteral("键")},
+        {"empty body", Reply::empty(), QString()},
+        {"error page", Reply::ofStatus(500), std::nullopt},
+        {"not utf-8", Reply::text("\xff\xfe"), std::nullopt},
+        {"dropped", Reply::dropped(), std::nullopt},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        peer.on("/yarroAppLoadServlet", tc.reply);
+        int calls = 0;
+        std::optional<QString> text = QStringLiteral("unset");
+        client()->postNetWordByApiUrlWithCallBackStr(peer.url("/yarroAppLoadServlet"), "userid=&opertype=insert",
+                                                     &peer, [&](const std::optional<QString>& t) {
+                                                         ++calls;
+                                                         text = t;
+                                                     });
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+        flushEvents();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(text, tc.text);
+    }
+    EXPECT_EQ(peer.requests().last().body, "userid=&opertype=insert");
+}
+
+TEST_F(ServiceClientTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
+{
+    peer.on("/live/a+b.m3u8", Reply::text("#EXTM3U\n", "application/vnd.apple.mpegurl"));
+    peer.on("/live/a%2Bb.m3u8", Reply::json(QJsonObject{{"escaped", true}}));
+
+    Capture live;
+    client()->GetNetWordByApiUrl(peer.url("/live/a%2Bb.m3u8"), QStringLiteral("live"), &peer, live.callBack());
+    ASSERT_TRUE(live.wait());
+    EXPECT_EQ(peer.requests().last().path, QStringLiteral("/live/a+b.m3u8"));
+    EXPECT_EQ(live.result.toString(), QStringLiteral("#EXTM3U\n"));
+    EXPECT_FALSE(live.error);
+
+    Capture plain;
+    client()->GetNetWordByApiUrl(peer.url("/live/a%2Bb.m3u8"), std::nullopt, &peer, plain.callBack());
+    ASSERT_TRUE(plain.wait());
+    EXPECT_EQ(peer.requests().last().path, QStringLiteral("/live/a%2Bb.m3u8"));
+    EXPECT_EQ(Json::value(plain.result, "escaped"), QJsonValue(true));
+    EXPECT_EQ(peer.requests().last().method, "GET");
+}
+
+TEST_F(ServiceClientTest, LiveGetWithoutTextStillCompletes)
+{
+    peer.on("/bin", Reply::text("\xc3\x28", "application/octet-stream"));
+    Capture bad;
+    client()->GetNetWordByApiUrl(peer.url("/bin"), QStringLiteral("live"), &peer, bad.callBack());
+    ASSERT_TRUE(bad.wait());
+    EXPECT_TRUE(bad.result.isUndefined());
+    EXPECT_FALSE(bad.error);
+
+    peer.on("/gone", Reply::dropped());
+    Capture none;
+    client()->GetNetWordByApiUrl(peer.url("/gone"), QStringLiteral("live"), &peer, none.callBack());
+    ASSERT_TRUE(none.wait());
+    EXPECT_TRUE(none.result.isString());
+    EXPECT_EQ(none.result.toString(), QString());
+    EXPECT_TRUE(none.error);
+}
+
+TEST_F(ServiceClientTest, IfoGetDropsTheEightCharacterPrefix)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        int elements;  // -1: undefined result
+        bool error;
+    } cases[] = {
+        {"prefixed list", Reply::text(R"(abc12345[{"startTime":"2016-06-03 19:30:00"}])"), 1, false},
+        {"chinese prefix", Reply::text(R"(节目单节目单節目[{"a":1},{"b":2}])"), 2, false},
+        {"short", Reply::text("1234567"), -1, false},
+        {"prefix only", Reply::text("12345678"), -1, false},
+        {"not utf-8", Reply::text("\xff\xff\xff\xff\xff\xff\xff\xff[]"), -1, false},
+        {"no reply", Reply::dropped(), 0, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        peer.on("/program", tc.reply);
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url("/program"), QStringLiteral("ifo"), &peer, c.callBack());
+        ASSERT_TRUE(c.wait());
+        flushEvents();
+        EXPECT_EQ(c.calls, 1);
+        EXPECT_EQ(c.error.has_value(), tc.error);
+        if (tc.elements < 0) {
+            EXPECT_TRUE(c.result.isUndefined());
+        } else {
+            EXPECT_EQ(Json::count(c.result), tc.elements);
+            if (tc.elements > 0) {
+                EXPECT_TRUE(c.result.isArray());
+            }
+        }
+    }
+}
+
+TEST_F(ServiceClientTest, JsonPostSendsTheObjectAsJson)
+{
+    peer.on("/guestLogin", Reply::json(QJsonObject{{"token", "t"}}));
+    Capture c;
+    const QJsonObject body{{"deviceID", "ABC"}, {"terminal_type", "1"}, {"n", 2}};
+    client()->postJsonNetWordByApiUrl(peer.url("/guestLogin"), body, &peer, c.callBack());
+    ASSERT_TRUE(c.wait());
+    const RecordedRequest& r = peer.requests().last();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+    EXPECT_EQ(QJsonDocument::fromJson(r.body).object(), body);
+    EXPECT_EQ(Json::string(c.result, "token"), QStringLiteral("t"));
+
+    Capture e;
+    client()->postJsonNetWordByApiUrl(peer.url("/guestLogin"), &peer, e.callBack());
+    ASSERT_TRUE(e.wait());
+    EXPECT_TRUE(peer.requests().last().body.isEmpty());
+    EXPECT_EQ(peer.requests().last().header("Content-Type"), "application/json");
+}
+
+TEST_F(ServiceClientTest, CompletionsComeInReplyOrder)
+{
+    peer.on("/slow", Reply::json(QJsonObject{{"n", "slow"}}).withDelay(300));
+    peer.on("/fast", Reply::json(QJsonObject{{"n", "fast"}}));
+    QStringList order;
+    auto record = [&order](const QJsonValue& r, const std::optional<NetWorkError>&) {
+        order << Json::string(r, "n");
+    };
+    client()->postNetWordByApiUrl(peer.url("/slow"), "a=1", &peer, record);
+    ASSERT_TRUE(peer.waitForRequests(1));
+    client()->postNetWordByApiUrl(peer.url("/fast"), "a=2", &peer, record);
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{"fast", "slow"}));
+}
+
+TEST_F(ServiceClientTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSent)
+{
+    peer.on("/savePlayRecords", Reply::json(QJsonObject{{"status", 0}}).withDelay(100));
+    auto* screen = new QObject;
+    int calls = 0;
+    client()->postNetWordByApiUrl(peer.url("/savePlayRecords"), "a=1", screen,
+                                  [&](const QJsonValue&, const std::optional<NetWorkError>&) { ++calls; });
+    delete screen;
+    ASSERT_TRUE(peer.waitForRequests(1));
+    // Let the reply arrive and be handled.
+    Capture after;
+    client()->GetNetWordByApiUrl(peer.url("/savePlayRecords"), std::nullopt, &peer, after.callBack());
+    ASSERT_TRUE(after.wait());
+    flushEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ServiceClientTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
+{
+    peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
+    Capture c;
+    client()->postNetWordByApiUrl(peer.url("/stall"), "a=1", &peer, c.callBack());
+    ASSERT_TRUE(peer.waitForRequests(1));
+    advance(NetWorkRequest::TimeoutMs - 1);
+    EXPECT_EQ(c.calls, 0);
+    advance(1);
+    ASSERT_TRUE(c.wait());
+    flushEvents();
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_EQ(Json::count(c.result), 0);
+    ASSERT_TRUE(c.error);
+    EXPECT_EQ(c.error->code, QNetworkReply::TimeoutError);
+}
+
+TEST_F(ServiceClientTest, GenericClientFormReportsFailureAsAStatus)
+{
+    peer.on("/af", Reply::json(QJsonObject{{"status", 0}}));
+    int calls = 0;
+    QJsonValue result;
+    auto keep = [&](const QJsonValue& r) {
+        ++calls;
+        result = r;
+    };
+    client()->postAFNetWordByApiUrl(peer.url("/af"), QJsonObject{{"b", "x y&z"}, {"a", 1}}, &peer, keep);
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    EXPECT_EQ(peer.requests().last().body, "a=1&b=x%20y%26z");
+    EXPECT_EQ(Json::intValue(result, "status"), 0);
+
+    peer.on("/af", Reply::ofStatus(500));
+    client()->postAFNetWordByApiUrl(peer.url("/af"), QJsonObject(), &peer, keep);
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    EXPECT_EQ(Json::string(result, "status"), QStringLiteral("failed"));
+
+    peer.on("/afn", Reply::json(QJsonObject{{"ok", 1}}));
+    client()->getAFNNetWordByApiUrl(peer.url("/afn"), &peer, keep);
+    ASSERT_TRUE(waitUntil([&] { return calls == 3; }));
+    EXPECT_EQ(peer.requests().last().method, "POST");
+    EXPECT_EQ(Json::intValue(result, "ok"), 1);
+
+    peer.on("/afn", Reply::html("<p>hi</p>"));
+    client()->getAFNNetWordByApiUrl(peer.url("/afn"), &peer, keep);
+    ASSERT_TRUE(waitUntil([&] { return calls == 4; }));
+    EXPECT_EQ(Json::string(result, "status"), QStringLiteral("failed"));
+
+    client()->getAFNNetWordByApiUrl(deadAddress(), &peer, keep);
+    ASSERT_TRUE(waitUntil([&] { return calls == 5; }));
+    EXPECT_EQ(Json::string(result, "status"), QStringLiteral("failed"));
+}
+
+TEST_F(ServiceClientTest, SmallConversions)
+{
+    // "中文" in GB 18030.
+    EXPECT_EQ(client()->gb2312toUtf8(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));
+    EXPECT_EQ(client()->gb2312toUtf8(QByteArray("\xD6")), std::nullopt);
+    EXPECT_EQ(client()->stringToData("好"), QByteArray("\xE5\xA5\xBD"));
+}
+
+} // namespace
