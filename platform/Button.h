@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QMarginsF>
+#include <QPixmap>
+
+#include <functional>
+
+// A push button whose title, title colour, image and background image are set per state. The
+// state is normal, or any mix of highlighted (pressed), selected and disabled; a look not set for
+// the current state falls back to the selected one (for a highlighted selected button), then to
+// the normal one. The image and the title sit side by side, centred (or as aligned), each moved by
+// its own insets. A tap (press and release inside) runs the tap action and emits clicked().
+class Button : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum State : unsigned { Normal = 0, Highlighted = 1, Disabled = 2, Selected = 4 };
+
+    explicit Button(QWidget* parent = nullptr);
+    ~Button() override;
+
+    void setTitle(const QString& title, unsigned state = Normal);
+    QString title(unsigned state = Normal) const;
+    void setTitleColor(const QColor& color, unsigned state = Normal);
+    QColor titleColor(unsigned state = Normal) const;
+    void setImage(const QPixmap& image, unsigned state = Normal);
+    QPixmap image(unsigned state = Normal) const;
+    void setBackgroundImage(const QPixmap& image, unsigned state = Normal);
+    QPixmap backgroundImage(unsigned state = Normal) const;
+
+    // What the button shows now.
+    unsigned state() const;
+    QString currentTitle() const;
+    QColor currentTitleColor() const;
+    QPixmap currentImage() const;
+    QPixmap currentBackgroundImage() const;
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+    void setTitleFont(const QFont& font);
+    QFont titleFont() const { return m_font; }
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    // Qt::AlignLeft, Qt::AlignHCenter (default) or Qt::AlignRight for the content as a whole.
+    void setContentHorizontalAlignment(Qt::Alignment alignment);
+    void setContentEdgeInsets(const QMarginsF& insets);
+    void setImageEdgeInsets(const QMarginsF& insets);
+    void setTitleEdgeInsets(const QMarginsF& insets);
+
+    // Runs on every tap, after clicked() is emitted.
+    void setTapAction(std::function<void()> action);
+
+    // Where the title and the image are drawn, in the button's coordinates (empty when there is
+    // no title or no image).
+    QRectF titleRect() const;
+    QRectF imageRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    template <class T>
+    T lookUp(const QHash<unsigned, T>& table) const;
+    void layoutContent(QRectF* imageRect, QRectF* titleRect) const;
+    QSizeF titleSize() const;
+
+    QHash<unsigned, QString> m_titles;
+    QHash<unsigned, QColor> m_titleColors;
+    QHash<unsigned, QPixmap> m_images;
+    QHash<unsigned, QPixmap> m_backgroundImages;
+    bool m_selected = false;
+    QFont m_font;
+    QColor m_backgroundColor;
+    Qt::Alignment m_contentAlignment = Qt::AlignHCenter;
+    QMarginsF m_contentInsets;
+    QMarginsF m_imageInsets;
+    QMarginsF m_titleInsets;
+    std::function<void()> m_tapAction;
+};

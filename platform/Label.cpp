@@ -1,0 +1,145 @@
+#include "Label.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+Label::Label(QWidget* parent)
+    : View(parent)
+    , m_font(systemFont(17))
+{
+    setUserInteractionEnabled(false);
+}
+
+Label::Label(const QRectF& frame, QWidget* parent)
+    : Label(parent)
+{
+    setFrame(frame);
+}
+
+Label::~Label() = default;
+
+QFont Label::systemFont(double pointSize, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    font.setBold(bold);
+    return font;
+}
+
+QFont Label::namedFont(const QString& family, double pointSize)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    return font;
+}
+
+void Label::setText(const QString& text)
+{
+    m_text = text;
+    update();
+    updateGeometry();
+}
+
+void Label::setFont(const QFont& font)
+{
+    m_font = font;
+    update();
+    updateGeometry();
+}
+
+void Label::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+    update();
+}
+
+void Label::setTextAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_numberOfLines = std::max(0, lines);
+    update();
+}
+
+QStringList Label::layoutLines(double width) const
+{
+    QStringList lines;
+    if (m_text.isEmpty())
+        return lines;
+    const QFontMetricsF metrics(m_font);
+    QString single = m_text;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (m_numberOfLines == 1) {
+        lines << (width > 0 ? metrics.elidedText(single, Qt::ElideRight, width) : single);
+        return lines;
+    }
+    QTextLayout layout(m_text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width > 0 ? width : 1e9);
+        if (m_numberOfLines > 0 && lines.size() == m_numberOfLines - 1) {
+            // The last line allowed takes the rest of the text, cut to fit.
+            QString rest = m_text.mid(line.textStart());
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            lines << (width > 0 ? metrics.elidedText(rest, Qt::ElideRight, width) : rest);
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList Label::displayedLines() const
+{
+    return layoutLines(boundsSize().width());
+}
+
+QSizeF Label::sizeThatFits(double width) const
+{
+    const QFontMetricsF metrics(m_font);
+    const QStringList lines = layoutLines(width);
+    double w = 0;
+    for (const QString& line : lines)
+        w = std::max(w, metrics.horizontalAdvance(line));
+    return QSizeF(std::ceil(w), std::ceil(metrics.height() * lines.size()));
+}
+
+QSize Label::sizeHint() const
+{
+    return sizeThatFits(0).toSize();
+}
+
+void Label::drawContent(QPainter& painter, const QRectF& bounds)
+{
+    const QStringList lines = layoutLines(bounds.width());
+    if (lines.isEmpty())
+        return;
+    const QFontMetricsF metrics(m_font);
+    const double lineHeight = metrics.height();
+    double y = bounds.top() + (bounds.height() - lineHeight * lines.size()) / 2;
+    painter.setFont(m_font);
+    painter.setPen(m_textColor);
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(bounds.left(), y, bounds.width(), lineHeight),
+                         int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+    painter.restore();
+}

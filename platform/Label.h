@@ -1,0 +1,55 @@
+#pragma once
+
+#include "View.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// A text view: font, colour, alignment and a number of lines. The text is centred vertically;
+// text that does not fit in the lines it may use is cut at the end with an ellipsis. Touches pass
+// through a label unless user interaction is turned on.
+class Label : public View
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QRectF& frame, QWidget* parent = nullptr);
+    ~Label() override;
+
+    // The system font at a size in points (whole pixels at scale 1).
+    static QFont systemFont(double pointSize, bool bold = false);
+    // A named font family at a size in points.
+    static QFont namedFont(const QString& family, double pointSize);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setFont(const QFont& font);
+    QFont font() const { return m_font; }
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return m_textColor; }
+    // Horizontal alignment: Qt::AlignLeft (default), Qt::AlignHCenter or Qt::AlignRight.
+    void setTextAlignment(Qt::Alignment alignment);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    // 1 by default; 0 means as many as the text needs.
+    void setNumberOfLines(int lines);
+    int numberOfLines() const { return m_numberOfLines; }
+
+    // The lines as they are drawn at the current width, cut ones ending in an ellipsis.
+    QStringList displayedLines() const;
+    // The size the text needs at most width wide (unlimited width when width <= 0).
+    QSizeF sizeThatFits(double width) const;
+    QSize sizeHint() const override;
+
+protected:
+    void drawContent(QPainter& painter, const QRectF& bounds) override;
+
+private:
+    QStringList layoutLines(double width) const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_textColor = Qt::black;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_numberOfLines = 1;
+};
