@@ -1,6 +1,6 @@
 #include "CollectionReusableView.h"
 
-CollectionReusableView::CollectionReusableView(QWidget* parent) : QWidget(parent) {}
+CollectionReusableView::CollectionReusableView(QWidget* parent) : View(parent) {}
 
 CollectionReusableView::~CollectionReusableView() = default;
 

@@ -2,14 +2,15 @@
 
 #include "CollectionViewLayoutAttributes.h"
 #include "IndexPath.h"
+#include "View.h"
 
 #include <QString>
-#include <QWidget>
 
 // A view that a list keeps in a pool and hands out again for another place: cells, section
 // headers and footers. The list sets the reuse identifier and the index path; a subclass clears
 // its per-item state in prepareForReuse() and lays its children out in applyLayoutAttributes().
-class CollectionReusableView : public QWidget
+// Like every View it has a background colour, a border and rounded corners.
+class CollectionReusableView : public View
 {
     Q_OBJECT
 public:

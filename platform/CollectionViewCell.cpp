@@ -7,7 +7,7 @@ int g_liveCells = 0;
 }
 
 CollectionViewCell::CollectionViewCell(QWidget* parent)
-    : CollectionReusableView(parent), m_contentView(new QWidget(this))
+    : CollectionReusableView(parent), m_contentView(new View(this))
 {
     ++g_liveCells;
     m_contentView->setObjectName(QStringLiteral("contentView"));

@@ -18,7 +18,7 @@ public:
     explicit CollectionViewCell(QWidget* parent = nullptr);
     ~CollectionViewCell() override;
 
-    QWidget* contentView() const { return m_contentView; }
+    View* contentView() const { return m_contentView; }
 
     // The cell takes ownership of the view; a previous one is deleted. Null removes it.
     void setBackgroundView(QWidget* view);
@@ -46,7 +46,7 @@ private:
     void restack();
     void updateSelectedBackground();
 
-    QWidget* m_contentView;
+    View* m_contentView;
     QPointer<QWidget> m_backgroundView;
     QPointer<QWidget> m_selectedBackgroundView;
     bool m_selected = false;

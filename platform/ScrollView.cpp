@@ -41,7 +41,7 @@ QWidget* makeIndicator(QWidget* parent)
 } // namespace
 
 ScrollView::ScrollView(QWidget* parent)
-    : QWidget(parent)
+    : View(parent)
     , m_contentView(new QWidget(this))
     , m_horizontalIndicator(makeIndicator(this))
     , m_verticalIndicator(makeIndicator(this))
@@ -234,13 +234,13 @@ bool ScrollView::event(QEvent* event)
         return true;
     }
     default:
-        return QWidget::event(event);
+        return View::event(event);
     }
 }
 
 void ScrollView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    View::resizeEvent(event);
     updateContentGeometry();
     updateSnapPositions();
     updateIndicators();
@@ -325,7 +325,7 @@ void ScrollView::wheelEvent(QWheelEvent* event)
 void ScrollView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        View::mousePressEvent(event);
         return;
     }
     m_pressed = true;
@@ -347,7 +347,7 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event)
 void ScrollView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_pressed) {
-        QWidget::mouseReleaseEvent(event);
+        View::mouseReleaseEvent(event);
         return;
     }
     m_pressed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "View.h"
+
 #include <QMarginsF>
 #include <QPointF>
 #include <QPointer>
@@ -13,6 +15,7 @@ class QScroller;
 // A view that shows a part of a larger content and moves over it: by dragging (kinetic, through
 // QScroller, with the mouse's left button or a finger), by the wheel, or by code.
 //
+// Like every View it has a background colour (clear by default), a border and rounded corners.
 // Children that scroll go into contentView(); the scroll view's own children stay put (the
 // indicators among them). Positions are in points of the content: the content offset is the
 // content point shown at the view's top-left corner. The offset may be set anywhere by code;
@@ -21,7 +24,7 @@ class QScroller;
 //
 // The scrollable range runs from (-inset.left, -inset.top) to
 // (max(content width + inset.right - view width, -inset.left), the same for the height).
-class ScrollView : public QWidget
+class ScrollView : public View
 {
     Q_OBJECT
 public:
