@@ -1,0 +1,219 @@
+#include "UserDefaults.h"
+
+#include "Log.h"
+#include "PropertyList.h"
+#include "Storage.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace {
+
+// The whole number at the start of text after leading spaces, with an optional sign; 0 when
+// there is none. Out-of-range values stop at the nearest limit.
+qint64 leadingInteger(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    // Accumulate as a negative number so that the most negative value fits.
+    qint64 value = 0;
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const int digit = text[i].unicode() - u'0';
+        if (value < (lowest + digit) / 10) {
+            value = lowest;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isReal(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults()
+{
+    load();
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults defaults;
+    return defaults;
+}
+
+void UserDefaults::reload()
+{
+    standard().load();
+}
+
+void UserDefaults::load()
+{
+    m_path = Storage::preferencesPath() + "/defaults.plist";
+    const std::optional<QVariant> stored = PropertyList::readFile(m_path);
+    if (stored && stored->typeId() == QMetaType::QVariantMap) {
+        m_values = stored->toMap();
+    } else {
+        if (stored)
+            yWarn() << "user defaults file does not hold a dict; starting empty";
+        m_values.clear();
+    }
+}
+
+QVariant UserDefaults::object(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    return m_values.contains(key);
+}
+
+bool UserDefaults::boolValue(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (isInteger(value))
+        return value.toLongLong() != 0;
+    if (isReal(value))
+        return value.toDouble() != 0.0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(u"yes", Qt::CaseInsensitive) == 0 || text.compare(u"true", Qt::CaseInsensitive) == 0)
+            return true;
+        return leadingInteger(text) != 0;
+    }
+    return false;
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (isInteger(value))
+        return QString::number(value.toLongLong());
+    if (isReal(value))
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return std::nullopt;
+}
+
+qint64 UserDefaults::integer(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (isInteger(value))
+        return value.toLongLong();
+    if (isReal(value)) {
+        const double d = value.toDouble();
+        // Truncated toward zero; NaN reads as 0 and values out of range stop at the limits.
+        if (!(d == d))
+            return 0;
+        if (d >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
+    if (value.typeId() == QMetaType::QString)
+        return leadingInteger(value.toString());
+    return 0;
+}
+
+QVariantMap UserDefaults::dictionary(const QString& key) const
+{
+    const QVariant value = object(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+QVariantList UserDefaults::array(const QString& key) const
+{
+    const QVariant value = object(key);
+    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
+}
+
+bool UserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return true;
+    }
+    // Keep the value as the file will give it back, so that it reads the same before and after
+    // a restart.
+    const std::optional<QVariant> stored = PropertyList::fromData(PropertyList::toXml(value));
+    if (!stored) {
+        yWarn() << "user defaults: the value for" << key << "is not a property list; not stored";
+        return false;
+    }
+    m_values.insert(key, *stored);
+    synchronize();
+    return true;
+}
+
+void UserDefaults::setBool(const QString& key, bool value)
+{
+    setValue(key, QVariant(value));
+}
+
+void UserDefaults::setString(const QString& key, const QString& value)
+{
+    setValue(key, QVariant(value));
+}
+
+void UserDefaults::setInteger(const QString& key, qint64 value)
+{
+    setValue(key, QVariant(value));
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    if (m_values.remove(key) > 0)
+        synchronize();
+}
+
+bool UserDefaults::synchronize()
+{
+    if (PropertyList::writeFile(m_path, m_values))
+        return true;
+    yWarn() << "user defaults: could not write" << m_path << "; the previous file is kept";
+    return false;
+}
