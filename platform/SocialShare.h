@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Stand-in for a social-sharing component. The program registers its credentials for the
+// messaging services; the component then answers the call-back addresses those services open the
+// program with, and carries share requests out. On the desktop there are no messaging apps to
+// hand a share to, so a share request goes to the outside-address opener (UrlOpener) with its
+// link, and the response code says whether the opener took it. Credentials stay in memory; they
+// are never written or logged.
+class SocialShare
+{
+public:
+    enum class Service { WeChat, QQ, Weibo };
+    enum class Target { WeChatSession, WeChatTimeline, Weibo, QQ, Qzone };
+    enum ResponseCode { Success = 200, Failed = 510 };
+
+    struct Account
+    {
+        QString appId;      // app identifier (app key for Weibo)
+        QString appSecret;  // app secret (app key for QQ)
+        QString url;        // default link (the redirect address for Weibo)
+    };
+
+    struct Content
+    {
+        QString title;
+        QString text;
+        QUrl url;           // the link shared; only http and https are handed on
+        QString imagePath;  // an image shown with the share, may be empty
+    };
+
+    static SocialShare& shared();
+
+    void setAppKey(const QString& appKey);
+    QString appKey() const { return m_appKey; }
+    void registerService(Service service, const Account& account);
+    std::optional<Account> account(Service service) const;
+
+    // The URL schemes the registered services call back with: the WeChat app identifier,
+    // "tencent" + the QQ identifier and "QQ" + its eight hex digits, "wb" + the Weibo app key.
+    QStringList callbackSchemes() const;
+    // True for an address in one of those schemes; anything else is not ours.
+    bool handleOpenURL(const QUrl& url) const;
+
+    // Told each time the application became active.
+    void applicationDidBecomeActive();
+    int becameActiveCount() const { return m_becameActive; }
+
+    // Shares content to target. completion gets the response code on a later turn of the event
+    // loop, unless context has been destroyed by then: Success when the service is registered
+    // and the opener took the link, Failed otherwise.
+    void share(Target target, const Content& content, QObject* context,
+               std::function<void(int responseCode)> completion);
+
+    static Service serviceFor(Target target);
+
+    // Forgets every registration (tests).
+    void reset();
+
+private:
+    SocialShare() = default;
+
+    QString m_appKey;
+    QHash<int, Account> m_accounts;
+    int m_becameActive = 0;
+};
