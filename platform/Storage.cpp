@@ -57,7 +57,8 @@ bool Storage::writeFileAtomically(const QString& path, const QByteArray& data)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size()) {
+    // flush() catches a write the disk could not take (full disk) before the old file is replaced.
+    if (file.write(data) != data.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -472,10 +472,9 @@ TEST_F(PropertyListTest, FailedWriteKeepsTheOldFile)
     EXPECT_TRUE(QFileInfo(path("taken.plist")).isDir());
 }
 
-// Disabled: Storage::writeFileAtomically buffers the data and commits without checking the
-// final flush, so a disk that fills up during the write leaves a truncated file in place of the
-// old one. Enable with the fix (check QSaveFile::flush() before commit()).
-TEST_F(PropertyListTest, DISABLED_WriteOntoAFullDiskKeepsTheOldFile)
+// The data is buffered until the end: a disk that fills up then must not leave a cut-short file
+// in place of the old one.
+TEST_F(PropertyListTest, WriteOntoAFullDiskKeepsTheOldFile)
 {
     const QString file = path("list.plist");
     ASSERT_TRUE(PropertyList::writeFile(file, QVariantList{"old"}));

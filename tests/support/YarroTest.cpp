@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Settings.h"
 #include "Storage.h"
+#include "UserDefaults.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ void YarroTest::SetUp()
     Storage::setRoot(m_dir.path() + "/home");
     Settings::instance().load(m_dir.path() + "/yarro.conf");
     Clock::install(&m_clock);
+    UserDefaults::reload();
 }
 
 void YarroTest::TearDown()
@@ -28,6 +30,7 @@ void YarroTest::TearDown()
     Clock::install(nullptr);
     Settings::instance().clear();
     Storage::setRoot({});
+    UserDefaults::reload();
 }
 
 void YarroTest::advance(qint64 ms)
