@@ -5,6 +5,7 @@
 #include "YarroTest.h"
 
 #include <QPointer>
+#include <QTest>
 
 class ModalPopupTest : public YarroTest {};
 
@@ -99,6 +100,8 @@ TEST_F(ModalPopupTest, TheBackdropTakesEveryTouch)
     content->resize(50, 50);
     popup->present(content, false);
     popup->setDismissesOnTapOutside(false);
-    tap(w, QPoint(30, 30));
+    QWidget* target = w->childAt(30, 30);
+    EXPECT_EQ(target, popup);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, QPoint(30, 30)));
     EXPECT_EQ(taps, 0);
 }
