@@ -300,8 +300,10 @@ void ScrollView::wheelEvent(QWheelEvent* event)
         m_animation = Animation::run(
             this, scrollAnimationMs,
             [this, from, target](double t) { applyOffset(from + (target - from) * t); },
-            [this](bool) {
+            [this](bool finished) {
                 m_decelerating = false;
+                if (!finished)
+                    return; // replaced by another move
                 hideIndicatorsLater();
                 emit didEndDecelerating();
             },
