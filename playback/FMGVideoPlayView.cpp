@@ -1,0 +1,846 @@
+#include "FMGVideoPlayView.h"
+
+#include "Button.h"
+#include "FMGVideoPlayViewDelegate.h"
+#include "FullViewController.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Log.h"
+#include "ProgressView.h"
+#include "Resources.h"
+#include "ScreenMetrics.h"
+#include "Slider.h"
+#include "Timer.h"
+#include "VideoSurface.h"
+#include "ViewController.h"
+#include "ViewTag.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kToolBarHeight = 40;
+constexpr double kBackBarHeight = 40;
+constexpr double kButtonSide = 40;
+constexpr double kTimeLabelWidth = 84;
+constexpr double kIndicatorWidth = 80;
+constexpr double kIndicatorHeight = 60;
+constexpr double kAnimationSide = 150;
+// The slider's tag while the bars stand visible after the end of the list, and after the one
+// toggle that clears that mark.
+constexpr int kEndOfListTag = 100;
+constexpr int kClearedTag = 20;
+
+// Seconds of a known, usable duration; nothing for an unknown (live) or broken one.
+std::optional<double> usableDuration(const std::optional<double>& duration)
+{
+    if (duration && std::isfinite(*duration) && *duration > 0)
+        return duration;
+    return std::nullopt;
+}
+
+qint64 wholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return qint64(seconds);
+}
+
+QString minutesAndSeconds(double seconds)
+{
+    const qint64 t = wholeSeconds(seconds);
+    return QString::asprintf("%02lld:%02lld", t / 60, t % 60);
+}
+
+QGraphicsOpacityEffect* opacityEffect(QWidget* bar)
+{
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(bar);
+        effect->setOpacity(1.0);
+        bar->setGraphicsEffect(effect);
+    }
+    return effect;
+}
+
+} // namespace
+
+FMGVideoPlayView::FMGVideoPlayView(QWidget* parent)
+    : View(parent)
+    , m_timeContext(std::make_unique<QObject>())
+{
+    setObjectName(QStringLiteral("FMGVideoPlayView"));
+    setBackgroundColor(Qt::black);
+}
+
+FMGVideoPlayView::~FMGVideoPlayView()
+{
+    // Timers and fades first, so nothing runs against a half-destroyed view; then the player,
+    // whose signals reach this view.
+    m_progressTimer.reset();
+    m_showTimer.reset();
+    m_tapTimer.reset();
+    m_timeContext.reset();
+    if (m_player) {
+        disconnect(m_player, nullptr, this, nullptr);
+        if (m_playerLayer)
+            m_playerLayer->setPlayer(nullptr);
+        delete m_player;
+        m_player = nullptr;
+    }
+}
+
+FMGVideoPlayView* FMGVideoPlayView::videoPlayView(QWidget* parent)
+{
+    auto* view = new FMGVideoPlayView(parent);
+    view->buildViews();
+    view->awakeFromNib();
+    return view;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void FMGVideoPlayView::buildViews()
+{
+    // What the interface file held: the picture, the tool bar with its controls, the seek
+    // indicators. The rest is made in awakeFromNib.
+    const ScreenMetrics metrics = ScreenMetrics::current();
+    const double w = metrics.newSCREENW - leftViewWidthFor(metrics.newSCREENW) - 1.5;
+    setFrame(QRectF(0, 0, w, w * 9 / 16));
+
+    m_imageView = new ImageView(this);
+    m_imageView->setObjectName(QStringLiteral("imageView"));
+    m_imageView->setBackgroundColor(Qt::black);
+
+    m_danmakuView = new QWidget(this);
+    m_danmakuView->setObjectName(QStringLiteral("danmakuView"));
+    m_danmakuView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_danmakuView->hide();
+
+    m_forwardImageView = new ImageView(this);
+    m_forwardImageView->setObjectName(QStringLiteral("forwardImageView"));
+    m_forwardImageView->setImage(Resources::image(QStringLiteral("player_forward")));
+    m_forwardImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    m_backImageView = new ImageView(this);
+    m_backImageView->setObjectName(QStringLiteral("backImageView"));
+    m_backImageView->setImage(Resources::image(QStringLiteral("player_rewind")));
+    m_backImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+
+    m_failureLabel = new Label(this);
+    m_failureLabel->setObjectName(QStringLiteral("failureLabel"));
+    m_failureLabel->setText(QStringLiteral("播放失败"));
+    m_failureLabel->setTextColor(Qt::white);
+    m_failureLabel->setFont(Label::systemFont(15));
+    m_failureLabel->setTextAlignment(Qt::AlignHCenter);
+    m_failureLabel->hide();
+
+    m_toolView = new View(this);
+    m_toolView->setObjectName(QStringLiteral("toolView"));
+
+    m_playOrPauseBtn = new Button(m_toolView);
+    m_playOrPauseBtn->setObjectName(QStringLiteral("playOrPauseBtn"));
+    m_playOrPauseBtn->setImage(Resources::image(QStringLiteral("player_play")), Button::Normal);
+    m_playOrPauseBtn->setImage(Resources::image(QStringLiteral("player_pause")), Button::Selected);
+    m_playOrPauseBtn->setTapAction([this] { playOrPause(m_playOrPauseBtn); });
+
+    m_videoProgress = new ProgressView(m_toolView);
+    m_videoProgress->setObjectName(QStringLiteral("videoProgress"));
+    m_videoProgress->setTrackColor(QColor(255, 255, 255, 40));
+
+    m_progressSlider = new Slider(m_toolView);
+    m_progressSlider->setObjectName(QStringLiteral("progressSlider"));
+    connect(m_progressSlider, &Slider::touchDown, this, &FMGVideoPlayView::startSlider);
+    connect(m_progressSlider, &Slider::valueChanged, this, &FMGVideoPlayView::sliderValueChange);
+    connect(m_progressSlider, &Slider::touchUp, this, &FMGVideoPlayView::slider);
+
+    m_timeLabel = new Label(m_toolView);
+    m_timeLabel->setObjectName(QStringLiteral("timeLabel"));
+    m_timeLabel->setTextColor(Qt::white);
+    m_timeLabel->setFont(Label::systemFont(11));
+    m_timeLabel->setTextAlignment(Qt::AlignHCenter);
+    m_timeLabel->setText(stringWithCurrentTime(0, 0.0));
+
+    m_fullScreenBtn = new Button(m_toolView);
+    m_fullScreenBtn->setObjectName(QStringLiteral("fullScreenBtn"));
+    m_fullScreenBtn->setImage(Resources::image(QStringLiteral("player_fullscreen")), Button::Normal);
+    m_fullScreenBtn->setImage(Resources::image(QStringLiteral("player_shrink")), Button::Selected);
+    m_fullScreenBtn->setTapAction([this] { switchOrientation(m_fullScreenBtn); });
+
+    layoutSubviews();
+}
+
+void FMGVideoPlayView::awakeFromNib()
+{
+    const ScreenMetrics metrics = ScreenMetrics::current();
+    m_newSCREENW = metrics.newSCREENW;
+    m_newSCREENH = metrics.newSCREENH;
+
+    // The picture: a surface for the player inside the image view.
+    auto* surface = new VideoSurface(m_imageView);
+    surface->setObjectName(QStringLiteral("playerLayer"));
+    surface->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_playerLayer = surface;
+    surface->setPlayer(player());
+
+    // The top bar and its back button.
+    m_backView = new View(QRectF(0, 0, m_newSCREENW, kBackBarHeight), this);
+    m_backView->setObjectName(QStringLiteral("backView"));
+    m_backButton = new Button(m_backView);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setGeometry(5, 0, 60, 40);
+    m_backButton->setImage(Resources::image(QStringLiteral("player_back")), Button::Normal);
+    m_backButton->setImageEdgeInsets(QMarginsF(10, 0, 10, 0));
+    m_backButton->setTapAction([this] { switchOrientationBtn(); });
+
+    m_forwardImageView->setOpacity(0);
+    m_backImageView->setOpacity(0);
+    m_backView->hide();
+    m_backView->setBackgroundColor(Qt::black);
+    m_toolView->setBackgroundColor(Qt::black);
+    setAlpha(m_backView, 1.0);
+    setAlpha(m_toolView, 1.0);
+
+    m_isShowToolView = false;
+    m_isKeepPlay = false;
+    m_videoProgress->setProgress(0);
+    m_videoProgress->setProgressImage(Resources::image(QStringLiteral("MinimumTrackImage")));
+    m_progressSlider->setThumbImage(Resources::image(QStringLiteral("thumbImage")));
+    m_progressSlider->setMaximumTrackImage(Resources::image(QStringLiteral("MaximumTrackImage")));
+    m_progressSlider->setMinimumTrackImage(Resources::image(QStringLiteral("MinimumTrackImage")));
+    m_playOrPauseBtn->setSelected(false);
+
+    layoutSubviews();
+    showToolView(true);
+}
+
+void FMGVideoPlayView::layoutSubviews()
+{
+    const QRect area = rect();
+    if (m_imageView)
+        m_imageView->setGeometry(area);
+    if (m_playerLayer)
+        m_playerLayer->setGeometry(QRect(QPoint(0, 0), area.size()));
+    if (m_danmakuView)
+        m_danmakuView->setGeometry(area);
+
+    const double w = area.width();
+    const double h = area.height();
+    if (m_toolView) {
+        m_toolView->setFrame(QRectF(0, h - kToolBarHeight, w, kToolBarHeight));
+        m_playOrPauseBtn->setGeometry(0, 0, int(kButtonSide), int(kButtonSide));
+        m_fullScreenBtn->setGeometry(int(w - kButtonSide), 0, int(kButtonSide), int(kButtonSide));
+        m_timeLabel->setFrame(QRectF(w - kButtonSide - kTimeLabelWidth, 0, kTimeLabelWidth, kToolBarHeight));
+        const double sliderX = kButtonSide + 4;
+        const double sliderWidth = std::max(0.0, w - sliderX - kButtonSide - kTimeLabelWidth - 6);
+        m_progressSlider->setGeometry(int(sliderX), 0, int(sliderWidth), int(kToolBarHeight));
+        // The buffer bar runs under the slider's track at half its height.
+        const double thumb = m_progressSlider->thumbRect().width();
+        m_videoProgress->setGeometry(int(sliderX + thumb / 2), int(kToolBarHeight / 2 - 1),
+                                     int(std::max(0.0, sliderWidth - thumb)), 1);
+    }
+    if (m_forwardImageView) {
+        const double y = (h - kIndicatorHeight) / 2;
+        m_forwardImageView->setFrame(QRectF(w * 3 / 4 - kIndicatorWidth / 2, y, kIndicatorWidth, kIndicatorHeight));
+        m_backImageView->setFrame(QRectF(w / 4 - kIndicatorWidth / 2, y, kIndicatorWidth, kIndicatorHeight));
+    }
+    if (m_failureLabel)
+        m_failureLabel->setFrame(QRectF(0, h / 2 - 15, w, 30));
+}
+
+void FMGVideoPlayView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    layoutSubviews();
+}
+
+void FMGVideoPlayView::changeEvent(QEvent* event)
+{
+    View::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && m_animationImg && m_animationImg->isAnimating()) {
+        // A screen that goes away stops the timers of every view in it, this view's loading
+        // animation among them when the view was inside; it goes on here.
+        m_animationImg->stopAnimating();
+        m_animationImg->startAnimating();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+MediaPlayer* FMGVideoPlayView::player()
+{
+    if (!m_player) {
+        m_player = new MediaPlayer(this);
+        connectPlayer();
+        if (m_playerLayer)
+            m_playerLayer->setPlayer(m_player);
+    }
+    return m_player;
+}
+
+void FMGVideoPlayView::connectPlayer()
+{
+    connect(m_player, &MediaPlayer::statusChanged, this, &FMGVideoPlayView::itemStatusChanged);
+    connect(m_player, &MediaPlayer::loadedTimeRangesChanged, this, &FMGVideoPlayView::loadedTimeRangesChanged);
+    connect(m_player, &MediaPlayer::itemDidPlayToEnd, this, &FMGVideoPlayView::moviePlayDidEnd);
+}
+
+void FMGVideoPlayView::setUrlString(const QString& urlString)
+{
+    startLoadingAnimation();
+    m_urlString = urlString;
+    m_failed = false;
+    m_failureLabel->hide();
+    player()->replaceCurrentItem(urlString);
+    // A refused address fails at once; when the item before had failed too, the status does not
+    // change and no signal comes.
+    if (player()->status() == MediaPlayer::Status::Failed && !m_failed)
+        itemStatusChanged(MediaPlayer::Status::Failed);
+}
+
+void FMGVideoPlayView::initPlayUrlWith(const QStringList& urls, qint64 CurrentPlayNo)
+{
+    if (!urls.isEmpty())
+        m_playUrlArr = urls;
+    m_currentPlayNo = CurrentPlayNo;
+}
+
+void FMGVideoPlayView::isSetFullscreen(bool live)
+{
+    m_isLivefull = live;
+    m_loadAnimation.clear();
+    for (int i = 1; i <= 13; ++i)
+        m_loadAnimation.append(Resources::image(QStringLiteral("donghua%1").arg(i)));
+    if (!m_animationImg) {
+        m_animationImg = new ImageView(this);
+        m_animationImg->setObjectName(QStringLiteral("animationImg"));
+    }
+    m_animationImg->setFrame(inlineAnimationFrame());
+    if (m_isLivefull) {
+        m_videoProgress->hide();
+        m_animationImg->setFrame(fullScreenAnimationFrame());
+    }
+    m_animationImg->setAnimationImages(m_loadAnimation);
+    m_animationImg->setAnimationDuration(3000);
+    m_animationImg->show();
+    // Above the picture, below the bars.
+    m_animationImg->stackUnder(m_toolView);
+}
+
+void FMGVideoPlayView::itemStatusChanged(MediaPlayer::Status status)
+{
+    // A new item starts unknown; only what becomes of it counts.
+    if (status == MediaPlayer::Status::Unknown)
+        return;
+    removeProgressTimer();
+    if (status == MediaPlayer::Status::ReadyToPlay) {
+        addProgressTimer();
+    } else {
+        showFailure();
+    }
+}
+
+void FMGVideoPlayView::showFailure()
+{
+    m_failed = true;
+    yLog() << "----播放失败:" << player()->errorText();
+    stopLoadingAnimation();
+    m_failureLabel->show();
+    m_failureLabel->raise();
+}
+
+bool FMGVideoPlayView::isShowingFailure() const
+{
+    return m_failed && m_failureLabel && !m_failureLabel->isHidden();
+}
+
+void FMGVideoPlayView::loadedTimeRangesChanged()
+{
+    if (m_isLivefull)
+        return;
+    const double available = availableDuration();
+    const auto duration = usableDuration(player()->duration());
+    if (available > 0 && duration)
+        m_videoProgress->setProgress(available / *duration);
+}
+
+double FMGVideoPlayView::availableDuration() const
+{
+    if (!m_player)
+        return 0;
+    const QList<MediaPlayer::TimeRange> ranges = m_player->loadedTimeRanges();
+    if (ranges.isEmpty())
+        return 0;
+    const float start = float(ranges.first().start);
+    const float length = float(ranges.first().duration);
+    return double(start + length);
+}
+
+void FMGVideoPlayView::removeTimer()
+{
+    removeProgressTimer();
+}
+
+void FMGVideoPlayView::removeProgressTimer()
+{
+    m_progressTimer.reset();
+}
+
+void FMGVideoPlayView::addProgressTimer()
+{
+    stopLoadingAnimation();
+    if (m_progressTimer)
+        return;
+    m_progressTimer = std::make_unique<Timer>();
+    m_progressTimer->start(1000, true, [this] { updateProgressInfo(); });
+}
+
+void FMGVideoPlayView::updateProgressInfo()
+{
+    if (m_isKeepPlay)
+        stopLoadingAnimation();
+    m_timeLabel->setText(timeString());
+
+    const double current = player()->currentTime();
+    const auto duration = usableDuration(player()->duration());
+    m_progressSlider->setValue(duration ? current / *duration : 0.0);
+
+    const qint64 D = duration ? wholeSeconds(*duration) : 0;
+    const qint64 C = wholeSeconds(current);
+    yLog() << QStringLiteral("----时间:%1=====:%2").arg(D).arg(C);
+    if (!(C >= D - 2 && D >= 2))
+        return;
+
+    m_currentPlayNo += 1;
+    if (m_currentPlayNo >= 0 && m_currentPlayNo < m_playUrlArr.size()) {
+        m_isKeepPlay = true;
+        moveLoadingAnimation(m_isXuJifull ? fullScreenAnimationFrame() : inlineAnimationFrame());
+        setUrlString(m_playUrlArr.at(m_currentPlayNo));
+        m_playOrPauseBtn->setSelected(true);
+        if (FMGVideoPlayViewDelegate* d = delegate())
+            d->videoplayViewPlayNo(m_currentPlayNo);
+    } else {
+        reachedEndOfList();
+    }
+}
+
+void FMGVideoPlayView::reachedEndOfList()
+{
+    // The view gives up what it played: the item is unloaded and the player stands like a new
+    // one, paused; a later setUrlString and play start it again.
+    m_player->clearCurrentItem();
+    m_player->pause();
+    m_progressSlider->setValue(0);
+    setTag(m_progressSlider, kEndOfListTag);
+    m_playOrPauseBtn->setSelected(false);
+    if (m_barFade)
+        m_barFade->stop();
+    setAlpha(m_toolView, barAlpha);
+    setAlpha(m_backView, barAlpha);
+    removeProgressTimer();
+    removeShowTimer();
+    m_timeLabel->setText(QStringLiteral("00:00/00:00"));
+}
+
+QString FMGVideoPlayView::timeString() const
+{
+    if (!m_player)
+        return stringWithCurrentTime(0, std::nullopt);
+    return stringWithCurrentTime(m_player->currentTime(), m_player->duration());
+}
+
+QString FMGVideoPlayView::stringWithCurrentTime(double currentTime, std::optional<double> duration)
+{
+    const QString durationText = duration && std::isfinite(*duration) ? minutesAndSeconds(*duration)
+                                                                       : QStringLiteral("00:00");
+    return QStringLiteral("%1/%2").arg(minutesAndSeconds(currentTime), durationText);
+}
+
+void FMGVideoPlayView::moviePlayDidEnd()
+{
+    yLog() << "播放结束";
+    QPointer<FMGVideoPlayView> self(this);
+    player()->seek(0, this, [self](bool) {
+        if (!self)
+            return;
+        self->m_progressSlider->setValue(0);
+        self->m_playOrPauseBtn->setSelected(false);
+    });
+}
+
+void FMGVideoPlayView::seekTo(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    player()->seek(std::max(0.0, seconds));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading animation
+
+double FMGVideoPlayView::inlineWidth() const
+{
+    return m_newSCREENW - leftViewWidth() - 1.5;
+}
+
+double FMGVideoPlayView::inlineHeight() const
+{
+    return inlineWidth() * 9 / 16;
+}
+
+QRectF FMGVideoPlayView::inlineAnimationFrame() const
+{
+    return {inlineWidth() / 2 - 75, inlineHeight() / 2 - 75, kAnimationSide, kAnimationSide};
+}
+
+QRectF FMGVideoPlayView::fullScreenAnimationFrame() const
+{
+    return {inlineWidth() / 2 - 15, inlineHeight() / 2 - 35, kAnimationSide, kAnimationSide};
+}
+
+void FMGVideoPlayView::startLoadingAnimation()
+{
+    if (m_animationImg)
+        m_animationImg->startAnimating();
+}
+
+void FMGVideoPlayView::stopLoadingAnimation()
+{
+    if (m_animationImg)
+        m_animationImg->stopAnimating();
+}
+
+void FMGVideoPlayView::moveLoadingAnimation(const QRectF& frame)
+{
+    if (m_animationImg)
+        m_animationImg->setFrame(frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host
+
+void FMGVideoPlayView::setDelegate(FMGVideoPlayViewDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+}
+
+FMGVideoPlayViewDelegate* FMGVideoPlayView::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr;
+    return m_delegate;
+}
+
+void FMGVideoPlayView::setContrainerViewController(ViewController* vc)
+{
+    m_contrainerViewController = vc;
+}
+
+FullViewController* FMGVideoPlayView::fullVc()
+{
+    if (!m_fullVc) {
+        m_fullVc = new FullViewController(this);
+        m_fullVc->hide();
+    }
+    return m_fullVc;
+}
+
+double FMGVideoPlayView::leftViewWidth() const
+{
+    return leftViewWidthFor(m_newSCREENW);
+}
+
+double FMGVideoPlayView::leftViewWidthFor(double screenWidth)
+{
+    return ScreenMetrics{screenWidth, 0}.byWidth(115.0, 125.0, 135.0, 145.0);
+}
+
+void FMGVideoPlayView::setPlayViewType(const QString& type)
+{
+    if (type != QLatin1String("movie"))
+        return;
+    m_logoImageView = new ImageView(QRectF(20, 30, 54, 13.5), this);
+    m_logoImageView->setObjectName(QStringLiteral("logotaibiao"));
+    m_logoImageView->setImage(Resources::image(QStringLiteral("logotaibiao")));
+    m_logoImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    m_logoImageView->setUserInteractionEnabled(true);
+    m_logoImageView->show();
+    m_logoImageView->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool bars
+
+double FMGVideoPlayView::alphaOf(const QWidget* bar)
+{
+    if (!bar)
+        return 0;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+void FMGVideoPlayView::setAlpha(QWidget* bar, double alpha)
+{
+    opacityEffect(bar)->setOpacity(alpha);
+    // A bar that cannot be seen lets touches through to the view.
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.01);
+}
+
+void FMGVideoPlayView::fadeBars(double alpha)
+{
+    if (m_barFade)
+        m_barFade->stop();
+    QList<QPointer<QWidget>> bars{m_toolView, m_backView};
+    QList<double> from;
+    for (const auto& bar : bars) {
+        from.append(alphaOf(bar));
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.01);
+    }
+    m_barFade = Animation::run(m_timeContext.get(), fadeMs, [bars, from, alpha](double t) {
+        for (int i = 0; i < bars.size(); ++i)
+            if (bars[i])
+                opacityEffect(bars[i])->setOpacity(from[i] + (alpha - from[i]) * t);
+    });
+}
+
+void FMGVideoPlayView::showToolView(bool)
+{
+    if (tag(m_progressSlider) == kEndOfListTag) {
+        removeShowTimer();
+        setTag(m_progressSlider, kClearedTag);
+        return;
+    }
+    fadeBars(m_isShowToolView ? 0.0 : barAlpha);
+    m_isShowToolView = !m_isShowToolView;
+}
+
+void FMGVideoPlayView::tapAction()
+{
+    if (m_isShowToolView)
+        removeTapTimer();
+    else
+        addTapTimer();
+    showToolView(true);
+}
+
+void FMGVideoPlayView::addTapTimer()
+{
+    if (m_tapTimer)
+        return;
+    m_tapTimerFrozen = false;
+    m_tapTimer = std::make_unique<Timer>();
+    m_tapTimer->start(6000, false, [this] { hiddenToolV(); });
+}
+
+void FMGVideoPlayView::removeTapTimer()
+{
+    m_tapTimer.reset();
+    m_tapTimerFrozen = false;
+}
+
+void FMGVideoPlayView::hiddenToolV()
+{
+    fadeBars(0.0);
+    m_isShowToolView = false;
+    yLog() << "_tapTimer";
+    removeTapTimer();
+}
+
+void FMGVideoPlayView::stopTapTimer(bool freeze)
+{
+    if (!m_tapTimer)
+        return;
+    if (freeze) {
+        m_tapTimer->stop();
+        m_tapTimerFrozen = true;
+    } else {
+        m_tapTimerFrozen = false;
+        m_tapTimer->fire();
+    }
+}
+
+void FMGVideoPlayView::addShowTimer()
+{
+    if (m_showTimer)
+        return;
+    m_showTimer = std::make_unique<Timer>();
+    m_showTimer->start(1000, true, [this] { updateShowTime(); });
+}
+
+void FMGVideoPlayView::updateShowTime()
+{
+    yLog() << "updateShowTime";
+    m_showToolTime += 1;
+    if (m_showToolTime > 2) {
+        tapAction();
+        removeShowTimer();
+        m_showToolTime = 0;
+    }
+}
+
+void FMGVideoPlayView::removeShowTimer()
+{
+    m_showTimer.reset();
+}
+
+void FMGVideoPlayView::hidden()
+{
+    if (m_barFade)
+        m_barFade->stop();
+    setAlpha(m_toolView, 0);
+    setAlpha(m_backView, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void FMGVideoPlayView::playOrPause(Button* sender)
+{
+    bool play = false;
+    if (sender) {
+        sender->setSelected(!sender->isSelected());
+        play = sender->isSelected();
+    } else {
+        m_playOrPauseBtn->setSelected(false);
+    }
+    if (play) {
+        removeTapTimer();
+        player()->play();
+        addShowTimer();
+        addProgressTimer();
+    } else {
+        stopTapTimer(true);
+        player()->pause();
+        removeShowTimer();
+        removeProgressTimer();
+    }
+}
+
+void FMGVideoPlayView::startSlider()
+{
+    removeProgressTimer();
+}
+
+void FMGVideoPlayView::sliderValueChange()
+{
+    removeProgressTimer();
+    removeShowTimer();
+    if (m_progressSlider->value() == 1.0)
+        m_progressSlider->setValue(0);
+    const auto duration = usableDuration(player()->duration());
+    const double at = duration ? *duration * m_progressSlider->value() : 0.0;
+    m_timeLabel->setText(stringWithCurrentTime(at, player()->duration()));
+    addProgressTimer();
+    addShowTimer();
+}
+
+void FMGVideoPlayView::slider()
+{
+    yLog() << "Slider";
+    addProgressTimer();
+    // Without a known duration (a live stream) there is no place to go to.
+    if (const auto duration = usableDuration(player()->duration()))
+        seekTo(*duration * m_progressSlider->value());
+}
+
+void FMGVideoPlayView::swipeAction()
+{
+    swipeToRight(true);
+}
+
+void FMGVideoPlayView::swipeRight()
+{
+    swipeToRight(false);
+}
+
+void FMGVideoPlayView::flashIndicator(ImageView* indicator)
+{
+    QPointer<ImageView> target(indicator);
+    const double from = indicator->opacity();
+    Animation::run(m_timeContext.get(), fadeMs, [target, from](double t) {
+        if (target)
+            target->setOpacity(from + (1.0 - from) * t);
+    }, [target](bool) {
+        if (target)
+            target->setOpacity(0);
+    });
+}
+
+void FMGVideoPlayView::swipeToRight(bool forward)
+{
+    const double t = player()->currentTime();
+    flashIndicator(forward ? m_forwardImageView : m_backImageView);
+    double target = forward ? t + 30 : t - 30;
+    const auto duration = usableDuration(player()->duration());
+    if (duration && target >= *duration)
+        target = *duration - 1;
+    else if (target <= 0)
+        target = 0;
+    // An item shorter than a second would give a place before its start.
+    seekTo(std::max(0.0, target));
+    updateProgressInfo();
+}
+
+void FMGVideoPlayView::switchOrientation(Button* sender)
+{
+    if (!sender)
+        sender = m_fullScreenBtn;
+    if (m_backBtnSwitchOrientation) {
+        sender->setSelected(!sender->isSelected());
+        m_backBtnSwitchOrientation = false;
+    }
+    yLog() << QStringLiteral("---切换selected:%1").arg(int(sender->isSelected()));
+    moveLoadingAnimation(sender->isSelected() ? inlineAnimationFrame() : fullScreenAnimationFrame());
+    sender->setSelected(!sender->isSelected());
+    m_isXuJifull = sender->isSelected();
+    if (FMGVideoPlayViewDelegate* d = delegate())
+        d->videoplayViewSwitchOrientation(m_isXuJifull);
+}
+
+void FMGVideoPlayView::switchOrientationBtn()
+{
+    if (FMGVideoPlayViewDelegate* d = delegate())
+        d->videoplayViewSwitchOrientation(false);
+    m_backBtnSwitchOrientation = true;
+    m_isXuJifull = false;
+    moveLoadingAnimation(inlineAnimationFrame());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches: a tap on the view toggles the bars; a horizontal swipe to the left goes 30 s on, one
+// to the right 30 s back.
+
+void FMGVideoPlayView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        View::mousePressEvent(event);
+        return;
+    }
+    m_pressed = true;
+    m_pressPos = event->position().toPoint();
+    event->accept();
+}
+
+void FMGVideoPlayView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton) {
+        View::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressed = false;
+    const QPoint moved = event->position().toPoint() - m_pressPos;
+    if (std::abs(moved.x()) >= swipeDistance && std::abs(moved.x()) > std::abs(moved.y())) {
+        if (moved.x() < 0)
+            swipeAction();
+        else
+            swipeRight();
+    } else if (moved.manhattanLength() < 10) {
+        tapAction();
+    }
+}

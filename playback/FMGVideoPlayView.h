@@ -1,0 +1,245 @@
+#pragma once
+
+#include "FullViewController.h"
+#include "MediaPlayer.h"
+#include "VideoSurface.h"
+#include "View.h"
+#include "ViewController.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Animation;
+class Button;
+class FMGVideoPlayViewDelegate;
+class ImageView;
+class Label;
+class ProgressView;
+class Slider;
+class Timer;
+
+// The inline video player every play page embeds: the picture, a bottom tool bar (play/pause,
+// position slider over the buffer bar, time text, full-screen toggle), a top bar with a back
+// button, the loading animation and the +30 s / -30 s indicators. It plays one address at a time,
+// moves on through a list of episode addresses by itself, ticks the progress once a second and
+// hides its bars after a while.
+//
+// Its timers and delayed calls belong to the view: they stop when it is destroyed, and they are
+// kept outside the widget tree, so moving the view into a full-screen container and back (and
+// that container going away) does not stop them.
+class FMGVideoPlayView : public View
+{
+    Q_OBJECT
+public:
+    ~FMGVideoPlayView() override;
+
+    // The only way to make the view: built with its controls, at the inline player size.
+    static FMGVideoPlayView* videoPlayView(QWidget* parent = nullptr);
+
+    // --- playback (engine) ---
+    // The media player; the view keeps one for its whole life.
+    MediaPlayer* player();
+    // What shows the player's picture; it follows the view's bounds.
+    VideoSurface* playerLayer() const { return m_playerLayer; }
+
+    // Replaces the item with one for the address; playback starts with play on the player (or
+    // goes on, when the player is playing). Only http and https addresses play: anything else
+    // fails at once and the view shows that it failed.
+    void setUrlString(const QString& urlString);
+    QString urlString() const { return m_urlString; }
+    // The episode list and the index of the episode now playing. An empty list keeps the one the
+    // view has; the index is always taken.
+    void initPlayUrlWith(const QStringList& urls, qint64 CurrentPlayNo);
+    QStringList playUrlArr() const { return m_playUrlArr; }
+    qint64 currentPlayNo() const { return m_currentPlayNo; }
+
+    // Live mode (true) or not, and the loading animation; hosts call it once, before the first
+    // address.
+    void isSetFullscreen(bool live);
+
+    void removeTimer();
+    void removeProgressTimer();
+    void addProgressTimer();
+    // The once-a-second progress tick.
+    void updateProgressInfo();
+    QString timeString() const;
+    // "MM:SS/MM:SS"; minutes are not folded into hours; an unknown duration reads "00:00".
+    static QString stringWithCurrentTime(double currentTime, std::optional<double> duration);
+    // The end, in seconds, of the first loaded span of the current item (0 when none).
+    double availableDuration() const;
+    void moviePlayDidEnd();
+
+    // The current item failed: the loading animation is stopped and the failed state shown.
+    bool isShowingFailure() const;
+
+    // --- the host ---
+    // Not owned; a delegate that is a QObject is forgotten when it is destroyed.
+    void setDelegate(FMGVideoPlayViewDelegate* delegate);
+    FMGVideoPlayViewDelegate* delegate() const;
+    void setContrainerViewController(ViewController* vc);
+    ViewController* contrainerViewController() const { return m_contrainerViewController; }
+    // A full-screen container made on first use and kept (hosts use their own).
+    FullViewController* fullVc();
+    // The bullet-comment view: an empty view, never started.
+    QWidget* danmakuView() const { return m_danmakuView; }
+
+    // --- controls ---
+    View* backView() const { return m_backView; }
+    Button* backButton() const { return m_backButton; }
+    ImageView* imageView() const { return m_imageView; }
+    View* toolView() const { return m_toolView; }
+    Slider* progressSlider() const { return m_progressSlider; }
+    Button* playOrPauseBtn() const { return m_playOrPauseBtn; }
+    Button* fullScreenBtn() const { return m_fullScreenBtn; }
+    Label* timeLabel() const { return m_timeLabel; }
+    ProgressView* videoProgress() const { return m_videoProgress; }
+    ImageView* forwardImageView() const { return m_forwardImageView; }
+    ImageView* backImageView() const { return m_backImageView; }
+    ImageView* logoImageView() const { return m_logoImageView; }
+    Label* failureLabel() const { return m_failureLabel; }
+
+    // The timers while they exist (null otherwise).
+    Timer* progressTimer() const { return m_progressTimer.get(); }
+    Timer* showTimer() const { return m_showTimer.get(); }
+    Timer* tapTimer() const { return m_tapTimer.get(); }
+    // The pending auto-hide is held back (stopTapTimer(true)).
+    bool isTapTimerFrozen() const { return m_tapTimerFrozen; }
+
+    bool isShowToolView() const { return m_isShowToolView; }
+    double showToolTime() const { return m_showToolTime; }
+    bool backBtnSwitchOrientation() const { return m_backBtnSwitchOrientation; }
+    QList<QPixmap> loadAnimation() const { return m_loadAnimation; }
+    // Null until isSetFullscreen.
+    ImageView* animationImg() const { return m_animationImg; }
+    bool isLivefull() const { return m_isLivefull; }
+    bool isXuJifull() const { return m_isXuJifull; }
+    bool isKeepPlay() const { return m_isKeepPlay; }
+
+    // The landscape screen size taken when the view was made, and the inline player size.
+    double newSCREENW() const { return m_newSCREENW; }
+    double newSCREENH() const { return m_newSCREENH; }
+    double inlineWidth() const;
+    double inlineHeight() const;
+    // Where the loading animation stands in the inline player and in full screen (and live).
+    QRectF inlineAnimationFrame() const;
+    QRectF fullScreenAnimationFrame() const;
+
+    // The opacity of a bar (tool bar or top bar) as now drawn.
+    static double alphaOf(const QWidget* bar);
+
+    // Toggles the tool bars (the argument is not read: every call toggles).
+    void showToolView(bool show);
+    void tapAction();
+    void addTapTimer();
+    void removeTapTimer();
+    void hiddenToolV();
+    // true holds a pending auto-hide back; false lets it happen now. Nothing without one.
+    void stopTapTimer(bool freeze);
+    void addShowTimer();
+    void updateShowTime();
+    void removeShowTimer();
+    void hidden();
+    // The play/pause button (null: pause and unselect the button).
+    void playOrPause(Button* sender);
+    void startSlider();
+    void sliderValueChange();
+    void slider();
+    void swipeAction();
+    void swipeRight();
+    void swipeToRight(bool forward);
+    // The full-screen toggle of the tool bar, and the back button of the top bar.
+    void switchOrientation(Button* sender);
+    void switchOrientationBtn();
+
+    double leftViewWidth() const;
+    static double leftViewWidthFor(double screenWidth);
+    // "movie" adds the station logo; any other type nothing.
+    void setPlayViewType(const QString& type);
+
+    // A swipe is a horizontal drag at least this long.
+    static constexpr int swipeDistance = 40;
+    static constexpr double barAlpha = 0.8;
+    static constexpr qint64 fadeMs = 1000;
+
+protected:
+    explicit FMGVideoPlayView(QWidget* parent = nullptr);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void awakeFromNib();
+    void buildViews();
+    void layoutSubviews();
+    void connectPlayer();
+    void itemStatusChanged(MediaPlayer::Status status);
+    void loadedTimeRangesChanged();
+    void showFailure();
+    void startLoadingAnimation();
+    void stopLoadingAnimation();
+    void moveLoadingAnimation(const QRectF& frame);
+    void fadeBars(double alpha);
+    static void setAlpha(QWidget* bar, double alpha);
+    void seekTo(double seconds);
+    void reachedEndOfList();
+    void flashIndicator(ImageView* indicator);
+
+    // --- engine ---
+    MediaPlayer* m_player = nullptr;
+    QPointer<VideoSurface> m_playerLayer;
+    QString m_urlString;
+    QStringList m_playUrlArr;
+    qint64 m_currentPlayNo = 0;
+    FMGVideoPlayViewDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    QPointer<ViewController> m_contrainerViewController;
+    QPointer<FullViewController> m_fullVc;
+    QWidget* m_danmakuView = nullptr;
+
+    // --- views ---
+    View* m_backView = nullptr;
+    Button* m_backButton = nullptr;
+    ImageView* m_imageView = nullptr;
+    View* m_toolView = nullptr;
+    Slider* m_progressSlider = nullptr;
+    Button* m_playOrPauseBtn = nullptr;
+    Button* m_fullScreenBtn = nullptr;
+    Label* m_timeLabel = nullptr;
+    ProgressView* m_videoProgress = nullptr;
+    ImageView* m_forwardImageView = nullptr;
+    ImageView* m_backImageView = nullptr;
+    ImageView* m_logoImageView = nullptr;
+    ImageView* m_animationImg = nullptr;
+    Label* m_failureLabel = nullptr;
+
+    // --- timers (outside the widget tree; see the class comment) ---
+    std::unique_ptr<QObject> m_timeContext;
+    std::unique_ptr<Timer> m_progressTimer;
+    std::unique_ptr<Timer> m_showTimer;
+    std::unique_ptr<Timer> m_tapTimer;
+    bool m_tapTimerFrozen = false;
+    QPointer<Animation> m_barFade;
+
+    bool m_isShowToolView = false;
+    double m_showToolTime = 0;
+    bool m_backBtnSwitchOrientation = false;
+    QList<QPixmap> m_loadAnimation;
+    bool m_isLivefull = false;
+    bool m_isXuJifull = false;
+    bool m_isKeepPlay = false;
+    bool m_failed = false;
+
+    double m_newSCREENW = 0;
+    double m_newSCREENH = 0;
+
+    QPoint m_pressPos;
+    bool m_pressed = false;
+};

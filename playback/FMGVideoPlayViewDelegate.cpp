@@ -1,0 +1,3 @@
+#include "FMGVideoPlayViewDelegate.h"
+
+FMGVideoPlayViewDelegate::~FMGVideoPlayViewDelegate() = default;

@@ -1,0 +1,47 @@
+#include "FullViewController.h"
+
+#include "FullView.h"
+
+FullViewController::FullViewController(QWidget* parent)
+    : ViewController(parent)
+{
+}
+
+FullViewController::~FullViewController() = default;
+
+FullView* FullViewController::view()
+{
+    if (!m_view)
+        loadView();
+    return m_view;
+}
+
+void FullViewController::loadView()
+{
+    m_view = new FullView(this);
+    m_view->setObjectName(QStringLiteral("FullView"));
+    m_view->setGeometry(rect());
+    m_view->show();
+}
+
+void FullViewController::viewDidLoad()
+{
+    view();
+}
+
+void FullViewController::resizeEvent(QResizeEvent* event)
+{
+    ViewController::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
+}
+
+unsigned FullViewController::supportedInterfaceOrientations() const
+{
+    return Orientation::Landscape;
+}
+
+bool FullViewController::shouldAutorotateToInterfaceOrientation(unsigned) const
+{
+    return true;
+}
