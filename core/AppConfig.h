@@ -15,4 +15,28 @@ public:
     // Parameter cipher key text (8 bytes) and initialisation vector (8 bytes, given in hex).
     static QByteArray desKey();
     static QByteArray desIV();
+
+    // --- launch, reports, version check and sharing ---
+    // The program's own version ("CFBundleShortVersionString"), as reports and the store
+    // comparison use it.
+    static QString appVersion();
+    // The public host whose reachability the launch watches.
+    static QString reachabilityHost();
+    // The platform store's public lookup of the program's entry (reply `results`[0].`version`).
+    static QString storeLookupUrl();
+    // The program's page in the platform store, opened by the update alerts.
+    static QString storePageUrl();
+    // The operator portal page shared as the default link.
+    static QString sharePortalUrl();
+    // The sharing service's call-back page (Weibo redirect address).
+    static QString shareCallbackUrl();
+    // The app key of the sharing and the analytics components.
+    static QString shareAppKey();
+    // Credentials registered with the sharing component.
+    static QString weChatAppId();
+    static QString weChatAppSecret();
+    static QString qqAppId();
+    static QString qqAppKey();
+    static QString weiboAppKey();
+    static QString weiboAppSecret();
 };
