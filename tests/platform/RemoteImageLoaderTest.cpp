@@ -1,0 +1,256 @@
+#include "FakePeer.h"
+#include "ImageView.h"
+#include "RemoteImageLoader.h"
+#include "TestWait.h"
+#include "YarroTest.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray png(const QColor& color, QSize size = QSize(4, 3))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Reply imageReply(const QColor& color, int status = 200)
+{
+    Reply reply = Reply::text(png(color), "image/png");
+    reply.status = status;
+    return reply;
+}
+
+QPixmap solid(const QColor& color)
+{
+    QPixmap pixmap(2, 2);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+QColor colourOf(const QPixmap& pixmap)
+{
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+// What one view was shown, in order.
+struct Shown
+{
+    std::vector<QColor> colours;
+    RemoteImageLoader::Sink sink()
+    {
+        return [this](const QPixmap& pixmap) { colours.push_back(colourOf(pixmap)); };
+    }
+};
+
+class RemoteImageLoaderTest : public YarroTest
+{
+protected:
+    void SetUp() override
+    {
+        YarroTest::SetUp();
+        peer = std::make_unique<FakePeer>();
+        loader = std::make_unique<RemoteImageLoader>();
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        peer.reset();
+        YarroTest::TearDown();
+    }
+    QUrl url(const QString& path) const { return QUrl(peer->url(path)); }
+    // Runs the event loop until the loader has ended a fetch of url.
+    bool waitForFetchOf(const QUrl& address, RemoteImageLoader* which = nullptr)
+    {
+        bool ended = false;
+        auto connection = QObject::connect(which ? which : loader.get(), &RemoteImageLoader::fetchFinished,
+                                           [&](const QUrl& done, bool) { ended = ended || done == address; });
+        const bool ok = waitUntil([&] { return ended; });
+        QObject::disconnect(connection);
+        return ok;
+    }
+
+    std::unique_ptr<FakePeer> peer;
+    std::unique_ptr<RemoteImageLoader> loader;
+    const QPixmap placeholder = solid(Qt::gray);
+};
+
+TEST_F(RemoteImageLoaderTest, ThePlaceholderShowsAtOnceAndTheImageWhenItComes)
+{
+    peer->on("/poster.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/poster.png"), shown.sink(), placeholder);
+    ASSERT_EQ(shown.colours.size(), 1u);
+    EXPECT_EQ(shown.colours[0], QColor(Qt::gray));
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours[1], QColor(Qt::red));
+    EXPECT_EQ(QFile(RemoteImageLoader::cacheFilePath(url("/poster.png"))).size(), png(Qt::red).size());
+    EXPECT_TRUE(RemoteImageLoader::cacheFilePath(url("/poster.png")).startsWith(dataRoot() + "/Library/Caches/images/"));
+
+    // Held in memory now: the image at once, no placeholder, no request.
+    Shown again;
+    loader->load(&view, url("/poster.png"), again.sink(), placeholder);
+    EXPECT_EQ(again.colours, std::vector<QColor>{QColor(Qt::red)});
+    EXPECT_EQ(peer->requests().size(), 1);
+}
+
+TEST_F(RemoteImageLoaderTest, ASecondLoaderFindsTheImageOnDiskWithoutThePeer)
+{
+    peer->on("/poster.png", imageReply(Qt::blue));
+    const QUrl address = url("/poster.png");
+    QObject view;
+    Shown first;
+    loader->load(&view, address, first.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return first.colours.size() == 2; }));
+    peer.reset();
+
+    RemoteImageLoader second;
+    Shown shown;
+    second.load(&view, address, shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::blue)}));
+}
+
+TEST_F(RemoteImageLoaderTest, TheNewestRequestOfAViewWins)
+{
+    peer->on("/old.png", imageReply(Qt::red).withDelay(300));
+    peer->on("/new.png", imageReply(Qt::green));
+    QObject view;
+    QObject other; // keeps the old fetch going to its end
+    Shown shown;
+    Shown otherShown;
+    loader->load(&view, url("/old.png"), shown.sink(), placeholder);
+    loader->load(&other, url("/old.png"), otherShown.sink(), placeholder);
+    loader->load(&view, url("/new.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return otherShown.colours.size() == 2; }));
+    EXPECT_EQ(otherShown.colours[1], QColor(Qt::red));
+    EXPECT_EQ(shown.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::gray), QColor(Qt::green)}));
+
+    // Also when the newer request needs no fetch at all.
+    peer->on("/late.png", imageReply(Qt::red).withDelay(200));
+    QObject third;
+    Shown thirdShown;
+    loader->load(&view, url("/late.png"), shown.sink(), placeholder);
+    loader->load(&third, url("/late.png"), thirdShown.sink(), placeholder);
+    loader->load(&view, QUrl("ftp://example.com/x.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return thirdShown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours.back(), QColor(Qt::gray));
+}
+
+TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    const QUrl refused[] = {
+        QUrl("file:///etc/passwd"),
+        QUrl("ftp://127.0.0.1/x.png"),
+        QUrl("data:image/png;base64,AAAA"),
+        QUrl("javascript:alert(1)"),
+        QUrl(),
+        QUrl("http://"),
+        QUrl("/relative/path.png"),
+    };
+    for (const QUrl& address : refused) {
+        QObject view;
+        Shown shown;
+        loader->load(&view, address, shown.sink(), placeholder);
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)}) << address.toString().toStdString();
+        EXPECT_FALSE(RemoteImageLoader::isLoadableUrl(address)) << address.toString().toStdString();
+    }
+    flushEvents();
+    EXPECT_TRUE(peer->requests().isEmpty());
+    EXPECT_TRUE(RemoteImageLoader::isLoadableUrl(QUrl("HTTPS://example.com/a.png")));
+}
+
+TEST_F(RemoteImageLoaderTest, ADestroyedViewGetsNothingMore)
+{
+    peer->on("/poster.png", imageReply(Qt::red).withDelay(200));
+    auto view = std::make_unique<QObject>();
+    QObject other;
+    Shown shown;
+    Shown otherShown;
+    loader->load(view.get(), url("/poster.png"), shown.sink(), placeholder);
+    loader->load(&other, url("/poster.png"), otherShown.sink(), placeholder);
+    view.reset();
+    ASSERT_TRUE(waitUntil([&] { return otherShown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+
+    // With nobody left waiting the fetch is given up.
+    peer->on("/alone.png", imageReply(Qt::red).withDelay(200));
+    auto lonely = std::make_unique<QObject>();
+    Shown lonelyShown;
+    QSignalSpy finished(loader.get(), &RemoteImageLoader::fetchFinished);
+    loader->load(lonely.get(), url("/alone.png"), lonelyShown.sink(), placeholder);
+    ASSERT_TRUE(peer->waitForRequests(2));
+    lonely.reset();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(RemoteImageLoader::cacheFilePath(url("/poster.png"))); }));
+    flushEvents();
+    EXPECT_EQ(lonelyShown.colours.size(), 1u);
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/alone.png"))));
+}
+
+TEST_F(RemoteImageLoaderTest, AFailedOrNonImageReplyKeepsThePlaceholderAndCachesNothing)
+{
+    struct Case
+    {
+        const char* path;
+        Reply reply;
+    } cases[] = {
+        {"/text.png", Reply::text("not an image")},
+        {"/html.png", Reply::html("<html>moved</html>")},
+        {"/missing.png", Reply::ofStatus(404)},
+        {"/error-with-image.png", imageReply(Qt::red, 500)},
+        {"/dropped.png", Reply::dropped()},
+        {"/cut.png", Reply::closedEarly(png(Qt::red, QSize(64, 64)))},
+        {"/empty.png", Reply::empty()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        peer->on(c.path, c.reply);
+        QObject view;
+        Shown shown;
+        loader->load(&view, url(c.path), shown.sink(), placeholder);
+        ASSERT_TRUE(waitForFetchOf(url(c.path)));
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url(c.path))));
+    }
+}
+
+TEST_F(RemoteImageLoaderTest, ClearingTheCacheFetchesAgain)
+{
+    peer->on("/poster.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/poster.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    loader->clearCache();
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/poster.png"))));
+    peer->on("/poster.png", imageReply(Qt::blue));
+    Shown again;
+    loader->load(&view, url("/poster.png"), again.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return again.colours.size() == 2; }));
+    EXPECT_EQ(again.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::blue)}));
+    EXPECT_EQ(peer->requests().size(), 2);
+}
+
+TEST_F(RemoteImageLoaderTest, AnImageViewIsFilledThroughTheSharedLoader)
+{
+    peer->on("/view.png", imageReply(Qt::magenta));
+    ImageView view;
+    RemoteImageLoader::setImageWithUrl(&view, url("/view.png"), placeholder);
+    EXPECT_EQ(colourOf(view.image()), QColor(Qt::gray));
+    ASSERT_TRUE(waitUntil([&] { return colourOf(view.image()) == QColor(Qt::magenta); }));
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+} // namespace
