@@ -772,18 +772,23 @@ void FMGVideoPlayView::flashIndicator(ImageView* indicator)
     });
 }
 
-void FMGVideoPlayView::swipeToRight(bool forward)
+double FMGVideoPlayView::jumpTarget(double currentTime, std::optional<double> duration, bool forward)
 {
-    const double t = player()->currentTime();
-    flashIndicator(forward ? m_forwardImageView : m_backImageView);
-    double target = forward ? t + 30 : t - 30;
-    const auto duration = usableDuration(player()->duration());
+    double target = forward ? currentTime + 30 : currentTime - 30;
+    duration = usableDuration(duration);
     if (duration && target >= *duration)
         target = *duration - 1;
     else if (target <= 0)
         target = 0;
     // An item shorter than a second would give a place before its start.
-    seekTo(std::max(0.0, target));
+    return std::isfinite(target) ? std::max(0.0, target) : 0.0;
+}
+
+void FMGVideoPlayView::swipeToRight(bool forward)
+{
+    const double t = player()->currentTime();
+    flashIndicator(forward ? m_forwardImageView : m_backImageView);
+    seekTo(jumpTarget(t, player()->duration(), forward));
     updateProgressInfo();
 }
 

@@ -152,6 +152,9 @@ public:
     void swipeAction();
     void swipeRight();
     void swipeToRight(bool forward);
+    // Where a jump from currentTime goes: 30 s on or back, kept inside a known duration (one
+    // second before its end at most) and never before the start.
+    static double jumpTarget(double currentTime, std::optional<double> duration, bool forward);
     // The full-screen toggle of the tool bar, and the back button of the top bar.
     void switchOrientation(Button* sender);
     void switchOrientationBtn();

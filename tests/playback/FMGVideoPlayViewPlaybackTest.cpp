@@ -1,0 +1,312 @@
+// The player view against the loopback peer serving ffmpeg-made HLS streams. The media engine
+// runs in real time (generous waits, no timing assertions); the player's own timers run on the
+// manual clock.
+#include "PlayerFixture.h"
+
+#include "Button.h"
+#include "FullView.h"
+#include "FullViewController.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "ProgressView.h"
+#include "Slider.h"
+#include "TestMedia.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "Timer.h"
+#include "VideoSurface.h"
+#include "ViewTag.h"
+
+#include <QTest>
+
+namespace {
+
+class PlaybackTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+        peer.serveFiles("/media", TestMedia::folder());
+    }
+
+    QString vod() const { return mediaUrl(TestMedia::vodPath()); }
+    QString silent() const { return mediaUrl(TestMedia::silentPath()); }
+    QString live() const { return mediaUrl(TestMedia::livePath()); }
+
+    // Frames keep arriving at the surface: the count grows by a few.
+    bool framesKeepArriving()
+    {
+        const quint64 before = view->playerLayer()->framesRendered();
+        return waitUntil([&] { return view->playerLayer()->framesRendered() >= before + 3; }, kLong);
+    }
+};
+
+TEST_F(PlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThenEnds)
+{
+    view->initPlayUrlWith({vod(), silent()}, 0);
+    startPlaying(vod());
+    EXPECT_TRUE(view->animationImg()->isAnimating());
+
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    // Ready: the tick runs and the loading animation stops.
+    EXPECT_NE(view->progressTimer(), nullptr);
+    EXPECT_FALSE(view->animationImg()->isAnimating());
+
+    // The time text follows the playing item until its last two seconds, where the view moves
+    // on to the next address of the list and tells the host.
+    ASSERT_TRUE(waitTicking([&] { return !host->playNoCalls.isEmpty(); }));
+    EXPECT_EQ(host->playNoCalls, QList<qint64>{1});
+    EXPECT_TRUE(view->timeLabel()->text().endsWith(QStringLiteral("/00:03")));
+    EXPECT_NE(view->timeLabel()->text(), QStringLiteral("00:00/00:03"));
+    EXPECT_EQ(view->currentPlayNo(), 1);
+    EXPECT_EQ(view->urlString(), silent());
+    EXPECT_EQ(view->player()->currentUrl(), QUrl(silent()));
+    EXPECT_TRUE(view->isKeepPlay());
+    EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
+
+    // The second episode is the last: the list ends two seconds before its end.
+    ASSERT_TRUE(waitTicking([&] { return tag(view->progressSlider()) == 100; }));
+    EXPECT_EQ(host->playNoCalls, QList<qint64>{1});
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+    EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(view->progressSlider()->value(), 0.0);
+    EXPECT_EQ(view->progressTimer(), nullptr);
+    EXPECT_EQ(view->showTimer(), nullptr);
+    EXPECT_FALSE(view->player()->hasItem());
+    EXPECT_EQ(view->player()->rate(), 0.0);
+    EXPECT_FALSE(view->isShowingFailure());
+    EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::silentPath()).size() > 0);
+}
+
+TEST_F(PlaybackTest, WithoutAListTheItemEndsAndTheBarsStandUntilTheFirstTap)
+{
+    startPlaying(vod());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    // Let the show timer's own toggle pass, so the bars are hidden when the item ends.
+    advance(3000);
+    advance(6000 + FMGVideoPlayView::fadeMs);
+    ASSERT_TRUE(waitTicking([&] { return tag(view->progressSlider()) == 100; }));
+    EXPECT_TRUE(host->playNoCalls.isEmpty());
+    EXPECT_EQ(FMGVideoPlayView::alphaOf(view->toolView()), FMGVideoPlayView::barAlpha);
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+
+    // The first tap only clears the mark and starts the auto-hide, which hides the bars.
+    view->tapAction();
+    EXPECT_EQ(tag(view->progressSlider()), 20);
+    EXPECT_EQ(FMGVideoPlayView::alphaOf(view->toolView()), FMGVideoPlayView::barAlpha);
+    ASSERT_NE(view->tapTimer(), nullptr);
+    advance(6000 + FMGVideoPlayView::fadeMs);
+    EXPECT_EQ(FMGVideoPlayView::alphaOf(view->toolView()), 0.0);
+
+    // A new address and play bring the view back to life.
+    startPlaying(silent());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    EXPECT_TRUE(framesKeepArriving());
+}
+
+TEST_F(PlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
+{
+    // Without ticks (the manual clock stands) the item plays to its very end.
+    startPlaying(silent());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    ASSERT_TRUE(waitUntil([&] { return !view->playOrPauseBtn()->isSelected(); }, kLong));
+    EXPECT_EQ(view->progressSlider()->value(), 0.0);
+    EXPECT_LT(view->player()->currentTime(), 0.5);
+}
+
+struct BadStream
+{
+    const char* name;
+    Reply reply;
+};
+
+class FailedStreamTest : public PlaybackTest, public ::testing::WithParamInterface<BadStream>
+{
+};
+
+TEST_P(FailedStreamTest, StopsTheLoadingAnimationAndShowsTheFailure)
+{
+    peer.on("/bad.m3u8", GetParam().reply);
+    startPlaying(peer.url("/bad.m3u8"));
+    EXPECT_TRUE(view->animationImg()->isAnimating());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(view->animationImg()->isAnimating());
+    EXPECT_TRUE(view->isShowingFailure());
+    EXPECT_EQ(view->progressTimer(), nullptr);
+    // Pressing play and jumping on a failed item change nothing for the worse.
+    view->playOrPause(view->playOrPauseBtn());
+    view->swipeAction();
+    view->swipeRight();
+    advance(5000);
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+
+    // The next address takes the failure away.
+    startPlaying(vod());
+    EXPECT_FALSE(view->isShowingFailure());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    EXPECT_FALSE(view->isShowingFailure());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FailedStreamTest,
+    ::testing::Values(BadStream{"NotFound", Reply::ofStatus(404)},
+                      BadStream{"HtmlPage", Reply::html("<!DOCTYPE html><html><body><p>Welcome</p></body></html>")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaybackTest, AddressesOfOtherSchemesAreRefused)
+{
+    const char* addresses[] = {
+        "file:///etc/passwd", "/etc/passwd", "ftp://127.0.0.1/a.m3u8", "rtmp://127.0.0.1/live",
+        "javascript:alert(1)", "", "not an address", "data:text/plain,hello",
+    };
+    for (const char* address : addresses) {
+        startPlaying(QString::fromUtf8(address));
+        EXPECT_EQ(view->player()->status(), MediaPlayer::Status::Failed) << address;
+        EXPECT_TRUE(view->player()->engineAddress().isEmpty()) << address;
+        EXPECT_TRUE(view->isShowingFailure()) << address;
+        EXPECT_FALSE(view->animationImg()->isAnimating()) << address;
+    }
+    EXPECT_TRUE(peer.requests().isEmpty());
+    // An episode list of such addresses fails each one without harm.
+    view->initPlayUrlWith({QStringLiteral("ftp://x/1"), QString()}, 0);
+    view->updateProgressInfo();
+    advance(3000);
+}
+
+TEST_F(PlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNeverMovesOn)
+{
+    FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+    liveView->isSetFullscreen(true);
+    liveView->showToolView(false);
+    liveView->initPlayUrlWith({live(), vod()}, 0);
+    liveView->setUrlString(live());
+    liveView->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+        << liveView->player()->errorText().toStdString();
+    EXPECT_FALSE(liveView->player()->duration().has_value());
+
+    QString firstText;
+    ASSERT_TRUE(waitTicking([&] {
+        const QString text = liveView->timeLabel()->text();
+        if (firstText.isEmpty())
+            firstText = text;
+        return text != firstText;
+    }));
+    EXPECT_TRUE(liveView->timeLabel()->text().endsWith(QStringLiteral("/00:00")));
+    EXPECT_EQ(liveView->progressSlider()->value(), 0.0);
+    EXPECT_EQ(liveView->currentPlayNo(), 0);
+    EXPECT_EQ(liveView->urlString(), live());
+    EXPECT_TRUE(liveView->videoProgress()->isHidden());
+    EXPECT_EQ(liveView->videoProgress()->progress(), 0.0);
+
+    // Jumps and the slider on a live stream: forward without an end, back not before the start,
+    // and the slider has nowhere to go.
+    liveView->swipeAction();
+    liveView->swipeRight();
+    liveView->progressSlider()->setValue(0.5);
+    liveView->sliderValueChange();
+    EXPECT_EQ(liveView->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+    liveView->slider();
+    advance(3000);
+    EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+TEST_F(PlaybackTest, JumpsGoToTheEndLessASecondAndBackToTheStart)
+{
+    startPlaying(silent());
+    view->playOrPause(view->playOrPauseBtn());  // paused
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const double duration = *view->player()->duration();
+
+    view->swipeAction();
+    ASSERT_TRUE(waitUntil([&] { return view->player()->currentTime() > 1.0; }, kLong));
+    EXPECT_NEAR(view->player()->currentTime(), duration - 1, 0.1);
+
+    view->swipeRight();
+    ASSERT_TRUE(waitUntil([&] { return view->player()->currentTime() < 0.5; }, kLong));
+    EXPECT_NEAR(view->player()->currentTime(), 0, 0.1);
+}
+
+TEST_F(PlaybackTest, TheSliderStopsTheTickWhileDraggedAndSeeksOnRelease)
+{
+    startPlaying(vod());
+    view->playOrPause(view->playOrPauseBtn());  // paused
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    view->tapAction();  // the bars shown, so the slider takes the touches
+    Slider* slider = view->progressSlider();
+    const int y = slider->height() / 2;
+    const int middle = slider->width() / 2;
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(middle, y));
+    EXPECT_TRUE(slider->isTracking());
+    // The change restarts the tick and the show timer; the time text shows the place.
+    EXPECT_NE(view->progressTimer(), nullptr);
+    EXPECT_NE(view->showTimer(), nullptr);
+    EXPECT_NEAR(slider->value(), 0.5, 0.05);
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:01/00:03"));
+
+    // At the far end the slider goes back to the start.
+    QTest::mouseMove(slider, QPoint(slider->width() + 20, y));
+    EXPECT_EQ(slider->value(), 0.0);
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:03"));
+
+    QTest::mouseMove(slider, QPoint(middle, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(middle, y));
+    EXPECT_FALSE(slider->isTracking());
+    EXPECT_NE(view->progressTimer(), nullptr);
+    const double target = *view->player()->duration() * slider->value();
+    ASSERT_TRUE(waitUntil([&] { return view->player()->currentTime() > 0.5; }, kLong));
+    EXPECT_NEAR(view->player()->currentTime(), target, 0.1);
+}
+
+TEST_F(PlaybackTest, TheSameItemKeepsPlayingInFullScreenAndBack)
+{
+    startPlaying(vod());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const quint64 item = view->player()->itemId();
+    VideoSurface* surface = view->playerLayer();
+    // The item is short: each step starts it again from the start.
+    auto replay = [&] {
+        view->player()->seek(0);
+        view->player()->play();
+    };
+    ASSERT_TRUE(framesKeepArriving());
+
+    view->switchOrientation(view->fullScreenBtn());
+    ASSERT_NE(host->container, nullptr);
+    ASSERT_EQ(view->parentWidget(), host->container->view());
+    replay();
+    EXPECT_TRUE(framesKeepArriving());
+    EXPECT_EQ(surface->size(), host->container->view()->size());
+
+    view->switchOrientationBtn();
+    flushEvents();  // the container goes
+    ASSERT_EQ(view->parentWidget(), host->column);
+    replay();
+    EXPECT_TRUE(framesKeepArriving());
+    EXPECT_EQ(view->player()->itemId(), item);
+    EXPECT_EQ(view->playerLayer(), surface);
+    EXPECT_EQ(surface->size(), view->size());
+
+    // The tick goes on after the container is gone.
+    ASSERT_NE(view->progressTimer(), nullptr);
+    EXPECT_TRUE(view->progressTimer()->isActive());
+}
+
+TEST_F(PlaybackTest, AViewDestroyedWhilePlayingLeavesNothingBehind)
+{
+    startPlaying(vod());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    view->tapAction();
+    view->playOrPause(view->playOrPauseBtn());
+    view->playOrPause(view->playOrPauseBtn());
+    delete view;
+    view = nullptr;
+    host->player = nullptr;
+    advance(10000);
+    waitUntil([] { return false; }, 300);
+}
+
+} // namespace
