@@ -220,9 +220,17 @@ bool ScrollView::event(QEvent* event)
             prepare->ignore();
             return true;
         }
+        const QPointF minimum = minimumContentOffset();
+        const QPointF maximum = maximumContentOffset();
+        const bool canMoveX = maximum.x() > minimum.x() || (m_bounces && m_alwaysBounceHorizontal);
+        const bool canMoveY = maximum.y() > minimum.y() || (m_bounces && m_alwaysBounceVertical);
+        if (!canMoveX && !canMoveY) {
+            prepare->ignore(); // nothing to move: a scroll view around this one may take the drag
+            return true;
+        }
         cancelAnimation();
         prepare->setViewportSize(QSizeF(size()));
-        prepare->setContentPosRange(QRectF(minimumContentOffset(), maximumContentOffset()));
+        prepare->setContentPosRange(QRectF(minimum, maximum));
         prepare->setContentPos(clampedContentOffset(m_contentOffset));
         prepare->accept();
         return true;

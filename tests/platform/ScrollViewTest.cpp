@@ -205,4 +205,23 @@ TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastNeeded)
     EXPECT_EQ(view->contentOffset(), QPointF(0, 900));
 }
 
+
+TEST_F(ScrollViewTest, ContentThatFitsTakesNoDragUnlessItAlwaysBounces)
+{
+    view->show();
+    view->setContentSize(QSizeF(200, 50));
+    QScroller* scroller = view->scroller();
+    scroller->handleInput(QScroller::InputPress, QPointF(100, 10), 0);
+    scroller->handleInput(QScroller::InputMove, QPointF(100, 60), 200);
+    EXPECT_EQ(scroller->state(), QScroller::Inactive); // left to a scroll view around it
+    scroller->handleInput(QScroller::InputRelease, QPointF(100, 60), 400);
+
+    view->setAlwaysBounceVertical(true);
+    scroller->handleInput(QScroller::InputPress, QPointF(100, 10), 1000);
+    scroller->handleInput(QScroller::InputMove, QPointF(100, 60), 1200);
+    EXPECT_EQ(scroller->state(), QScroller::Dragging);
+    scroller->handleInput(QScroller::InputRelease, QPointF(100, 60), 1400);
+    ASSERT_TRUE(waitUntil([&] { return scroller->state() == QScroller::Inactive; }));
+}
+
 } // namespace
