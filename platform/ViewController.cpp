@@ -103,17 +103,19 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             top->hide();
             top->viewDidDisappear(animated);
         }
+        // The completion runs first: it may still take views out of the leaving screens (a
+        // player going back to its page); whatever is left goes with them.
+        if (presenting) {
+            presenting->m_presented = nullptr;
+            if (auto* w = qobject_cast<Window*>(presenting->window()))
+                w->screensChanged();
+            presenting->viewDidAppear(animated);
+            if (completion)
+                completion();
+        }
         for (const auto& vc : chain)
             if (vc)
                 vc->retire();
-        if (!presenting)
-            return;
-        presenting->m_presented = nullptr;
-        if (auto* w = qobject_cast<Window*>(presenting->window()))
-            w->screensChanged();
-        presenting->viewDidAppear(animated);
-        if (completion)
-            completion();
     };
     if (!animated) {
         done();
