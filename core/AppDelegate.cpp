@@ -13,6 +13,7 @@
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "NotificationCenter.h"
+#include "RemoteImageLoader.h"
 #include "RequestEnvelope.h"
 #include "Resources.h"
 #include "RootScreens.h"
@@ -538,8 +539,9 @@ void AppDelegate::addNoticeImg(const QString& imageUrl)
                             imageSize.height());
     auto* imageView = new ImageView(imageFrame, mask);
     imageView->setObjectName("noticeImage");
-    // REMOTE_IMAGE_PENDING (imageUrl)
-    Q_UNUSED(imageUrl);
+    // No placeholder; an address that is not http or https, or an image that does not come,
+    // leaves the view empty.
+    RemoteImageLoader::setImageWithUrl(imageView, QUrl(imageUrl));
     imageView->show();
 
     auto* close = new Button(mask);

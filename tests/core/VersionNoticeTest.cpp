@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -288,6 +290,36 @@ TEST_F(NoticeTest, TextNoticeAlert)
     flushEvents();
     EXPECT_TRUE(alerts().isEmpty());
     EXPECT_TRUE(defaults().boolValue("oneTimeText"));
+}
+
+TEST_F(NoticeTest, ImageComesFromTheNoticeAddress)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    peer.on("/notice.png", Reply::text(png, "image/png"));
+
+    delegate().addNoticeImg(peer.url("/notice.png"));
+    auto* image = findByName<ImageView>(delegate().blackView(), "noticeImage");
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->image().isNull()) << "no placeholder";
+    ASSERT_TRUE(waitUntil([image] { return !image->image().isNull(); }));
+    EXPECT_EQ(image->image().size(), QSize(40, 30));
+    delegate().delAction();
+
+    for (const char* address : {"file:///etc/hostname", "", "javascript:x"}) {
+        delegate().addNoticeImg(address);
+        auto* empty = findByName<ImageView>(delegate().blackView(), "noticeImage");
+        ASSERT_NE(empty, nullptr);
+        settle();
+        EXPECT_TRUE(empty->image().isNull()) << address;
+        EXPECT_NE(findByName<Button>(delegate().blackView(), "noticeClose"), nullptr) << "the overlay still closes";
+        delegate().delAction();
+        flushEvents();
+    }
 }
 
 TEST_F(NoticeTest, TextNoticeWithoutTitleForgetsTheOldTitle)
