@@ -2,8 +2,33 @@
 
 #include "SystemClock.h"
 
+#include <QSet>
+
 namespace {
 Clock* installedClock = nullptr;
+
+QSet<const Clock*>& liveClocks()
+{
+    static QSet<const Clock*> clocks;
+    return clocks;
+}
+}
+
+Clock::Clock()
+{
+    liveClocks().insert(this);
+}
+
+Clock::~Clock()
+{
+    liveClocks().remove(this);
+    if (installedClock == this)
+        installedClock = nullptr;
+}
+
+bool Clock::isAlive(const Clock* clock)
+{
+    return clock && liveClocks().contains(clock);
 }
 
 Clock& Clock::current()

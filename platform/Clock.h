@@ -12,7 +12,10 @@ class Clock
 public:
     using TimerId = quint64;
 
-    virtual ~Clock() = default;
+    Clock();
+    virtual ~Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
 
     // Milliseconds since an arbitrary start; never goes back.
     virtual qint64 now() const = 0;
@@ -24,4 +27,6 @@ public:
     static Clock& current();
     // Makes clock the current one (not owned); nullptr returns to the system clock.
     static void install(Clock* clock);
+    // Whether clock still exists (a timer started on a test's clock may outlive it).
+    static bool isAlive(const Clock* clock);
 };

@@ -34,7 +34,7 @@ void Timer::arm()
 
 void Timer::stop()
 {
-    if (m_id != 0 && m_clock)
+    if (m_id != 0 && Clock::isAlive(m_clock))
         m_clock->cancel(m_id);
     m_id = 0;
 }

@@ -144,3 +144,17 @@ TEST(AnimationCurve, CurvesStartAtZeroEndAtOneAndStayInside)
     EXPECT_LT(Animation::progress(Animation::Curve::EaseIn, 0.5), 0.5);
     EXPECT_GT(Animation::progress(Animation::Curve::EaseOut, 0.5), 0.5);
 }
+
+TEST(TimerClock, ATimerThatOutlivesItsClockStopsSafely)
+{
+    Timer timer;
+    {
+        ManualClock clock;
+        Clock::install(&clock);
+        timer.start(1000, true, [] {});
+        Clock::install(nullptr);
+    }
+    EXPECT_TRUE(timer.isActive());
+    timer.stop(); // the clock is gone: nothing to cancel, and nothing touched
+    EXPECT_FALSE(timer.isActive());
+}
