@@ -122,6 +122,12 @@ struct BadStream
     Reply reply;
 };
 
+// Test names in listings carry the case's name rather than its bytes.
+void PrintTo(const BadStream& stream, std::ostream* out)
+{
+    *out << stream.name;
+}
+
 class FailedStreamTest : public PlaybackTest, public ::testing::WithParamInterface<BadStream>
 {
 };
