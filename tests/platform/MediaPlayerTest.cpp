@@ -1,0 +1,480 @@
+#include "MediaPlayer.h"
+#include "VideoSurface.h"
+
+#include "FakePeer.h"
+#include "TestMedia.h"
+#include "TestWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Real playback on a loaded machine: wait long, never assert how long it took.
+constexpr int kLong = 60000;
+
+class MediaPlayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MediaPlayer::setAudioOutput("null"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+        peer.serveFiles("/media", TestMedia::folder());
+        player = std::make_unique<MediaPlayer>();
+        QObject::connect(player.get(), &MediaPlayer::statusChanged,
+                         [this](MediaPlayer::Status status) { statuses.append(status); });
+        QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [this] { ++ends; });
+    }
+
+    QString mediaUrl(const QString& path) const { return peer.url("/media/" + path); }
+
+    bool waitForStatus(MediaPlayer::Status status)
+    {
+        return waitUntil([&] { return player->status() == status; }, kLong);
+    }
+
+    FakePeer peer;
+    std::unique_ptr<MediaPlayer> player;
+    QList<MediaPlayer::Status> statuses;
+    int ends = 0;
+};
+
+TEST_F(MediaPlayerTest, VodStreamBecomesReadyPlaysAndReachesItsEnd)
+{
+    double furthestLoaded = 0;
+    QObject::connect(player.get(), &MediaPlayer::loadedTimeRangesChanged, [&] {
+        if (!player->loadedTimeRanges().isEmpty())
+            furthestLoaded = std::max(furthestLoaded, player->loadedTimeRanges().first().end());
+    });
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Unknown);
+
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(player->duration().has_value());
+    EXPECT_NEAR(*player->duration(), 3.0, 0.3);
+    EXPECT_EQ(player->rate(), 1.0);
+
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > 1.0; }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_TRUE(player->isAtEnd());
+    EXPECT_NEAR(player->currentTime(), 3.0, 0.3);
+    EXPECT_GT(furthestLoaded, 1.0);
+    // The item stands at its end, paused, as it does after playing through.
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::ReadyToPlay});
+    EXPECT_EQ(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty(), false);
+}
+
+TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+
+    bool done = false;
+    player->seek(0, nullptr, [&](bool finished) { done = finished; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+    EXPECT_FALSE(player->isAtEnd());
+    player->play();
+    EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong));
+}
+
+struct BadReply
+{
+    const char* name;
+    Reply reply;
+};
+
+class MediaPlayerBadReplyTest : public MediaPlayerTest, public ::testing::WithParamInterface<BadReply>
+{
+};
+
+TEST_P(MediaPlayerBadReplyTest, ReachesFailed)
+{
+    peer.on("/bad.m3u8", GetParam().reply);
+    player->replaceCurrentItem(peer.url("/bad.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(player->errorText().isEmpty());
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(player->duration().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaReplies, MediaPlayerBadReplyTest,
+    ::testing::Values(
+        BadReply{"NotFound", Reply::ofStatus(404)},
+        BadReply{"ServerError", Reply::ofStatus(500)},
+        BadReply{"HtmlPage", Reply::html("<!DOCTYPE html><html><body><h1>Welcome</h1></body></html>")},
+        BadReply{"EmptyBody", Reply::empty()},
+        BadReply{"PlaylistOfMissingSegments",
+                 Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nnothing0.ts\n"
+                             "#EXTINF:1.0,\nnothing1.ts\n#EXT-X-ENDLIST\n",
+                             "application/vnd.apple.mpegurl")},
+        BadReply{"ClosedEarly", Reply::closedEarly()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaPlayerTest, LivePlaylistPlaysWithUnknownDuration)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    const double start = player->currentTime();
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > start + 1.0; }, kLong));
+    EXPECT_FALSE(player->duration().has_value());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MediaPlayerTest, SeekInALiveStreamCompletesOnce)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    // Ahead of what has arrived: the stream cannot go there.
+    QList<bool> results;
+    player->seek(player->currentTime() + 30, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+
+    // Back within what the engine holds: it can.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ranges = player->loadedTimeRanges();
+        return !ranges.isEmpty() && player->currentTime() > ranges.first().start + 0.5;
+    }, kLong));
+    const double target = player->loadedTimeRanges().first().start + 0.2;
+    results.clear();
+    player->seek(target, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(results, QList<bool>{true});
+}
+
+TEST_F(MediaPlayerTest, AudiolessStreamPlaysToItsEndWithoutAnySurface)
+{
+    // Nothing shows the frames: the player takes them itself, so playback does not wait.
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+}
+
+TEST_F(MediaPlayerTest, SeekCompletesOnceAtTheExactTarget)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+
+    QList<bool> results;
+    player->seek(2.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 2.0, 0.05);
+
+    results.clear();
+    player->seek(-5.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);  // nothing more arrives
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 0.0, 0.05);
+}
+
+TEST_F(MediaPlayerTest, ASeekSupersededByAnotherCompletesUnfinished)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+
+    QList<bool> first, second;
+    player->seek(1.0, nullptr, [&](bool finished) { first.append(finished); });
+    player->seek(2.5, nullptr, [&](bool finished) { second.append(finished); });
+    EXPECT_EQ(first, QList<bool>{false});
+    ASSERT_TRUE(waitUntil([&] { return !second.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(first, QList<bool>{false});
+    EXPECT_EQ(second, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 2.5, 0.05);
+}
+
+TEST_F(MediaPlayerTest, SeekWithoutAReadyItemCompletesUnfinished)
+{
+    QList<bool> results;
+    player->seek(1.0, nullptr, [&](bool finished) { results.append(finished); });
+    EXPECT_TRUE(results.isEmpty());  // reported on a later turn, never from inside seek
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{false});
+
+    results.clear();
+    player->replaceCurrentItem(QStringLiteral("ftp://example.com/a.m3u8"));
+    player->seek(1.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(MediaPlayerTest, ReplacingTheItemEndsPendingSeeksAndDropsTheOldItemsEvents)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const quint64 firstItem = player->itemId();
+
+    QList<bool> results;
+    player->seek(2.0, nullptr, [&](bool finished) { results.append(finished); });
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_NE(player->itemId(), firstItem);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Unknown);
+    EXPECT_FALSE(player->duration().has_value());
+    EXPECT_EQ(player->rate(), 1.0);  // a playing player goes on with the new item
+
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const double start = player->currentTime();
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > start + 1.0; }, kLong));
+    EXPECT_FALSE(player->duration().has_value());  // the live item's, not the old one's
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(MediaPlayerTest, SeekCompletionIsDroppedWithItsContext)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    player->seek(1.0, context.get(), [&](bool) { ++calls; });
+    context.reset();
+    bool control = false;
+    player->seek(2.0, nullptr, [&](bool) { control = true; });
+    ASSERT_TRUE(waitUntil([&] { return control; }, kLong));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(MediaPlayerTest, RateIsKeptAndReported)
+{
+    QList<double> rates;
+    QObject::connect(player.get(), &MediaPlayer::rateChanged, [&](double rate) { rates.append(rate); });
+    EXPECT_EQ(player->rate(), 0.0);
+    player->setRate(1.5);
+    EXPECT_EQ(player->rate(), 1.5);
+    player->pause();
+    EXPECT_EQ(player->rate(), 0.0);
+    player->setRate(-1);  // not a playing rate: paused
+    EXPECT_EQ(player->rate(), 0.0);
+    player->play();
+    EXPECT_EQ(player->rate(), 1.0);
+    EXPECT_EQ(rates, (QList<double>{1.5, 0.0, 1.0}));
+    // Late reports from the engine do not undo the rate set last.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(player->rate(), 1.0);
+}
+
+TEST_F(MediaPlayerTest, AFileInsideTheAllowedRootPlays)
+{
+    player->setAllowedFileRoot(TestMedia::folder());
+    double furthestLoaded = 0;
+    QObject::connect(player.get(), &MediaPlayer::loadedTimeRangesChanged, [&] {
+        if (!player->loadedTimeRanges().isEmpty())
+            furthestLoaded = std::max(furthestLoaded, player->loadedTimeRanges().first().end());
+    });
+    player->replaceCurrentItem(TestMedia::silentPlaylist());
+    EXPECT_FALSE(player->engineAddress().isEmpty());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_GT(furthestLoaded, 1.0);
+}
+
+TEST_F(MediaPlayerTest, ARemotePlaylistCannotPullLocalFiles)
+{
+    const QString segment = QUrl::fromLocalFile(TestMedia::folder() + "/vod/seg0.ts").toString();
+    peer.on("/pull.m3u8",
+            Reply::text(("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment +
+                         "\n#EXT-X-ENDLIST\n").toUtf8(),
+                        "application/vnd.apple.mpegurl"));
+    player->setAllowedFileRoot(TestMedia::folder());
+    player->replaceCurrentItem(peer.url("/pull.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MediaPlayerTest, DestroyingALoadingPlayerIsSafe)
+{
+    peer.on("/slow.m3u8", Reply::ofStatus(404).withDelay(500));
+    player->replaceCurrentItem(peer.url("/slow.m3u8"));
+    player->play();
+    ASSERT_TRUE(peer.waitForRequests(1, kLong));
+    player.reset();
+    waitUntil([] { return false; }, 700);
+    SUCCEED();
+}
+
+// Addresses that must never reach the engine.
+class MediaPlayerRefusedTest : public MediaPlayerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MediaPlayerRefusedTest, FailsAtOnceWithoutReachingTheEngine)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile::copy(TestMedia::vodPlaylist(), outside.path() + "/index.m3u8");
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QFile::link(outside.path() + "/index.m3u8", root.path() + "/link.m3u8");
+    player->setAllowedFileRoot(root.path());
+
+    QString address = QString::fromUtf8(GetParam());
+    address.replace("$OUTSIDE", outside.path()).replace("$ROOT", root.path());
+    player->replaceCurrentItem(address);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    EXPECT_TRUE(player->engineAddress().isEmpty());
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    player->play();
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaAddresses, MediaPlayerRefusedTest,
+    ::testing::Values("$OUTSIDE/index.m3u8", "file://$OUTSIDE/index.m3u8", "$ROOT/link.m3u8",
+                      "$ROOT/../outside.m3u8", "$ROOT", "$ROOT/missing.m3u8", "index.m3u8",
+                      "file://otherhost$ROOT/a.m3u8", "ftp://127.0.0.1/a.m3u8",
+                      "rtmp://127.0.0.1/live/a", "rtsp://127.0.0.1/a",
+                      "data:application/vnd.apple.mpegurl;base64,I0VYVE0zVQo=",
+                      "javascript:alert(1)", "lavfi://testsrc", "av://lavfi:testsrc",
+                      "ytdl://example.com/a", "edl://$OUTSIDE/index.m3u8", "http://", "https:///a",
+                      "", "   ", "not a url at all"));
+
+TEST(MediaPlayerAddressTest, WhatTheEngineIsGiven)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("hls");
+    QFile file(root.path() + "/hls/index.m3u8");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString canonical = QFileInfo(file.fileName()).canonicalFilePath();
+
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("http://example.com/a b.m3u8?x=1&y=%20"), root.path()),
+              "http://example.com/a%20b.m3u8?x=1&y=%20");
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("HTTPS://Example.com/a.m3u8"), {}),
+              "https://example.com/a.m3u8");
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(file.fileName()), root.path()), canonical);
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(root.path() + "/hls/../hls/index.m3u8"),
+                                            root.path()),
+              canonical);
+    // No root: no file plays.
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(file.fileName()), {}), QString());
+    // A folder whose name only begins like the root is outside it.
+    QTemporaryDir sibling(root.path() + "-sibling-XXXXXX");
+    ASSERT_TRUE(sibling.isValid());
+    QFile other(sibling.path() + "/index.m3u8");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(other.fileName()), root.path()), QString());
+}
+
+class VideoSurfaceTest : public MediaPlayerTest
+{
+};
+
+bool hasColour(const QImage& image)
+{
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 150)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(VideoSurfaceTest, ShowsTheFramesOfItsPlayer)
+{
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.setPlayer(player.get());
+    surface.show();
+    EXPECT_EQ(surface.framesRendered(), 0u);
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 10; }, kLong));
+    const QImage frame = surface.currentFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 180));
+    EXPECT_TRUE(hasColour(frame));
+    EXPECT_EQ(surface.grab().size(), QSize(320, 180));
+}
+
+TEST_F(VideoSurfaceTest, KeepsGettingFramesAfterMovingToAnotherParent)
+{
+    QWidget inlineHost, fullHost;
+    inlineHost.resize(320, 180);
+    fullHost.resize(640, 360);
+    auto* surface = new VideoSurface(&inlineHost);
+    surface->setGeometry(0, 0, 320, 180);
+    surface->setPlayer(player.get());
+    inlineHost.show();
+    fullHost.show();
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= 5; }, kLong));
+    const quint64 item = player->itemId();
+
+    surface->setParent(&fullHost);
+    surface->setGeometry(fullHost.rect());
+    surface->show();
+    quint64 before = surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= before + 5; }, kLong));
+    EXPECT_EQ(surface->currentFrame().size(), QSize(640, 360));
+    EXPECT_TRUE(hasColour(surface->currentFrame()));
+
+    surface->setParent(&inlineHost);
+    surface->setGeometry(0, 0, 320, 180);
+    surface->show();
+    before = surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= before + 5; }, kLong));
+    EXPECT_EQ(player->itemId(), item);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+TEST_F(VideoSurfaceTest, AHiddenSurfaceRendersNothingAndPlaybackGoesOn)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_EQ(surface.framesRendered(), 0u);
+}
+
+TEST_F(VideoSurfaceTest, OutlivesItsPlayer)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 2; }, kLong));
+    player.reset();
+    EXPECT_EQ(surface.player(), nullptr);
+    surface.resize(320, 180);
+    surface.repaint();
+    EXPECT_EQ(surface.grab().size(), QSize(320, 180));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Small HLS streams for player tests, made with the ffmpeg command-line tool on first use and
+// kept for the rest of the test program in a temporary folder. Each stream is a folder with
+// index.m3u8 and its seg<N>.ts segments (160x90 test picture at 25 frames a second, with a tone
+// unless said otherwise, 1-second segments):
+//   vod/     3 seconds, complete (ends with #EXT-X-ENDLIST)
+//   live/    a sliding window: the last 4 of 10 segments, media sequence 6, no end tag
+//   silent/  3 seconds without an audio track
+class TestMedia
+{
+public:
+    // False when ffmpeg is missing or failed; errorText() says why.
+    static bool available();
+    static QString errorText();
+
+    // The folder holding the stream folders (for FakePeer::serveFiles or a player's file root).
+    static QString folder();
+    // Absolute paths of the playlists.
+    static QString vodPlaylist();
+    static QString livePlaylist();
+    static QString silentPlaylist();
+    // Paths of the playlists relative to folder() ("vod/index.m3u8", ...).
+    static QString vodPath() { return QStringLiteral("vod/index.m3u8"); }
+    static QString livePath() { return QStringLiteral("live/index.m3u8"); }
+    static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
+};
