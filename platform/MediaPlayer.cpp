@@ -237,7 +237,8 @@ QString MediaPlayer::audioOutput()
 {
     if (s_audioOutput)
         return *s_audioOutput;
-    return Settings::instance().value("media/audioOutput", "pipewire,pulse,alsa,null");
+    const QString drivers = Settings::instance().value("AudioOutput");
+    return drivers.isEmpty() ? QStringLiteral("pipewire,pulse,alsa,null") : drivers;
 }
 
 QString MediaPlayer::engineAddressFor(const QUrl& url, const QString& allowedFileRoot)
@@ -248,7 +249,7 @@ QString MediaPlayer::engineAddressFor(const QUrl& url, const QString& allowedFil
     if (scheme == "http" || scheme == "https") {
         if (url.host().isEmpty())
             return {};
-        return QString::fromUtf8(url.toEncoded());
+        return QString::fromUtf8(url.adjusted(QUrl::RemoveFragment).toEncoded());
     }
     if (scheme != "file" && !scheme.isEmpty())
         return {};

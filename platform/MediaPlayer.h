@@ -72,17 +72,20 @@ public:
 
     // Seconds into the item; 0 before it is ready.
     double currentTime() const { return m_time; }
-    // Seconds, or nothing while unknown: before the item is ready and for live streams.
+    // Seconds, or nothing while unknown: before the item is ready, and for streams that cannot
+    // seek (live ones), whose demuxer figure is only an estimate of the current window.
     std::optional<double> duration() const { return m_duration; }
     // The loaded (buffered) spans, in timeline order; the first is the one a progress bar shows.
     QList<TimeRange> loadedTimeRanges() const { return m_ranges; }
     // The item has played to its end and stands there (playing again needs a seek back).
     bool isAtEnd() const { return m_atEnd; }
 
-    // Seeks exactly to seconds (negative targets go to 0). completion(finished) runs once on
-    // this thread: true when the player stands at the target, false when the seek was
-    // superseded by another, the item was replaced or the seek could not be done. It is dropped
-    // when context is destroyed first (a null context: it belongs to no object).
+    // Seeks exactly to seconds (negative targets go to 0; a live stream only within what the
+    // engine holds). completion(finished) runs once, on this thread: true when the player
+    // stands at the target; false when the seek was superseded (called from inside the newer
+    // seek), the item was replaced or failed, the player was destroyed, or the seek could not
+    // be done (called on a later turn of the event loop). It is dropped when context is
+    // destroyed first (a null context: it belongs to no object).
     void seek(double seconds, QObject* context = nullptr,
               std::function<void(bool finished)> completion = {});
 
@@ -94,7 +97,7 @@ public:
     static QString defaultAllowedFileRoot();
 
     // libmpv audio output drivers in order of preference for players made after the call, as a
-    // comma-separated list ("null" for none). Default: the setting media/audioOutput, else
+    // comma-separated list ("null" for none). Default: the setting AudioOutput, else
     // "pipewire,pulse,alsa,null" (sound where the system has an output, silence where not).
     static void setAudioOutput(const QString& drivers);
     static QString audioOutput();

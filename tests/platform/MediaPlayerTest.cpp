@@ -367,7 +367,7 @@ TEST(MediaPlayerAddressTest, WhatTheEngineIsGiven)
 
     EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("http://example.com/a b.m3u8?x=1&y=%20"), root.path()),
               "http://example.com/a%20b.m3u8?x=1&y=%20");
-    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("HTTPS://Example.com/a.m3u8"), {}),
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("HTTPS://Example.com/a.m3u8#t=10"), {}),
               "https://example.com/a.m3u8");
     EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(file.fileName()), root.path()), canonical);
     EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(root.path() + "/hls/../hls/index.m3u8"),
