@@ -1,5 +1,7 @@
 // The Yarro client's entry point: the application loop with AppDelegate as its delegate.
 #include "AppDelegate.h"
+#include "MediaPlayer.h"
+#include "Resources.h"
 #include "RootScreens.h"
 #include "Settings.h"
 #include "ViewController.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Yarro");
     Settings::instance().loadFromCommandLine(QApplication::arguments());
+    // Local media plays only from the program's own bundle.
+    MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
     RootScreens::homeScreenMaker() = [] { return placeholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
     RootScreens::loginScreenMaker() = [] { return placeholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
