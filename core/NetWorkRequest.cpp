@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "NetworkState.h"
+#include "StrictUtf8.h"
 #include "Timer.h"
 
 #include <QCoreApplication>
@@ -19,15 +20,6 @@
 #include <mutex>
 
 namespace {
-
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 bool isSuccess(int httpStatus)
 {

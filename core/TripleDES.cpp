@@ -1,8 +1,7 @@
 #include "TripleDES.h"
 
 #include "AppConfig.h"
-
-#include <QStringDecoder>
+#include "StrictUtf8.h"
 
 #include <nettle/cbc.h>
 #include <nettle/des.h>
@@ -27,15 +26,6 @@ std::optional<QByteArray> pkcs7Unpad(const QByteArray& data)
         if (static_cast<unsigned char>(data.at(i)) != pad)
             return std::nullopt;
     return data.left(data.size() - pad);
-}
-
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 const uint8_t* u8(const QByteArray& b)

@@ -35,12 +35,6 @@ void tapThrough(QWidget* root, QPoint pos)
         target = root;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(root, pos));
 }
-
-bool near(const QColor& a, const QColor& b, int tolerance = 2)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 } // namespace
 
 class JYMaskViewTest : public YarroTest {};
@@ -51,7 +45,7 @@ TEST_F(JYMaskViewTest, ANewMaskDimsEverything)
     EXPECT_EQ(p.mask->maskColor(), QColor::fromRgbF(0, 0, 0, 0.7f));
     EXPECT_TRUE(p.mask->transparentPaths().isEmpty());
     for (QPoint point : {QPoint(0, 0), QPoint(284, 160), QPoint(567, 319)})
-        EXPECT_TRUE(near(p.at(point.x(), point.y()), dimmedWhite)) << point.x() << "," << point.y();
+        EXPECT_TRUE(colorNear(p.at(point.x(), point.y()), dimmedWhite)) << point.x() << "," << point.y();
 }
 
 TEST_F(JYMaskViewTest, TheMaskColourCanBeChanged)
@@ -60,7 +54,7 @@ TEST_F(JYMaskViewTest, TheMaskColourCanBeChanged)
     p.mask->setMaskColor(QColor(39, 37, 54, int(0.7 * 255)));
     // 0.7 of the colour over 0.3 of white.
     const QColor expected(int(39 * 0.7 + 255 * 0.3), int(37 * 0.7 + 255 * 0.3), int(54 * 0.7 + 255 * 0.3));
-    EXPECT_TRUE(near(p.at(100, 100), expected)) << p.at(100, 100).name().toStdString();
+    EXPECT_TRUE(colorNear(p.at(100, 100), expected)) << p.at(100, 100).name().toStdString();
 }
 
 TEST_F(JYMaskViewTest, HolesShowTheContentAndOverlapsAreDimmedAgain)
@@ -93,13 +87,13 @@ TEST_F(JYMaskViewTest, HolesShowTheContentAndOverlapsAreDimmedAgain)
     };
     for (const Probe& probe : probes) {
         const QColor c = p.at(probe.point.x(), probe.point.y());
-        EXPECT_TRUE(near(c, probe.clear ? QColor(Qt::white) : dimmedWhite))
+        EXPECT_TRUE(colorNear(c, probe.clear ? QColor(Qt::white) : dimmedWhite))
             << probe.point.x() << "," << probe.point.y() << " " << c.name().toStdString();
     }
 
     p.mask->reset();
     EXPECT_TRUE(p.mask->transparentPaths().isEmpty());
-    EXPECT_TRUE(near(p.at(120, 120), dimmedWhite));
+    EXPECT_TRUE(colorNear(p.at(120, 120), dimmedWhite));
 }
 
 TEST_F(JYMaskViewTest, ResizingReDimsTheNewBounds)
@@ -109,7 +103,7 @@ TEST_F(JYMaskViewTest, ResizingReDimsTheNewBounds)
     p.mask->setFrame(QRectF(0, 0, 667, 375));
     flushEvents();
     EXPECT_EQ(p.mask->overlayPath().boundingRect(), QRectF(0, 0, 667, 375));
-    EXPECT_TRUE(near(p.at(600, 350), dimmedWhite));
+    EXPECT_TRUE(colorNear(p.at(600, 350), dimmedWhite));
 }
 
 TEST_F(JYMaskViewTest, NoTouchGetsThroughNotEvenInAHole)
@@ -127,7 +121,7 @@ TEST_F(JYMaskViewTest, NoTouchGetsThroughNotEvenInAHole)
     tapThrough(&page, QPoint(140, 120));
     tapThrough(&page, QPoint(10, 10));
     EXPECT_EQ(taps, 0);
-    EXPECT_TRUE(near(QColor(page.grab().toImage().pixel(95, 95)), page.palette().color(QPalette::Window)));
+    EXPECT_TRUE(colorNear(QColor(page.grab().toImage().pixel(95, 95)), page.palette().color(QPalette::Window)));
     // Without the mask the same tap lands.
     delete mask;
     tapThrough(&page, QPoint(140, 120));

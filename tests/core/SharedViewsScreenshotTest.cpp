@@ -4,6 +4,7 @@
 #include "JYMaskView.h"
 #include "Label.h"
 #include "PendulumView.h"
+#include "TestWidgets.h"
 #include "TuijianCollectionViewCell.h"
 #include "Window.h"
 #include "YRORootVC.h"
@@ -58,12 +59,6 @@ protected:
         mask->addTransparentRect(firstPoster.adjusted(-10, -10, 10, 10));
     }
 };
-
-bool near(const QColor& a, const QColor& b, int tolerance = 2)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 } // namespace
 
 class SharedViewsScreenshotTest : public YarroTest {};
@@ -88,14 +83,14 @@ TEST_F(SharedViewsScreenshotTest, OneScreenAt667x375)
     const auto pixel = [&](double x, double y) { return QColor(image.pixel(int(x), int(y))); };
     const QColor background(39, 37, 54);
     // Through the hole: the poster, its white frame, the dark caption strip, and the plain page.
-    EXPECT_TRUE(near(pixel(poster.center().x(), poster.top() + 30), posterColor));
-    EXPECT_TRUE(near(pixel(poster.left(), poster.center().y()), Qt::white));
-    EXPECT_TRUE(near(pixel(poster.right() - 3, poster.bottom() - 3), QColor(102, 51, 0), 3));
-    EXPECT_TRUE(near(pixel(poster.left() - 5, poster.center().y()), background));
+    EXPECT_TRUE(colorNear(pixel(poster.center().x(), poster.top() + 30), posterColor));
+    EXPECT_TRUE(colorNear(pixel(poster.left(), poster.center().y()), Qt::white));
+    EXPECT_TRUE(colorNear(pixel(poster.right() - 3, poster.bottom() - 3), QColor(102, 51, 0), 3));
+    EXPECT_TRUE(colorNear(pixel(poster.left() - 5, poster.center().y()), background));
     // Elsewhere the page is dimmed: 0.3 of its colour.
-    EXPECT_TRUE(near(pixel(5, 5), QColor(12, 11, 16)));
+    EXPECT_TRUE(colorNear(pixel(5, 5), QColor(12, 11, 16)));
     // The second poster lies under the mask.
-    EXPECT_TRUE(near(pixel(poster.right() + 10 + poster.width() / 2, poster.top() + 30), QColor(77, 38, 0)));
+    EXPECT_TRUE(colorNear(pixel(poster.right() + 10 + poster.width() / 2, poster.top() + 30), QColor(77, 38, 0)));
     // The title rows are black under the mask too.
-    EXPECT_TRUE(near(pixel(2, 45), Qt::black));
+    EXPECT_TRUE(colorNear(pixel(2, 45), Qt::black));
 }

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cstdlib>
+
 void tap(QWidget* widget)
 {
     tap(widget, widget->rect().center());
@@ -15,4 +17,10 @@ void tap(QWidget* widget, QPoint pos)
 QRect frameIn(const QWidget* widget, const QWidget* ancestor)
 {
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+bool colorNear(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }

@@ -2,6 +2,7 @@
 
 #include "ViewTag.h"
 
+#include <QColor>
 #include <QWidget>
 
 // Finding and touching widgets in screen tests.
@@ -22,3 +23,5 @@ void tap(QWidget* widget);
 void tap(QWidget* widget, QPoint pos);
 // The widget's frame in the coordinates of ancestor.
 QRect frameIn(const QWidget* widget, const QWidget* ancestor);
+// Whether two colours match within tolerance in each channel (screenshots are antialiased).
+bool colorNear(const QColor& a, const QColor& b, int tolerance = 2);
