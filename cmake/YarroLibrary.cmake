@@ -21,6 +21,7 @@ function(yarro_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/modules/")
   if(NOT sources)
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
@@ -46,4 +47,21 @@ function(yarro_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# yarro_module(NAME DEPENDS lib...): a module the program loads on first use (see ModuleLoader),
+# built from every .cpp and .h in modules/NAME below the current folder into modules/ of the
+# build folder, and installed into lib/yarro.
+function(yarro_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/modules/${name}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/modules/${name}/*.h")
+  set(target yarro_${name})
+  add_library(${target} MODULE ${sources})
+  yarro_autogen_follows_sources(${target} "${sources}")
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" PREFIX "lib")
+  install(TARGETS ${target} LIBRARY DESTINATION lib/yarro)
 endfunction()

@@ -1,10 +1,12 @@
 // The Yarro client's entry point: the application loop with AppDelegate as its delegate.
+#include "AccountScreens.h"
 #include "AppDelegate.h"
 #include "MediaPlayer.h"
 #include "Resources.h"
 #include "RootScreens.h"
 #include "Settings.h"
 #include "ViewController.h"
+#include "YROiPhoneMineVC.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,6 +59,7 @@ int main(int argc, char** argv)
 
     RootScreens::homeScreenMaker() = [] { return placeholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
     RootScreens::loginScreenMaker() = [] { return placeholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
+    AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
 
     AppDelegate delegate;
     if (!delegate.application())

@@ -1,0 +1,9 @@
+#include "YROiPhoneSportSecondVC.h"
+
+YROiPhoneSportSecondVC::YROiPhoneSportSecondVC(QWidget* parent)
+    : YRORootVC(parent)
+{
+    setObjectName("YROiPhoneSportSecondVC");
+}
+
+YROiPhoneSportSecondVC::~YROiPhoneSportSecondVC() = default;
