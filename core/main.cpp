@@ -6,6 +6,7 @@
 #include "RootScreens.h"
 #include "Settings.h"
 #include "ViewController.h"
+#include "WebView.h"
 #include "YROiPhoneMineVC.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ QList<QUrl> incomingUrls(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    WebView::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Yarro");
     Settings::instance().loadFromCommandLine(QApplication::arguments());

@@ -1,6 +1,8 @@
 // The one main of every test program: an offscreen Qt application around GoogleTest.
 #include <gtest/gtest.h>
 
+#include "WebView.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -11,6 +13,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
         qputenv("YARRO_MODULES", YARRO_TEST_MODULES);
     ::testing::InitGoogleTest(&argc, argv);
+    WebView::prepareProcess();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
