@@ -18,6 +18,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 struct Capture
@@ -517,10 +520,17 @@ TEST_F(ServiceClientTest, LargeRepliesAreDecodedOffTheMainThreadAndStillComplete
 {
     // Hold every worker, so that a large reply waits for its decoding.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore release;
     const int workers = pool->maxThreadCount();
+    struct Gate
+    {
+        std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();
+        int held = 0;
+        void open() { semaphore->release(std::exchange(held, 0)); }
+        ~Gate() { open(); }  // also when an assertion ends the test early
+    } gate;
+    gate.held = workers;
     for (int i = 0; i < workers; ++i)
-        pool->start([&release] { release.acquire(); });
+        pool->start([semaphore = gate.semaphore] { semaphore->acquire(); });
     ASSERT_TRUE(waitUntil([&] { return pool->activeThreadCount() == workers; }));
 
     QJsonArray rows;
@@ -552,7 +562,7 @@ TEST_F(ServiceClientTest, LargeRepliesAreDecodedOffTheMainThreadAndStillComplete
     flushEvents();
     EXPECT_TRUE(order.isEmpty());
 
-    release.release(workers);
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (QStringList{"large", "ifo", "small"}));
     EXPECT_EQ(Json::value(results["large"], "datas"), QJsonValue(rows));
