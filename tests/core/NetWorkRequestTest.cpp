@@ -52,14 +52,14 @@ QString deadAddress()
     return QStringLiteral("http://127.0.0.1:%1/x").arg(port);
 }
 
-class ServiceClientTest : public YarroTest
+class NetWorkRequestTest : public YarroTest
 {
 protected:
     NetWorkRequest* client() { return NetWorkRequest::shareNetWorkRequest(); }
     FakePeer peer;
 };
 
-TEST_F(ServiceClientTest, FormBodyIsEscapedOnceMore)
+TEST_F(NetWorkRequestTest, FormBodyIsEscapedOnceMore)
 {
     peer.on("/form", Reply::json(QJsonObject{{"status", 0}}));
     Capture c;
@@ -72,7 +72,7 @@ TEST_F(ServiceClientTest, FormBodyIsEscapedOnceMore)
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(ServiceClientTest, EscapingOfBodiesAndAddresses)
+TEST_F(NetWorkRequestTest, EscapingOfBodiesAndAddresses)
 {
     struct Case
     {
@@ -90,7 +90,7 @@ TEST_F(ServiceClientTest, EscapingOfBodiesAndAddresses)
         EXPECT_EQ(NetWorkRequest::escapeUrlText(QString::fromUtf8(c.text)), QString::fromLatin1(c.escaped)) << c.text;
 }
 
-TEST_F(ServiceClientTest, EnvelopeArrivesAsTheBackEndReadsIt)
+TEST_F(NetWorkRequestTest, EnvelopeArrivesAsTheBackEndReadsIt)
 {
     peer.on("/userLogin", Reply::json(QJsonObject{{"status", 0}}));
     const QString params = RequestEnvelope::paramText({{"mobile", "13800138000"}, {"code", "好+/="}});
@@ -111,7 +111,7 @@ struct ReplyCase
     bool error;
 };
 
-TEST_F(ServiceClientTest, JsonRepliesDecodeByTheTable)
+TEST_F(NetWorkRequestTest, JsonRepliesDecodeByTheTable)
 {
     const ReplyCase cases[] = {
         {"json object", Reply::json(QJsonObject{{"status", 0}, {"datas", QJsonArray{}}}), ReplyCase::Object, false},
@@ -156,7 +156,7 @@ TEST_F(ServiceClientTest, JsonRepliesDecodeByTheTable)
     }
 }
 
-TEST_F(ServiceClientTest, RepliesWithAnyStatusAreDecoded)
+TEST_F(NetWorkRequestTest, RepliesWithAnyStatusAreDecoded)
 {
     // Qt files these statuses under error codes of several kinds; each still carries a reply.
     for (int status : {200, 201, 400, 401, 403, 404, 405, 407, 409, 410, 418, 422, 429, 500, 501, 502, 503, 504, 599}) {
@@ -179,7 +179,7 @@ TEST_F(ServiceClientTest, RepliesWithAnyStatusAreDecoded)
     }
 }
 
-TEST_F(ServiceClientTest, BodiesPastTheLimitAreNoReply)
+TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
 {
     EXPECT_EQ(NetWorkRequest::replyBodyLimit(), 8 * 1024 * 1024);
     for (const char* unusable : {"", "none", "0", "-5"}) {
@@ -234,7 +234,7 @@ TEST_F(ServiceClientTest, BodiesPastTheLimitAreNoReply)
     EXPECT_EQ(Json::count(c.result), 1);
 }
 
-TEST_F(ServiceClientTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
+TEST_F(NetWorkRequestTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
 {
     Capture c;
     client()->postNetWordByApiUrl(deadAddress(), "a=1", &peer, c.callBack());
@@ -248,7 +248,7 @@ TEST_F(ServiceClientTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
     EXPECT_EQ(c.error->code, QNetworkReply::ConnectionRefusedError);
 }
 
-TEST_F(ServiceClientTest, OnlyWebAddressesAreRequested)
+TEST_F(NetWorkRequestTest, OnlyWebAddressesAreRequested)
 {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url", "",
                             "http://"}) {
@@ -263,7 +263,7 @@ TEST_F(ServiceClientTest, OnlyWebAddressesAreRequested)
     }
 }
 
-TEST_F(ServiceClientTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
+TEST_F(NetWorkRequestTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
 {
     struct Case
     {
@@ -302,7 +302,7 @@ TEST_F(ServiceClientTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
     EXPECT_EQ(peer.requests().last().body, "userid=&opertype=insert");
 }
 
-TEST_F(ServiceClientTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
+TEST_F(NetWorkRequestTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
 {
     peer.on("/live/a+b.m3u8", Reply::text("#EXTM3U\n", "application/vnd.apple.mpegurl"));
     peer.on("/live/a%2Bb.m3u8", Reply::json(QJsonObject{{"escaped", true}}));
@@ -322,7 +322,7 @@ TEST_F(ServiceClientTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
     EXPECT_EQ(peer.requests().last().method, "GET");
 }
 
-TEST_F(ServiceClientTest, GetAddressesAreEscapedUnlessLive)
+TEST_F(NetWorkRequestTest, GetAddressesAreEscapedUnlessLive)
 {
     // The path as the peer decodes it, or none when the address was not requested.
     struct Case
@@ -357,7 +357,7 @@ TEST_F(ServiceClientTest, GetAddressesAreEscapedUnlessLive)
     }
 }
 
-TEST_F(ServiceClientTest, LiveGetWithoutTextStillCompletes)
+TEST_F(NetWorkRequestTest, LiveGetWithoutTextStillCompletes)
 {
     peer.on("/bin", Reply::text("\xc3\x28", "application/octet-stream"));
     Capture bad;
@@ -375,7 +375,7 @@ TEST_F(ServiceClientTest, LiveGetWithoutTextStillCompletes)
     EXPECT_TRUE(none.error);
 }
 
-TEST_F(ServiceClientTest, IfoGetDropsTheEightCharacterPrefix)
+TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
 {
     struct Case
     {
@@ -411,7 +411,7 @@ TEST_F(ServiceClientTest, IfoGetDropsTheEightCharacterPrefix)
     }
 }
 
-TEST_F(ServiceClientTest, JsonPostSendsTheObjectAsJson)
+TEST_F(NetWorkRequestTest, JsonPostSendsTheObjectAsJson)
 {
     peer.on("/guestLogin", Reply::json(QJsonObject{{"token", "t"}}));
     Capture c;
@@ -431,7 +431,7 @@ TEST_F(ServiceClientTest, JsonPostSendsTheObjectAsJson)
     EXPECT_EQ(peer.requests().last().header("Content-Type"), "application/json");
 }
 
-TEST_F(ServiceClientTest, CompletionsComeInReplyOrder)
+TEST_F(NetWorkRequestTest, CompletionsComeInReplyOrder)
 {
     peer.on("/slow", Reply::json(QJsonObject{{"n", "slow"}}).withDelay(300));
     peer.on("/fast", Reply::json(QJsonObject{{"n", "fast"}}));
@@ -446,7 +446,7 @@ TEST_F(ServiceClientTest, CompletionsComeInReplyOrder)
     EXPECT_EQ(order, (QStringList{"fast", "slow"}));
 }
 
-TEST_F(ServiceClientTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSent)
+TEST_F(NetWorkRequestTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSent)
 {
     peer.on("/savePlayRecords", Reply::json(QJsonObject{{"status", 0}}).withDelay(100));
     auto* screen = new QObject;
@@ -463,7 +463,7 @@ TEST_F(ServiceClientTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSe
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(ServiceClientTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
+TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
 {
     peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
     Capture c;
@@ -480,7 +480,7 @@ TEST_F(ServiceClientTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
     EXPECT_EQ(c.error->code, QNetworkReply::TimeoutError);
 }
 
-TEST_F(ServiceClientTest, DataComingInKeepsTheRequestAlive)
+TEST_F(NetWorkRequestTest, DataComingInKeepsTheRequestAlive)
 {
     const QByteArray body = R"(["abcdefg"])";
     peer.on("/drip", Reply::held(body));
@@ -516,7 +516,7 @@ TEST_F(ServiceClientTest, DataComingInKeepsTheRequestAlive)
     EXPECT_EQ(stalled.error->code, QNetworkReply::TimeoutError);
 }
 
-TEST_F(ServiceClientTest, LargeRepliesAreDecodedOffTheMainThreadAndStillCompleteInOrder)
+TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOffTheMainThreadAndStillCompleteInOrder)
 {
     // Hold every worker, so that a large reply waits for its decoding.
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -572,7 +572,7 @@ TEST_F(ServiceClientTest, LargeRepliesAreDecodedOffTheMainThreadAndStillComplete
     EXPECT_EQ(client()->pendingCompletions(), 0);
 }
 
-TEST_F(ServiceClientTest, GenericClientFormReportsFailureAsAStatus)
+TEST_F(NetWorkRequestTest, GenericClientFormReportsFailureAsAStatus)
 {
     peer.on("/af", Reply::json(QJsonObject{{"status", 0}}));
     int calls = 0;
@@ -607,7 +607,7 @@ TEST_F(ServiceClientTest, GenericClientFormReportsFailureAsAStatus)
     EXPECT_EQ(Json::string(result, "status"), QStringLiteral("failed"));
 }
 
-TEST_F(ServiceClientTest, SmallConversions)
+TEST_F(NetWorkRequestTest, SmallConversions)
 {
     // "中文" in GB 18030.
     EXPECT_EQ(client()->gb2312toUtf8(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-class NetworkTypeTest : public YarroTest
+class NetWorkTestNetworkTypeTest : public YarroTest
 {
 };
 
@@ -28,7 +28,7 @@ struct TypeCase
     bool local;  // NetWorkRequest::NetWorkIsOK
 };
 
-TEST_F(NetworkTypeTest, AnswersFromTheNetworkState)
+TEST_F(NetWorkTestNetworkTypeTest, AnswersFromTheNetworkState)
 {
     const TypeCase cases[] = {
         {"wifi", "WIFI", "01", "WIFI", std::nullopt, true, true},
@@ -53,7 +53,7 @@ TEST_F(NetworkTypeTest, AnswersFromTheNetworkState)
     }
 }
 
-TEST_F(NetworkTypeTest, AnEmptyOrUnknownSettingLeavesTheAnswerToTheDevice)
+TEST_F(NetWorkTestNetworkTypeTest, AnEmptyOrUnknownSettingLeavesTheAnswerToTheDevice)
 {
     const NetworkState::Status detected = NetworkState::detect();
     for (const char* value : {"", "  ", "auto", "5g", "wi-fi"}) {
@@ -70,11 +70,11 @@ TEST_F(NetworkTypeTest, AnEmptyOrUnknownSettingLeavesTheAnswerToTheDevice)
     EXPECT_EQ(NetWorkTest::GetNetWorkType(), QStringLiteral("not"));
 }
 
-class DeviceIdTest : public YarroTest
+class NetWorkTestDeviceIdTest : public YarroTest
 {
 };
 
-TEST_F(DeviceIdTest, MadeOnceAndKeptInTheKeychain)
+TEST_F(NetWorkTestDeviceIdTest, MadeOnceAndKeptInTheKeychain)
 {
     const QString first = NetWorkTest::GetDeviceUUID();
     static const QRegularExpression format("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
@@ -97,7 +97,7 @@ TEST_F(DeviceIdTest, MadeOnceAndKeptInTheKeychain)
     EXPECT_EQ(NetWorkTest::GetDeviceUUID(), fresh);
 }
 
-TEST_F(DeviceIdTest, AKeychainThatRefusesTheWriteStillGivesAnIdentifierAndIsTriedAgain)
+TEST_F(NetWorkTestDeviceIdTest, AKeychainThatRefusesTheWriteStillGivesAnIdentifierAndIsTriedAgain)
 {
     // A data root below a plain file cannot be created, not even by root.
     const QString blocker = dataRoot() + "-blocker";

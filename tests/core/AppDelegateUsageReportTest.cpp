@@ -13,7 +13,7 @@
 
 namespace {
 
-class UsageReportTest : public LaunchFixture
+class AppDelegateUsageReportTest : public LaunchFixture
 {
 protected:
     const QString install = apiPath("/yarroAppLoadServlet");
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(UsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
+TEST_F(AppDelegateUsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
 {
     struct Launch
     {
@@ -83,7 +83,7 @@ TEST_F(UsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
     }
 }
 
-TEST_F(UsageReportTest, OnlyAShortPlainTextCanBeTheKey)
+TEST_F(AppDelegateUsageReportTest, OnlyAShortPlainTextCanBeTheKey)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST_F(UsageReportTest, OnlyAShortPlainTextCanBeTheKey)
         EXPECT_EQ(AppDelegate::isInstallKey(c.text, c.mediaType), c.key) << c.name;
 }
 
-TEST_F(UsageReportTest, NoKeyFromAHugeReplyAPageOrJsonCutShort)
+TEST_F(AppDelegateUsageReportTest, NoKeyFromAHugeReplyAPageOrJsonCutShort)
 {
     struct Case
     {
@@ -143,7 +143,7 @@ TEST_F(UsageReportTest, NoKeyFromAHugeReplyAPageOrJsonCutShort)
     }
 }
 
-TEST_F(UsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStoredWithoutTheKey)
+TEST_F(AppDelegateUsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStoredWithoutTheKey)
 {
     const QString key = "K-" + QString(60, u'7');
     peer.on(install, Reply::held(key.toUtf8(), "text/plain"));
@@ -181,7 +181,7 @@ TEST_F(UsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStoredWithoutTheK
     EXPECT_EQ(defaults().string("LoadKey"), key);
 }
 
-TEST_F(UsageReportTest, StartUpReportBodies)
+TEST_F(AppDelegateUsageReportTest, StartUpReportBodies)
 {
     struct Case
     {
@@ -210,7 +210,7 @@ TEST_F(UsageReportTest, StartUpReportBodies)
     }
 }
 
-TEST_F(UsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
+TEST_F(AppDelegateUsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
 {
     defaults().setBool("firstDownLoadV1.0.0", true);
     defaults().setString("LoadKey", "");
@@ -220,7 +220,7 @@ TEST_F(UsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
     EXPECT_TRUE(requestsTo(install).isEmpty());
 }
 
-TEST_F(UsageReportTest, ValuesCannotAddOrChangeFields)
+TEST_F(AppDelegateUsageReportTest, ValuesCannotAddOrChangeFields)
 {
     defaults().setBool("firstDownLoadV1.0.0", true);
     defaults().setString("LoadKey", "k&userid=admin");
@@ -245,12 +245,12 @@ TEST_F(UsageReportTest, ValuesCannotAddOrChangeFields)
 }
 
 // The time-used report: each resign-active asks for the service time and reports with it.
-class TimeUsedTest : public UsageReportTest
+class AppDelegateTimeUsedTest : public AppDelegateUsageReportTest
 {
 protected:
     void SetUp() override
     {
-        UsageReportTest::SetUp();
+        AppDelegateUsageReportTest::SetUp();
         defaults().setBool("firstDownLoadV1.0.0", true);
         defaults().setString("LoadKey", "K-42");
         defaults().setString("Loadversion", "1.1.2");
@@ -263,7 +263,7 @@ protected:
     void becomeActive() { delegate().window()->show(); }
 };
 
-TEST_F(TimeUsedTest, ReportFollowsTheServiceTime)
+TEST_F(AppDelegateTimeUsedTest, ReportFollowsTheServiceTime)
 {
     struct Case
     {
@@ -302,7 +302,7 @@ TEST_F(TimeUsedTest, ReportFollowsTheServiceTime)
     }
 }
 
-TEST_F(TimeUsedTest, TheServiceTimeCannotAddOrChangeFields)
+TEST_F(AppDelegateTimeUsedTest, TheServiceTimeCannotAddOrChangeFields)
 {
     peer.on(serverTime, Reply::json(QJsonObject{{"status", 0}, {"starttime", "19:30&key=forged+1%&x="}}));
     resignActive();
@@ -316,7 +316,7 @@ TEST_F(TimeUsedTest, TheServiceTimeCannotAddOrChangeFields)
     EXPECT_EQ(form.queryItemValue("key", QUrl::FullyDecoded), "K-42");
 }
 
-TEST_F(TimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport)
+TEST_F(AppDelegateTimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport)
 {
     resignActive();           // t = 0: first timer
     advance(50000);
@@ -350,7 +350,7 @@ TEST_F(TimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport
     EXPECT_EQ(requestsTo(serverTime).size(), 4);
 }
 
-TEST_F(TimeUsedTest, FocusAloneIsNoLifecycleEvent)
+TEST_F(AppDelegateTimeUsedTest, FocusAloneIsNoLifecycleEvent)
 {
     QWidget other;
     other.show();
@@ -362,7 +362,7 @@ TEST_F(TimeUsedTest, FocusAloneIsNoLifecycleEvent)
     EXPECT_EQ(delegate().analysisTimer(), nullptr);
 }
 
-TEST_F(TimeUsedTest, MinimisingIsResigningActive)
+TEST_F(AppDelegateTimeUsedTest, MinimisingIsResigningActive)
 {
     delegate().window()->showMinimized();
     flushEvents();
