@@ -1,5 +1,6 @@
 #include "MediaPlayer.h"
 #include "ModuleLoader.h"
+#include "MpvCallRecorder.h"
 #include "VideoSurface.h"
 
 #include "FakePeer.h"
@@ -649,6 +650,54 @@ TEST_F(MediaPlayerTest, AVideoFilterChangesThePictureAndTakesCommandsWhilePlayin
     // No chain while playing: the colour comes back.
     player->setVideoFilter("");
     EXPECT_TRUE(waitUntil([&] { return colourfulness(surface.currentFrame()) > 60; }, kLong));
+}
+
+// libmpv's threading rules, by the calls the engine makes: the main thread never waits for
+// libmpv (no synchronous request, no blocking wait, no shutdown), the thread that renders makes
+// no other libmpv call while it is the render thread, and a destroyed player's engine is shut
+// down away from the main thread.
+TEST_F(MediaPlayerTest, NoLibmpvCallBreaksItsThreadingRules)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 5; }, kLong));
+    bool done = false;
+    player->seek(0.5, nullptr, [&](bool) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+    surface.resize(200, 120);
+    player->pause();
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 10; }, kLong));
+    player.reset();
+    ASSERT_TRUE(waitUntil([] { return !MpvCallRecorder::threadsOf("mpv_terminate_destroy").empty(); }, kLong));
+
+    const std::set<std::thread::id> renderThreads = MpvCallRecorder::threadsOf("mpv_render_context_render");
+    ASSERT_FALSE(renderThreads.empty());
+    EXPECT_FALSE(renderThreads.count(mainThread));
+    EXPECT_FALSE(MpvCallRecorder::threadsOf("mpv_terminate_destroy").count(mainThread));
+    EXPECT_TRUE(MpvCallRecorder::threadsOf("mpv_command_node_async").count(mainThread));
+    for (const char* waits : {"mpv_get_property", "mpv_set_property", "mpv_command", "mpv_command_node",
+                              "mpv_command_string", "mpv_wait_event blocking"})
+        EXPECT_FALSE(MpvCallRecorder::threadsOf(waits).count(mainThread)) << waits;
+    // While a thread renders, its only libmpv calls are render calls: until it frees the render
+    // context (after which it shuts libmpv down, which makes calls of its own).
+    for (const std::thread::id thread : renderThreads) {
+        bool rendering = true;
+        for (const MpvCallRecorder::Call& call : MpvCallRecorder::calls()) {
+            if (call.thread != thread)
+                continue;
+            if (call.function == "mpv_render_context_free") {
+                rendering = false;
+            } else if (rendering) {
+                EXPECT_TRUE(call.function.startsWith("mpv_render_context_")) << call.function.constData();
+            }
+        }
+    }
 }
 
 }  // namespace
