@@ -226,7 +226,6 @@ TEST_F(ScrollViewTest, ContentThatFitsTakesNoDragUnlessItAlwaysBounces)
     ASSERT_TRUE(waitUntil([&] { return scroller->state() == QScroller::Inactive; }));
 }
 
-} // namespace
 
 TEST_F(ScrollViewTest, ATapIsToldWithItsContentPointAndADragIsNot)
 {
@@ -247,3 +246,5 @@ TEST_F(ScrollViewTest, ATapIsToldWithItsContentPointAndADragIsNot)
     QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 80));
     EXPECT_EQ(taps.size(), 1u);
 }
+
+} // namespace
