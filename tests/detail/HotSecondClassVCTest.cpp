@@ -114,8 +114,20 @@ TEST_F(HotSecondClassVCTest, PlayStartsTheClipAtOnceAndRecordsIt)
     EXPECT_EQ(playRecords(), QStringList{"userId=u7;videoType=03;contentId=h9"});
 }
 
-TEST_F(HotSecondClassVCTest, AClipWithoutAPlayableAddressShowsTheFailureAndRecordsNothing)
+TEST_F(HotSecondClassVCTest, AClipWithoutAPlayableAddressOrIdRecordsNothing)
 {
+    // A clip without a content id plays, but leaves no record.
+    {
+        QJsonObject reply = clip("x", media("vod"));
+        reply.remove("contentId");
+        answer("/hotVideoContentViewServlet", reply);
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        tap(findByName<Button>(page, "playButton"));
+        EXPECT_FALSE(page->fmVideoPlayer()->isHidden());
+        page->gobackAction();
+        advance(1000);
+    }
     const QList<QJsonValue> addresses = {QJsonValue(), QJsonValue(QJsonValue::Null), QJsonValue(""),
                                          QJsonValue("file:///etc/passwd"), QJsonValue("javascript:alert(1)"),
                                          QJsonValue(42)};
@@ -165,12 +177,21 @@ TEST_F(HotSecondClassVCTest, StripScaleAndShortStripsLeaveTheirExtraTilesEmptyAn
                                                                         {736, 0.85}, {812, 0.85}})
         EXPECT_DOUBLE_EQ(HotSecondClassVC::stripScale(width), scale) << width;
 
-    QJsonObject reply = clip("c1", media("vod"));
-    reply["watchingList"] = clips(2, "w");
-    answer("/hotVideoContentViewServlet", reply);
+    // A full strip first, then a clip with only two more.
+    answer("/hotVideoContentViewServlet", [this](const RecordedRequest& request) {
+        QJsonObject reply = clip("c1", media("vod"));
+        if (FormCode::decipher(request.body).value_or("").startsWith("contentId=w2;"))
+            reply["watchingList"] = clips(2, "w");
+        return Reply::json(reply);
+    });
     auto* page = open();
     ASSERT_TRUE(waitForReply(page));
     WatchingStrip* strip = page->watchingStrip();
+    EXPECT_EQ(strip->caption(2)->text(), "片段2");
+    tap(strip, frameIn(strip->tile(2), strip).center());
+    ASSERT_TRUE(waitForRequestsTo("/hotVideoContentViewServlet", 2));
+    ASSERT_TRUE(waitForReply(page));
+    peer.clearRequests();
     EXPECT_EQ(strip->itemCount(), 2);
     EXPECT_EQ(strip->caption(1)->text(), "片段1");
     EXPECT_EQ(strip->caption(2)->text(), "");
@@ -179,9 +200,9 @@ TEST_F(HotSecondClassVCTest, StripScaleAndShortStripsLeaveTheirExtraTilesEmptyAn
     // An empty tile does nothing; a tile with a clip loads that clip.
     tap(strip, frameIn(strip->tile(4), strip).center());
     flushEvents();
-    EXPECT_EQ(paramTexts("/hotVideoContentViewServlet").size(), 1);
+    EXPECT_TRUE(paramTexts("/hotVideoContentViewServlet").isEmpty());
     tap(strip, frameIn(strip->tile(1), strip).center());
-    ASSERT_TRUE(waitForRequestsTo("/hotVideoContentViewServlet", 2));
+    ASSERT_TRUE(waitForRequestsTo("/hotVideoContentViewServlet", 1));
     EXPECT_EQ(paramTexts("/hotVideoContentViewServlet").last(), "contentId=w1;mobile=");
     // The opener's content id stays.
     EXPECT_EQ(page->contentId(), "c1");

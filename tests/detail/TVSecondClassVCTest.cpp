@@ -339,6 +339,11 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
             return Reply::json(reply(episodes(2, {{"sdPlayUrl", media("silent")}}), "新剧"));
         if (params.startsWith("contentId=w0;"))
             return Reply::dropped();
+        if (params.startsWith("contentId=w1;")) {
+            QJsonObject withoutEpisodes = reply({}, "无集");
+            withoutEpisodes.remove("episodes");
+            return Reply::json(withoutEpisodes);
+        }
         return Reply::json(reply(episodes(4, {{"sdPlayUrl", media("vod")}})));
     });
     auto* page = open();
@@ -353,6 +358,14 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     ASSERT_TRUE(waitForReply(page));
     EXPECT_EQ(page->episodeDataArr().size(), 4);
     EXPECT_EQ(page->movieNameLb()->text(), "好剧");
+    // A reply without episodes keeps the episodes and the grid.
+    tap(strip, frameIn(strip->tile(1), strip).center());
+    ASSERT_TRUE(waitForRequestsTo("/seriesView", 3));
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_EQ(page->movieNameLb()->text(), "无集");
+    EXPECT_EQ(page->episodeDataArr().size(), 4);
+    EXPECT_NE(page->episodeButton(3), nullptr);
+    EXPECT_TRUE(page->moreEpisodeBtn()->isHidden());
 
     TableView* recommend = page->leftTableView();
     recommend->layoutIfNeeded();
