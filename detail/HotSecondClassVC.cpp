@@ -103,6 +103,7 @@ void HotSecondClassVC::initRightUI()
     m_rightTableView = new TableView(scroll->contentView());
     m_rightTableView->setObjectName(QStringLiteral("rightTableView"));
     m_rightTableView->setFrame(QRectF(0, p + 45, w, newSCREENH));
+    m_rightTableView->setBackgroundColor(QColor());
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);

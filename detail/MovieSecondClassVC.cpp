@@ -109,7 +109,8 @@ void MovieSecondClassVC::initLeftUI()
         m_leftTableView->setObjectName(QStringLiteral("leftTableView"));
         m_leftTableView->setFrame(QRectF(0, 89, L - 1.5, newSCREENH - 99));
         m_leftTableView->setRowHeight((L - 11.5) / 0.71);
-        m_leftTableView->setShowsVerticalScrollIndicator(false);
+        m_leftTableView->setBackgroundColor(QColor());
+    m_leftTableView->setShowsVerticalScrollIndicator(false);
         m_leftTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
         m_leftTableView->setDataSource(this);
         m_leftTableView->setDelegate(this);
@@ -160,6 +161,7 @@ void MovieSecondClassVC::initRightUI()
     m_rightTableView = new TableView(content);
     m_rightTableView->setObjectName(QStringLiteral("rightTableView"));
     m_rightTableView->setFrame(QRectF(0, p + 45, w, newSCREENH + 255 - p));
+    m_rightTableView->setBackgroundColor(QColor());
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);
