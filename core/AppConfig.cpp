@@ -101,3 +101,13 @@ QString AppConfig::weiboAppSecret()
 {
     return Settings::instance().value("WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6");
 }
+
+QString AppConfig::portalBaseUrl()
+{
+    return Settings::instance().value("PortalBaseUrl", "http://127.0.0.1");
+}
+
+QString AppConfig::regionalPortalUrl()
+{
+    return Settings::instance().value("RegionalPortalUrl", "http://127.0.0.1:8081/");
+}

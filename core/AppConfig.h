@@ -47,4 +47,10 @@ public:
     static QString qqAppKey();
     static QString weiboAppKey();
     static QString weiboAppSecret();
+
+    // --- the operator's web portals ---
+    // The operator's web portal (special-offer pages under "/ProductTopic.action").
+    static QString portalBaseUrl();
+    // The start page of the operator's regional web portal.
+    static QString regionalPortalUrl();
 };

@@ -8,6 +8,7 @@
 #include "ViewController.h"
 #include "WebView.h"
 #include "YROiPhoneMineVC.h"
+#include "YROiPhoneRootVC.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     // Local media plays only from the program's own bundle.
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
-    RootScreens::homeScreenMaker() = [] { return placeholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
+    RootScreens::homeScreenMaker() = [] { return new YROiPhoneRootVC; };
     RootScreens::loginScreenMaker() = [] { return placeholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
     AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
 
