@@ -185,6 +185,16 @@ void NetWorkRequest::postNetWordByApiUrl(const QString& url, const QString& desP
          });
 }
 
+void NetWorkRequest::postDataByApiUrl(const QString& url, const QByteArray& data,
+                                      const QByteArray& contentType, QObject* context,
+                                      NetWorkCallBack callBack)
+{
+    send(url, "POST", data, contentType, context, [callBack = std::move(callBack)](const Outcome& o) {
+        if (callBack)
+            callBack(decodeReply(ReplyKind::Json, o.data), o.error);
+    });
+}
+
 void NetWorkRequest::postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                                         QObject* context, NetWorkTextCallBack callBack)
 {

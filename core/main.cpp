@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "ViewController.h"
 #include "YROiPhoneMineVC.h"
+#include "YROiPhoneNewLoginVC.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
     RootScreens::homeScreenMaker() = [] { return placeholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
-    RootScreens::loginScreenMaker() = [] { return placeholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
+    RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
     AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
 
     AppDelegate delegate;

@@ -165,6 +165,12 @@ void Button::setBackgroundColor(const QColor& color)
     update();
 }
 
+void Button::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
 void Button::setContentHorizontalAlignment(Qt::Alignment alignment)
 {
     m_contentAlignment = alignment & Qt::AlignHorizontal_Mask;
@@ -263,8 +269,16 @@ void Button::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
-        painter.fillRect(rect(), m_backgroundColor);
+    if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0) {
+        if (m_cornerRadius > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_backgroundColor);
+            painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+            painter.setBrush(Qt::NoBrush);
+        } else {
+            painter.fillRect(rect(), m_backgroundColor);
+        }
+    }
     const QPixmap background = currentBackgroundImage();
     if (!background.isNull())
         painter.drawPixmap(QRectF(rect()), background, QRectF(background.rect()));
