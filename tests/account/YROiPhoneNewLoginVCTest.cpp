@@ -45,6 +45,8 @@ TEST_F(YROiPhoneNewLoginVCTest, SmsLoginFromCodeToHomeScreen)
 {
     defaults().setString("LoadKey", "K&1");
     defaults().setString("Loadversion", "1.1.2");
+    // An invitation code of an earlier login does not outlive this one.
+    defaults().setString(AccountKeys::keepCode, "OLD");
     requestCode();
     EXPECT_EQ(lastParams("/sendMessage"), QString("mobile=13912345678;type=01;itemName=yarro"));
     EXPECT_EQ(requestsTo("/sendMessage").last().form().queryItemValue("platform"), "ios");
