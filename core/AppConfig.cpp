@@ -62,6 +62,11 @@ QString AppConfig::sharePortalUrl()
     return Settings::instance().value("SharePortalUrl", "http://127.0.0.1/Index.action");
 }
 
+QString AppConfig::shareLinkUrl()
+{
+    return Settings::instance().value("ShareLinkUrl", "http://127.0.0.1/shtml/index.jsp");
+}
+
 QString AppConfig::shareCallbackUrl()
 {
     return Settings::instance().value("ShareCallbackUrl", "http://127.0.0.1/sina2/callback");

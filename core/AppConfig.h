@@ -36,6 +36,8 @@ public:
     static QString storePageUrl();
     // The operator portal page shared as the default link.
     static QString sharePortalUrl();
+    // The operator portal's home page the personal centre's shares link to.
+    static QString shareLinkUrl();
     // The sharing service's call-back page (Weibo redirect address).
     static QString shareCallbackUrl();
     // The app key of the sharing and the analytics components.

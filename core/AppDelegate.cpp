@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AccountKeys.h"
+#include "AccountRecord.h"
 #include "Analytics.h"
 #include "AppConfig.h"
 #include "Button.h"
@@ -348,13 +349,7 @@ void AppDelegate::openStorePage()
 
 void AppDelegate::forcedLogout()
 {
-    UserDefaults& d = defaults();
-    d.setBool(AccountKeys::YarroisLogin, false);
-    d.remove(AccountKeys::userId);
-    d.remove(AccountKeys::phoneNo);
-    d.remove(AccountKeys::userInfo);
-    if (d.contains(AccountKeys::keepCode))
-        d.remove(AccountKeys::keepCode);
+    AccountRecord::clearLogin();
     if (!m_window)
         return;
     // The new root replaces the home screen and tears down every screen presented over it.

@@ -292,6 +292,16 @@ void NetWorkRequest::postNetWordByApiUrl(const QString& url, const QString& desP
          decodingAs(ReplyKind::Json), deliveringTo(std::move(callBack)));
 }
 
+void NetWorkRequest::postDataByApiUrl(const QString& url, const QByteArray& data,
+                                      const QByteArray& contentType, QObject* context,
+                                      NetWorkCallBack callBack)
+{
+    send(url, "POST", data, contentType, context, [callBack = std::move(callBack)](const Outcome& o) {
+        if (callBack)
+            callBack(decodeReply(ReplyKind::Json, o.data), o.error);
+    });
+}
+
 void NetWorkRequest::postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                                         QObject* context, NetWorkTextCallBack callBack)
 {

@@ -49,6 +49,9 @@ public:
     // Form POST with the reply handed back as text.
     void postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                             QObject* context, NetWorkTextCallBack callBack);
+    // POST of data as it stands, under the given content type, with a JSON reply (uploads).
+    void postDataByApiUrl(const QString& url, const QByteArray& data, const QByteArray& contentType,
+                          QObject* context, NetWorkCallBack callBack);
     // POST of desParamJson, pretty-printed, as application/json, with a JSON reply.
     void postJsonNetWordByApiUrl(const QString& url, const QJsonObject& desParamJson,
                                  QObject* context, NetWorkCallBack callBack);
