@@ -2,12 +2,13 @@
 
 #include "AccountKeys.h"
 #include "Analytics.h"
+#include "Animation.h"
 #include "AppConfig.h"
 #include "Button.h"
 #include "HostReachability.h"
 #include "ImageView.h"
-#include "JYMaskView.h"
 #include "Json.h"
+#include "JYMaskView.h"
 #include "LaunchLayout.h"
 #include "Log.h"
 #include "NetWorkRequest.h"
@@ -83,6 +84,15 @@ AppDelegate::~AppDelegate()
     NotificationCenter::defaultCenter().removeObserver(this);
     delete m_window.data();
 }
+
+Window* AppDelegate::window() const { return m_window; }
+ViewController* AppDelegate::iphoneRootVC() const { return m_iphoneRootVC; }
+ViewController* AppDelegate::loginRootVC() const { return m_loginRootVC; }
+ImageView* AppDelegate::splashView() const { return m_splashView; }
+Timer* AppDelegate::analysisTimer() const { return m_analysisTimer; }
+JYMaskView* AppDelegate::blackView() const { return m_blackView; }
+ImageView* AppDelegate::logoView() const { return m_logoView; }
+ImageView* AppDelegate::logo2View() const { return m_logo2View; }
 
 QString AppDelegate::apiUrl(const QString& path) const
 {

@@ -4,6 +4,7 @@
 #include "NetWorkTest.h"
 #include "TestWait.h"
 #include "UserDefaults.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
