@@ -103,35 +103,30 @@ QString AppDelegate::apiUrl(const QString& path) const
 
 bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
 {
-    // 1. There is no status bar to hide on the desktop.
-    // 2. The screen's sides.
+    // There is no status bar to hide on the desktop. The screen's sides, long and short:
     const QSizeF sides = LaunchLayout::screenSides(Screen::systemVersionNumber(), Screen::bounds());
     m_newSCREENW = sides.width();
     m_newSCREENH = sides.height();
-    // 3.
     m_isOpen = false;
-    // 4. The window.
     m_window = new Window;
-    // 5. The splash image over the whole window.
+    // The splash image over the whole window, then the logo animation above it.
     const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     m_splashView = new ImageView(layout.splashFrame, m_window);
     m_splashView->setObjectName("splashView");
     m_splashView->setImage(Resources::image(layout.splashImage));
-    // 6.
     appAnimationView();
-    // 7. The network watch.
+    // The network watch: an alert once the host has been out of reach for a while.
     NotificationCenter::defaultCenter().addObserver(
         HostReachability::changedNotification, this, [this](const Notification& note) { reachabilityChanged(note); });
     m_hostReach = HostReachability::reachabilityWithHostName(AppConfig::reachabilityHost(), this);
     m_hostReach->startNotifier();
-    // 8.
     addShareAndAnalyticsServices();
-    // 9. and 10. The install and start-up reports.
+    // The install report until the back end has taken one, and the start-up report whenever a
+    // key from it is stored.
     if (!defaults().boolValue(firstDownLoadKey))
         addTongji();
     if (!storedText(loadKeyKey).isEmpty())
         appDataAnalysis();
-    // 11.
     m_window->makeKeyAndVisible();
     connect(m_window, &Window::activeChanged, this, [this](bool active) {
         if (active)
