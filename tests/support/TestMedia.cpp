@@ -13,24 +13,33 @@
 namespace {
 
 // Written last into a folder of finished streams; a change of the recipe below changes it.
-const char* const kRecipe = "test-media 2: vod 3s, live 10s window 4, silent 3s, 160x90@25";
+const char* const kRecipe =
+    "test-media 3: vod 3s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
 const char* const kStampName = "recipe.txt";
 
 struct Stream
 {
-    const char* name;
+    QString name;
     double seconds;
     bool audio;
     QStringList hls;
+    QSize size{160, 90};
 };
 
-const QList<Stream>& streams()
+QStringList liveWindow()
 {
-    static const QList<Stream> list = {
+    return {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
+}
+
+QList<Stream> streams()
+{
+    QList<Stream> list = {
         {"vod", 3, true, {"-hls_playlist_type", "vod"}},
-        {"live", 10, true, {"-hls_list_size", "4", "-hls_flags", "omit_endlist"}},
+        {"live", 10, true, liveWindow()},
         {"silent", 3, false, {"-hls_playlist_type", "vod"}},
     };
+    for (int n = 1; n <= TestMedia::maximumVariants; ++n)
+        list.append({QFileInfo(TestMedia::variantPath(n)).path(), 4, true, liveWindow(), TestMedia::variantSize(n)});
     return list;
 }
 
@@ -50,8 +59,8 @@ QString runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
 
 QStringList hlsArguments(const QString& folder, const Stream& stream)
 {
-    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin",
-                        "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25"};
+    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                        QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(stream.size.width()).arg(stream.size.height())};
     if (stream.audio)
         args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
     args += {"-t", QString::number(stream.seconds), "-c:v", "libx264", "-preset", "ultrafast",
@@ -160,4 +169,38 @@ QString TestMedia::livePlaylist()
 QString TestMedia::silentPlaylist()
 {
     return folder() + '/' + silentPath();
+}
+
+bool TestMedia::variantsAvailable()
+{
+    return available();
+}
+
+QString TestMedia::variantsFolder()
+{
+    return folder();
+}
+
+QString TestMedia::variantPath(int n)
+{
+    return QStringLiteral("variant%1/index.m3u8").arg(n);
+}
+
+QSize TestMedia::variantSize(int n)
+{
+    return QSize(192 + 32 * (n - 1), 108 + 18 * (n - 1));
+}
+
+QString TestMedia::masterPlaylist(int count, const QString& baseUrl)
+{
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (int n = 1; n <= count; ++n) {
+        const QSize size = variantSize(n);
+        text += QStringLiteral("#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=%1,RESOLUTION=%2x%3\n")
+                    .arg(1000000 * n)
+                    .arg(size.width())
+                    .arg(size.height());
+        text += baseUrl + '/' + variantPath(n) + '\n';
+    }
+    return text;
 }
