@@ -16,6 +16,14 @@ public:
     static QByteArray desKey();
     static QByteArray desIV();
 
+    // --- live television ---
+    // The live-TV portal's user context (guest login) and programme context (play, programme
+    // guide, channel list): base addresses every service path is appended to.
+    static QString livePortalUserUrl();
+    static QString livePortalEpgUrl();
+    // The regional live source: base address of its channel and programme pages.
+    static QString liveSourceUrl();
+
     // --- launch, reports, version check and sharing ---
     // The program's own version ("CFBundleShortVersionString"), as reports and the store
     // comparison use it.
@@ -28,6 +36,8 @@ public:
     static QString storePageUrl();
     // The operator portal page shared as the default link.
     static QString sharePortalUrl();
+    // The operator portal's home page the personal centre's shares link to.
+    static QString shareLinkUrl();
     // The sharing service's call-back page (Weibo redirect address).
     static QString shareCallbackUrl();
     // The app key of the sharing and the analytics components.

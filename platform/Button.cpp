@@ -166,6 +166,12 @@ void Button::setBackgroundColor(const QColor& color)
     update();
 }
 
+void Button::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
 void Button::setContentHorizontalAlignment(Qt::Alignment alignment)
 {
     m_contentAlignment = alignment & Qt::AlignHorizontal_Mask;
