@@ -18,6 +18,7 @@ Prints every run, the medians, and the page's time against 1.3 x mpv plus the ro
 usage: bench/detail_first_frame.py [--runs N] [--size WxH] [--seconds S] [--page movie|hot] [--build DIR]
 """
 import argparse
+import functools
 import http.server
 import json
 import os
@@ -29,19 +30,14 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import ROOT, make_stream, mpv_run  # noqa: E402
+from first_frame import ROOT, QuietHandler, make_stream, mpv_run  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
 
 
 def serve(folder):
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def __init__(self, *args, **kwargs):
-            super().__init__(*args, directory=folder, **kwargs)
-
-        def log_message(self, *args):
-            pass
-
+    """The back end and the streaming server on 127.0.0.1 and a free port."""
+    class Handler(QuietHandler):
         def do_POST(self):
             length = int(self.headers.get("Content-Length", 0))
             self.rfile.read(length)
@@ -61,7 +57,7 @@ def serve(folder):
             self.end_headers()
             self.wfile.write(body)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
