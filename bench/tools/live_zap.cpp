@@ -118,6 +118,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
+        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
