@@ -92,10 +92,8 @@ def serve(stream_folder):
 
 
 def zap_run(tool, base, variant, engine_first):
-    # The media engine is a module in the build folder's modules/.
-    env = dict(os.environ, YARRO_MODULES=os.path.join(os.path.dirname(os.path.dirname(tool)), "modules"))
     command = [tool, base, variant] + (["engine-first"] if engine_first else [])
-    out = subprocess.run(command, check=True, capture_output=True, text=True, env=env)
+    out = subprocess.run(command, check=True, capture_output=True, text=True)
     for line in out.stdout.splitlines():
         if line.startswith("zap_ms "):
             fields = line.split()
