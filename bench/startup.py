@@ -62,7 +62,10 @@ def main():
     results = {name: [] for name, _ in subjects}
     with tempfile.TemporaryDirectory(prefix="startup-") as work:
         for name, command in subjects:  # one unmeasured run each warms the disk cache
-            run(command, probe, 1, work)
+            try:
+                run(command, probe, 2, work)
+            except RuntimeError:
+                pass  # a loaded machine may not flush within the warming run; only the cache matters
         for i in range(args.runs):
             order = subjects if i % 2 == 0 else list(reversed(subjects))
             for name, command in order:

@@ -2,17 +2,31 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The program's own settings: the addresses of its peers and its built-in keys, each read from
 // the settings file with the value the program ships with as its default.
 class AppConfig
 {
 public:
+    // What checkSettings finds: settings the program cannot run with, and settings it put back to
+    // their defaults. One message per key, naming it.
+    struct Check
+    {
+        QStringList errors;
+        QStringList warnings;
+    };
+    // Checks the settings before the program starts: a cipher key that is not 8 bytes, a vector
+    // that is not 16 hex digits, or an address that is not an http or https address with a host
+    // is an error; a screen size other than the four phone sizes is put back to the default with
+    // a warning.
+    static Check checkSettings();
+
     // Video back end: base address (with version segment) every service path is appended to.
     static QString apiBaseUrl();
     // The back end's context path without its version segment (avatar upload).
     static QString apiRootUrl();
-    // Parameter cipher key text (8 bytes) and initialisation vector (8 bytes, given in hex).
+    // Parameter cipher key text (8 bytes) and initialisation vector (8 bytes, given as 16 hex digits).
     static QByteArray desKey();
     static QByteArray desIV();
 

@@ -124,7 +124,8 @@ bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
     const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     m_splashView = new ImageView(layout.splashFrame, m_window);
     m_splashView->setObjectName("splashView");
-    m_splashView->setImage(Resources::image(layout.splashImage));
+    // Drawn at the size it is shown and not kept: it goes with the first screen.
+    m_splashView->setImage(Resources::image(layout.splashImage, layout.splashFrame.size()));
     appAnimationView();
     // The network watch: an alert once the host has been out of reach for a while.
     NotificationCenter::defaultCenter().addObserver(

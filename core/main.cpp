@@ -1,10 +1,12 @@
 // The Yarro client's entry point: the application loop with AppDelegate as its delegate.
 #include "AccountScreens.h"
+#include "AppConfig.h"
 #include "AppDelegate.h"
 #include "MediaPlayer.h"
 #include "Resources.h"
 #include "RootScreens.h"
 #include "Settings.h"
+#include "Storage.h"
 #include "ViewController.h"
 #include "WebView.h"
 #include "YROiPhoneMineVC.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 // Addresses given on the command line are call-backs other applications open us with.
@@ -33,6 +37,11 @@ QList<QUrl> incomingUrls(const QStringList& arguments)
     }
     return urls;
 }
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "yarro: %s\n", qUtf8Printable(message));
+}
 }
 
 int main(int argc, char** argv)
@@ -41,6 +50,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Yarro");
     Settings::instance().loadFromCommandLine(QApplication::arguments());
+    // Settings the program cannot work with, and a data folder it cannot keep its files in, end
+    // it before anything is shown or sent.
+    const AppConfig::Check check = AppConfig::checkSettings();
+    for (const QString& message : check.warnings + check.errors)
+        complain(message);
+    if (!check.errors.isEmpty())
+        return 2;
+    if (const auto problem = Storage::prepareRoot()) {
+        complain(*problem);
+        return 1;
+    }
     // Local media plays only from the program's own bundle.
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 

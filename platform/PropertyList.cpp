@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -19,6 +20,15 @@
 #include <vector>
 
 namespace {
+
+// A text libplist holds, as UTF-8: a byte-order mark at its start is a character of the text, kept
+// like any other (QString::fromUtf8 would drop it, and the text would change on each reading).
+QString textOf(const char* utf8, qsizetype length)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, length));
+}
 
 // Property-list dates count seconds from 2001-01-01T00:00:00Z.
 constexpr qint64 referenceDateMs = 978307200000LL;
@@ -235,7 +245,7 @@ std::optional<QVariant> dictFromNode(plist_t node, int depth)
         }
         std::optional<QVariant> value = key ? fromNode(item, depth + 1) : std::nullopt;
         if (value)
-            map.insert(QString::fromUtf8(key), std::move(*value));
+            map.insert(textOf(key, qsizetype(std::strlen(key))), std::move(*value));
         free(key);
         if (!value) {
             ok = false;
@@ -271,7 +281,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth)
         const char* text = plist_get_string_ptr(node, &length);
         if (!text || length > uint64_t(std::numeric_limits<qsizetype>::max()))
             return std::nullopt;
-        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+        return QVariant(textOf(text, qsizetype(length)));
     }
     case PLIST_DATA: {
         uint64_t length = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSizeF>
 #include <QString>
 
 // The program's bundled files: images (hand-drawn SVG or raster files under images/), pages and
@@ -16,4 +17,8 @@ public:
     // the file of that name, else one with the same base name as SVG, PNG or JPEG. A missing
     // image is a null pixmap.
     static QPixmap image(const QString& name);
+    // The same image for a view of size points that shows it once (the splash): artwork drawn at
+    // that size on the screen's pixels, instead of at its own size, and not kept afterwards.
+    // Raster files come as they are.
+    static QPixmap image(const QString& name, const QSizeF& size);
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 QString& overriddenRoot()
@@ -33,6 +34,29 @@ QString Storage::documentsPath() { return root() + "/Documents"; }
 QString Storage::cachesPath() { return root() + "/Library/Caches"; }
 QString Storage::preferencesPath() { return root() + "/Library/Preferences"; }
 QString Storage::keychainPath() { return root() + "/Library/Keychain/keychain.plist"; }
+
+std::optional<QString> Storage::prepareRoot()
+{
+    const QString path = root();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("the data folder %1 is not a folder").arg(path);
+    if (!ensureFolder(path))
+        return QStringLiteral("the data folder %1 cannot be created").arg(path);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFile::setPermissions(path, ownerOnly))
+        return QStringLiteral("the data folder %1 cannot be made private to its owner").arg(path);
+    for (const QString& folder : {documentsPath(), root() + QStringLiteral("/Library"), cachesPath(),
+                                  preferencesPath(), QFileInfo(keychainPath()).path()}) {
+        const QFileInfo kept(folder);
+        if (kept.isDir() && !kept.isSymLink())
+            QFile::setPermissions(folder, ownerOnly);
+    }
+    QTemporaryFile probe(path + QStringLiteral("/.writable-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("the data folder %1 is not writable").arg(path);
+    return std::nullopt;
+}
 
 bool Storage::ensureFolder(const QString& path)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The program's data folder: Documents/, Library/Caches/, Library/Preferences/ (user defaults)
 // and the keychain stand-in. The root is YARRO_HOME, else the user's data folder for Yarro.
 // Folders are created 0700 and files written 0600, always atomically.
@@ -12,6 +14,11 @@ public:
     static QString root();
     // Points the data folder elsewhere (tests); an empty path returns to the default.
     static void setRoot(const QString& path);
+
+    // Makes the data folder ready before the program uses it: created when missing, the folder
+    // and those the program keeps in it made owner-only (0700) when they already exist, and a file
+    // written in it. Returns a message naming the folder when it cannot be used.
+    static std::optional<QString> prepareRoot();
 
     static QString documentsPath();
     static QString cachesPath();

@@ -119,8 +119,10 @@ TEST_F(AppDelegateLaunchTest, SplashAndLogosByWidthClass)
         ASSERT_TRUE(splash);
         EXPECT_EQ(splash->boundsSize(), QSizeF(c.W, c.H));
         EXPECT_EQ(splash->center(), QPointF(c.W / 2, c.H / 2));
-        EXPECT_EQ(splash->image().cacheKey(), Resources::image(c.image).cacheKey());
+        // The named picture, drawn at the size it is shown.
         EXPECT_FALSE(splash->image().isNull());
+        EXPECT_EQ(splash->image().deviceIndependentSize(), QSizeF(c.W, c.H));
+        EXPECT_EQ(splash->image().toImage(), Resources::image(c.image, QSizeF(c.W, c.H)).toImage());
         EXPECT_DOUBLE_EQ(splash->scaleX(), 0.8);
         EXPECT_DOUBLE_EQ(splash->opacity(), 0.6);
 

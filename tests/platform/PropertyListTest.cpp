@@ -204,6 +204,8 @@ std::vector<RoundTrip> roundTrips()
         {"text with characters XML has no place for", controlText(), controlTextStored()},
         {"key with them", QVariantMap{{controlText(), 1}}, QVariantMap{{controlTextStored(), qint64(1)}}},
         {"text beyond the basic plane", QString("😀 𠀀"), QString("😀 𠀀")},
+        {"text and key beginning with a byte-order mark", QVariantMap{{QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"}},
+         QVariantMap{{QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"}}},
         {"empty data", QByteArray(), QByteArray()},
         {"binary data", QByteArray("\x00\xff\x01<&>", 6), QByteArray("\x00\xff\x01<&>", 6)},
         {"date", utc("2016-05-04T03:02:01"), utc("2016-05-04T03:02:01")},
