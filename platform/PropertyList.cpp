@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMap>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -117,8 +118,13 @@ Node dictNode(const Map& map, int depth)
 {
     if (depth > PropertyList::maxDepth)
         return nullptr;
+    // Keys in the order of the texts the file holds (characters XML cannot hold left out), so
+    // that what is read back writes out as the same file.
+    QMap<QString, QVariant> entries;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        entries.insert(withoutCharactersXmlCannotHold(it.key()), it.value());
     Node dict(plist_new_dict());
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const auto key = plistText(it.key());
         if (!key)
             return nullptr;

@@ -584,3 +584,17 @@ TEST_F(PropertyListTest, WriteOntoAFullDiskKeepsTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropertyListTest, WhatIsReadBackWritesOutAsTheSameFile)
+{
+    // "\uFFFFa" sorts after "b" but is stored as "a", which sorts before it.
+    const QVariantMap map{{QString(QChar(0xFFFF)) + "a", 1}, {"b", 2}};
+    const QByteArray xml = PropertyList::toXml(map);
+    const std::optional<QVariant> again = PropertyList::fromData(xml);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(PropertyList::toXml(*again), xml);
+}
+
+} // namespace
