@@ -296,10 +296,8 @@ void NetWorkRequest::postDataByApiUrl(const QString& url, const QByteArray& data
                                       const QByteArray& contentType, QObject* context,
                                       NetWorkCallBack callBack)
 {
-    send(url, "POST", data, contentType, context, [callBack = std::move(callBack)](const Outcome& o) {
-        if (callBack)
-            callBack(decodeReply(ReplyKind::Json, o.data), o.error);
-    });
+    send(url, "POST", data, contentType, context, decodingAs(ReplyKind::Json),
+         deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,

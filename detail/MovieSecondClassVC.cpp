@@ -28,9 +28,9 @@
 namespace {
 
 const QString kMovieCell = QStringLiteral("MovieCell");
-const QString kRecommendRow = QStringLiteral("lnksdjqfesdddddzzzwddddddlkj");
-const QString kQualityRow = QStringLiteral("lnwqksdjsddddlkj");
-const QString kFullScreenQualityRow = QStringLiteral("lnksdjsdd22232ddlkj");
+const QString kMovieRecommendRow = QStringLiteral("lnksdjqfesdddddzzzwddddddlkj");
+const QString kMovieQualityRow = QStringLiteral("lnwqksdjsddddlkj");
+const QString kMovieFullScreenQualityRow = QStringLiteral("lnksdjsdd22232ddlkj");
 
 // A text of the movie object; null, absent and values that are no text read as empty.
 QString movieText(const QJsonObject& movieData, const char* key)
@@ -499,14 +499,14 @@ TableViewCell* MovieSecondClassVC::cellForRowAtIndexPath(TableView* tableView, c
     if (tableView == m_screenSelectTableView || tableView == m_episodePlayTypeTableView) {
         if (row < 0 || row >= m_screenSelectDataArr.size())
             return nullptr;
-        return selectionCell(tableView, tableView == m_screenSelectTableView ? kQualityRow : kFullScreenQualityRow,
+        return selectionCell(tableView, tableView == m_screenSelectTableView ? kMovieQualityRow : kMovieFullScreenQualityRow,
                              m_screenSelectDataArr.at(row));
     }
     if (tableView != m_leftTableView || row < 0 || row >= m_recommendDataArr.size())
         return nullptr;
-    auto* cell = tableView->dequeueReusableCell<TVSecondClassLeftCell>(kRecommendRow);
+    auto* cell = tableView->dequeueReusableCell<TVSecondClassLeftCell>(kMovieRecommendRow);
     if (!cell) {
-        cell = new TVSecondClassLeftCell(TableViewCell::Style::Default, kRecommendRow);
+        cell = new TVSecondClassLeftCell(TableViewCell::Style::Default, kMovieRecommendRow);
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     }
     const HotListModel& item = m_recommendDataArr.at(row);

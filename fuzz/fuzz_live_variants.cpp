@@ -11,7 +11,7 @@ namespace {
 
 const QString kPlayLink = QStringLiteral("http://127.0.0.1:8080/live/master.m3u8");
 
-void check(bool condition)
+void checkVariants(bool condition)
 {
     if (!condition)
         std::abort();
@@ -20,16 +20,16 @@ void check(bool condition)
 void checkChoice(const LiveVariantChoice::Choice& choice, const QStringList& variants)
 {
     if (choice.list.isEmpty()) {
-        check(choice.play == kPlayLink);
-        check(variants.isEmpty());
+        checkVariants(choice.play == kPlayLink);
+        checkVariants(variants.isEmpty());
         return;
     }
-    check(choice.list.size() <= 3);
-    check(choice.list.first() == choice.play);
-    check(choice.list.last() == kPlayLink);
+    checkVariants(choice.list.size() <= 3);
+    checkVariants(choice.list.first() == choice.play);
+    checkVariants(choice.list.last() == kPlayLink);
     for (qsizetype i = 0; i + 1 < choice.list.size(); ++i) {
-        check(variants.contains(choice.list.at(i)));
-        check(LiveVariantChoice::isPlayableAddress(choice.list.at(i)));
+        checkVariants(variants.contains(choice.list.at(i)));
+        checkVariants(LiveVariantChoice::isPlayableAddress(choice.list.at(i)));
     }
 }
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString playlist = text.isString() ? text.toString() : QString::fromUtf8(bytes);
     const QStringList variants = LiveVariantChoice::variantAddresses(playlist);
     for (const QString& address : variants)
-        check(address.startsWith(QLatin1String("http")) && LiveVariantChoice::isPlayableAddress(address));
+        checkVariants(address.startsWith(QLatin1String("http")) && LiveVariantChoice::isPlayableAddress(address));
     checkChoice(LiveVariantChoice::liveChoice(playlist, kPlayLink), variants);
     checkChoice(LiveVariantChoice::sportChoice(playlist, kPlayLink), variants);
     LiveVariantChoice::liveMenuLabels(variants.size());

@@ -11,7 +11,7 @@
 
 namespace {
 
-void require(bool condition)
+void requirePlist(bool condition)
 {
     if (!condition)
         abort();
@@ -27,16 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     const QByteArray xml = PropertyList::toXml(*value);
-    require(!xml.isEmpty());
+    requirePlist(!xml.isEmpty());
     QXmlStreamReader reader(xml);
     while (!reader.atEnd())
         reader.readNext();
-    require(!reader.hasError());
+    requirePlist(!reader.hasError());
 
     const std::optional<QVariant> again = PropertyList::fromData(xml);
-    require(again.has_value());
+    requirePlist(again.has_value());
     // Written once more, it is the same file: nothing is lost or changed past the first writing.
-    require(PropertyList::toXml(*again) == xml);
-    require(!PropertyList::toBinary(*value).isEmpty());
+    requirePlist(PropertyList::toXml(*again) == xml);
+    requirePlist(!PropertyList::toBinary(*value).isEmpty());
     return 0;
 }

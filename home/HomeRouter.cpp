@@ -5,6 +5,7 @@
 #include "MovieSecondClassVC.h"
 #include "PlayerViewController.h"
 #include "TVSecondClassVC.h"
+#include "YROiPhoneSportSecondVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
 #include <QUrl>
@@ -64,6 +65,12 @@ void HomeRouter::openLiveChannels(ViewController* from, const std::optional<QStr
     if (category)
         screen->setBackTpye(*category);
     from->presentViewController(screen, true);
+}
+
+void HomeRouter::openSports(ViewController* from)
+{
+    if (from)
+        from->presentViewController(new YROiPhoneSportSecondVC, true);
 }
 
 bool HomeRouter::openVRPlayer(ViewController* from, const QString& address)

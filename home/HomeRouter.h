@@ -27,6 +27,8 @@ public:
     static bool openRecommendation(ViewController* from, const TuijianListModel& record, const QString& movieTitle);
     // The live channel screen of a category, animated.
     static void openLiveChannels(ViewController* from, const std::optional<QString>& category);
+    // The sports screen, animated.
+    static void openSports(ViewController* from);
     // The 360-degree player for a stream address, animated.
     static bool openVRPlayer(ViewController* from, const QString& address);
 

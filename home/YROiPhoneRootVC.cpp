@@ -29,6 +29,7 @@
 #include "UserDefaults.h"
 #include "VRFlowLayout.h"
 #include "View.h"
+#include "YROBannerView.h"
 #include "ViewTag.h"
 
 #include <QUrl>
@@ -608,6 +609,12 @@ void YROiPhoneRootVC::initTuijianUI(View* page)
     makeLeftColumn(page, false, recommendTagBase, HomeButtons::recommendationRows(), V,
                    &YROiPhoneRootVC::commendLeftAction);
     const double LW = leftColumnWidth();
+    // Made without pictures and never shown: the page looks the same without it.
+    m_bannerView = new YROBannerView({}, QRectF(LW, 0, 0, m_viewHeight), 2, [this](qint64 index) {
+        if (m_lists->recommendations->contains(index))
+            HomeRouter::openMovie(this, m_lists->recommendations->item(index).TuijianCId, QStringLiteral("大片"));
+    }, this);
+    m_bannerView->hide();
     m_tuijianCollectionView = makeGrid(page, QRectF(LW, 0, newSCREENW - LW, m_viewHeight), new MovieTypeTwoFlowLayout,
                                        QStringLiteral("TuijianCell"), m_lists->recommendations.get(), &m_tuijianHaveNotDataImg);
 }

@@ -298,12 +298,6 @@ void Button::paintEvent(QPaintEvent*)
     }
 }
 
-void Button::setCornerRadius(double radius)
-{
-    m_cornerRadius = radius;
-    update();
-}
-
 void Button::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);

@@ -27,7 +27,7 @@
 
 namespace {
 
-double cpuMs()
+double processCpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -147,13 +147,13 @@ int main(int argc, char** argv)
             continue;
         }
         const quint64 frames = view->playerLayer()->framesRendered();
-        const double cpuStart = cpuMs();
+        const double cpuStart = processCpuMs();
         QElapsedTimer wall;
         wall.start();
         QEventLoop playing;
         QTimer::singleShot(count * 1000, &playing, &QEventLoop::quit);
         playing.exec();
-        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f\n", cpuMs() - cpuStart,
+        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f\n", processCpuMs() - cpuStart,
                     static_cast<unsigned long long>(view->playerLayer()->framesRendered() - frames),
                     wall.nsecsElapsed() / 1e6);
         std::fflush(stdout);

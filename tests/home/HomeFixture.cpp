@@ -10,6 +10,7 @@
 #include "TuijianListModel.h"
 #include "UserDefaults.h"
 #include "Window.h"
+#include "YROiPadRootVC.h"
 #include "YROiPhoneRootVC.h"
 
 void HomeFixture::SetUp()
@@ -23,7 +24,7 @@ void HomeFixture::SetUp()
     defaults.setString(AccountKeys::phoneNo, "13800000000");
     peer.on("/sentinel", Reply::json(QJsonObject{{"ok", 1}}));
     for (const char* path : {"/series", "/movie", "/varietyVideoServlet", "/everyoneWatching", "/meWatching",
-                             "/likeWatch", "/initIndex"})
+                             "/likeWatch", "/initIndex", "/hotPointServlet", "/hotVideoContentServlet"})
         peer.on(apiPath(path), Reply::json(QJsonObject{}));
 }
 
@@ -41,6 +42,20 @@ YROiPhoneRootVC* HomeFixture::openHome()
     m_home->loadViewIfNeeded();
     flushEvents();
     return m_home;
+}
+
+YROiPhoneRootVC* HomeFixture::home() const
+{
+    return m_home;
+}
+
+YROiPadRootVC* HomeFixture::openPad()
+{
+    m_pad = new YROiPadRootVC;
+    window()->setRootViewController(m_pad);
+    m_pad->loadViewIfNeeded();
+    flushEvents();
+    return m_pad;
 }
 
 QMap<QString, QString> HomeFixture::paramsOf(const RecordedRequest& request)
@@ -118,6 +133,14 @@ QJsonArray HomeFixture::tuijianRecords(int count, const QString& prefix, const Q
         records.append(QJsonObject{{"cid", prefix + QString::number(i)},
                                    {"name", prefix + QString::number(i)},
                                    {"videoType", videoType}});
+    return records;
+}
+
+QJsonArray HomeFixture::hotRecords(int count, const QString& prefix)
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(QJsonObject{{"contentId", prefix + QString::number(i)}, {"contentName", prefix + QString::number(i)}});
     return records;
 }
 

@@ -13,6 +13,7 @@
 class Button;
 class CollectionView;
 class CollectionViewCell;
+class YROiPadRootVC;
 class YROiPhoneRootVC;
 
 // A phone home screen against the fake back end: the service address points at the peer, the
@@ -26,7 +27,9 @@ protected:
 
     // A new home screen as the window's root (a previous one is replaced).
     YROiPhoneRootVC* openHome();
-    YROiPhoneRootVC* home() const { return m_home; }
+    YROiPhoneRootVC* home() const;
+    // A new tablet home screen as the window's root.
+    YROiPadRootVC* openPad();
 
     // The back end's path of a service ("/series" -> "/yarrovideo/1.1.2/series").
     static QString apiPath(const QString& path) { return "/yarrovideo/1.1.2" + path; }
@@ -47,6 +50,7 @@ protected:
     static QJsonArray tvRecords(int count, const QString& prefix);
     static QJsonArray movieRecords(int count, const QString& prefix);
     static QJsonArray tuijianRecords(int count, const QString& prefix, const QString& videoType);
+    static QJsonArray hotRecords(int count, const QString& prefix);
 
     // The titles a grid shows, from its list.
     static QStringList titles(const QList<class TVListModel>& list);
@@ -60,4 +64,5 @@ protected:
 
 private:
     QPointer<YROiPhoneRootVC> m_home;
+    QPointer<YROiPadRootVC> m_pad;
 };

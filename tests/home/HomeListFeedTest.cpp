@@ -13,6 +13,7 @@
 #include "TestWidgets.h"
 #include "Toast.h"
 #include "UserDefaults.h"
+#include "WriteFailure.h"
 #include "YROiPhoneRootVC.h"
 
 #include <QFile>
@@ -458,11 +459,15 @@ TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls
     EXPECT_FALSE(cached->contains("message"));
     EXPECT_EQ(cached->value("datas").toArray().size(), 2);
 
-    // A reply no property list can hold (a key with a NUL character) leaves the last file.
-    const QByteArray unstorable = R"({"datas": [{"cid": "x0", "serieName": "x0"}], "total": 1, "bad\u0000key": 1})";
-    peer.on(apiPath("/series"), Reply::json(unstorable));
-    pullHeader(home()->seriesFeed());
-    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "x0"; }));
+    // A reply whose cache cannot be written (the disk is full) shows, and leaves the last file.
+    peer.on(apiPath("/series"), Reply::json(R"({"datas": [{"cid": "x0", "serieName": "x0"}], "total": 1})"));
+    bool shown = false;
+    {
+        WriteFailure full(WriteFailure::DiskFull);
+        pullHeader(home()->seriesFeed());
+        shown = waitUntil([&] { return titles(home()->tvDataArr()).first() == "x0"; });
+    }
+    ASSERT_TRUE(shown);
     cached = HomeListCache::read("zhuiju.plist");
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->value("datas").toArray().first().toObject().value("cid"), "n0");

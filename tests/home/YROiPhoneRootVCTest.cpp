@@ -445,7 +445,7 @@ TEST_F(YROiPhoneRootVCTest, RowZeroTappedFirstReloadsOnceThenLocks)
 
 // --- routing ---
 
-class RoutingTest : public YROiPhoneRootVCTest
+class YROiPhoneRootVCRoutingTest : public YROiPhoneRootVCTest
 {
 protected:
     void SetUp() override
@@ -488,7 +488,7 @@ protected:
     }
 };
 
-TEST_F(RoutingTest, EachKindOfPosterOpensItsPage)
+TEST_F(YROiPhoneRootVCRoutingTest, EachKindOfPosterOpensItsPage)
 {
     struct Case
     {
@@ -542,7 +542,7 @@ TEST_F(RoutingTest, EachKindOfPosterOpensItsPage)
     }
 }
 
-TEST_F(RoutingTest, AVrPosterAsksFirstThenPlaysItsStream)
+TEST_F(YROiPhoneRootVCRoutingTest, AVrPosterAsksFirstThenPlaysItsStream)
 {
     showTab(5);
     tapItem(home()->vrCollectionView(), 7);
@@ -568,7 +568,7 @@ TEST_F(RoutingTest, AVrPosterAsksFirstThenPlaysItsStream)
     advance(300);
 }
 
-TEST_F(RoutingTest, AVrPromptOpensNothingForAFillerOrAListThatShrank)
+TEST_F(YROiPhoneRootVCRoutingTest, AVrPromptOpensNothingForAFillerOrAListThatShrank)
 {
     showTab(5);
     tapItem(home()->vrCollectionView(), 10); // a filler: no stream address
@@ -588,7 +588,7 @@ TEST_F(RoutingTest, AVrPromptOpensNothingForAFillerOrAListThatShrank)
     EXPECT_EQ(home()->presentedViewController(), nullptr);
 }
 
-TEST_F(RoutingTest, WithoutNetworkAPosterTapOnlyToasts)
+TEST_F(YROiPhoneRootVCRoutingTest, WithoutNetworkAPosterTapOnlyToasts)
 {
     setSetting("NetworkType", "none");
     for (int tab : {2, 5, 6}) {
@@ -606,7 +606,7 @@ TEST_F(RoutingTest, WithoutNetworkAPosterTapOnlyToasts)
     }
 }
 
-TEST_F(RoutingTest, CellsShowTitlesOverTheirPlaceholders)
+TEST_F(YROiPhoneRootVCRoutingTest, CellsShowTitlesOverTheirPlaceholders)
 {
     showTab(5);
     for (int index : {0, 1, 2, 5, 6, 7, 8, 11}) {
@@ -620,7 +620,7 @@ TEST_F(RoutingTest, CellsShowTitlesOverTheirPlaceholders)
     }
 }
 
-TEST_F(RoutingTest, ASeriesPosterFallsBackToItsScreenshot)
+TEST_F(YROiPhoneRootVCRoutingTest, ASeriesPosterFallsBackToItsScreenshot)
 {
     peer.on("/shot.png", Reply::text(png(Qt::red), "image/png"));
     peer.on(apiPath("/series"),

@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-struct Recorder : TextFieldDelegate
+struct TextFieldRecorder : TextFieldDelegate
 {
     QStringList calls;
     bool allowBegin = true;
@@ -50,8 +50,8 @@ TEST_F(TextFieldTest, EditingBeginsAndEndsOnceAndOneFieldAtATime)
 {
     TextField first;
     TextField second;
-    Recorder a;
-    Recorder b;
+    TextFieldRecorder a;
+    TextFieldRecorder b;
     first.setDelegate(&a);
     second.setDelegate(&b);
     first.setClearButtonMode(TextField::ClearButtonMode::WhileEditing);

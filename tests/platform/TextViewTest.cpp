@@ -22,7 +22,7 @@ struct Limit : TextViewDelegate
     void textViewDidChange(TextView*) override { ++changes; }
 };
 
-void commit(QWidget* widget, const QString& text)
+void commitText(QWidget* widget, const QString& text)
 {
     QInputMethodEvent event;
     event.setCommitString(text);
@@ -37,10 +37,10 @@ TEST_F(TextViewTest, TheDelegateSeesEveryChangeAndMayRefuseIt)
     TextView view(QRectF(0, 0, 200, 100));
     Limit limit;
     view.setDelegate(&limit);
-    commit(&view, "abc");
-    commit(&view, "c");  // a repeated letter is placed where the cursor stands
+    commitText(&view, "abc");
+    commitText(&view, "c");  // a repeated letter is placed where the cursor stands
     EXPECT_EQ(view.text(), "abcc");
-    commit(&view, "xyz");  // would make 7
+    commitText(&view, "xyz");  // would make 7
     EXPECT_EQ(view.text(), "abcc");
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(view.text(), "abcc\n");
@@ -49,7 +49,7 @@ TEST_F(TextViewTest, TheDelegateSeesEveryChangeAndMayRefuseIt)
     EXPECT_EQ(limit.asked, QStringList({"0,0,abc", "3,0,c", "4,0,xyz", "4,0,\n", "4,1,"}));
     EXPECT_EQ(limit.changes, 4);
     // Typing goes on where it was refused.
-    commit(&view, "!");
+    commitText(&view, "!");
     EXPECT_EQ(view.text(), "abcc!");
 
     view.setText("changed by code, longer than the limit");

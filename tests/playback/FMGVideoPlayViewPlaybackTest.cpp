@@ -319,7 +319,7 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AViewDestroyedWhilePlayingLeavesNothingBehi
 
 // The tick moves on to the next episode once the whole seconds played reach the item's whole
 // seconds less two, and not before.
-TEST_F(PlaybackTest, TheNextEpisodeStartsTwoSecondsBeforeTheEnd)
+TEST_F(FMGVideoPlayViewPlaybackTest, TheNextEpisodeStartsTwoSecondsBeforeTheEnd)
 {
     view->initPlayUrlWith({vod(), silent()}, 0);
     startPlaying(vod());
@@ -345,7 +345,7 @@ TEST_F(PlaybackTest, TheNextEpisodeStartsTwoSecondsBeforeTheEnd)
 
 // The buffer bar shows the share of the item that is loaded: the peer holds the last of three
 // one-second segments back, so the loaded span stops short of the end.
-TEST_F(PlaybackTest, TheBufferBarShowsTheLoadedShareOfTheItem)
+TEST_F(FMGVideoPlayViewPlaybackTest, TheBufferBarShowsTheLoadedShareOfTheItem)
 {
     const QString playlist = QStringLiteral(
         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
