@@ -3,12 +3,13 @@
 #include "AccountKeys.h"
 #include "AccountRecord.h"
 #include "Analytics.h"
+#include "Animation.h"
 #include "AppConfig.h"
 #include "Button.h"
 #include "HostReachability.h"
 #include "ImageView.h"
-#include "JYMaskView.h"
 #include "Json.h"
+#include "JYMaskView.h"
 #include "LaunchLayout.h"
 #include "Log.h"
 #include "NetWorkRequest.h"
@@ -95,6 +96,15 @@ AppDelegate::~AppDelegate()
     delete m_window.data();
 }
 
+Window* AppDelegate::window() const { return m_window; }
+ViewController* AppDelegate::iphoneRootVC() const { return m_iphoneRootVC; }
+ViewController* AppDelegate::loginRootVC() const { return m_loginRootVC; }
+ImageView* AppDelegate::splashView() const { return m_splashView; }
+Timer* AppDelegate::analysisTimer() const { return m_analysisTimer; }
+JYMaskView* AppDelegate::blackView() const { return m_blackView; }
+ImageView* AppDelegate::logoView() const { return m_logoView; }
+ImageView* AppDelegate::logo2View() const { return m_logo2View; }
+
 QString AppDelegate::apiUrl(const QString& path) const
 {
     return AppConfig::apiBaseUrl() + path;
@@ -104,25 +114,26 @@ QString AppDelegate::apiUrl(const QString& path) const
 
 bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
 {
-    // There is no status bar to hide on the desktop.
+    // There is no status bar to hide on the desktop. The screen's sides, long and short:
     const QSizeF sides = LaunchLayout::screenSides(Screen::systemVersionNumber(), Screen::bounds());
     m_newSCREENW = sides.width();
     m_newSCREENH = sides.height();
     m_isOpen = false;
     m_window = new Window;
-    // The splash image over the whole window.
+    // The splash image over the whole window, then the logo animation above it.
     const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     m_splashView = new ImageView(layout.splashFrame, m_window);
     m_splashView->setObjectName("splashView");
     m_splashView->setImage(Resources::image(layout.splashImage));
     appAnimationView();
-    // The network watch.
+    // The network watch: an alert once the host has been out of reach for a while.
     NotificationCenter::defaultCenter().addObserver(
         HostReachability::changedNotification, this, [this](const Notification& note) { reachabilityChanged(note); });
     m_hostReach = HostReachability::reachabilityWithHostName(AppConfig::reachabilityHost(), this);
     m_hostReach->startNotifier();
     addShareAndAnalyticsServices();
-    // The install and start-up reports.
+    // The install report until the back end has taken one, and the start-up report whenever a
+    // key from it is stored.
     if (!defaults().boolValue(firstDownLoadKey))
         addTongji();
     if (!storedText(loadKeyKey).isEmpty())

@@ -5,12 +5,15 @@
 #include "AppConfig.h"
 #include "FormCode.h"
 #include "HostReachability.h"
+#include "ImageView.h"
 #include "LaunchLayout.h"
 #include "Resources.h"
 #include "RootScreens.h"
 #include "SocialShare.h"
 #include "TestWait.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 

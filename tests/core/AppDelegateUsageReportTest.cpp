@@ -6,6 +6,7 @@
 #include "TestWait.h"
 #include "UserDefaults.h"
 #include "WriteFailure.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 

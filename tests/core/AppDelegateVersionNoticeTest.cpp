@@ -1,10 +1,13 @@
 #include "LaunchFixture.h"
 
 #include "Button.h"
+#include "ImageView.h"
 #include "JYMaskView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 

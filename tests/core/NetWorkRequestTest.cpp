@@ -225,6 +225,15 @@ TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
         ASSERT_TRUE(waitUntil([&] { return texts > 0; }));
         EXPECT_EQ(text.has_value(), tc.taken);
     }
+    // Cut off as soon as it grows past the limit, before the rest of it comes.
+    const QByteArray bomb = qCompress(listOf(1024 * 1024)).mid(4);
+    peer.on("/bomb", Reply::held(bomb).withHeader("Content-Encoding", "deflate"));
+    Capture early;
+    client()->GetNetWordByApiUrl(peer.url("/bomb"), std::nullopt, &peer, early.callBack());
+    ASSERT_TRUE(waitUntil([&] { return peer.trickle(bomb.size() / 2); }));
+    ASSERT_TRUE(early.wait());
+    EXPECT_TRUE(early.error);
+
     // The limit was the only obstacle: inflating works.
     setSetting("MaxReplyBytes", "");
     peer.on("/big", cases[2].reply);

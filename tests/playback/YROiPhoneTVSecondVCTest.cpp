@@ -139,7 +139,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ACategoryOpensWithItsListCacheAndTheFirstChannel
 
     const auto lists = backEnd.requestsTo(channelListPath());
     ASSERT_EQ(lists.size(), 1);
-    EXPECT_EQ(typeCodeOf(lists[0]), QStringLiteral("type=2"));
+    EXPECT_EQ(paramTextOf(lists[0]), QStringLiteral("type=2"));
     EXPECT_EQ(findByName<Label>(screen, "titleLabel")->text(), QStringLiteral("央视"));
 
     const QStringList names = {"CCTV-1", "CCTV-2", "南方卫视"};
@@ -173,6 +173,8 @@ TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
 {
     answerChannelList(channelListReply({portalChannel("631", "湖南卫视"), portalChannel("632", "浙江卫视")}));
     YROiPhoneTVSecondVC* first = openLoaded("卫视", 2);
+    // Its first channel's guide, asked when the list came.
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
     first->gobackAction();
     advance(1000);
     ASSERT_TRUE(guarded.isNull());
@@ -502,6 +504,7 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
 {
     answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
     YROiPhoneTVSecondVC* first = openLoaded("央视", 1);
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
     first->gobackAction();
     advance(1000);
 

@@ -15,7 +15,7 @@ namespace {
 
 // Written last into a folder of finished streams; a change of the recipe below changes it.
 const char* const kRecipe =
-    "test-media 3: vod 3s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 live window 4";
+    "test-media 3: vod 3s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
 const char* const kStampName = "recipe.txt";
 
 struct Stream
@@ -24,23 +24,23 @@ struct Stream
     double seconds;
     bool audio;
     QStringList hls;
-    QSize size = QSize(160, 90);
+    QSize size{160, 90};
 };
 
-const QStringList liveWindow = {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
-
-const QList<Stream>& streams()
+QStringList liveWindow()
 {
-    static const QList<Stream> list = [] {
-        QList<Stream> all = {
-            {"vod", 3, true, {"-hls_playlist_type", "vod"}},
-            {"live", 10, true, liveWindow},
-            {"silent", 3, false, {"-hls_playlist_type", "vod"}},
-        };
-        for (int n = 1; n <= TestMedia::maximumVariants; ++n)
-            all.append({QFileInfo(TestMedia::variantPath(n)).path(), 4, true, liveWindow, TestMedia::variantSize(n)});
-        return all;
-    }();
+    return {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
+}
+
+QList<Stream> streams()
+{
+    QList<Stream> list = {
+        {"vod", 3, true, {"-hls_playlist_type", "vod"}},
+        {"live", 10, true, liveWindow()},
+        {"silent", 3, false, {"-hls_playlist_type", "vod"}},
+    };
+    for (int n = 1; n <= TestMedia::maximumVariants; ++n)
+        list.append({QFileInfo(TestMedia::variantPath(n)).path(), 4, true, liveWindow(), TestMedia::variantSize(n)});
     return list;
 }
 
@@ -60,8 +60,7 @@ QString runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
 
 QStringList hlsArguments(const QString& folder, const Stream& stream)
 {
-    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin",
-                        "-f", "lavfi", "-i",
+    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
                         QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(stream.size.width()).arg(stream.size.height())};
     if (stream.audio)
         args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
