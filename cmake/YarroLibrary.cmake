@@ -31,10 +31,15 @@ function(yarro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# yarro_tests(NAME DEPENDS lib...): one test program per test folder, every test in it
-# registered with CTest on its own.
+# yarro_tests(NAME [MEDIA] DEPENDS lib...): one test program per test folder, every test in it
+# registered with CTest on its own. MEDIA: its tests play the test streams, made once per test run
+# by the fixture step before them.
 function(yarro_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA" "" "DEPENDS" ${ARGN})
+  set(media_fixture "")
+  if(ARG_MEDIA)
+    set(media_fixture FIXTURES_REQUIRED yarro_test_media)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
@@ -43,10 +48,11 @@ function(yarro_tests name)
   add_executable(${name} ${sources})
   yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
+  yarro_needs_modules(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${media_fixture})
 endfunction()
 
 # yarro_module(NAME DEPENDS lib...): a module the program loads on first use (see ModuleLoader),
@@ -61,7 +67,19 @@ function(yarro_module name)
   yarro_autogen_follows_sources(${target} "${sources}")
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+  # Only the plugin's entry points are exported, so nothing in it can clash with the program.
   set_target_properties(${target} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" PREFIX "lib")
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" PREFIX "lib"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   install(TARGETS ${target} LIBRARY DESTINATION lib/yarro)
+  set_property(GLOBAL APPEND PROPERTY YARRO_MODULE_TARGETS ${target})
+endfunction()
+
+# yarro_needs_modules(TARGET): the modules are built whenever TARGET is (programs load them at
+# run time, so nothing links them). Call it after the modules' folders were added.
+function(yarro_needs_modules target)
+  get_property(modules GLOBAL PROPERTY YARRO_MODULE_TARGETS)
+  if(modules)
+    add_dependencies(${target} ${modules})
+  endif()
 endfunction()

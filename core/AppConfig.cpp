@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 
 #include "HostReachability.h"
+#include "NetWorkRequest.h"
 #include "NetworkState.h"
 #include "Screen.h"
 #include "Settings.h"
@@ -26,11 +27,15 @@ constexpr Row rows[] = {
     {"ApiRootUrl", "http://127.0.0.1:8090/yarrovideo", Kind::Address},
     {"DesKey", "k3vt9qzm", Kind::Text},
     {"DesIV", "3a9c51e706bd42f8", Kind::Text},
+    {"LivePortalUserUrl", "http://127.0.0.1:8080/UPORTAL", Kind::Address},
+    {"LivePortalEpgUrl", "http://127.0.0.1:8080/EPGPORTAL", Kind::Address},
+    {"LiveSourceUrl", "http://127.0.0.1", Kind::Address},
     {"AppVersion", "1.1.2", Kind::Text},
     {"ReachabilityHost", "127.0.0.1", Kind::Text},
     {"StoreLookupUrl", "http://127.0.0.1/lookup?id=5839274016", Kind::Address},
     {"StorePageUrl", "https://127.0.0.1/us/app/id5839274016", Kind::Address},
     {"SharePortalUrl", "http://127.0.0.1/Index.action", Kind::Address},
+    {"ShareLinkUrl", "http://127.0.0.1/shtml/index.jsp", Kind::Address},
     {"ShareCallbackUrl", "http://127.0.0.1/sina2/callback", Kind::Address},
     {"ShareAppKey", "e83a0c49b7f21d6e5c90a3b8", Kind::Text},
     {"WeChatAppId", "wx5e1a7b9c04d2f36e", Kind::Text},
@@ -39,6 +44,8 @@ constexpr Row rows[] = {
     {"QQAppKey", "Hn4TzPq7LcW2mYdK", Kind::Text},
     {"WeiboAppKey", "5067312894", Kind::Text},
     {"WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6", Kind::Text},
+    {"PortalBaseUrl", "http://127.0.0.1", Kind::Address},
+    {"RegionalPortalUrl", "http://127.0.0.1:8081/", Kind::Address},
 };
 
 const Row& row(const char* key)
@@ -75,9 +82,20 @@ QString givenValue(const QString& key)
     return Settings::instance().value(key).trimmed();
 }
 
-void checkPlatformSettings(QList<AppConfig::Problem>& problems)
+// The settings other classes read themselves, each with the default it falls back to.
+void checkReadSettings(QList<AppConfig::Problem>& problems)
 {
     Settings& settings = Settings::instance();
+
+    const QString limit = givenValue(QStringLiteral("MaxReplyBytes"));
+    bool isNumber = false;
+    if (!limit.isEmpty() && (limit.toLongLong(&isNumber) <= 0 || !isNumber)) {
+        settings.remove(QStringLiteral("MaxReplyBytes"));
+        problems.append({QStringLiteral("MaxReplyBytes"),
+                         QStringLiteral("MaxReplyBytes \"%1\" is not a positive number of bytes; using %2.")
+                             .arg(limit)
+                             .arg(NetWorkRequest::replyBodyLimit())});
+    }
 
     const QString size = givenValue(QStringLiteral("ScreenSize"));
     if (!size.isEmpty()) {
@@ -125,11 +143,15 @@ QString AppConfig::apiBaseUrl() { return setting("ApiBaseUrl"); }
 QString AppConfig::apiRootUrl() { return setting("ApiRootUrl"); }
 QByteArray AppConfig::desKey() { return setting("DesKey").toUtf8(); }
 QByteArray AppConfig::desIV() { return QByteArray::fromHex(setting("DesIV").toLatin1()); }
+QString AppConfig::livePortalUserUrl() { return setting("LivePortalUserUrl"); }
+QString AppConfig::livePortalEpgUrl() { return setting("LivePortalEpgUrl"); }
+QString AppConfig::liveSourceUrl() { return setting("LiveSourceUrl"); }
 QString AppConfig::appVersion() { return setting("AppVersion"); }
 QString AppConfig::reachabilityHost() { return setting("ReachabilityHost"); }
 QString AppConfig::storeLookupUrl() { return setting("StoreLookupUrl"); }
 QString AppConfig::storePageUrl() { return setting("StorePageUrl"); }
 QString AppConfig::sharePortalUrl() { return setting("SharePortalUrl"); }
+QString AppConfig::shareLinkUrl() { return setting("ShareLinkUrl"); }
 QString AppConfig::shareCallbackUrl() { return setting("ShareCallbackUrl"); }
 QString AppConfig::shareAppKey() { return setting("ShareAppKey"); }
 QString AppConfig::weChatAppId() { return setting("WeChatAppId"); }
@@ -138,6 +160,9 @@ QString AppConfig::qqAppId() { return setting("QQAppId"); }
 QString AppConfig::qqAppKey() { return setting("QQAppKey"); }
 QString AppConfig::weiboAppKey() { return setting("WeiboAppKey"); }
 QString AppConfig::weiboAppSecret() { return setting("WeiboAppSecret"); }
+
+QString AppConfig::portalBaseUrl() { return setting("PortalBaseUrl"); }
+QString AppConfig::regionalPortalUrl() { return setting("RegionalPortalUrl"); }
 
 QList<AppConfig::Setting> AppConfig::settings()
 {
@@ -170,6 +195,6 @@ QList<AppConfig::Problem> AppConfig::check()
         if (!isWebAddress(setting(key.toLatin1().constData())))
             problems.append({key, QStringLiteral("%1 must be an http or https address with a host.").arg(key), true});
     }
-    checkPlatformSettings(problems);
+    checkReadSettings(problems);
     return problems;
 }

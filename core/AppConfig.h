@@ -22,6 +22,14 @@ public:
     static QByteArray desKey();
     static QByteArray desIV();
 
+    // --- live television ---
+    // The live-TV portal's user context (guest login) and programme context (play, programme
+    // guide, channel list): base addresses every service path is appended to.
+    static QString livePortalUserUrl();
+    static QString livePortalEpgUrl();
+    // The regional live source: base address of its channel and programme pages.
+    static QString liveSourceUrl();
+
     // --- launch, reports, version check and sharing ---
     // The program's own version ("CFBundleShortVersionString"), as reports and the store
     // comparison use it.
@@ -34,6 +42,8 @@ public:
     static QString storePageUrl();
     // The operator portal page shared as the default link.
     static QString sharePortalUrl();
+    // The operator portal's home page the personal centre's shares link to.
+    static QString shareLinkUrl();
     // The sharing service's call-back page (Weibo redirect address).
     static QString shareCallbackUrl();
     // The app key of the sharing and the analytics components.
@@ -45,6 +55,12 @@ public:
     static QString qqAppKey();
     static QString weiboAppKey();
     static QString weiboAppSecret();
+
+    // --- the operator's web portals ---
+    // The operator's web portal (special-offer pages under "/ProductTopic.action").
+    static QString portalBaseUrl();
+    // The start page of the operator's regional web portal.
+    static QString regionalPortalUrl();
 
     // --- the settings as a whole ---
     struct Setting
@@ -67,8 +83,9 @@ public:
         // replaced by its default, which the message names.
         bool fatal = false;
     };
-    // Checks the loaded settings, these and the platform's (screen size, system version, network
-    // type, reachability): values that cannot be read and have a sound default are replaced by
-    // it in memory; settings the program cannot work with are fatal.
+    // Checks the loaded settings, these and those other classes read themselves (screen size,
+    // system version, network type, reachability, reply size limit): values that cannot be read
+    // and have a sound default are replaced by it in memory; settings the program cannot work
+    // with are fatal.
     static QList<Problem> check();
 };

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AccountKeys.h"
+#include "AccountRecord.h"
 #include "Analytics.h"
 #include "Animation.h"
 #include "AppConfig.h"
@@ -48,6 +49,16 @@ UserDefaults& defaults()
 QString storedText(const char* key)
 {
     return defaults().string(QString::fromLatin1(key)).value_or(QString());
+}
+
+// What a notice leaves in the user defaults of its title or image address: the first
+// noticeKeepLength characters, in the form the file keeps them, so that the same notice compares
+// equal after a restart.
+std::optional<QString> noticeKept(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return UserDefaults::asStored(text->left(AppDelegate::noticeKeepLength)).toString();
 }
 
 // Stores a text, or removes the key when there is none.
@@ -354,13 +365,7 @@ void AppDelegate::openStorePage()
 
 void AppDelegate::forcedLogout()
 {
-    UserDefaults& d = defaults();
-    d.setBool(AccountKeys::YarroisLogin, false);
-    d.remove(AccountKeys::userId);
-    d.remove(AccountKeys::phoneNo);
-    d.remove(AccountKeys::userInfo);
-    if (d.contains(AccountKeys::keepCode))
-        d.remove(AccountKeys::keepCode);
+    AccountRecord::clearLogin();
     if (!m_window)
         return;
     // The new root replaces the home screen and tears down every screen presented over it.
@@ -387,6 +392,23 @@ QString AppDelegate::reportValue(const QString& value)
     return out;
 }
 
+bool AppDelegate::isInstallKey(const std::optional<QString>& text, const QByteArray& mediaType)
+{
+    if (!text || text->isEmpty() || text->size() > installKeyMaxLength)
+        return false;
+    if (mediaType == "text/html" || mediaType == "application/xhtml+xml")
+        return false;
+    // Markup or JSON is a page or a message, not a key.
+    const QString start = text->trimmed().left(1);
+    if (start.isEmpty() || start == u"<" || start == u"{" || start == u"[")
+        return false;
+    for (const QChar c : *text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    }
+    return true;
+}
+
 void AppDelegate::addTongji()
 {
     const QString version = AppConfig::appVersion();
@@ -406,13 +428,13 @@ void AppDelegate::addTongji()
         body += QStringLiteral("&key=") + reportValue(storedText(loadKeyKey));
 
     NetWorkRequest::shareNetWorkRequest()->postNetWordByApiUrlWithCallBackStr(
-        apiUrl("/yarroAppLoadServlet"), body, this, [](const std::optional<QString>& text) {
-            // Only a successful reply with text carries the install key; anything else leaves the
-            // report to be sent again at the next launch.
-            if (!text || text->isEmpty())
+        apiUrl("/yarroAppLoadServlet"), body, this, [](const std::optional<QString>& text, const QByteArray& type) {
+            // Only a successful reply that can be a key carries the install key; anything else
+            // leaves the report to be sent again at the next launch.
+            if (!isInstallKey(text, type))
                 return;
-            defaults().setBool(firstDownLoadKey, true);
-            defaults().setString(loadKeyKey, *text);
+            // Both in one write: the flag that ends the install reports never without the key.
+            defaults().setValues({{firstDownLoadKey, true}, {loadKeyKey, *text}});
         });
 }
 
@@ -499,13 +521,15 @@ void AppDelegate::noticeRequest()
             const auto text = Json::text(result, "alertViewText");
             const int impose = Json::intValue(result, "alertImpose");
             const int kind = Json::intValue(result, "alertType");
+            const auto keptTitle = noticeKept(title);
+            const auto keptImageUrl = noticeKept(imageUrl);
 
             UserDefaults& d = defaults();
             const auto oldTitle = d.string(oldTitleKey);
-            if (title && (!oldTitle || *oldTitle != *title))
+            if (keptTitle && (!oldTitle || *oldTitle != *keptTitle))
                 d.setBool(oneTimeTextKey, false);
             const auto oldImage = d.string(oldImageKey);
-            if (oldImage && (!imageUrl || *oldImage != *imageUrl))
+            if (oldImage && (!keptImageUrl || *oldImage != *keptImageUrl))
                 d.setBool(oneTimeImageKey, false);
 
             if (impose != 1) {
@@ -517,14 +541,14 @@ void AppDelegate::noticeRequest()
                 if (!d.boolValue(oneTimeTextKey)) {
                     d.setBool(oneTimeTextKey, true);
                     showAlert(NoticeAlertTag, title, text.value_or(QString()), this, QStringLiteral("知道啦"));
-                    storeText(oldTitleKey, title);
+                    storeText(oldTitleKey, keptTitle);
                 }
                 d.setBool(oneTimeImageKey, false);
             } else if (kind == 1) {
                 if (!d.boolValue(oneTimeImageKey)) {
                     d.setBool(oneTimeImageKey, true);
                     addNoticeImg(imageUrl.value_or(QString()));
-                    storeText(oldImageKey, imageUrl);
+                    storeText(oldImageKey, keptImageUrl);
                 }
                 d.setBool(oneTimeTextKey, false);
             }

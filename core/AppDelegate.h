@@ -100,6 +100,14 @@ public:
     // ("%", "&", "=", "+") are written as their %XX escapes, so a value can neither end its field
     // nor start another; everything else stays as it is for the service client's own escaping.
     static QString reportValue(const QString& value);
+    // Whether an install reply (its text and media type) can be the install key: a plain text of
+    // 1 to installKeyMaxLength characters, not labelled HTML, not beginning with markup or JSON
+    // ("<", "{", "["), without control characters other than tabs and line ends. A page, an
+    // error message or a body cut short is not a key.
+    static bool isInstallKey(const std::optional<QString>& text, const QByteArray& mediaType);
+    static constexpr qsizetype installKeyMaxLength = 256;
+    // The most characters of a notice's title or image address kept in the user defaults.
+    static constexpr qsizetype noticeKeepLength = 1024;
 
     // Alert tags.
     enum AlertTag {

@@ -12,45 +12,19 @@
 #include "Settings.h"
 #include "SocialShare.h"
 #include "Storage.h"
+#include "WebView.h"
 #include "YROiPhoneMineVC.h"
-#include "YRORootVC.h"
+#include "YROiPhoneNewLoginVC.h"
+#include "YROiPhoneRootVC.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
 namespace {
 // Exit status when the data folder cannot be used.
 constexpr int dataFolderExitCode = 1;
-
-// A plain screen standing in for one that is not part of the program yet: the base screen with
-// the screen's name in the middle.
-class PlaceholderScreen : public YRORootVC
-{
-public:
-    PlaceholderScreen(const QString& name, const QString& text)
-        : m_text(text)
-    {
-        setObjectName(name);
-    }
-
-protected:
-    void viewDidLoad() override
-    {
-        YRORootVC::viewDidLoad();
-        auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(m_text, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; font-size: 24px;"));
-        layout->addWidget(label);
-    }
-
-private:
-    QString m_text;
-};
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -150,6 +124,7 @@ int main(int argc, char** argv)
         return dataFolderExitCode;
     }
 
+    WebView::prepareProcess();
     QApplication app(argc, argv);
     const CommandLine line = CommandLine::parse(QApplication::arguments());
     if (line.action() == CommandLine::Action::Error) {
@@ -159,8 +134,8 @@ int main(int argc, char** argv)
     // Local media plays only from the program's own bundle.
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
-    RootScreens::homeScreenMaker() = [] { return new PlaceholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
-    RootScreens::loginScreenMaker() = [] { return new PlaceholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
+    RootScreens::homeScreenMaker() = [] { return new YROiPhoneRootVC; };
+    RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
     AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
 
     AppDelegate delegate;

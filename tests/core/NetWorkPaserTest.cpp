@@ -173,6 +173,24 @@ TEST(NetWorkPaserTest, ChannelListsBySource)
     EXPECT_EQ(c[0].channelType, std::nullopt);
 }
 
+TEST(NetWorkPaserTest, ChannelIdsKeepTheTypeTheReplyGaveThem)
+{
+    const auto portal = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+        reply(R"([{"id":601},{"id":"601"},{"name":"x"}])"), QStringLiteral("zhujiang"));
+    ASSERT_TRUE(portal);
+    ASSERT_EQ(portal->size(), 3);
+    EXPECT_EQ(portal->at(0).channelId, QStringLiteral("601"));
+    EXPECT_EQ(portal->at(0).channelIdJson, QJsonValue(601));
+    EXPECT_EQ(portal->at(1).channelId, QStringLiteral("601"));
+    EXPECT_EQ(portal->at(1).channelIdJson, QJsonValue(QStringLiteral("601")));
+    EXPECT_TRUE(portal->at(2).channelIdJson.isUndefined());
+
+    const auto south = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+        reply(R"([{"channelId":123,"id":"x"}])"), QStringLiteral("south"));
+    ASSERT_TRUE(south);
+    EXPECT_EQ(south->at(0).channelIdJson, QJsonValue(123));
+}
+
 TEST(NetWorkPaserTest, PortalGuideRowsKeepEveryValue)
 {
     const QJsonValue rows = reply(R"([{"description":"d","endTime":"2016-06-03 20:05:00","id":"7",

@@ -2,7 +2,10 @@
 #include "Timer.h"
 #include "YarroTest.h"
 
+#include <QDateTime>
 #include <QStringList>
+
+#include <cstdlib>
 
 class TimerTest : public YarroTest {};
 
@@ -105,4 +108,16 @@ TEST_F(TimerTest, ATimerThatOutlivesItsClockStopsSafely)
     EXPECT_TRUE(timer.isActive());
     timer.stop(); // the clock is gone: nothing to cancel, and nothing touched
     EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(TimerTest, TheDateOfAManualClockIsTheOneSetAndMovesOnWithIt)
+{
+    // Unset: the system's date.
+    EXPECT_LE(std::abs(clock().currentDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+    const QDateTime lateEvening(QDate(2016, 6, 1), QTime(23, 59, 30));
+    clock().setCurrentDateTime(lateEvening);
+    EXPECT_EQ(Clock::current().currentDateTime(), lateEvening);
+    advance(45000);
+    EXPECT_EQ(Clock::current().currentDateTime(), QDateTime(QDate(2016, 6, 2), QTime(0, 0, 15)));
 }

@@ -135,6 +135,13 @@ Reply Reply::closedEarly(QByteArray body)
     return reply;
 }
 
+Reply Reply::held(QByteArray body, QByteArray contentType)
+{
+    Reply reply = text(std::move(body), std::move(contentType));
+    reply.kind = Held;
+    return reply;
+}
+
 Reply Reply::withDelay(int ms) const
 {
     Reply reply = *this;
@@ -197,6 +204,16 @@ void FakePeer::on(const QString& path, Handler handler)
     m_routes.insert(path, std::move(route));
 }
 
+bool FakePeer::trickle(qsizetype bytes)
+{
+    if (!m_heldSocket || m_heldSocket->state() != QAbstractSocket::ConnectedState || m_heldBody.isEmpty())
+        return false;
+    m_heldSocket->write(m_heldBody.left(bytes));
+    m_heldSocket->flush();
+    m_heldBody.remove(0, qMin(bytes, m_heldBody.size()));
+    return true;
+}
+
 void FakePeer::serveFiles(const QString& urlPrefix, const QString& folder)
 {
     QString prefix = urlPrefix;
@@ -223,6 +240,10 @@ bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     const bool closeAfter =
         recorded.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
     const QPointer<QTcpSocket> guarded(socket);
+    if (m_holding.contains(recorded.path)) {
+        m_held[recorded.path].append(Held{guarded, reply, headOnly, closeAfter});
+        return true;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [this, guarded, reply, headOnly, closeAfter] {
             answer(guarded, reply, headOnly, closeAfter);
@@ -231,6 +252,30 @@ bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
         answer(guarded, reply, headOnly, closeAfter);
     }
     return true;
+}
+
+void FakePeer::hold(const QString& path)
+{
+    m_holding.insert(path);
+}
+
+void FakePeer::stopHolding(const QString& path)
+{
+    m_holding.remove(path);
+}
+
+int FakePeer::heldCount(const QString& path) const
+{
+    return int(m_held.value(path).size());
+}
+
+void FakePeer::releaseHeld(const QString& path, int index)
+{
+    auto held = m_held.find(path);
+    if (held == m_held.end() || index < 0 || index >= held->size())
+        return;
+    const Held request = held->takeAt(index);
+    answer(request.socket, request.reply, request.headOnly, request.closeAfter);
 }
 
 void FakePeer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
@@ -356,6 +401,12 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
     head += "\r\n";
 
     socket->write(head);
+    if (reply.kind == Reply::Held) {
+        m_heldSocket = socket;
+        m_heldBody = headOnly ? QByteArray() : reply.body;
+        socket->flush();
+        return;
+    }
     if (withBody && !headOnly) {
         if (reply.kind == Reply::CloseEarly)
             socket->write(reply.body.left(reply.body.size() / 2));

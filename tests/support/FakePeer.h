@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 
@@ -36,7 +37,8 @@ struct Reply
     enum Kind {
         Normal,
         Drop,       // abort the connection without answering
-        CloseEarly  // send the headers (announcing the whole body) and half the body, then close
+        CloseEarly, // send the headers (announcing the whole body) and half the body, then close
+        Held        // send the headers (announcing the whole body) and hold the body for trickle()
     };
 
     int status = 200;
@@ -56,6 +58,7 @@ struct Reply
     static Reply ofStatus(int status);
     static Reply dropped();
     static Reply closedEarly(QByteArray body = QByteArray(4096, 'x'));
+    static Reply held(QByteArray body, QByteArray contentType = "application/json");
 
     Reply withDelay(int ms) const;
     Reply withHeader(const QByteArray& name, const QByteArray& value) const;
@@ -92,10 +95,24 @@ public:
     // Requests to path get what handler returns for them.
     void on(const QString& path, Handler handler);
 
+    // Sends the next bytes of the body of the last Held reply; false when no body is held, all
+    // of it has gone, or its connection is closed.
+    bool trickle(qsizetype bytes);
+
     // Serves the files below folder under urlPrefix ("/media" -> "/media/a/b.ts"), GET and HEAD,
     // with a Content-Type by extension and single byte ranges. Paths that leave the folder
     // answer 404.
     void serveFiles(const QString& urlPrefix, const QString& folder);
+
+    // Requests to path are recorded (and their replies chosen) when they arrive, but answered
+    // only when released, so a test decides in which order replies come back.
+    void hold(const QString& path);
+    // Answers requests to path at once again; those already held stay held.
+    void stopHolding(const QString& path);
+    // Requests to path waiting for their answer.
+    int heldCount(const QString& path) const;
+    // Answers the held request to path at index (0: the oldest still waiting).
+    void releaseHeld(const QString& path, int index = 0);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -119,4 +136,15 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QString, Route> m_routes;
     QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+        bool headOnly = false;
+        bool closeAfter = false;
+    };
+    QSet<QString> m_holding;
+    QHash<QString, QList<Held>> m_held;  // by path, in arrival order
+    QPointer<QTcpSocket> m_heldSocket;
+    QByteArray m_heldBody;  // what is still to be sent of it
 };

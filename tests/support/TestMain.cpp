@@ -1,7 +1,23 @@
 // The one main of every test program: an offscreen Qt application around GoogleTest.
 #include <gtest/gtest.h>
 
+#include "WebView.h"
+
 #include <QApplication>
+
+#ifdef YARRO_LSAN_SUPPRESSIONS
+// The sanitizer build: leaks inside Qt that are not ours are listed in tests/lsan.supp, and
+// undefined behaviour is reported with its stack. LSAN_OPTIONS and UBSAN_OPTIONS still add to these.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" YARRO_LSAN_SUPPRESSIONS;
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -14,6 +30,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("YARRO_RESOURCES"))
         qputenv("YARRO_RESOURCES", YARRO_TEST_RESOURCES);
     ::testing::InitGoogleTest(&argc, argv);
+    WebView::prepareProcess();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

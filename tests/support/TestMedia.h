@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
-// Small HLS streams for player tests, made with the ffmpeg command-line tool on first use and
-// kept for the rest of the test program in a temporary folder. Each stream is a folder with
+// Small HLS streams for player tests, made with the ffmpeg command-line tool. A test run makes
+// them once, before the tests that need them (the CTest fixture step yarro_test_media, which runs
+// generate() into the build folder); a test program started by hand without them makes its own
+// in a temporary folder on first use. Each stream is a folder with
 // index.m3u8 and its seg<N>.ts segments (160x90 test picture at 25 frames a second, with a tone
 // unless said otherwise, 1-second segments):
 //   vod/     3 seconds, complete (ends with #EXT-X-ENDLIST)
@@ -26,4 +29,22 @@ public:
     static QString vodPath() { return QStringLiteral("vod/index.m3u8"); }
     static QString livePath() { return QStringLiteral("live/index.m3u8"); }
     static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
+
+    // Variant streams for HLS master playlists, made with the others: variant1/ to variant5/
+    // below variantsFolder(), each a live window like live/ (4 one-second segments, no end tag)
+    // with a picture of its own size (variantSize). False when ffmpeg failed.
+    static bool variantsAvailable();
+    static QString variantsFolder();
+    static constexpr int maximumVariants = 5;
+    // "variant<n>/index.m3u8", n from 1.
+    static QString variantPath(int n);
+    static QSize variantSize(int n);
+    // A master playlist of count variants (1 to 5): variant n at baseUrl + "/" + variantPath(n),
+    // in order of rising bandwidth, every attribute line as long as the others (so the variants
+    // are taken in the order listed).
+    static QString masterPlaylist(int count, const QString& baseUrl);
+
+    // Makes the streams in folder, unless it already holds them as this recipe makes them;
+    // empty on success, else why not.
+    static QString generate(const QString& folder);
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// What WebView and the browser engine say to each other. The engine (Qt WebEngine) lives in the
+// module "webengine", loaded the first time a page opens; this header is all the two share, so
+// the module carries no copy of the program's own code or state. Everything runs on the main
+// thread.
+
+// How a navigation the engine asks about came about.
+enum class WebEngineNavigation {
+    Program,      // the program's own load (load, loadHtml, reload of a program load)
+    LinkClicked,
+    FormSubmitted,
+    BackForward,
+    Reload,
+    Redirect,
+    Other,        // script, meta refresh and the like
+};
+
+// Implemented by the web view: the engine asks it and tells it.
+class WebPageClient
+{
+public:
+    virtual ~WebPageClient() = default;
+
+    // Whether the frame may go to url; nothing has been fetched yet.
+    virtual bool acceptNavigation(const QUrl& url, WebEngineNavigation kind, bool mainFrame) = 0;
+    // Whether a page may fetch or use url for its content (images, scripts, frames' documents,
+    // requests made by scripts).
+    virtual bool acceptResource(const QUrl& url) = 0;
+
+    // The main frame's loads: each started load ends in exactly one of finished, stopped
+    // (stopped or replaced by another load) or failed (engineCode: the engine's network error,
+    // a negative number; or an HTTP status when httpStatus is set).
+    virtual void loadStarted(const QUrl& url) = 0;
+    virtual void loadFinished(const QUrl& url) = 0;
+    virtual void loadStopped(const QUrl& url) = 0;
+    virtual void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) = 0;
+};
+
+// One page of the engine, shown in its widget.
+class WebPageEngine
+{
+public:
+    // Deleting the page ends it at once: loads stop, sound and scripts end, no call reaches the
+    // client any more.
+    virtual ~WebPageEngine() = default;
+
+    virtual QWidget* widget() = 0;
+
+    virtual void load(const QUrl& url) = 0;
+    virtual void loadHtml(const QString& html, const QUrl& baseUrl) = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    // Drawn where the page draws nothing; transparent lets the widget's parent show through.
+    virtual void setBackgroundColor(const QColor& color) = 0;
+    // The process that renders the page (0 while there is none).
+    virtual qint64 renderProcessId() const = 0;
+};
+
+// The root object of the module.
+class WebEngine
+{
+public:
+    virtual ~WebEngine() = default;
+
+    // A new page in parent, reporting to client (which must outlive it).
+    virtual WebPageEngine* createPage(WebPageClient* client, QWidget* parent) = 0;
+    // Forgets every cached response.
+    virtual void clearHttpCache() = 0;
+};
+
+#define YarroWebEngine_iid "yarro.WebEngine/1"
+Q_DECLARE_INTERFACE(WebEngine, YarroWebEngine_iid)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+class WebPageClient;
+
+// A page that asks its client before every navigation and refuses what a plain page must not
+// do: open windows, choose files, use devices or take the whole screen.
+class EnginePage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    EnginePage(QWebEngineProfile* profile, WebPageClient* client, QObject* parent = nullptr);
+    ~EnginePage() override;
+
+    // From now on nothing reaches the client.
+    void detach() { m_client = nullptr; }
+    WebPageClient* client() const { return m_client; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
+
+private:
+    WebPageClient* m_client;
+};

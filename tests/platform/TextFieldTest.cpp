@@ -1,0 +1,86 @@
+#include "TextField.h"
+#include "TextFieldDelegate.h"
+#include "YarroTest.h"
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+namespace {
+struct TextFieldRecorder : TextFieldDelegate
+{
+    QStringList calls;
+    bool allowBegin = true;
+    bool textFieldShouldBeginEditing(TextField*) override
+    {
+        calls << "should begin";
+        return allowBegin;
+    }
+    void textFieldDidBeginEditing(TextField*) override { calls << "did begin"; }
+    void textFieldDidEndEditing(TextField*) override { calls << "did end"; }
+    bool textFieldShouldReturn(TextField*) override
+    {
+        calls << "return";
+        return true;
+    }
+};
+
+void commit(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &event);
+}
+}
+
+class TextFieldTest : public YarroTest {};
+
+TEST_F(TextFieldTest, EditingChangedFollowsTheUserOnly)
+{
+    TextField field(QRectF(0, 0, 200, 30));
+    QStringList seen;
+    QObject::connect(&field, &TextField::editingChanged, [&] { seen << field.text(); });
+    QTest::keyClicks(&field, "13");
+    commit(&field, "9中");
+    field.setText("set by code");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(seen, QStringList({"1", "13", "139中", "set by cod"}));
+}
+
+TEST_F(TextFieldTest, EditingBeginsAndEndsOnceAndOneFieldAtATime)
+{
+    TextField first;
+    TextField second;
+    TextFieldRecorder a;
+    TextFieldRecorder b;
+    first.setDelegate(&a);
+    second.setDelegate(&b);
+    first.setClearButtonMode(TextField::ClearButtonMode::WhileEditing);
+    EXPECT_FALSE(first.isClearButtonEnabled());
+    EXPECT_TRUE(first.becomeFirstResponder());
+    EXPECT_TRUE(first.becomeFirstResponder());
+    EXPECT_TRUE(first.isClearButtonEnabled());
+    EXPECT_TRUE(second.becomeFirstResponder());
+    EXPECT_FALSE(first.isFirstResponder());
+    EXPECT_FALSE(first.isClearButtonEnabled());
+    EXPECT_EQ(a.calls, QStringList({"should begin", "did begin", "did end"}));
+    QTest::keyClick(&second, Qt::Key_Return);
+    EXPECT_EQ(b.calls, QStringList({"should begin", "did begin", "return"}));
+    EXPECT_EQ(second.text(), "");
+
+    b.allowBegin = false;
+    second.resignFirstResponder();
+    EXPECT_FALSE(second.becomeFirstResponder());
+    EXPECT_FALSE(second.isFirstResponder());
+}
+
+TEST_F(TextFieldTest, SecureEntryHidesTheText)
+{
+    TextField field;
+    field.setSecureTextEntry(true);
+    commit(&field, "pa55word");
+    EXPECT_EQ(field.text(), "pa55word");
+    EXPECT_NE(field.displayText(), "pa55word");
+    EXPECT_TRUE(field.inputMethodHints() & Qt::ImhSensitiveData);
+    field.setReturnKeyType(TextField::ReturnKeyType::Done);
+    EXPECT_EQ(field.inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeyDone));
+}
