@@ -8,6 +8,7 @@
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
 #include "HomeList.h"
+#include "HomeQueries.h"
 #include "HomePages.h"
 #include "HomeRouter.h"
 #include "ImageView.h"
@@ -37,10 +38,10 @@
 namespace {
 
 const QColor padBackground(39, 37, 54);
-constexpr int pagedAreaTag = 606;
+constexpr int padPagedAreaTag = 606;
 constexpr int hotPagesTag = 607;
-constexpr int liveTileTagBase = 1000;
-constexpr int recommendTagBase = 6000;
+constexpr int padLiveTileTagBase = 1000;
+constexpr int padRecommendTagBase = 6000;
 constexpr int cinemaTagBase = 3000;
 
 // The seven live tiles.
@@ -111,13 +112,7 @@ YROiPadRootVC::~YROiPadRootVC() = default;
 
 void YROiPadRootVC::initDataSource()
 {
-    const QString base = AppConfig::apiBaseUrl();
-    using Query = HomeListFeed::Query;
     using Rules = HomeListFeed::Rules;
-    const auto pagePairs = [](qint64 page, int size) {
-        return RequestEnvelope::Fields{{QStringLiteral("pageIndex"), QString::number(page)},
-                                       {QStringLiteral("size"), QString::number(size)}};
-    };
     // First pages hold two next pages' worth; a list ends once it holds its total.
     Rules paged;
     paged.firstPageSize = 18;
@@ -133,55 +128,22 @@ void YROiPadRootVC::initDataSource()
     recommendations.readsTotal = false;
     recommendations.clearsBeforeCheck = true;
     recommendations.checksNetwork = false;
-    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(this, recommendations, [this, base](qint64, int) {
-        Query query;
-        query.kind = m_recommendType;
-        if (m_recommendType == QLatin1String("likeWatch")) {
-            query.url = base + QStringLiteral("/likeWatch");
-            query.paramText = RequestEnvelope::paramText({{QStringLiteral("mobile"), userValue(AccountKeys::phoneNo)}});
-            return query;
-        }
-        query.url = base + u'/' + m_recommendType;
-        query.paramText = RequestEnvelope::paramText({{QStringLiteral("userId"), userValue(AccountKeys::userId)}});
-        if (m_recommendType == QLatin1String("meWatching"))
-            query.replyKey = QStringLiteral("videoDatas");
-        return query;
-    });
+    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(
+        this, recommendations,
+        HomeQueries::recommendations([this] { return m_recommendType; }, [this](const char* key) { return userValue(key); }));
 
     Rules movies = paged;
     movies.block = 7;
     movies.firstPageSize = 14;
     movies.nextPageSize = 7;
-    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(this, movies, [this, base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/movie");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145552")},
-                                    {QStringLiteral("twoColumnid"), movieColumnId(m_movieType)}}
-            + pagePairs(page, size));
-        query.kind = m_movieType;
-        return query;
-    });
+    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(
+        this, movies, HomeQueries::movies([this] { return m_movieType; }, &YROiPadRootVC::movieColumnId));
 
-    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, paged, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/series");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145534")}} + pagePairs(page, size));
-        return query;
-    });
+    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, paged, HomeQueries::series());
 
     Rules variety = paged;
     variety.checksNetwork = false;
-    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/varietyVideoServlet");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("oneColumnid"), QStringLiteral("20160308145349")},
-                                    {QStringLiteral("twoColumnid"), QStringLiteral("20160308145505")}}
-            + pagePairs(page, size));
-        return query;
-    });
+    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, HomeQueries::variety());
     for (auto& list : m_hotDataArr)
         list.clear();
 }
@@ -238,7 +200,7 @@ void YROiPadRootVC::viewDidLoad()
     m_homeScrollView = new ScrollView(this);
     m_homeScrollView->setObjectName(QStringLiteral("homeScrollView"));
     m_homeScrollView->setFrame(QRectF(0, 48, W, pageHeight()));
-    setTag(m_homeScrollView, pagedAreaTag);
+    setTag(m_homeScrollView, padPagedAreaTag);
     m_homeScrollView->setBounces(false);
     m_homeScrollView->setPagingEnabled(true);
     m_homeScrollView->setShowsHorizontalScrollIndicator(false);
@@ -392,7 +354,7 @@ void YROiPadRootVC::scrollViewDidScroll(ScrollView* scrollView)
 {
     if (!scrollView)
         return;
-    if (tag(scrollView) == pagedAreaTag)
+    if (tag(scrollView) == padPagedAreaTag)
         changeTopNavView(float(scrollView->contentOffset().x()));
     else if (tag(scrollView) == hotPagesTag)
         changeHotLeftView(float(scrollView->contentOffset().y()));
@@ -455,7 +417,7 @@ void YROiPadRootVC::initLiveUI(View* page)
         auto* button = new Button(page);
         button->setObjectName(QStringLiteral("liveTile%1").arg(i));
         button->setGeometry(frames[i].toRect());
-        setTag(button, liveTileTagBase + i);
+        setTag(button, padLiveTileTagBase + i);
         button->setTapAction([this, button] { livePhoneAction(button); });
         auto* background = padImage(QRectF(0, 0, w, h), QString::fromLatin1(tile.picture), button);
         auto* icon = padImage(QRectF(), QString::fromLatin1(tile.icon), background);
@@ -480,7 +442,7 @@ void YROiPadRootVC::initLiveUI(View* page)
 
 void YROiPadRootVC::livePhoneAction(Button* tile)
 {
-    const int index = tag(tile) - liveTileTagBase;
+    const int index = tag(tile) - padLiveTileTagBase;
     if (index < 0 || index >= 7)
         return;
     if (!padLiveCategories[index]) {
@@ -757,7 +719,7 @@ void YROiPadRootVC::initTuijianUI(View* page)
     tuijianDataNetworkRequestWithUrlStr(QStringLiteral("everyoneWatching"));
     const double L = leftColumnWidth();
     yLog() << QStringLiteral("---:%1").arg(L, 0, 'f', 6);
-    makeLeftColumn(page, recommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
+    makeLeftColumn(page, padRecommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
     // Made as on the phone: no pictures, never shown.
     m_bannerView = new YROBannerView({}, QRectF(L, 0, 0, pageHeight()), 2, [this](qint64 index) {
         const QList<TuijianListModel>& list = recommendDataArr();
@@ -785,35 +747,33 @@ void YROiPadRootVC::initMovieUI(View* page)
     attachRefresh(m_yuanxianCollectionView, m_lists->movies.get(), m_yuanxianHaveNotDataImg);
 }
 
-void YROiPadRootVC::initZhuijuUI(View* page)
+CollectionView* YROiPadRootVC::makeBlockGrid(View* page, const QString& reuseIdentifier, HomeListFeed* feed,
+                                            ImageView** noDataImage)
 {
     auto* grid = new CollectionView(new TVFlowTwoLayout, page);
-    grid->setObjectName(QStringLiteral("ZhuijuiPadCell"));
+    grid->setObjectName(reuseIdentifier);
     grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
     grid->setBackgroundColor(padBackground);
     grid->setDataSource(this);
     grid->setDelegate(this);
     grid->setAlwaysBounceVertical(true);
-    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
-    grid->setAllowsMultipleSelection(false);
-    m_zhuijuCollectionView = grid;
-    m_zhuijuHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
-    attachRefresh(grid, m_lists->series.get(), m_zhuijuHaveNotDataImg);
+    grid->registerCellClass<TuijianCollectionViewCell>(reuseIdentifier);
+    *noDataImage = makeNoDataImage(page, page->bounds().center());
+    attachRefresh(grid, feed, *noDataImage);
+    return grid;
+}
+
+void YROiPadRootVC::initZhuijuUI(View* page)
+{
+    m_zhuijuCollectionView =
+        makeBlockGrid(page, QStringLiteral("ZhuijuiPadCell"), m_lists->series.get(), &m_zhuijuHaveNotDataImg);
+    m_zhuijuCollectionView->setAllowsMultipleSelection(false);
 }
 
 void YROiPadRootVC::initZongyiUI(View* page)
 {
-    auto* grid = new CollectionView(new TVFlowTwoLayout, page);
-    grid->setObjectName(QStringLiteral("zongyiiPadCell"));
-    grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
-    grid->setBackgroundColor(padBackground);
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setAlwaysBounceVertical(true);
-    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
-    m_zongyiCollectionView = grid;
-    m_zongyiHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
-    attachRefresh(grid, m_lists->variety.get(), m_zongyiHaveNotDataImg);
+    m_zongyiCollectionView =
+        makeBlockGrid(page, QStringLiteral("zongyiiPadCell"), m_lists->variety.get(), &m_zongyiHaveNotDataImg);
 }
 
 void YROiPadRootVC::initTeHuiUI(View* page)
@@ -826,8 +786,8 @@ void YROiPadRootVC::commendLeftAction(Button* button)
 {
     if (!button)
         return;
-    HomeButtons::select(button, m_commendButton, this, recommendTagBase, true);
-    const int index = tag(button) - recommendTagBase;
+    HomeButtons::select(button, m_commendButton, this, padRecommendTagBase, true);
+    const int index = tag(button) - padRecommendTagBase;
     if (index == 2)
         tuijianLikeWatchDataNetworkRequest();
     else if (index == 0)
