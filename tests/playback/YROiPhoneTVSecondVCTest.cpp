@@ -6,6 +6,7 @@
 #include "FMGVideoPlayView.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
+#include "ManualClock.h"
 #include "Label.h"
 #include "LiveChannelCatalog.h"
 #include "ManualClock.h"
