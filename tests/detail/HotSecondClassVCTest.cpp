@@ -117,6 +117,19 @@ TEST_F(HotSecondClassVCTest, OpeningAsksForTheClipAndFillsThePage)
     }
 }
 
+TEST_F(HotSecondClassVCTest, IdsCannotAddFieldsToTheRequests)
+{
+    // Separators inside an id are escaped: the back end reads them as part of the id.
+    logIn("u1");
+    answer("/hotVideoContentViewServlet", clip("h1;userId=u9", "http://127.0.0.1:1/a.m3u8"));
+    auto* page = open("c1;mobile=139");
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_EQ(paramTexts("/hotVideoContentViewServlet"), QStringList{"contentId=c1%3Bmobile%3D139;mobile=u1"});
+    tap(findByName<Button>(page, "playButton"));
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+    EXPECT_EQ(playRecords(), QStringList{"userId=u1;videoType=03;contentId=h1%3BuserId%3Du9"});
+}
+
 TEST_F(HotSecondClassVCTest, PlayStartsTheClipAtOnceAndRecordsIt)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
@@ -172,6 +185,11 @@ TEST_F(HotSecondClassVCTest, AClipWithoutAPlayableAddressOrIdRecordsNothing)
     }
     flushEvents();
     EXPECT_TRUE(playRecords().isEmpty());
+}
+
+TEST_F(HotSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/hotVideoContentViewServlet", [this] { return open(); }, "播放错误");
 }
 
 TEST_F(HotSecondClassVCTest, WebClipsAreToldByFormatOrAddress)
