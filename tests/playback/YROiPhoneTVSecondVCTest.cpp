@@ -8,6 +8,7 @@
 #include "JYMaskView.h"
 #include "ManualClock.h"
 #include "Label.h"
+#include "ManualClock.h"
 #include "LiveChannelCatalog.h"
 #include "ManualClock.h"
 #include "MediaPlayer.h"
