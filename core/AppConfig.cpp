@@ -22,6 +22,21 @@ QByteArray AppConfig::desIV()
     return QByteArray::fromHex(Settings::instance().value("DesIV", "3a9c51e706bd42f8").toLatin1());
 }
 
+QString AppConfig::livePortalUserUrl()
+{
+    return Settings::instance().value("LivePortalUserUrl", "http://127.0.0.1:8080/UPORTAL");
+}
+
+QString AppConfig::livePortalEpgUrl()
+{
+    return Settings::instance().value("LivePortalEpgUrl", "http://127.0.0.1:8080/EPGPORTAL");
+}
+
+QString AppConfig::liveSourceUrl()
+{
+    return Settings::instance().value("LiveSourceUrl", "http://127.0.0.1");
+}
+
 QString AppConfig::appVersion()
 {
     return Settings::instance().value("AppVersion", "1.1.2");

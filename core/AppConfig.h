@@ -16,6 +16,14 @@ public:
     static QByteArray desKey();
     static QByteArray desIV();
 
+    // --- live television ---
+    // The live-TV portal's user context (guest login) and programme context (play, programme
+    // guide, channel list): base addresses every service path is appended to.
+    static QString livePortalUserUrl();
+    static QString livePortalEpgUrl();
+    // The regional live source: base address of its channel and programme pages.
+    static QString liveSourceUrl();
+
     // --- launch, reports, version check and sharing ---
     // The program's own version ("CFBundleShortVersionString"), as reports and the store
     // comparison use it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,9 @@ struct LiveChannelListModel
     std::optional<QString> channelName;
     std::optional<QString> channelPosterLink;
     std::optional<QString> channelType;
+    // The id as the reply held it (a text or a number; undefined when it had none): the id goes
+    // back to the portal in this type.
+    QJsonValue channelIdJson = QJsonValue(QJsonValue::Undefined);
 
     bool operator==(const LiveChannelListModel& other) const;
 };

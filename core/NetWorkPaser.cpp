@@ -89,6 +89,7 @@ LiveChannelListModel makePortalChannel(const QJsonObject& e)
 {
     LiveChannelListModel r;
     r.channelId = field(e, "id");
+    r.channelIdJson = e.value(QLatin1String("id"));
     r.channelImageLink = field(e, "imageLink");
     r.channelName = field(e, "name");
     r.channelPosterLink = field(e, "posterLink");
@@ -99,6 +100,7 @@ LiveChannelListModel makeSouthChannel(const QJsonObject& e)
 {
     LiveChannelListModel r;
     r.channelId = field(e, "channelId");
+    r.channelIdJson = e.value(QLatin1String("channelId"));
     r.channelImageLink = field(e, "channelLogo");
     r.channelName = field(e, "channelName");
     r.channelPosterLink = field(e, "screenshotUrl");

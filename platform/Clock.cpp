@@ -2,6 +2,7 @@
 
 #include "SystemClock.h"
 
+#include <QDateTime>
 #include <QSet>
 
 namespace {
@@ -42,4 +43,9 @@ Clock& Clock::current()
 void Clock::install(Clock* clock)
 {
     installedClock = clock;
+}
+
+QDateTime Clock::currentDateTime() const
+{
+    return QDateTime::currentDateTime();
 }

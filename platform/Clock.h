@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QDateTime;
+
 // The time source behind every timer and delayed call of the program. The program runs on the
 // system clock (Qt timers on the main thread); tests install a ManualClock and move time on by
 // hand, so that countdowns and auto-hides are tested without waiting.
@@ -23,6 +25,9 @@ public:
     virtual TimerId schedule(qint64 delayMs, std::function<void()> fn) = 0;
     // Forgets a scheduled call; unknown or already-run ids are ignored.
     virtual void cancel(TimerId id) = 0;
+    // The date and time of day in the device's time zone (today's date, the week day). The
+    // system clock answers the system's time; a test clock answers the time it was set to.
+    virtual QDateTime currentDateTime() const;
 
     static Clock& current();
     // Makes clock the current one (not owned); nullptr returns to the system clock.

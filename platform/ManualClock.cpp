@@ -34,3 +34,16 @@ qint64 ManualClock::nextDueIn() const
 {
     return m_due.empty() ? -1 : m_due.begin()->first.first - m_now;
 }
+
+void ManualClock::setCurrentDateTime(const QDateTime& dateTime)
+{
+    m_dateTime = dateTime;
+    m_dateTimeSetAt = m_now;
+}
+
+QDateTime ManualClock::currentDateTime() const
+{
+    if (!m_dateTime.isValid())
+        return Clock::currentDateTime();
+    return m_dateTime.addMSecs(m_now - m_dateTimeSetAt);
+}

@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <QDateTime>
+
 #include <map>
 #include <utility>
 
@@ -17,6 +19,10 @@ public:
     void cancel(TimerId id) override;
 
     void advance(qint64 ms);
+    // The date and time of day answered from now on; it moves on with advance. Until set, the
+    // system's.
+    void setCurrentDateTime(const QDateTime& dateTime);
+    QDateTime currentDateTime() const override;
     // Number of calls still waiting.
     std::size_t pending() const { return m_due.size(); }
     // Time until the next call falls due, or -1 when none waits.
@@ -25,6 +31,8 @@ public:
 private:
     using Key = std::pair<qint64, TimerId>; // due time, then order of scheduling
     qint64 m_now = 0;
+    QDateTime m_dateTime;
+    qint64 m_dateTimeSetAt = 0;
     TimerId m_nextId = 1;
     std::map<Key, std::function<void()>> m_due;
     std::map<TimerId, qint64> m_dueById;

@@ -1,16 +1,19 @@
 #include "MediaPlayer.h"
 
+#include "MediaEngine.h"
+#include "MediaEngineFactory.h"
+#include "ModuleLoader.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QThreadPool>
 #include <QVariant>
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -23,133 +26,48 @@ std::optional<QString> s_audioOutput;
 const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
 const char* const kFileProtocols = "file,crypto";
 
-// Seek commands are sent asynchronously with their serial as the reply tag.
-constexpr quint64 kSeekTag = quint64(1) << 62;
-constexpr double kStartNudge = 0.001;
+// What each request to the engine is, in the top byte of its tag; the rest is its serial.
+enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
+constexpr int kRequestShift = 56;
+constexpr quint64 kSerialMask = (quint64(1) << kRequestShift) - 1;
 
-QVariant toVariant(const mpv_node& node)
+quint64 tagFor(Request request, quint64 serial)
 {
-    switch (node.format) {
-    case MPV_FORMAT_STRING:
-        return QString::fromUtf8(node.u.string);
-    case MPV_FORMAT_FLAG:
-        return bool(node.u.flag);
-    case MPV_FORMAT_INT64:
-        return qlonglong(node.u.int64);
-    case MPV_FORMAT_DOUBLE:
-        return node.u.double_;
-    case MPV_FORMAT_NODE_ARRAY: {
-        QVariantList list;
-        if (node.u.list) {
-            for (int i = 0; i < node.u.list->num; ++i)
-                list.append(toVariant(node.u.list->values[i]));
-        }
-        return list;
-    }
-    case MPV_FORMAT_NODE_MAP: {
-        QVariantMap map;
-        if (node.u.list) {
-            for (int i = 0; i < node.u.list->num; ++i)
-                map.insert(QString::fromUtf8(node.u.list->keys[i]), toVariant(node.u.list->values[i]));
-        }
-        return map;
-    }
-    default:
-        return {};
-    }
+    return (quint64(request) << kRequestShift) | (serial & kSerialMask);
 }
 
-std::optional<double> readDouble(mpv_handle* mpv, const char* name)
+Request requestOf(quint64 tag)
 {
-    double value = 0;
-    if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) < 0 || !std::isfinite(value))
+    return Request(tag >> kRequestShift);
+}
+
+quint64 serialOf(quint64 tag)
+{
+    return tag & kSerialMask;
+}
+
+std::optional<double> finiteDouble(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!value.isValid() || !ok || !std::isfinite(number))
         return std::nullopt;
-    return value;
+    return number;
 }
 
-std::optional<bool> readFlag(mpv_handle* mpv, const char* name)
+// The options every engine starts with: nothing from outside the program's own settings, no
+// scripts, no youtube-dl, no playlists followed, no window or input of its own.
+MediaEngineFactory::Options engineOptions()
 {
-    int value = 0;
-    if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &value) < 0)
-        return std::nullopt;
-    return value != 0;
-}
-
-// Keeps the strings of a command alive while its node array points at them.
-struct Command
-{
-    QList<QByteArray> words;
-    QList<QPair<QByteArray, QByteArray>> options;  // per-file options, as a last map argument
-
-    template <class F>
-    int run(F&& send) const
-    {
-        QList<mpv_node> values(words.size() + (options.isEmpty() ? 0 : 1));
-        for (qsizetype i = 0; i < words.size(); ++i) {
-            values[i].format = MPV_FORMAT_STRING;
-            values[i].u.string = const_cast<char*>(words[i].constData());
-        }
-        QList<mpv_node> optionValues(options.size());
-        QList<char*> optionKeys(options.size());
-        mpv_node_list optionList{};
-        if (!options.isEmpty()) {
-            for (qsizetype i = 0; i < options.size(); ++i) {
-                optionKeys[i] = const_cast<char*>(options[i].first.constData());
-                optionValues[i].format = MPV_FORMAT_STRING;
-                optionValues[i].u.string = const_cast<char*>(options[i].second.constData());
-            }
-            optionList.num = int(options.size());
-            optionList.values = optionValues.data();
-            optionList.keys = optionKeys.data();
-            values.last().format = MPV_FORMAT_NODE_MAP;
-            values.last().u.list = &optionList;
-        }
-        mpv_node_list list{};
-        list.num = int(values.size());
-        list.values = values.data();
-        mpv_node node{};
-        node.format = MPV_FORMAT_NODE_ARRAY;
-        node.u.list = &list;
-        return send(&node);
-    }
-};
-
-}  // namespace
-
-// One libmpv event, copied out of libmpv's buffer (which the next mpv_wait_event reuses, and
-// handlers may run a nested event loop that drains again).
-struct MediaPlayer::EngineEvent
-{
-    mpv_event_id id = MPV_EVENT_NONE;
-    int error = 0;
-    quint64 replyTag = 0;
-    qint64 entry = 0;
-    int endReason = 0;
-    int endError = 0;
-    QByteArray property;
-    QVariant value;  // invalid when the property is unavailable
-};
-
-MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent)
-    , m_allowedFileRoot(s_defaultAllowedFileRoot)
-{
-    m_mpv = mpv_create();
-    if (!m_mpv) {
-        qWarning("MediaPlayer: libmpv could not be created; nothing will play");
-        return;
-    }
-    const QByteArray audio = audioOutput().toUtf8();
-    // Each item sets its own list when loaded; this strictest one is only a fallback.
     const QByteArray lavfOptions = QByteArray("protocol_whitelist=[") + kRemoteProtocols + "]";
-    const QList<QPair<const char*, QByteArray>> options = {
+    return {
         {"config", "no"},
         {"terminal", "no"},
         {"idle", "yes"},
         {"keep-open", "yes"},
         {"pause", "yes"},
         {"vo", "libmpv"},
-        {"ao", audio},
+        {"ao", MediaPlayer::audioOutput().toUtf8()},
         {"hwdec", "no"},
         {"osd-level", "0"},
         {"ytdl", "no"},
@@ -169,53 +87,114 @@ MediaPlayer::MediaPlayer(QObject* parent)
         {"audio-file-auto", "no"},
         {"cover-art-auto", "no"},
         {"audio-display", "no"},
+        // Each item sets its own list when loaded; this strictest one is only a fallback.
         {"demuxer-lavf-o", lavfOptions},
     };
-    for (const auto& [name, value] : options) {
-        if (mpv_set_option_string(m_mpv, name, value.constData()) < 0)
-            qWarning("MediaPlayer: libmpv refused option %s", name);
-    }
-    if (mpv_initialize(m_mpv) < 0) {
-        qWarning("MediaPlayer: libmpv could not start; nothing will play");
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
-        return;
-    }
-    mpv_observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, 0, "demuxer-cache-state", MPV_FORMAT_NODE);
-    mpv_observe_property(m_mpv, 0, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, 0, "dheight", MPV_FORMAT_INT64);
+}
 
-    char apiType[] = MPV_RENDER_API_TYPE_SW;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, apiType},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
-        qWarning("MediaPlayer: libmpv's software renderer is unavailable; no picture");
-        m_render = nullptr;
-    } else {
-        mpv_render_context_set_update_callback(m_render, &MediaPlayer::renderUpdate, this);
+const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
+                                 "demuxer-cache-state", "video-out-params"};
+
+}  // namespace
+
+// One engine event as the player keeps it.
+struct MediaPlayer::EngineEvent : MediaEngine::Event
+{
+    EngineEvent(MediaEngine::Event event) : MediaEngine::Event(std::move(event)) {}
+};
+
+// What the worker that starts an engine, and the engine's wakeups, share with the player: the
+// player while it lives, and the engine until the player takes it.
+struct MediaPlayer::EngineLink
+{
+    std::mutex lock;
+    MediaPlayer* player = nullptr;
+    std::unique_ptr<MediaEngine> engine;
+
+    void wake(void (MediaPlayer::*slot)(), std::atomic<bool> MediaPlayer::*queued)
+    {
+        std::lock_guard guard(lock);
+        if (player && !(player->*queued).exchange(true))
+            QMetaObject::invokeMethod(player, slot, Qt::QueuedConnection);
     }
-    mpv_set_wakeup_callback(m_mpv, &MediaPlayer::wakeup, this);
-    wakeup(this);
+};
+
+MediaPlayer::MediaPlayer(QObject* parent)
+    : QObject(parent)
+    , m_link(std::make_shared<EngineLink>())
+    , m_allowedFileRoot(s_defaultAllowedFileRoot)
+{
+    m_link->player = this;
+    startEngine();
 }
 
 MediaPlayer::~MediaPlayer()
 {
+    std::unique_ptr<MediaEngine> arrived;
+    {
+        std::lock_guard guard(m_link->lock);
+        m_link->player = nullptr;
+        arrived = std::move(m_link->engine);
+    }
     finishSeeks(false);
-    if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        mpv_render_context_free(m_render);
+    // Engines shut down on their own threads.
+    arrived.reset();
+    m_engine.reset();
+}
+
+void MediaPlayer::startEngine()
+{
+    // Loading the module maps libmpv and its codecs, and starting libmpv takes a while: both
+    // happen on a worker thread.
+    QThreadPool::globalInstance()->start([link = m_link, options = engineOptions()] {
+        std::unique_ptr<MediaEngine> engine;
+        if (auto* factory = ModuleLoader::load<MediaEngineFactory>(QStringLiteral("media"))) {
+            engine = factory->create(
+                options,
+                [link] { link->wake(&MediaPlayer::drainEvents, &MediaPlayer::m_eventsQueued); },
+                [link] { link->wake(&MediaPlayer::takeNewFrame, &MediaPlayer::m_frameQueued); });
+            if (engine && !engine->isRunning())
+                engine.reset();
+        }
+        std::lock_guard guard(link->lock);
+        if (!link->player)
+            return;  // the engine, if any, is destroyed with the link
+        link->engine = std::move(engine);
+        QMetaObject::invokeMethod(link->player, &MediaPlayer::engineArrived, Qt::QueuedConnection);
+    });
+}
+
+void MediaPlayer::engineArrived()
+{
+    {
+        std::lock_guard guard(m_link->lock);
+        m_engine = std::move(m_link->engine);
     }
-    if (m_mpv) {
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
+    if (!m_engine) {
+        m_engineFailed = true;
+        if (m_loadWaiting) {
+            m_loadWaiting = false;
+            itemFailed(QStringLiteral("The media engine is unavailable"));
+        }
+        const QList<FilterRequest> filters = std::exchange(m_filterRequests, {});
+        for (const FilterRequest& request : filters) {
+            if (request.completion && (!request.hasContext || request.context))
+                request.completion(false);
+        }
+        return;
     }
+    for (const char* property : kObserved)
+        m_engine->observe(property);
+    m_engine->setFrameSize(m_frameSize);
+    sendRate();
+    for (const FilterRequest& request : m_filterRequests)
+        sendFilter(request);
+    if (m_loadWaiting)
+        loadItem();
+    QPointer<MediaPlayer> alive(this);
+    emit engineStarted();
+    if (alive)
+        drainEvents();
 }
 
 void MediaPlayer::setDefaultAllowedFileRoot(const QString& folder)
@@ -283,46 +262,66 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url)
     m_itemId = ++m_itemCount;
     m_url = url;
     m_entry = 0;
+    m_loadWaiting = false;
+    m_loadPending = false;
+    m_deferred.clear();
     resetItemState();
     m_engineAddress = engineAddressFor(url, m_allowedFileRoot);
     if (m_engineAddress.isEmpty()) {
-        if (m_mpv)
-            mpv_command_string(m_mpv, "stop");
         itemFailed(QStringLiteral("This address is not played"));
         return;
     }
-    if (!m_mpv) {
+    if (m_engineFailed) {
         itemFailed(QStringLiteral("The media engine is unavailable"));
         return;
     }
-    const bool remote = !m_engineAddress.startsWith('/');
-    Command load;
-    load.words = {"loadfile", m_engineAddress.toUtf8(), "replace"};
-    load.options = {{"demuxer-lavf-o", QByteArray("protocol_whitelist=[") +
-                                           (remote ? kRemoteProtocols : kFileProtocols) + "]"}};
-    mpv_node result{};
-    const int error = load.run([&](mpv_node* args) { return mpv_command_node(m_mpv, args, &result); });
-    if (error >= 0) {
-        const QVariantMap reply = toVariant(result).toMap();
-        m_entry = reply.value("playlist_entry_id").toLongLong();
-        mpv_free_node_contents(&result);
-    }
-    if (error < 0 || m_entry <= 0) {
-        itemFailed(QString::fromUtf8(mpv_error_string(error < 0 ? error : MPV_ERROR_GENERIC)));
-        return;
-    }
     setStatus(Status::Unknown);
+    if (m_engine)
+        loadItem();
+    else
+        m_loadWaiting = true;
+}
+
+void MediaPlayer::loadItem()
+{
+    m_loadWaiting = false;
+    m_loadPending = true;
+    const bool remote = !m_engineAddress.startsWith('/');
+    // Every item is read as a media stream: libmpv's own playlist reader never sees a reply, so
+    // a reply that lists further addresses (or local files) plays nothing. Options go by name,
+    // which stays valid when libmpv adds positional arguments.
+    const QVariantMap options = {
+        {"demuxer", "lavf"},
+        {"demuxer-lavf-o",
+         QString::fromLatin1("protocol_whitelist=[%1]").arg(remote ? kRemoteProtocols : kFileProtocols)},
+    };
+    const QVariantMap load = {
+        {"name", "loadfile"},
+        {"url", m_engineAddress},
+        {"flags", "replace"},
+        {"options", options},
+    };
+    m_engine->command(load, tagFor(Request::Load, m_itemId));
+}
+
+void MediaPlayer::stopEngine()
+{
+    // Unloads whatever the engine plays and empties its list.
+    if (m_engine)
+        m_engine->command(QVariantList{"stop"}, 0);
 }
 
 void MediaPlayer::clearCurrentItem()
 {
     finishSeeks(false);
-    if (m_mpv)
-        mpv_command_string(m_mpv, "stop");
+    stopEngine();
     m_itemId = 0;
     m_url = QUrl();
     m_engineAddress.clear();
     m_entry = 0;
+    m_loadWaiting = false;
+    m_loadPending = false;
+    m_deferred.clear();
     resetItemState();
     setStatus(Status::Unknown);
 }
@@ -334,6 +333,7 @@ void MediaPlayer::resetItemState()
     m_indefinite = false;
     m_itemStartKnown = false;
     m_itemStart = 0;
+    m_readyValues.clear();
     if (m_time != 0) {
         m_time = 0;
         emit currentTimeChanged(0);
@@ -362,6 +362,10 @@ void MediaPlayer::itemFailed(const QString& error)
 {
     finishSeeks(false);
     m_startedEntry = -1;
+    m_loadPending = false;
+    m_deferred.clear();
+    // Whatever the engine still holds of the item goes: no frame, no further fetch.
+    stopEngine();
     setStatus(Status::Failed, error.isEmpty() ? QStringLiteral("Playback failed") : error);
 }
 
@@ -372,14 +376,19 @@ void MediaPlayer::setRate(double rate)
     if (!pause)
         m_speed = std::clamp(rate, 0.01, 100.0);
     m_paused = pause;
-    if (m_mpv) {
-        if (!pause)
-            mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &m_speed);
-        int flag = pause ? 1 : 0;
-        mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
-    }
+    sendRate();
     if (this->rate() != before)
         emit rateChanged(this->rate());
+}
+
+void MediaPlayer::sendRate()
+{
+    if (!m_engine)
+        return;
+    // Reports of the engine's own pause and speed are set aside until it has answered these.
+    m_rateRequests += 2;
+    m_engine->setProperty("speed", m_speed, tagFor(Request::Rate, 0));
+    m_engine->setProperty("pause", m_paused, tagFor(Request::Rate, 0));
 }
 
 void MediaPlayer::seek(double seconds, QObject* context, std::function<void(bool)> completion)
@@ -391,7 +400,7 @@ void MediaPlayer::seek(double seconds, QObject* context, std::function<void(bool
     seek.hasContext = context != nullptr;
     seek.context = context;
     seek.completion = std::move(completion);
-    if (!m_mpv || !itemStarted() || m_status != Status::ReadyToPlay || std::isnan(seconds)) {
+    if (!m_engine || !itemStarted() || m_status != Status::ReadyToPlay || std::isnan(seconds)) {
         // Reported on the next turn of the event loop, as a seek that did not happen.
         QMetaObject::invokeMethod(
             this, [this, seek] { finishSeek(seek, false); }, Qt::QueuedConnection);
@@ -424,16 +433,9 @@ void MediaPlayer::sendSeek()
     // leaves the stream at its end), and that packet can lie a frame after what the player
     // calls 0. The start is therefore asked for 1 ms after the item's first frame; the exact
     // seek still shows that frame (frames within 5 ms of the target are kept).
-    const double target = std::max(m_itemStart + kStartNudge, seek.target);
-    Command command;
-    command.words = {"seek", QByteArray::number(target, 'f', 6), "absolute+exact"};
-    const int error = command.run(
-        [&](mpv_node* args) { return mpv_command_node_async(m_mpv, kSeekTag | seek.serial, args); });
-    if (error < 0) {
-        QMetaObject::invokeMethod(
-            this, [this, failed = m_seeks.takeLast()] { finishSeek(failed, false); },
-            Qt::QueuedConnection);
-    }
+    const double target = std::max(m_itemStart + 0.001, seek.target);
+    m_engine->command(QVariantList{"seek", QString::number(target, 'f', 6), "absolute+exact"},
+                      tagFor(Request::Seek, seek.serial));
 }
 
 void MediaPlayer::finishSeeks(bool finished)
@@ -450,154 +452,139 @@ void MediaPlayer::finishSeek(PendingSeek seek, bool finished)
     seek.completion(finished);
 }
 
-bool MediaPlayer::renderFrame(void* pixels, QSize size, qsizetype bytesPerLine)
+void MediaPlayer::setVideoFilter(const QString& chain, QObject* context, std::function<void(bool)> completion)
 {
-    if (!m_render || !pixels || size.isEmpty() || bytesPerLine < qsizetype(size.width()) * 4 ||
-        bytesPerLine % 4 != 0 || !m_hasFrame)
-        return false;
-    int dimensions[2] = {size.width(), size.height()};
-    char format[] = "rgb0";
-    size_t stride = size_t(bytesPerLine);
-    int block = 0;  // the frame is due now: never wait on the main thread
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, dimensions},
-        {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, pixels},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    m_frameTaken = true;
-    return mpv_render_context_render(m_render, params) >= 0;
-}
-
-bool MediaPlayer::renderFrame(QImage& image)
-{
-    if (image.format() != QImage::Format_RGBX8888 || image.isNull())
-        return false;
-    return renderFrame(image.bits(), image.size(), image.bytesPerLine());
-}
-
-void MediaPlayer::wakeup(void* self)
-{
-    // Called on libmpv's threads: only hand over to the player's thread.
-    auto* player = static_cast<MediaPlayer*>(self);
-    if (!player->m_eventsQueued.exchange(true))
-        QMetaObject::invokeMethod(player, &MediaPlayer::drainEvents, Qt::QueuedConnection);
-}
-
-void MediaPlayer::renderUpdate(void* self)
-{
-    auto* player = static_cast<MediaPlayer*>(self);
-    if (!player->m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(player, &MediaPlayer::renderIfDue, Qt::QueuedConnection);
-}
-
-void MediaPlayer::renderIfDue()
-{
-    m_renderQueued = false;
-    if (!m_render)
+    m_videoFilter = chain;
+    FilterRequest request;
+    request.serial = ++m_filterSerial;
+    request.chain = chain;
+    request.hasContext = context != nullptr;
+    request.context = context;
+    request.completion = std::move(completion);
+    if (m_engineFailed) {
+        QMetaObject::invokeMethod(
+            this, [request] {
+                if (request.completion && (!request.hasContext || request.context))
+                    request.completion(false);
+            },
+            Qt::QueuedConnection);
         return;
-    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+    }
+    m_filterRequests.append(request);
+    if (m_engine)
+        sendFilter(request);
+}
+
+void MediaPlayer::sendFilter(const FilterRequest& request)
+{
+    m_engine->setProperty("vf", request.chain, tagFor(Request::Filter, request.serial));
+}
+
+void MediaPlayer::finishFilter(quint64 serial, bool accepted)
+{
+    for (qsizetype i = 0; i < m_filterRequests.size(); ++i) {
+        if (m_filterRequests[i].serial != serial)
+            continue;
+        const FilterRequest request = m_filterRequests.takeAt(i);
+        if (request.completion && (!request.hasContext || request.context))
+            request.completion(accepted);
         return;
-    m_hasFrame = true;
-    m_frameTaken = false;
-    QPointer<MediaPlayer> alive(this);
+    }
+}
+
+void MediaPlayer::sendFilterCommand(const QString& target, const QString& command, const QString& argument)
+{
+    if (!m_engine || !itemStarted() || m_status == Status::Failed)
+        return;
+    m_engine->command(QVariantList{"vf-command", target, command, argument}, 0);
+}
+
+void MediaPlayer::setFrameSize(QSize size)
+{
+    if (size.isEmpty())
+        size = QSize();
+    if (size == m_frameSize)
+        return;
+    m_frameSize = size;
+    if (m_engine)
+        m_engine->setFrameSize(size);
+}
+
+bool MediaPlayer::renderFrame(QImage& image) const
+{
+    if (m_frame.isNull() || image.isNull())
+        return false;
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::black);
+    const QSize fitted = m_frame.size().scaled(image.size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2), fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_frame);
+    return true;
+}
+
+void MediaPlayer::takeNewFrame()
+{
+    m_frameQueued = false;
+    if (!m_engine)
+        return;
+    quint64 number = 0;
+    QImage frame = m_engine->takeFrame(&number);
+    // Frames of an item that failed or went are not shown.
+    if (frame.isNull() || m_itemId == 0 || m_status == Status::Failed)
+        return;
+    m_frame = std::move(frame);
+    if (number != m_engineFrameNumber) {
+        m_engineFrameNumber = number;
+        ++m_frameNumber;
+    }
     emit frameReady();
-    if (!alive)
-        return;
-    // No surface showed it: take the frame anyway (at a token size) so that libmpv does not
-    // hold playback waiting for it.
-    if (!m_frameTaken)
-        renderFrame(m_spareFrame, QSize(16, 16), 64);
 }
 
 void MediaPlayer::drainEvents()
 {
     m_eventsQueued = false;
-    if (!m_mpv)
+    if (!m_engine)
         return;
+    const QList<MediaEngine::Event> events = m_engine->takeEvents();
     QPointer<MediaPlayer> alive(this);
-    while (alive) {
-        const mpv_event* raw = mpv_wait_event(m_mpv, 0);
-        if (!raw || raw->event_id == MPV_EVENT_NONE)
-            break;
-        EngineEvent event;
-        event.id = raw->event_id;
-        event.error = raw->error;
-        event.replyTag = raw->reply_userdata;
-        switch (raw->event_id) {
-        case MPV_EVENT_START_FILE:
-            event.entry = static_cast<const mpv_event_start_file*>(raw->data)->playlist_entry_id;
-            break;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(raw->data);
-            event.entry = end->playlist_entry_id;
-            event.endReason = end->reason;
-            event.endError = end->error;
-            break;
-        }
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* change = static_cast<const mpv_event_property*>(raw->data);
-            event.property = change->name;
-            switch (change->format) {
-            case MPV_FORMAT_FLAG:
-                event.value = *static_cast<const int*>(change->data) != 0;
-                break;
-            case MPV_FORMAT_DOUBLE:
-                event.value = *static_cast<const double*>(change->data);
-                break;
-            case MPV_FORMAT_INT64:
-                event.value = qlonglong(*static_cast<const int64_t*>(change->data));
-                break;
-            case MPV_FORMAT_NODE:
-                event.value = toVariant(*static_cast<const mpv_node*>(change->data));
-                break;
-            default:
-                break;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+    for (const MediaEngine::Event& event : events) {
+        if (!alive)
+            return;
         handle(event);
     }
 }
 
 void MediaPlayer::handle(const EngineEvent& event)
 {
-    switch (event.id) {
-    case MPV_EVENT_START_FILE:
+    using Type = MediaEngine::EventType;
+    // Until the engine has said which entry the new item is, its entry events wait.
+    if (m_loadPending && (event.type == Type::StartFile || event.type == Type::FileLoaded ||
+                          event.type == Type::EndFile || event.type == Type::PlaybackRestart)) {
+        m_deferred.push_back(event);
+        return;
+    }
+    switch (event.type) {
+    case Type::StartFile:
         m_startedEntry = event.entry;
         break;
-    case MPV_EVENT_FILE_LOADED: {
+    case Type::FileLoaded:
         if (!itemStarted() || m_status != Status::Unknown)
             break;
-        // Read what is known now: observed values equal to the last item's are not reported
-        // again.
-        // A stream that cannot seek (a live one) has no duration to offer: what the demuxer
-        // reports for it is an estimate of the current window.
-        m_indefinite = !readFlag(m_mpv, "seekable").value_or(false);
-        m_duration = m_indefinite ? std::nullopt : readDouble(m_mpv, "duration");
-        m_time = readDouble(m_mpv, "time-pos").value_or(0);
-        QPointer<MediaPlayer> alive(this);
-        emit durationChanged();
-        if (alive)
-            emit currentTimeChanged(m_time);
-        if (alive)
-            setStatus(Status::ReadyToPlay);
+        // What the item is like, asked now: the answers reflect the loaded item.
+        m_readyValues.clear();
+        for (const char* property : {"seekable", "duration", "time-pos"})
+            m_engine->getProperty(property, tagFor(Request::ItemQuery, m_itemId));
         break;
-    }
-    case MPV_EVENT_END_FILE:
+    case Type::EndFile:
         if (m_itemId == 0 || event.entry != m_entry || m_status == Status::Failed)
             break;
-        if (event.endReason == MPV_END_FILE_REASON_ERROR) {
-            itemFailed(QString::fromUtf8(mpv_error_string(event.endError)));
-        } else if (event.endReason == MPV_END_FILE_REASON_REDIRECT) {
-            // A playlist file (not a stream) behind the address: not played.
+        if (event.endReason == MediaEngine::EndReason::Error) {
+            itemFailed(event.errorText);
+        } else if (event.endReason == MediaEngine::EndReason::Redirect) {
+            // A list of further addresses behind the address: not played.
             itemFailed(QStringLiteral("Playlists are not played"));
-        } else if (event.endReason == MPV_END_FILE_REASON_EOF) {
+        } else if (event.endReason == MediaEngine::EndReason::Eof) {
             if (m_status != Status::ReadyToPlay) {
                 itemFailed(QStringLiteral("Nothing playable in this item"));
             } else {
@@ -610,62 +597,115 @@ void MediaPlayer::handle(const EngineEvent& event)
             }
         }
         break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        if (itemStarted() && !m_itemStartKnown) {
-            // The first start of the item: where its first frame lies. A seek asked for
-            // meanwhile goes now.
-            m_itemStartKnown = true;
-            m_itemStart = std::clamp(readDouble(m_mpv, "time-pos").value_or(0.0), 0.0, 1.0);
-            sendSeek();
+    case Type::PlaybackRestart:
+        if (!itemStarted())
             break;
-        }
-        if (itemStarted() && !m_seeks.isEmpty() && m_seeks.first().acknowledged) {
-            if (const auto time = readDouble(m_mpv, "time-pos"); time && *time != m_time) {
-                m_time = *time;
-                QPointer<MediaPlayer> alive(this);
-                emit currentTimeChanged(m_time);
-                if (!alive)
-                    return;
-            }
-            finishSeek(m_seeks.takeFirst(), true);
+        if (!m_itemStartKnown) {
+            // The first start of the item: where its first frame lies.
+            m_engine->getProperty("time-pos", tagFor(Request::StartQuery, m_itemId));
+        } else if (!m_seeks.isEmpty() && m_seeks.first().acknowledged) {
+            m_engine->getProperty("time-pos", tagFor(Request::SeekQuery, m_seeks.first().serial));
         }
         break;
-    case MPV_EVENT_COMMAND_REPLY:
-        if (event.replyTag & kSeekTag) {
-            const quint64 serial = event.replyTag & ~kSeekTag;
-            for (qsizetype i = 0; i < m_seeks.size(); ++i) {
-                if (m_seeks[i].serial != serial)
-                    continue;
-                if (event.error < 0)
-                    finishSeek(m_seeks.takeAt(i), false);
-                else
-                    m_seeks[i].acknowledged = true;
-                break;
-            }
-        }
+    case Type::Reply:
+        handleReply(event);
         break;
-    case MPV_EVENT_PROPERTY_CHANGE:
+    case Type::PropertyChange:
         handlePropertyChange(event);
         break;
-    case MPV_EVENT_SHUTDOWN:
+    case Type::Shutdown:
         if (m_itemId != 0 && m_status != Status::Failed)
             itemFailed(QStringLiteral("The media engine stopped"));
-        break;
-    default:
         break;
     }
 }
 
-void MediaPlayer::refreshRate()
+void MediaPlayer::handleReply(const EngineEvent& event)
 {
-    // Events may be older than a rate set since: read the values as they are now.
-    const double before = rate();
-    if (const auto paused = readFlag(m_mpv, "pause"))
-        m_paused = *paused;
-    if (const auto speed = readDouble(m_mpv, "speed"); speed && *speed > 0)
-        m_speed = *speed;
-    if (rate() != before)
-        emit rateChanged(rate());
+    const quint64 serial = serialOf(event.tag);
+    switch (requestOf(event.tag)) {
+    case Request::Load: {
+        if (serial != m_itemId || !m_loadPending)
+            break;
+        m_loadPending = false;
+        m_entry = event.error < 0 ? 0 : event.value.toMap().value("playlist_entry_id").toLongLong();
+        if (m_entry <= 0) {
+            itemFailed(event.errorText);
+            break;
+        }
+        const std::vector<EngineEvent> deferred = std::exchange(m_deferred, {});
+        QPointer<MediaPlayer> alive(this);
+        for (const EngineEvent& later : deferred) {
+            if (!alive || m_itemId != serial)
+                return;
+            handle(later);
+        }
+        break;
+    }
+    case Request::ItemQuery:
+        if (serial != m_itemId || !itemStarted() || m_status != Status::Unknown)
+            break;
+        m_readyValues.insert(QString::fromUtf8(event.property), event.error < 0 ? QVariant() : event.value);
+        // The last of the three answers.
+        if (event.property == "time-pos")
+            itemReady(std::exchange(m_readyValues, {}));
+        break;
+    case Request::StartQuery:
+        if (serial != m_itemId || !itemStarted() || m_itemStartKnown)
+            break;
+        m_itemStartKnown = true;
+        m_itemStart = std::clamp(finiteDouble(event.value).value_or(0.0), 0.0, 1.0);
+        // A seek asked for meanwhile goes now.
+        sendSeek();
+        break;
+    case Request::Seek:
+        for (qsizetype i = 0; i < m_seeks.size(); ++i) {
+            if (m_seeks[i].serial != serial)
+                continue;
+            if (event.error < 0)
+                finishSeek(m_seeks.takeAt(i), false);
+            else
+                m_seeks[i].acknowledged = true;
+            break;
+        }
+        break;
+    case Request::SeekQuery: {
+        if (m_seeks.isEmpty() || m_seeks.first().serial != serial || !itemStarted())
+            break;
+        if (const auto time = finiteDouble(event.value); time && *time != m_time) {
+            m_time = *time;
+            QPointer<MediaPlayer> alive(this);
+            emit currentTimeChanged(m_time);
+            if (!alive || m_seeks.isEmpty() || m_seeks.first().serial != serial)
+                return;
+        }
+        finishSeek(m_seeks.takeFirst(), true);
+        break;
+    }
+    case Request::Rate:
+        m_rateRequests = std::max(0, m_rateRequests - 1);
+        break;
+    case Request::Filter:
+        finishFilter(serial, event.error >= 0);
+        break;
+    case Request::None:
+        break;
+    }
+}
+
+void MediaPlayer::itemReady(const QVariantMap& values)
+{
+    // A stream that cannot seek (a live one) has no duration to offer: what the demuxer reports
+    // for it is an estimate of the current window.
+    m_indefinite = !values.value("seekable").toBool();
+    m_duration = m_indefinite ? std::nullopt : finiteDouble(values.value("duration"));
+    m_time = finiteDouble(values.value("time-pos")).value_or(0);
+    QPointer<MediaPlayer> alive(this);
+    emit durationChanged();
+    if (alive)
+        emit currentTimeChanged(m_time);
+    if (alive)
+        setStatus(Status::ReadyToPlay);
 }
 
 void MediaPlayer::reachedEnd()
@@ -682,32 +722,40 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
 {
     const QByteArray& name = event.property;
     if (name == "pause" || name == "speed") {
-        refreshRate();
+        // Reports older than a rate set since are set aside (see sendRate).
+        if (m_rateRequests > 0 || !event.value.isValid())
+            return;
+        const double before = rate();
+        if (name == "pause")
+            m_paused = event.value.toBool();
+        else if (const auto speed = finiteDouble(event.value); speed && *speed > 0)
+            m_speed = *speed;
+        if (rate() != before)
+            emit rateChanged(rate());
         return;
     }
-    if (name == "dwidth" || name == "dheight") {
-        const qlonglong value = event.value.isValid() ? event.value.toLongLong() : 0;
-        if (name == "dwidth")
-            m_videoSize.setWidth(int(value));
-        else
-            m_videoSize.setHeight(int(value));
+    if (name == "video-out-params") {
+        const QVariantMap params = event.value.toMap();
+        const QSize size(params.value("dw").toInt(), params.value("dh").toInt());
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            emit videoSizeChanged();
+        }
         return;
     }
     // The rest describe the item: only the current one's values count.
     if (!itemStarted())
         return;
     if (name == "time-pos") {
-        const double time = event.value.isValid() ? event.value.toDouble() : 0.0;
-        if (std::isfinite(time) && time != m_time) {
+        const double time = finiteDouble(event.value).value_or(0.0);
+        if (time != m_time && m_status == Status::ReadyToPlay) {
             m_time = time;
             emit currentTimeChanged(time);
         }
     } else if (name == "duration") {
         if (m_status != Status::ReadyToPlay || m_indefinite)
             return;
-        std::optional<double> duration;
-        if (event.value.isValid() && std::isfinite(event.value.toDouble()))
-            duration = event.value.toDouble();
+        const std::optional<double> duration = finiteDouble(event.value);
         if (duration != m_duration) {
             m_duration = duration;
             emit durationChanged();
@@ -724,10 +772,10 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         const QVariantMap state = event.value.toMap();
         for (const QVariant& item : state.value("seekable-ranges").toList()) {
             const QVariantMap range = item.toMap();
-            const double start = range.value("start").toDouble();
-            const double end = range.value("end").toDouble();
-            if (std::isfinite(start) && std::isfinite(end) && end >= start)
-                ranges.append({start, end - start});
+            const auto start = finiteDouble(range.value("start"));
+            const auto end = finiteDouble(range.value("end"));
+            if (start && end && *end >= *start)
+                ranges.append({*start, *end - *start});
         }
         std::sort(ranges.begin(), ranges.end(),
                   [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
@@ -735,13 +783,12 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         if (ranges.isEmpty()) {
             // Without a seekable cache (local files, or early on) the demuxer still reports what
             // it has read ahead of the playing position.
-            const QVariant from = state.value("reader-pts");
-            const QVariant to = state.value("cache-end");
-            if (from.isValid() && to.isValid()) {
-                const double start = std::max(0.0, from.toDouble());
-                const double end = to.toDouble();
-                if (std::isfinite(start) && std::isfinite(end) && end > start)
-                    ranges.append({start, end - start});
+            const auto from = finiteDouble(state.value("reader-pts"));
+            const auto to = finiteDouble(state.value("cache-end"));
+            if (from && to) {
+                const double start = std::max(0.0, *from);
+                if (*to > start)
+                    ranges.append({start, *to - start});
             }
         }
         if (ranges != m_ranges) {

@@ -8,25 +8,32 @@
 #include <QString>
 #include <QUrl>
 
+#include <QVariantMap>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-struct mpv_handle;
-struct mpv_render_context;
+class MediaEngine;
 
-// A media player over libmpv: one item at a time, loaded from an address, played at a rate,
-// observed through signals (item status, current time, duration, loaded ranges, end of item).
+// A media player: one item at a time, loaded from an address, played at a rate, observed
+// through signals (item status, current time, duration, loaded ranges, end of item).
 //
-// Everything happens on the thread that owns the player (the main thread): libmpv's wakeups are
-// queued to it and its events drained there, and frames are rendered there by libmpv's software
-// renderer when a VideoSurface (or anything calling renderFrame) shows them. The render context
-// belongs to the player, so a surface can move between parents without interrupting playback.
+// The engine is libmpv, in the module "media" that the first player loads (a program that never
+// plays maps none of it). A new player starts its engine on a worker thread; what is asked of it
+// meanwhile is kept and sent once the engine is there (engineStarted). On the player's thread
+// (the main thread) it only sends asynchronous requests and reads observed values, so it never
+// waits for the engine; frames are drawn on the engine's render thread, at the size a
+// VideoSurface asks for, and shown by it; a destroyed player's engine shuts down on that thread.
 //
 // Only http and https addresses and files inside the allowed file root play; anything else is
 // refused: the item fails at once and the address never reaches libmpv. libmpv runs without
-// config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists; a
-// remote stream may only pull further data over http or https, a bundled one only from files.
+// config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists, and
+// reads every item as a media stream (never as a list of further addresses); a remote stream may
+// only pull further data over http or https, a bundled one only from files. A failed item stops
+// the engine: no frame is shown and nothing more is fetched for it.
 class MediaPlayer final : public QObject
 {
     Q_OBJECT
@@ -106,13 +113,36 @@ public:
     // path of a regular file inside allowedFileRoot; empty when the address is refused.
     static QString engineAddressFor(const QUrl& url, const QString& allowedFileRoot);
 
-    // Renders the current video frame scaled (keeping its aspect, black bars around) to a
-    // 4-byte-per-pixel buffer in R, G, B, X byte order. False when there is no video yet.
-    bool renderFrame(void* pixels, QSize size, qsizetype bytesPerLine);
-    // The same into an image of that size (Format_RGBX8888).
-    bool renderFrame(QImage& image);
-    // The native size of the current video in pixels; empty when unknown.
+    // --- video filters (libmpv's "vf"; used by the 360-degree view) ---
+    // Sets the chain of video filters the picture passes through, in libmpv's syntax, before or
+    // while playing; it holds for later items too, until set again ("" for none). A filter
+    // whose commands are sent later needs a label: "@look:lavfi=[v360=e:flat:yaw=0:pitch=0]".
+    // completion(accepted) runs once, on this thread (false when libmpv refused the chain, which
+    // then leaves the previous one in place); it is dropped when context is destroyed first.
+    void setVideoFilter(const QString& chain, QObject* context = nullptr,
+                        std::function<void(bool accepted)> completion = {});
+    QString videoFilter() const { return m_videoFilter; }
+    // Sends a command to the filter labelled target ("all": every filter) while playing,
+    // libmpv's "vf-command", for example ("look", "yaw", "90") for a v360 filter. Without a
+    // playing item there is nothing to send it to and it is dropped.
+    void sendFilterCommand(const QString& target, const QString& command, const QString& argument);
+
+    // --- the picture ---
+    // The size of the video frames as they leave the filters, in pixels; empty while unknown.
     QSize videoSize() const { return m_videoSize; }
+    // The size surfaces draw the picture at (see VideoSurface); an empty size (nothing shows
+    // it) lets frames pass undrawn.
+    void setFrameSize(QSize size);
+    // The newest picture drawn at that size (Format_RGB32), or a null image before the first.
+    QImage currentFrame() const { return m_frame; }
+    // Counts the video frames drawn so far; a redraw of the same frame at a new size keeps it.
+    quint64 frameNumber() const { return m_frameNumber; }
+    // Draws the newest picture into image, scaled with its aspect kept and black bars around.
+    // False when there is no picture yet.
+    bool renderFrame(QImage& image) const;
+
+    // True once the engine runs (engineStarted); false before, and when it could not start.
+    bool isEngineStarted() const { return m_engine != nullptr; }
 
 signals:
     void statusChanged(MediaPlayer::Status status);
@@ -122,9 +152,12 @@ signals:
     void rateChanged(double rate);
     // The current item reached its end (once each time it gets there).
     void itemDidPlayToEnd();
-    // A new video frame is due: surfaces render it now with renderFrame. When no one does, the
-    // player takes it itself so that playback never waits for a hidden surface.
+    // A new picture is there (currentFrame): a new frame, or the current one at a new size.
+    // None comes without an item or after the item failed.
     void frameReady();
+    void videoSizeChanged();
+    // The engine is ready; requests made before it have been sent.
+    void engineStarted();
 
 private:
     struct PendingSeek
@@ -137,15 +170,30 @@ private:
         QPointer<QObject> context;
         std::function<void(bool)> completion;
     };
+    struct FilterRequest
+    {
+        quint64 serial = 0;
+        QString chain;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        std::function<void(bool)> completion;
+    };
+    struct EngineLink;
     struct EngineEvent;
 
-    static void wakeup(void* self);
-    static void renderUpdate(void* self);
+    void startEngine();
+    void engineArrived();
     void drainEvents();
-    void renderIfDue();
+    void takeNewFrame();
     void handle(const EngineEvent& event);
+    void handleReply(const EngineEvent& event);
     void handlePropertyChange(const EngineEvent& event);
-    void refreshRate();
+    void loadItem();
+    void stopEngine();
+    void sendRate();
+    void sendFilter(const FilterRequest& request);
+    void finishFilter(quint64 serial, bool accepted);
+    void itemReady(const QVariantMap& values);
     void reachedEnd();
     void resetItemState();
     void setStatus(Status status, const QString& error = {});
@@ -155,22 +203,27 @@ private:
     void finishSeek(PendingSeek seek, bool finished);
     bool itemStarted() const { return m_itemId != 0 && m_startedEntry == m_entry && m_entry > 0; }
 
-    mpv_handle* m_mpv = nullptr;
-    mpv_render_context* m_render = nullptr;
+    std::shared_ptr<EngineLink> m_link;
+    std::unique_ptr<MediaEngine> m_engine;
+    bool m_engineFailed = false;
     std::atomic<bool> m_eventsQueued{false};
-    std::atomic<bool> m_renderQueued{false};
+    std::atomic<bool> m_frameQueued{false};
 
     QString m_allowedFileRoot;
     quint64 m_itemCount = 0;
     quint64 m_itemId = 0;
     QUrl m_url;
     QString m_engineAddress;
+    bool m_loadWaiting = false;  // the item waits for the engine to start
+    bool m_loadPending = false;  // the engine has not said yet which entry the item is
+    std::vector<EngineEvent> m_deferred;  // entry events that came before that answer
     qint64 m_entry = 0;         // libmpv's playlist entry of the current item
     qint64 m_startedEntry = 0;  // the entry libmpv last started
     Status m_status = Status::Unknown;
     QString m_errorText;
     bool m_paused = true;
     double m_speed = 1.0;
+    int m_rateRequests = 0;     // rate changes sent and not yet answered
     double m_time = 0;
     std::optional<double> m_duration;
     QList<TimeRange> m_ranges;
@@ -179,12 +232,18 @@ private:
     bool m_indefinite = false;  // a live stream: no duration
     bool m_itemStartKnown = false;
     double m_itemStart = 0;     // the time of the item's first frame
+    QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
     QSize m_videoSize;
 
     quint64 m_seekSerial = 0;
     QList<PendingSeek> m_seeks;
 
-    bool m_hasFrame = false;    // libmpv has handed over a frame (there is something to render)
-    bool m_frameTaken = false;
-    alignas(64) unsigned char m_spareFrame[16 * 16 * 4] = {};
+    QString m_videoFilter;
+    quint64 m_filterSerial = 0;
+    QList<FilterRequest> m_filterRequests;
+
+    QSize m_frameSize;
+    QImage m_frame;
+    quint64 m_frameNumber = 0;
+    quint64 m_engineFrameNumber = 0;
 };

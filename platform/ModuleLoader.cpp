@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QThread>
 #include <QPluginLoader>
 
 namespace {
@@ -19,6 +21,13 @@ QHash<QString, Loaded>& modules()
 {
     static QHash<QString, Loaded> table;
     return table;
+}
+
+// Modules may be loaded from worker threads (mapping a large one takes a while).
+QMutex& modulesLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 QString moduleFile(const QString& folder, const QString& name)
@@ -40,6 +49,7 @@ QStringList ModuleLoader::searchPath()
 
 QObject* ModuleLoader::instance(const QString& name)
 {
+    QMutexLocker guard(&modulesLock());
     Loaded& entry = modules()[name];
     if (entry.tried)
         return entry.root;
@@ -52,6 +62,9 @@ QObject* ModuleLoader::instance(const QString& name)
             continue;
         QPluginLoader loader(file);
         if (QObject* root = loader.instance()) {
+            // The root object belongs to the main thread, whichever thread loaded it.
+            if (auto* app = QCoreApplication::instance(); app && root->thread() != app->thread())
+                root->moveToThread(app->thread());
             entry.root = root;
             return root;
         }
@@ -63,6 +76,7 @@ QObject* ModuleLoader::instance(const QString& name)
 
 bool ModuleLoader::isLoaded(const QString& name)
 {
+    QMutexLocker guard(&modulesLock());
     const auto it = modules().constFind(name);
     return it != modules().constEnd() && it->root;
 }

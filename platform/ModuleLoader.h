@@ -13,6 +13,7 @@ class ModuleLoader
 public:
     // The root object of module `name` (file yarro_<name>), or null, with one warning, when it
     // cannot be found or loaded. A module is loaded once and stays for the life of the process.
+    // Any thread may ask; the root object lives on the main thread.
     static QObject* instance(const QString& name);
 
     template <class Interface>

@@ -364,8 +364,11 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
     const bool tapped =
         rect().contains(event->position().toPoint())
         && (event->position() - m_pressPoint).manhattanLength() <= QApplication::startDragDistance();
-    pressEnded(contentPointAt(event->position()), tapped);
+    const QPointF contentPoint = contentPointAt(event->position());
+    pressEnded(contentPoint, tapped);
     event->accept();
+    if (tapped)
+        emit didTap(contentPoint);
 }
 
 void ScrollView::applyOffset(const QPointF& offset)

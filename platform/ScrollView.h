@@ -97,6 +97,8 @@ signals:
     void willBeginDecelerating();
     void didEndDecelerating();
     void didEndScrollingAnimation();
+    // A press ended where it began, without a drag in between (a tap), at a content point.
+    void didTap(const QPointF& contentPoint);
 
 protected:
     // Called after each change of the offset or of the view's size, before didScroll; lists lay

@@ -4,26 +4,6 @@
 
 #include <QPainter>
 
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-// libmpv's software renderer works fastest on lines and buffers aligned to 64 bytes.
-constexpr qsizetype kAlignment = 64;
-
-qsizetype alignUp(qsizetype value)
-{
-    return (value + kAlignment - 1) / kAlignment * kAlignment;
-}
-
-}  // namespace
-
-void VideoSurface::FreeBuffer::operator()(unsigned char* data) const
-{
-    std::free(data);
-}
-
 VideoSurface::VideoSurface(QWidget* parent)
     : QWidget(parent)
 {
@@ -31,17 +11,26 @@ VideoSurface::VideoSurface(QWidget* parent)
     setAutoFillBackground(false);
 }
 
-VideoSurface::~VideoSurface() = default;
+VideoSurface::~VideoSurface()
+{
+    if (m_player && isVisible())
+        m_player->setFrameSize({});
+}
 
 void VideoSurface::setPlayer(MediaPlayer* player)
 {
     if (player == m_player)
         return;
     disconnect(m_frameConnection);
+    if (m_player && isVisible())
+        m_player->setFrameSize({});
     m_player = player;
     m_image = QImage();
-    if (player)
+    if (player) {
+        m_frameNumber = player->frameNumber();
         m_frameConnection = connect(player, &MediaPlayer::frameReady, this, &VideoSurface::showNewFrame);
+    }
+    askForFrames();
     update();
 }
 
@@ -50,37 +39,31 @@ QImage VideoSurface::currentFrame() const
     return m_image.copy();
 }
 
-void VideoSurface::showNewFrame()
-{
-    if (!isVisible())
-        return;
-    if (!renderInto())
-        return;
-    ++m_frames;
-    update();
-    emit frameRendered();
-}
-
-bool VideoSurface::renderInto()
+void VideoSurface::askForFrames()
 {
     if (!m_player)
-        return false;
+        return;
     const qreal ratio = devicePixelRatioF();
-    const QSize size = (QSizeF(this->size()) * ratio).toSize();
-    if (size.isEmpty())
-        return false;
-    if (m_image.size() != size) {
-        const qsizetype stride = alignUp(qsizetype(size.width()) * 4);
-        auto* data = static_cast<unsigned char*>(
-            std::aligned_alloc(kAlignment, size_t(alignUp(stride * size.height()))));
-        if (!data)
-            return false;
-        std::memset(data, 0, size_t(stride * size.height()));  // black until the frame lands
-        m_buffer.reset(data);
-        m_image = QImage(data, size.width(), size.height(), stride, QImage::Format_RGBX8888);
-        m_image.setDevicePixelRatio(ratio);
+    // Pictures are drawn only for a surface that can be seen.
+    m_player->setFrameSize(isVisible() ? (QSizeF(size()) * ratio).toSize() : QSize());
+}
+
+void VideoSurface::showNewFrame()
+{
+    if (!m_player || !isVisible())
+        return;
+    const QImage frame = m_player->currentFrame();
+    if (frame.isNull())
+        return;
+    m_image = frame;
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    const bool newFrame = m_player->frameNumber() != m_frameNumber;
+    m_frameNumber = m_player->frameNumber();
+    update();
+    if (newFrame) {
+        ++m_frames;
+        emit frameRendered();
     }
-    return m_player->renderFrame(m_buffer.get(), size, m_image.bytesPerLine());
 }
 
 void VideoSurface::paintEvent(QPaintEvent*)
@@ -88,15 +71,28 @@ void VideoSurface::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_image.isNull())
         painter.fillRect(rect(), Qt::black);
+    else if (m_image.deviceIndependentSize().toSize() == size())
+        painter.drawImage(0, 0, m_image);
     else
-        painter.drawImage(rect(), m_image);
+        painter.drawImage(rect(), m_image);  // until the picture at the new size arrives
 }
 
 void VideoSurface::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Show the current picture at the new size at once (a paused player sends no new frame).
-    if (isVisible() && m_player && !m_image.isNull())
-        renderInto();
+    // A paused player redraws its frame at the new size too.
+    askForFrames();
     update();
+}
+
+void VideoSurface::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    askForFrames();
+}
+
+void VideoSurface::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    askForFrames();
 }

@@ -4,14 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 class MediaPlayer;
 
-// Shows the video of a MediaPlayer: each new frame is rendered by libmpv's software renderer
-// into a picture the size of the widget (aspect kept, black bars around) and painted. The
-// player owns the rendering, so the surface can be moved to another parent (a full-screen
-// container and back) while the item goes on playing; while it is hidden it renders nothing.
+// Shows the video of a MediaPlayer: while the surface is visible the player's frames are drawn
+// at its size (aspect kept, black bars around) on the engine's render thread, and each new one is
+// painted here. The player owns the rendering, so the surface can be moved to another parent (a
+// full-screen container and back) while the item goes on playing; while it is hidden nothing is
+// drawn for it.
 class VideoSurface : public QWidget
 {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     void setPlayer(MediaPlayer* player);
     MediaPlayer* player() const { return m_player; }
 
-    // New video frames shown so far (re-renders of the same frame after a resize not counted).
+    // New video frames shown so far (redraws of the same frame after a resize not counted).
     quint64 framesRendered() const { return m_frames; }
     // A copy of the picture now shown; null before the first frame.
     QImage currentFrame() const;
@@ -34,19 +33,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    struct FreeBuffer
-    {
-        void operator()(unsigned char* data) const;
-    };
-
     void showNewFrame();
-    bool renderInto();
+    void askForFrames();
 
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_frameConnection;
-    std::unique_ptr<unsigned char, FreeBuffer> m_buffer;
-    QImage m_image;  // a view on m_buffer
+    QImage m_image;
     quint64 m_frames = 0;
+    quint64 m_frameNumber = 0;
 };

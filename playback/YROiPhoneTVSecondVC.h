@@ -1,10 +1,48 @@
 #pragma once
 
+#include "LiveChannelListModel.h"
+#include "LiveListModel.h"
+#include "SBPageFlowView.h"
+#include "SBPageFlowViewDataSource.h"
+#include "SBPageFlowViewDelegate.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
 #include "YRORootVC.h"
 
-// The live channel screen: one category of channels, chosen by its label, with the player and
-// the programme guide. It dismisses itself from its own back button.
-class YROiPhoneTVSecondVC : public YRORootVC
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Button;
+class FMGVideoPlayView;
+class ImageView;
+class JYMaskView;
+class Label;
+class LivePlayerPanel;
+class TableView;
+
+// The live channel screen: one category of channels, chosen by its label. On the left the
+// category's channel table; on the right the channels' posters in a looping cover flow, a bar of
+// the week days and the programme guide of the channel in view. A tap on the centre poster tunes
+// that channel (through the live-TV portal, or the regional live source for regional channels)
+// and plays it in a player that covers the screen, with the channel name, a back button and a
+// quality menu of the stream's variants on its top bar. It dismisses itself from its own back
+// button.
+//
+// Requests of one kind that can overlap (a play request and its playlist, programme guides) are
+// numbered: a reply to an older one than the last sent is dropped, so the name, the picture and
+// the guide on screen belong to the last channel chosen. Once the screen leaves, no late reply
+// has any effect.
+class YROiPhoneTVSecondVC : public YRORootVC,
+                            public TableViewDataSource,
+                            public TableViewDelegate,
+                            public SBPageFlowViewDataSource,
+                            public SBPageFlowViewDelegate
 {
     Q_OBJECT
 public:
@@ -16,6 +54,124 @@ public:
     void setBackTpye(const QString& backTpye);
     QString backTpye() const { return m_backTpye; }
 
+    // --- state ---
+    QList<LiveChannelListModel> leftChannelDataArr() const { return m_leftChannelDataArr; }
+    QList<LiveChannelListModel> liveChannelNewDataArr() const { return m_liveChannelNewDataArr; }
+    QList<LiveChannelListModel> liveKeepDataArr() const { return m_liveKeepDataArr; }
+    QList<LiveListModel> liveProgramArr() const { return m_liveProgramArr; }
+    std::optional<QString> tokenStr() const { return m_tokenStr; }
+    bool isClickPlayerButton() const { return m_isClickPlayerButton; }
+    QStringList selectUrlArr() const;
+    QStringList episodePlayTypeArr() const;
+    qint64 firstPath() const;
+    // Today's week day, 1 Sunday to 7 Saturday, taken when the screen is made.
+    int weekDay() const { return m_weekDay; }
+    qint64 currentPage() const { return m_currentPage; }
+
+    // --- views ---
+    TableView* leftTableView() const { return m_leftTableView; }
+    TableView* middleTableView() const { return m_middleTableView; }
+    SBPageFlowView* flowView() const { return m_flowView; }
+    Label* middleLb() const { return m_middleLb; }
+    Button* backButton() const { return m_backButton; }
+    Button* starButton() const { return m_starButton; }
+    Button* currentButton() const { return m_currentButton; }
+    FMGVideoPlayView* fmVideoPlayer() const;
+    Label* episodePlayLb() const;
+    Button* episodePlayTypeBtn() const;
+    TableView* episodePlayTypeTableView() const;
+    JYMaskView* blackView() const;
+    Button* playerBackButton() const;
+
+    // --- actions ---
+    void gobackAction();
+    void liveDayListAction(Button* sender);
+    // The back button on the player's top bar.
+    void Action();
+    // The quality button.
+    void movieEpisodePlayAction();
+    void openPlayer(const QString& address);
+
+    // --- requests ---
+    void getGuestTokenDataNetworkRequest();
+    // Channel ids go to the portal in the type the channel list holds them in.
+    void getPlayUrlDataNetworkRequestById(const QJsonValue& channelId);
+    void getCurrentEventListDataNetworkRequestById(const QJsonValue& channelId);
+    void getSouthPlayUrlDataNetworkRequestByChanId(const QJsonValue& channelId);
+    void getSouthCurrentEventListDataNetworkRequestByChanId(const QJsonValue& channelId);
+    // The portal's own channel list, filtered to the category (nothing on the screen sends it).
+    void getChannelListDataNetworkRequest(const QString& token);
+    QList<LiveChannelListModel> parseDataByArr(const QList<LiveChannelListModel>& channels) const;
+    void getChannelListDataNetworkRequestByType(const QString& type);
+    QList<LiveChannelListModel> parseDataDic(const QJsonValue& reply) const;
+    void initDataArr();
+
+    // --- tables ---
+    int numberOfRowsInSection(TableView* tableView, int section) override;
+    TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& path) override;
+    void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& path) override;
+
+    // --- cover flow ---
+    qint64 numberOfPagesInFlowView(SBPageFlowView* flowView) override;
+    QSizeF sizeForPageInFlowView(SBPageFlowView* flowView) override;
+    View* flowView(SBPageFlowView* flowView, qint64 index) override;
+    void didReloadData(View* cell, qint64 index) override;
+    void didScrollToPage(qint64 index, SBPageFlowView* flowView) override;
+    void didSelectItemAtIndex(qint64 index, SBPageFlowView* flowView) override;
+
+    // The cover flow's order for a choice of row: the reply-order list from that row on, then
+    // the rows before it.
+    static QList<LiveChannelListModel> rotatedFrom(const QList<LiveChannelListModel>& channels, qsizetype row);
+    // The week-day titles for a screen width.
+    static QStringList weekDayTitles(double screenWidth);
+
+    static constexpr int rightAreaTag = 12345;
+    static constexpr int weekDayTagBase = 1000;
+
+protected:
+    void viewDidLoad() override;
+
 private:
+    void getCurrentWeek();
+    void initBaseViewUI();
+    void initLeftUI();
+    void initRightUI();
+    void initPlayerUI();
+    void rebuildFlowView();
+    void showChannelList(const QList<LiveChannelListModel>& channels);
+    // Asks for the programme guide of a channel: the regional page for a regional channel, the
+    // portal's guide otherwise (only with a guest token unless told otherwise).
+    void requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken);
+    void showProgramme(const QList<LiveListModel>& rows, const std::optional<QString>& emptyText);
+    void selectFirstRow(TableView* table, int rows);
+    bool isLeaving() const;
+    static bool isSouth(const LiveChannelListModel& channel);
+
     QString m_backTpye;
+    QList<LiveChannelListModel> m_leftChannelDataArr;
+    QList<LiveChannelListModel> m_liveChannelNewDataArr;
+    QList<LiveChannelListModel> m_liveKeepDataArr;
+    QList<LiveListModel> m_liveProgramArr;
+    std::optional<QString> m_tokenStr;
+    bool m_isClickPlayerButton = true;
+    int m_weekDay = 1;
+    qint64 m_currentPage = 0;
+    bool m_leaving = false;
+    // Numbers of the last play (tvPlay and its playlist, or a regional stream) and programme
+    // request sent.
+    quint64 m_playGeneration = 0;
+    quint64 m_programmeGeneration = 0;
+
+    ImageView* m_leftPanel = nullptr;
+    Button* m_backButton = nullptr;
+    Label* m_titleLabel = nullptr;
+    TableView* m_leftTableView = nullptr;
+    ImageView* m_rightArea = nullptr;
+    QPointer<SBPageFlowView> m_flowView;
+    QList<Button*> m_weekDayButtons;
+    Button* m_starButton = nullptr;
+    Button* m_currentButton = nullptr;
+    TableView* m_middleTableView = nullptr;
+    Label* m_middleLb = nullptr;
+    LivePlayerPanel* m_panel = nullptr;
 };

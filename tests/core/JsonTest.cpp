@@ -13,7 +13,7 @@ QJsonObject parse(const char* json)
     return QJsonDocument::fromJson(json).object();
 }
 
-TEST(JsonRead, AcceptsObjectsAndArraysOnly)
+TEST(JsonTest, AcceptsObjectsAndArraysOnly)
 {
     EXPECT_TRUE(Json::read(R"({"status":0})").isObject());
     EXPECT_TRUE(Json::read("[1,2]").isArray());
@@ -24,7 +24,7 @@ TEST(JsonRead, AcceptsObjectsAndArraysOnly)
         EXPECT_TRUE(Json::read(bytes).isUndefined()) << bytes;
 }
 
-TEST(JsonText, TextsNumbersAndBooleansHaveTextOthersAreAbsent)
+TEST(JsonTest, TextsNumbersAndBooleansHaveTextOthersAreAbsent)
 {
     const QJsonObject o = parse(R"({"s":"abc","e":"","i":42,"n":-7,"big":12345678901234,
         "d":1.5,"whole":3.0,"t":true,"f":false,"z":null,"a":[1],"o":{"k":1}})");
@@ -45,7 +45,7 @@ TEST(JsonText, TextsNumbersAndBooleansHaveTextOthersAreAbsent)
     EXPECT_EQ(Json::text(QJsonValue(QJsonValue::Undefined), "s"), std::nullopt);
 }
 
-TEST(JsonInt, IntegerValueIsTheLeadingIntegerOfATextAndZeroOtherwise)
+TEST(JsonTest, IntegerValueIsTheLeadingIntegerOfATextAndZeroOtherwise)
 {
     struct Case
     {
@@ -86,7 +86,7 @@ TEST(JsonInt, IntegerValueIsTheLeadingIntegerOfATextAndZeroOtherwise)
     EXPECT_EQ(Json::integerValue(o, "big"), 9999999999LL);
 }
 
-TEST(JsonLists, NoListIsNotAnEmptyList)
+TEST(JsonTest, NoListIsNotAnEmptyList)
 {
     const QJsonObject o = parse(R"({"empty":[],"one":[{"a":1}],"null":null,"text":"x","obj":{}})");
     ASSERT_TRUE(Json::array(o, "empty"));
@@ -103,7 +103,7 @@ TEST(JsonLists, NoListIsNotAnEmptyList)
     EXPECT_TRUE(Json::at(o.value("text"), 0).isUndefined());
 }
 
-TEST(JsonCount, CountsEntriesOfContainersOnly)
+TEST(JsonTest, CountsEntriesOfContainersOnly)
 {
     EXPECT_EQ(Json::count(QJsonObject()), 0);
     EXPECT_EQ(Json::count(parse(R"({"status":0})")), 1);

@@ -11,7 +11,7 @@ QJsonValue reply(const char* json)
     return Json::read(QByteArray(json));
 }
 
-TEST(ReplyParser, ListsFromTheListKey)
+TEST(NetWorkPaserTest, ListsFromTheListKey)
 {
     const QJsonValue r = reply(R"({"status":0,"datas":[
         {"cid":"11","imgUrl":"http://i/1.jpg","screenShotUrl":"http://i/1w.jpg","serieName":"甲"},
@@ -61,7 +61,7 @@ TEST(ReplyParser, ListsFromTheListKey)
     EXPECT_EQ(ifo.liveType, QStringLiteral("t"));
 }
 
-TEST(ReplyParser, NamedListsReadOnlyTheirOwnKey)
+TEST(NetWorkPaserTest, NamedListsReadOnlyTheirOwnKey)
 {
     const QJsonValue r = reply(R"({
         "recommendList":[{"contentId":"r1","contentName":"推荐","imgUrl":"i","screenShotUrl":"s"}],
@@ -85,7 +85,7 @@ TEST(ReplyParser, NamedListsReadOnlyTheirOwnKey)
     EXPECT_TRUE(NetWorkPaser::paseTuijianListByDic(r, "videoData").isEmpty());
 }
 
-TEST(ReplyParser, ListValuesThatAreNotListsGiveEmptyLists)
+TEST(NetWorkPaserTest, ListValuesThatAreNotListsGiveEmptyLists)
 {
     const char* replies[] = {
         R"({"datas":null})",
@@ -105,7 +105,7 @@ TEST(ReplyParser, ListValuesThatAreNotListsGiveEmptyLists)
     EXPECT_TRUE(NetWorkPaser::paseTVListByDic(QJsonObject()).isEmpty());
 }
 
-TEST(ReplyParser, ElementsKeepTheirOrderAndEqualElementsGiveEqualRecords)
+TEST(NetWorkPaserTest, ElementsKeepTheirOrderAndEqualElementsGiveEqualRecords)
 {
     const QJsonValue r = reply(R"({"datas":[{"cid":"b"},{"cid":"a"},{"cid":"b"},"junk",null,[1],{"cid":"c"}]})");
     const QList<TVListModel> tv = NetWorkPaser::paseTVListByDic(r);
@@ -117,7 +117,7 @@ TEST(ReplyParser, ElementsKeepTheirOrderAndEqualElementsGiveEqualRecords)
     EXPECT_FALSE(tv[0] == tv[1]);
 }
 
-TEST(ReplyParser, ValuesThatAreNotTextsAreHeldAsTextOrLeftAbsent)
+TEST(NetWorkPaserTest, ValuesThatAreNotTextsAreHeldAsTextOrLeftAbsent)
 {
     const QJsonValue r = reply(R"({"datas":[{"cid":123,"imgUrl":null,"screenShotUrl":{"u":1},
         "serieName":["x"]},{"cid":true,"serieName":2.5}]})");
@@ -131,7 +131,7 @@ TEST(ReplyParser, ValuesThatAreNotTextsAreHeldAsTextOrLeftAbsent)
     EXPECT_EQ(tv[1].TVserieName, QStringLiteral("2.5"));
 }
 
-TEST(ReplyParser, ChannelListsBySource)
+TEST(NetWorkPaserTest, ChannelListsBySource)
 {
     const QJsonValue south = reply(R"([{"channelId":"s1","channelLogo":"l","channelName":"南方",
         "screenshotUrl":"p","id":"x","name":"x"}])");
@@ -173,7 +173,25 @@ TEST(ReplyParser, ChannelListsBySource)
     EXPECT_EQ(c[0].channelType, std::nullopt);
 }
 
-TEST(ReplyParser, PortalGuideRowsKeepEveryValue)
+TEST(NetWorkPaserTest, ChannelIdsKeepTheTypeTheReplyGaveThem)
+{
+    const auto portal = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+        reply(R"([{"id":601},{"id":"601"},{"name":"x"}])"), QStringLiteral("zhujiang"));
+    ASSERT_TRUE(portal);
+    ASSERT_EQ(portal->size(), 3);
+    EXPECT_EQ(portal->at(0).channelId, QStringLiteral("601"));
+    EXPECT_EQ(portal->at(0).channelIdJson, QJsonValue(601));
+    EXPECT_EQ(portal->at(1).channelId, QStringLiteral("601"));
+    EXPECT_EQ(portal->at(1).channelIdJson, QJsonValue(QStringLiteral("601")));
+    EXPECT_TRUE(portal->at(2).channelIdJson.isUndefined());
+
+    const auto south = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+        reply(R"([{"channelId":123,"id":"x"}])"), QStringLiteral("south"));
+    ASSERT_TRUE(south);
+    EXPECT_EQ(south->at(0).channelIdJson, QJsonValue(123));
+}
+
+TEST(NetWorkPaserTest, PortalGuideRowsKeepEveryValue)
 {
     const QJsonValue rows = reply(R"([{"description":"d","endTime":"2016-06-03 20:05:00","id":"7",
         "eventName":"新闻","eventType":"1","startTime":"2016-06-03 19:30:00"}])");
@@ -190,7 +208,7 @@ TEST(ReplyParser, PortalGuideRowsKeepEveryValue)
     }
 }
 
-TEST(ReplyParser, RegionalGuideRowsTakeTheTitleFromTheDescriptionAndCutTheTimes)
+TEST(NetWorkPaserTest, RegionalGuideRowsTakeTheTitleFromTheDescriptionAndCutTheTimes)
 {
     const QJsonValue rows = reply(R"([{"description":"晚间新闻","channelId":"9","eventName":"x",
         "eventType":"1","id":"x","startTime":"2016-06-03 19:30:00","endTime":"2016-06-03 20:05:00"}])");

@@ -45,19 +45,19 @@ QString deadAddress()
     return QStringLiteral("http://127.0.0.1:%1/x").arg(port);
 }
 
-class ServiceClientTest : public YarroTest
+class NetWorkRequestTest : public YarroTest
 {
 protected:
     NetWorkRequest* client() { return NetWorkRequest::shareNetWorkRequest(); }
     FakePeer peer;
 };
 
-TEST_F(ServiceClientTest, SharedInstanceIsOne)
+TEST_F(NetWorkRequestTest, SharedInstanceIsOne)
 {
     EXPECT_EQ(NetWorkRequest::shareNetWorkRequest(), client());
 }
 
-TEST_F(ServiceClientTest, FormBodyIsEscapedOnceMore)
+TEST_F(NetWorkRequestTest, FormBodyIsEscapedOnceMore)
 {
     peer.on("/form", Reply::json(QJsonObject{{"status", 0}}));
     Capture c;
@@ -70,7 +70,7 @@ TEST_F(ServiceClientTest, FormBodyIsEscapedOnceMore)
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(ServiceClientTest, EscapingOfBodiesAndAddresses)
+TEST_F(NetWorkRequestTest, EscapingOfBodiesAndAddresses)
 {
     struct Case
     {
@@ -88,7 +88,7 @@ TEST_F(ServiceClientTest, EscapingOfBodiesAndAddresses)
         EXPECT_EQ(NetWorkRequest::escapeUrlText(QString::fromUtf8(c.text)), QString::fromLatin1(c.escaped)) << c.text;
 }
 
-TEST_F(ServiceClientTest, EnvelopeArrivesAsTheBackEndReadsIt)
+TEST_F(NetWorkRequestTest, EnvelopeArrivesAsTheBackEndReadsIt)
 {
     peer.on("/userLogin", Reply::json(QJsonObject{{"status", 0}}));
     const QString params = RequestEnvelope::paramText({{"mobile", "13800138000"}, {"code", "好+/="}});
@@ -109,7 +109,7 @@ struct ReplyCase
     bool error;
 };
 
-TEST_F(ServiceClientTest, JsonRepliesDecodeByTheTable)
+TEST_F(NetWorkRequestTest, JsonRepliesDecodeByTheTable)
 {
     const ReplyCase cases[] = {
         {"json object", Reply::json(QJsonObject{{"status", 0}, {"datas", QJsonArray{}}}), ReplyCase::Object, false},
@@ -154,7 +154,7 @@ TEST_F(ServiceClientTest, JsonRepliesDecodeByTheTable)
     }
 }
 
-TEST_F(ServiceClientTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
+TEST_F(NetWorkRequestTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
 {
     Capture c;
     client()->postNetWordByApiUrl(deadAddress(), "a=1", &peer, c.callBack());
@@ -168,7 +168,7 @@ TEST_F(ServiceClientTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
     EXPECT_EQ(c.error->code, QNetworkReply::ConnectionRefusedError);
 }
 
-TEST_F(ServiceClientTest, OnlyWebAddressesAreRequested)
+TEST_F(NetWorkRequestTest, OnlyWebAddressesAreRequested)
 {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url", "",
                             "http://"}) {
@@ -183,7 +183,7 @@ TEST_F(ServiceClientTest, OnlyWebAddressesAreRequested)
     }
 }
 
-TEST_F(ServiceClientTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
+TEST_F(NetWorkRequestTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
 {
     struct Case
     {
@@ -216,7 +216,7 @@ TEST_F(ServiceClientTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
     EXPECT_EQ(peer.requests().last().body, "userid=&opertype=insert");
 }
 
-TEST_F(ServiceClientTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
+TEST_F(NetWorkRequestTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
 {
     peer.on("/live/a+b.m3u8", Reply::text("#EXTM3U\n", "application/vnd.apple.mpegurl"));
     peer.on("/live/a%2Bb.m3u8", Reply::json(QJsonObject{{"escaped", true}}));
@@ -236,7 +236,7 @@ TEST_F(ServiceClientTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
     EXPECT_EQ(peer.requests().last().method, "GET");
 }
 
-TEST_F(ServiceClientTest, LiveGetWithoutTextStillCompletes)
+TEST_F(NetWorkRequestTest, LiveGetWithoutTextStillCompletes)
 {
     peer.on("/bin", Reply::text("\xc3\x28", "application/octet-stream"));
     Capture bad;
@@ -254,7 +254,7 @@ TEST_F(ServiceClientTest, LiveGetWithoutTextStillCompletes)
     EXPECT_TRUE(none.error);
 }
 
-TEST_F(ServiceClientTest, IfoGetDropsTheEightCharacterPrefix)
+TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
 {
     struct Case
     {
@@ -290,7 +290,7 @@ TEST_F(ServiceClientTest, IfoGetDropsTheEightCharacterPrefix)
     }
 }
 
-TEST_F(ServiceClientTest, JsonPostSendsTheObjectAsJson)
+TEST_F(NetWorkRequestTest, JsonPostSendsTheObjectAsJson)
 {
     peer.on("/guestLogin", Reply::json(QJsonObject{{"token", "t"}}));
     Capture c;
@@ -310,7 +310,7 @@ TEST_F(ServiceClientTest, JsonPostSendsTheObjectAsJson)
     EXPECT_EQ(peer.requests().last().header("Content-Type"), "application/json");
 }
 
-TEST_F(ServiceClientTest, CompletionsComeInReplyOrder)
+TEST_F(NetWorkRequestTest, CompletionsComeInReplyOrder)
 {
     peer.on("/slow", Reply::json(QJsonObject{{"n", "slow"}}).withDelay(300));
     peer.on("/fast", Reply::json(QJsonObject{{"n", "fast"}}));
@@ -325,7 +325,7 @@ TEST_F(ServiceClientTest, CompletionsComeInReplyOrder)
     EXPECT_EQ(order, (QStringList{"fast", "slow"}));
 }
 
-TEST_F(ServiceClientTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSent)
+TEST_F(NetWorkRequestTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSent)
 {
     peer.on("/savePlayRecords", Reply::json(QJsonObject{{"status", 0}}).withDelay(100));
     auto* screen = new QObject;
@@ -342,7 +342,7 @@ TEST_F(ServiceClientTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsSe
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(ServiceClientTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
+TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
 {
     peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
     Capture c;
@@ -359,7 +359,7 @@ TEST_F(ServiceClientTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
     EXPECT_EQ(c.error->code, QNetworkReply::TimeoutError);
 }
 
-TEST_F(ServiceClientTest, GenericClientFormReportsFailureAsAStatus)
+TEST_F(NetWorkRequestTest, GenericClientFormReportsFailureAsAStatus)
 {
     peer.on("/af", Reply::json(QJsonObject{{"status", 0}}));
     int calls = 0;
@@ -394,7 +394,7 @@ TEST_F(ServiceClientTest, GenericClientFormReportsFailureAsAStatus)
     EXPECT_EQ(Json::string(result, "status"), QStringLiteral("failed"));
 }
 
-TEST_F(ServiceClientTest, SmallConversions)
+TEST_F(NetWorkRequestTest, SmallConversions)
 {
     // "中文" in GB 18030.
     EXPECT_EQ(client()->gb2312toUtf8(QByteArray("\xD6\xD0\xCE\xC4")), QStringLiteral("中文"));

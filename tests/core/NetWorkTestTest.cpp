@@ -12,7 +12,7 @@
 
 namespace {
 
-class NetworkTypeTest : public YarroTest
+class NetWorkTestNetworkTypeTest : public YarroTest
 {
 };
 
@@ -27,7 +27,7 @@ struct TypeCase
     bool local;  // NetWorkRequest::NetWorkIsOK
 };
 
-TEST_F(NetworkTypeTest, AnswersFromTheNetworkState)
+TEST_F(NetWorkTestNetworkTypeTest, AnswersFromTheNetworkState)
 {
     const TypeCase cases[] = {
         {"wifi", "WIFI", "01", "WIFI", std::nullopt, true, true},
@@ -52,18 +52,18 @@ TEST_F(NetworkTypeTest, AnswersFromTheNetworkState)
     }
 }
 
-TEST_F(NetworkTypeTest, DetectedTypeIsOneOfTheKnownAnswers)
+TEST_F(NetWorkTestNetworkTypeTest, DetectedTypeIsOneOfTheKnownAnswers)
 {
     setSetting("NetworkType", "");
     const QStringList types = {"WIFI", "4G", "3G", "2G", "not"};
     EXPECT_TRUE(types.contains(NetWorkTest::GetNetWorkType()));
 }
 
-class DeviceIdTest : public YarroTest
+class NetWorkTestDeviceIdTest : public YarroTest
 {
 };
 
-TEST_F(DeviceIdTest, MadeOnceAndKeptInTheKeychain)
+TEST_F(NetWorkTestDeviceIdTest, MadeOnceAndKeptInTheKeychain)
 {
     const QString first = NetWorkTest::GetDeviceUUID();
     static const QRegularExpression format("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
@@ -86,7 +86,7 @@ TEST_F(DeviceIdTest, MadeOnceAndKeptInTheKeychain)
     EXPECT_EQ(NetWorkTest::GetDeviceUUID(), fresh);
 }
 
-TEST_F(DeviceIdTest, AKeychainThatRefusesTheWriteStillGivesAnIdentifierAndIsTriedAgain)
+TEST_F(NetWorkTestDeviceIdTest, AKeychainThatRefusesTheWriteStillGivesAnIdentifierAndIsTriedAgain)
 {
     // A data root below a plain file cannot be created, not even by root.
     const QString blocker = dataRoot() + "-blocker";

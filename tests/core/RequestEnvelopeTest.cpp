@@ -11,11 +11,11 @@
 
 namespace {
 
-class EnvelopeTest : public YarroTest
+class RequestEnvelopeTest : public YarroTest
 {
 };
 
-TEST_F(EnvelopeTest, BodyIsTheEscapedCipherTextBehindThePlatform)
+TEST_F(RequestEnvelopeTest, BodyIsTheEscapedCipherTextBehindThePlatform)
 {
     // Known answer: "zsxxWthFEo0erMi8X5weGkr6hK/getoj6Iv3DZWXwTGv84hDYMIXeg==" escaped.
     EXPECT_EQ(RequestEnvelope::body("contentId=1001;mobile=13800138000"),
@@ -24,7 +24,7 @@ TEST_F(EnvelopeTest, BodyIsTheEscapedCipherTextBehindThePlatform)
     EXPECT_EQ(withField, QStringLiteral("platform=ios&code=LmeSLSHYcRU%3D&nickName=%E5%B0%8F%20%E6%98%8E%26x%3D1"));
 }
 
-TEST_F(EnvelopeTest, ParameterValuesCannotAddPairs)
+TEST_F(RequestEnvelopeTest, ParameterValuesCannotAddPairs)
 {
     struct Case
     {
@@ -43,7 +43,7 @@ TEST_F(EnvelopeTest, ParameterValuesCannotAddPairs)
     EXPECT_EQ(RequestEnvelope::paramText({}), QString());
 }
 
-TEST_F(EnvelopeTest, TooLongParameterTextIsRefusedAndTheCallerHearsBackOnce)
+TEST_F(RequestEnvelopeTest, TooLongParameterTextIsRefusedAndTheCallerHearsBackOnce)
 {
     EXPECT_TRUE(RequestEnvelope::body(QString(1023, u'a')));
     EXPECT_EQ(RequestEnvelope::body(QString(1024, u'a')), std::nullopt);
@@ -75,7 +75,7 @@ TEST_F(EnvelopeTest, TooLongParameterTextIsRefusedAndTheCallerHearsBackOnce)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(EnvelopeTest, TheBackEndReadsBackTheParameterText)
+TEST_F(RequestEnvelopeTest, TheBackEndReadsBackTheParameterText)
 {
     const QString params = QStringLiteral("userId=用户;mobile=13800138000;invitationCode=AB12");
     const auto body = RequestEnvelope::body(params);

@@ -10,7 +10,7 @@ namespace {
 
 const QString kKey = QStringLiteral("k3vt9qzm");
 
-class CipherTest : public YarroTest
+class TripleDESTest : public YarroTest
 {
 };
 
@@ -20,7 +20,7 @@ struct DesVector
     const char* base64;
 };
 
-TEST_F(CipherTest, EnciphersKnownAnswers)
+TEST_F(TripleDESTest, EnciphersKnownAnswers)
 {
     const DesVector vectors[] = {
         {"", "LmeSLSHYcRU="},
@@ -37,7 +37,7 @@ TEST_F(CipherTest, EnciphersKnownAnswers)
     }
 }
 
-TEST_F(CipherTest, DefaultKeyAndVectorAreTheBackEndsAndComeFromTheSettings)
+TEST_F(TripleDESTest, DefaultKeyAndVectorAreTheBackEndsAndComeFromTheSettings)
 {
     EXPECT_EQ(TripleDES::DesKey(), kKey);
     EXPECT_EQ(TripleDES::encryptUseDES(QString(), TripleDES::DesKey()), QStringLiteral("LmeSLSHYcRU="));
@@ -48,7 +48,7 @@ TEST_F(CipherTest, DefaultKeyAndVectorAreTheBackEndsAndComeFromTheSettings)
     EXPECT_EQ(TripleDES::encryptUseDES(QString(), kKey), std::nullopt);
 }
 
-TEST_F(CipherTest, ByteLengthNotCharacterCountMeetsTheOutputArea)
+TEST_F(TripleDESTest, ByteLengthNotCharacterCountMeetsTheOutputArea)
 {
     // 1,023 bytes fit the 1,024-byte area, 1,024 do not.
     const QString ascii1023(1023, u'a');
@@ -69,7 +69,7 @@ TEST_F(CipherTest, ByteLengthNotCharacterCountMeetsTheOutputArea)
     EXPECT_EQ(TripleDES::encryptUseDES(chinese1023 + QChar(0x597D), kKey), std::nullopt);
 }
 
-TEST_F(CipherTest, RefusesShortKeysAndBrokenCipherTexts)
+TEST_F(TripleDESTest, RefusesShortKeysAndBrokenCipherTexts)
 {
     EXPECT_EQ(TripleDES::encryptUseDES("abc", "short"), std::nullopt);
     // Only the first 8 bytes of the key count.
@@ -88,7 +88,7 @@ TEST_F(CipherTest, RefusesShortKeysAndBrokenCipherTexts)
     EXPECT_EQ(TripleDES::decryptUseDES(tooLong, kKey), std::nullopt);
 }
 
-TEST_F(CipherTest, EncodeStringEscapesEverythingButUnreservedCharacters)
+TEST_F(TripleDESTest, EncodeStringEscapesEverythingButUnreservedCharacters)
 {
     struct Case
     {
@@ -110,7 +110,7 @@ TEST_F(CipherTest, EncodeStringEscapesEverythingButUnreservedCharacters)
     }
 }
 
-TEST_F(CipherTest, DecodeStringRefusesBrokenEscapes)
+TEST_F(TripleDESTest, DecodeStringRefusesBrokenEscapes)
 {
     EXPECT_EQ(TripleDES::decodeString("%e5%a5%bd"), QStringLiteral("好"));
     EXPECT_EQ(TripleDES::decodeString("plain 好"), QStringLiteral("plain 好"));
@@ -119,7 +119,7 @@ TEST_F(CipherTest, DecodeStringRefusesBrokenEscapes)
         EXPECT_EQ(TripleDES::decodeString(QString::fromLatin1(text)), std::nullopt) << text;
 }
 
-TEST_F(CipherTest, TripleDesKnownAnswers)
+TEST_F(TripleDESTest, TripleDesKnownAnswers)
 {
     const QString key = QStringLiteral("0123456789abcdefghijklmn");
     const DesVector vectors[] = {
@@ -139,7 +139,7 @@ TEST_F(CipherTest, TripleDesKnownAnswers)
     EXPECT_EQ(TripleDES::decryptWithText("%%%", key), std::nullopt);
 }
 
-TEST_F(CipherTest, HexConversions)
+TEST_F(TripleDESTest, HexConversions)
 {
     EXPECT_EQ(TripleDES::hexStringFromString("\n"), QStringLiteral("0a"));
     EXPECT_EQ(TripleDES::hexStringFromString(""), QString());
@@ -163,7 +163,7 @@ TEST_F(CipherTest, HexConversions)
     EXPECT_EQ(TripleDES::stringFromHexString("e5a5"), std::nullopt);  // not UTF-8
 }
 
-TEST_F(CipherTest, Md5KnownAnswers)
+TEST_F(TripleDESTest, Md5KnownAnswers)
 {
     EXPECT_EQ(TripleDES::md5Hash(""), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(TripleDES::md5Hash("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));

@@ -225,6 +225,34 @@ TEST_F(FakePeerTest, DelayedReplyArrivesAfterAFasterOne)
     EXPECT_EQ(fastSeen.status, 200);
 }
 
+TEST_F(FakePeerTest, HeldRepliesGoOutInTheOrderTheyAreReleased)
+{
+    peer.on("/play", [](const RecordedRequest& request) { return Reply::text(request.body); });
+    peer.hold("/play");
+    QList<QByteArray> order;
+    QList<QNetworkReply*> replies;
+    for (const QByteArray& body : {QByteArray("first"), QByteArray("second")}) {
+        QNetworkReply* reply = start("/play", "POST", body);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&order, reply] { order.append(reply->readAll()); });
+        replies.append(reply);
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount("/play") == 2; }));
+    EXPECT_TRUE(order.isEmpty());
+
+    peer.releaseHeld("/play", 1);
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 1; }));
+    EXPECT_EQ(order, QList<QByteArray>{"second"});
+    EXPECT_EQ(peer.heldCount("/play"), 1);
+    peer.releaseHeld("/play");
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QList<QByteArray>{"second", "first"}));
+
+    // No longer held: answered at once.
+    peer.stopHolding("/play");
+    EXPECT_EQ(fetch("/play", "POST", "third").body, "third");
+    qDeleteAll(replies);
+}
+
 TEST_F(FakePeerTest, DelayedReplyToAClosedConnectionIsDropped)
 {
     peer.on("/slow", Reply::text("slow").withDelay(100));

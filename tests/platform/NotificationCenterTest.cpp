@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(NotificationCenter, DeliversByNameWithSenderAndForgetsDestroyedObservers)
+TEST(NotificationCenterTest, DeliversByNameWithSenderAndForgetsDestroyedObservers)
 {
     auto& center = NotificationCenter::defaultCenter();
     QObject sender;
@@ -32,7 +32,7 @@ TEST(NotificationCenter, DeliversByNameWithSenderAndForgetsDestroyedObservers)
     center.removeObserver(&second);
 }
 
-TEST(NotificationCenter, AHandlerMayRemoveAnotherObserverDuringDelivery)
+TEST(NotificationCenterTest, AHandlerMayRemoveAnotherObserverDuringDelivery)
 {
     auto& center = NotificationCenter::defaultCenter();
     QObject a, b;

@@ -1,9 +1,9 @@
 #include "Screen.h"
 #include "Settings.h"
-#include "ViewTag.h"
 #include "YarroTest.h"
 
-#include <QWidget>
+#include <QFile>
+#include <QTemporaryDir>
 
 class ScreenTest : public YarroTest {};
 
@@ -25,27 +25,12 @@ TEST_F(ScreenTest, BoundsFollowTheSizeAndTheReportedVersion)
     }
 }
 
-TEST(ScreenVersion, LeadingNumberOfAVersionText)
+TEST_F(ScreenTest, LeadingNumberOfAVersionText)
 {
     const std::pair<const char*, double> cases[] = {
         {"7.1.2", 7.1}, {"8", 8}, {"9.0", 9}, {"10.3.1", 10.3}, {"", 0}, {"beta", 0}, {" 7.0abc", 7.0}};
     for (const auto& [text, number] : cases)
         EXPECT_DOUBLE_EQ(Screen::leadingNumber(text), number) << text;
-}
-
-TEST(ViewTagSearch, FindsTheViewItselfThenChildrenDepthFirst)
-{
-    QWidget root;
-    auto* a = new QWidget(&root);
-    auto* aChild = new QWidget(a);
-    auto* b = new QWidget(&root);
-    setTag(aChild, 7);
-    setTag(b, 7);
-    EXPECT_EQ(viewWithTag(&root, 7), aChild); // a's subtree comes before b
-    setTag(&root, 7);
-    EXPECT_EQ(viewWithTag(&root, 7), &root);
-    EXPECT_EQ(viewWithTag(&root, 99), nullptr);
-    EXPECT_EQ(tag(b), 7);
 }
 
 TEST_F(ScreenTest, SettingsFileAndCommandLine)

@@ -3,7 +3,9 @@
 #include "YarroTest.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScroller>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -222,6 +224,27 @@ TEST_F(ScrollViewTest, ContentThatFitsTakesNoDragUnlessItAlwaysBounces)
     EXPECT_EQ(scroller->state(), QScroller::Dragging);
     scroller->handleInput(QScroller::InputRelease, QPointF(100, 60), 1400);
     ASSERT_TRUE(waitUntil([&] { return scroller->state() == QScroller::Inactive; }));
+}
+
+
+TEST_F(ScrollViewTest, ATapIsToldWithItsContentPointAndADragIsNot)
+{
+    view->show();
+    view->setContentOffset(QPointF(0, 300));
+    std::vector<QPointF> taps;
+    QObject::connect(view.get(), &ScrollView::didTap, [&](const QPointF& point) { taps.push_back(point); });
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0], QPointF(40, 330));
+
+    // A press that moves away before it ends is no tap.
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 80), view->mapToGlobal(QPointF(40, 80)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &move);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 80));
+    EXPECT_EQ(taps.size(), 1u);
 }
 
 } // namespace

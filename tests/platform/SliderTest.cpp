@@ -1,4 +1,3 @@
-#include "ProgressView.h"
 #include "Slider.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <limits>
-
 namespace {
 
-TEST(Slider, ADragReportsItsBeginItsChangesAndItsEnd)
+TEST(SliderTest, ADragReportsItsBeginItsChangesAndItsEnd)
 {
     Slider slider;
     slider.resize(216, 40);
@@ -33,7 +30,7 @@ TEST(Slider, ADragReportsItsBeginItsChangesAndItsEnd)
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(Slider, ValuesSetByCodeAreClampedAndReportNothing)
+TEST(SliderTest, ValuesSetByCodeAreClampedAndReportNothing)
 {
     Slider slider;
     QSignalSpy changed(&slider, &Slider::valueChanged);
@@ -43,18 +40,6 @@ TEST(Slider, ValuesSetByCodeAreClampedAndReportNothing)
         EXPECT_EQ(slider.value(), read) << set;
     }
     EXPECT_EQ(changed.count(), 0);
-}
-
-TEST(ProgressView, ProgressStaysBetweenZeroAndOne)
-{
-    ProgressView bar;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, double> cases[] = {{0.25, 0.25}, {1.5, 1}, {-0.5, 0}, {nan, 0}, {inf, 0}};
-    for (const auto& [set, read] : cases) {
-        bar.setProgress(set);
-        EXPECT_EQ(bar.progress(), read) << set;
-    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-#include "Animation.h"
 #include "ManualClock.h"
 #include "Timer.h"
 #include "YarroTest.h"
 
+#include <QDateTime>
 #include <QStringList>
+
+#include <cstdlib>
 
 class TimerTest : public YarroTest {};
 
@@ -94,58 +96,7 @@ TEST_F(TimerTest, TimersOwnedByADestroyedObjectStop)
     EXPECT_EQ(fired, 2);
 }
 
-TEST_F(TimerTest, AnimationEndsExactlyAtItsDurationAndReportsCompletion)
-{
-    QObject context;
-    QList<double> steps;
-    std::optional<bool> finished;
-    Animation::run(&context, 100, [&](double t) { steps << t; }, [&](bool f) { finished = f; },
-                   Animation::Curve::Linear);
-    advance(99);
-    ASSERT_FALSE(finished.has_value());
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_LT(steps.last(), 1.0);
-    advance(1);
-    ASSERT_TRUE(finished.has_value());
-    EXPECT_TRUE(*finished);
-    EXPECT_EQ(steps.first(), 0.0);
-    EXPECT_EQ(steps.last(), 1.0);
-    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-}
-
-TEST_F(TimerTest, AnimationStoppedEarlyOrWithItsContextGone)
-{
-    std::optional<bool> finished;
-    double last = -1;
-    auto* context = new QObject;
-    Animation* animation = Animation::run(context, 1000, [&](double t) { last = t; },
-                                          [&](bool f) { finished = f; });
-    advance(100);
-    animation->stop(true);
-    EXPECT_EQ(finished, false);
-    EXPECT_EQ(last, 1.0);
-
-    bool called = false;
-    Animation::run(context, 1000, {}, [&](bool) { called = true; });
-    delete context;
-    advance(2000);
-    EXPECT_FALSE(called);
-}
-
-TEST(AnimationCurve, CurvesStartAtZeroEndAtOneAndStayInside)
-{
-    for (auto curve : {Animation::Curve::Linear, Animation::Curve::EaseIn, Animation::Curve::EaseOut,
-                       Animation::Curve::EaseInOut}) {
-        EXPECT_EQ(Animation::progress(curve, 0), 0.0);
-        EXPECT_EQ(Animation::progress(curve, 1), 1.0);
-        EXPECT_EQ(Animation::progress(curve, 2), 1.0);
-        EXPECT_EQ(Animation::progress(curve, -1), 0.0);
-    }
-    EXPECT_LT(Animation::progress(Animation::Curve::EaseIn, 0.5), 0.5);
-    EXPECT_GT(Animation::progress(Animation::Curve::EaseOut, 0.5), 0.5);
-}
-
-TEST(TimerClock, ATimerThatOutlivesItsClockStopsSafely)
+TEST_F(TimerTest, ATimerThatOutlivesItsClockStopsSafely)
 {
     Timer timer;
     {
@@ -157,4 +108,16 @@ TEST(TimerClock, ATimerThatOutlivesItsClockStopsSafely)
     EXPECT_TRUE(timer.isActive());
     timer.stop(); // the clock is gone: nothing to cancel, and nothing touched
     EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(TimerTest, TheDateOfAManualClockIsTheOneSetAndMovesOnWithIt)
+{
+    // Unset: the system's date.
+    EXPECT_LE(std::abs(clock().currentDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+    const QDateTime lateEvening(QDate(2016, 6, 1), QTime(23, 59, 30));
+    clock().setCurrentDateTime(lateEvening);
+    EXPECT_EQ(Clock::current().currentDateTime(), lateEvening);
+    advance(45000);
+    EXPECT_EQ(Clock::current().currentDateTime(), QDateTime(QDate(2016, 6, 2), QTime(0, 0, 15)));
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using ControlsTest = PlayerTest;
+using FMGVideoPlayViewControlsTest = PlayerTest;
 
 double toolAlpha(FMGVideoPlayView* view)
 {
@@ -30,7 +30,7 @@ double backAlpha(FMGVideoPlayView* view)
     return FMGVideoPlayView::alphaOf(view->backView());
 }
 
-TEST(FMGVideoPlayViewText, TimeTextReadsMinutesAndSeconds)
+TEST(FMGVideoPlayViewTextTest, TimeTextReadsMinutesAndSeconds)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
@@ -52,7 +52,7 @@ TEST(FMGVideoPlayViewText, TimeTextReadsMinutesAndSeconds)
             << c.current;
 }
 
-TEST(FMGVideoPlayViewText, JumpsStayInsideTheItem)
+TEST(FMGVideoPlayViewTextTest, JumpsStayInsideTheItem)
 {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
@@ -77,14 +77,14 @@ TEST(FMGVideoPlayViewText, JumpsStayInsideTheItem)
             << c.current << (c.forward ? " +30" : " -30");
 }
 
-TEST(FMGVideoPlayViewText, LeftColumnWidthFollowsTheScreenWidth)
+TEST(FMGVideoPlayViewTextTest, LeftColumnWidthFollowsTheScreenWidth)
 {
     const std::pair<double, double> cases[] = {{480, 115}, {568, 125}, {667, 135}, {736, 145}, {1024, 145}};
     for (const auto& [width, column] : cases)
         EXPECT_EQ(FMGVideoPlayView::leftViewWidthFor(width), column) << width;
 }
 
-TEST_F(ControlsTest, MadeAsHostsMakeItTheBarsAreHiddenAndSized)
+TEST_F(FMGVideoPlayViewControlsTest, MadeAsHostsMakeItTheBarsAreHiddenAndSized)
 {
     EXPECT_FALSE(view->isShowToolView());
     EXPECT_EQ(toolAlpha(view), 0.0);
@@ -101,7 +101,7 @@ TEST_F(ControlsTest, MadeAsHostsMakeItTheBarsAreHiddenAndSized)
     EXPECT_TRUE(view->danmakuView()->children().isEmpty());
 }
 
-TEST_F(ControlsTest, TapShowsTheBarsAndTheyHideSixSecondsLater)
+TEST_F(FMGVideoPlayViewControlsTest, TapShowsTheBarsAndTheyHideSixSecondsLater)
 {
     tap(view);
     EXPECT_TRUE(view->isShowToolView());
@@ -119,7 +119,7 @@ TEST_F(ControlsTest, TapShowsTheBarsAndTheyHideSixSecondsLater)
     EXPECT_EQ(toolAlpha(view), 0.0);
 }
 
-TEST_F(ControlsTest, ASecondTapHidesTheBarsAndCancelsTheAutoHide)
+TEST_F(FMGVideoPlayViewControlsTest, ASecondTapHidesTheBarsAndCancelsTheAutoHide)
 {
     view->tapAction();
     advance(2000);
@@ -134,7 +134,7 @@ TEST_F(ControlsTest, ASecondTapHidesTheBarsAndCancelsTheAutoHide)
     EXPECT_EQ(toolAlpha(view), 0.0);
 }
 
-TEST_F(ControlsTest, PlayWithTheBarsHiddenShowsThemAfterThreeSecondsAndHidesThemSixLater)
+TEST_F(FMGVideoPlayViewControlsTest, PlayWithTheBarsHiddenShowsThemAfterThreeSecondsAndHidesThemSixLater)
 {
     view->playOrPause(view->playOrPauseBtn());
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
@@ -152,7 +152,7 @@ TEST_F(ControlsTest, PlayWithTheBarsHiddenShowsThemAfterThreeSecondsAndHidesThem
     EXPECT_FALSE(view->isShowToolView());
 }
 
-TEST_F(ControlsTest, PlayWithTheBarsShownHidesThemAfterThreeSeconds)
+TEST_F(FMGVideoPlayViewControlsTest, PlayWithTheBarsShownHidesThemAfterThreeSeconds)
 {
     view->tapAction();
     view->playOrPause(view->playOrPauseBtn());
@@ -164,7 +164,7 @@ TEST_F(ControlsTest, PlayWithTheBarsShownHidesThemAfterThreeSeconds)
     EXPECT_EQ(toolAlpha(view), 0.0);
 }
 
-TEST_F(ControlsTest, PauseHoldsTheAutoHideBackUntilItIsLetGo)
+TEST_F(FMGVideoPlayViewControlsTest, PauseHoldsTheAutoHideBackUntilItIsLetGo)
 {
     view->tapAction();
     view->playOrPause(view->playOrPauseBtn());  // play: auto-hide gone, show timer running
@@ -185,7 +185,7 @@ TEST_F(ControlsTest, PauseHoldsTheAutoHideBackUntilItIsLetGo)
     EXPECT_EQ(view->tapTimer(), nullptr);
 }
 
-TEST_F(ControlsTest, FreezingAndReleasingWithoutAPendingAutoHideDoesNothing)
+TEST_F(FMGVideoPlayViewControlsTest, FreezingAndReleasingWithoutAPendingAutoHideDoesNothing)
 {
     view->stopTapTimer(true);
     view->stopTapTimer(false);
@@ -193,7 +193,7 @@ TEST_F(ControlsTest, FreezingAndReleasingWithoutAPendingAutoHideDoesNothing)
     EXPECT_EQ(view->tapTimer(), nullptr);
 }
 
-TEST_F(ControlsTest, TheShowCountGoesOnFromWhereAPauseLeftIt)
+TEST_F(FMGVideoPlayViewControlsTest, TheShowCountGoesOnFromWhereAPauseLeftIt)
 {
     view->playOrPause(view->playOrPauseBtn());
     advance(2000);
@@ -206,7 +206,7 @@ TEST_F(ControlsTest, TheShowCountGoesOnFromWhereAPauseLeftIt)
     EXPECT_EQ(view->showToolTime(), 0);
 }
 
-TEST_F(ControlsTest, PauseWithoutASenderUnselectsTheButton)
+TEST_F(FMGVideoPlayViewControlsTest, PauseWithoutASenderUnselectsTheButton)
 {
     view->playOrPause(view->playOrPauseBtn());
     view->playOrPause(nullptr);
@@ -215,7 +215,7 @@ TEST_F(ControlsTest, PauseWithoutASenderUnselectsTheButton)
     EXPECT_EQ(view->showTimer(), nullptr);
 }
 
-TEST_F(ControlsTest, HiddenBarsLetTouchesThroughToTheView)
+TEST_F(FMGVideoPlayViewControlsTest, HiddenBarsLetTouchesThroughToTheView)
 {
     // The play button sits under the hidden tool bar: a touch there is a tap on the view.
     QWidget* button = view->playOrPauseBtn();
@@ -227,7 +227,7 @@ TEST_F(ControlsTest, HiddenBarsLetTouchesThroughToTheView)
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 }
 
-TEST_F(ControlsTest, SwipesJumpWithTheirIndicators)
+TEST_F(FMGVideoPlayViewControlsTest, SwipesJumpWithTheirIndicators)
 {
     const QPoint middle = view->rect().center();
     QTest::mousePress(view, Qt::LeftButton, {}, middle + QPoint(60, 0));
@@ -247,7 +247,7 @@ TEST_F(ControlsTest, SwipesJumpWithTheirIndicators)
     EXPECT_EQ(view->forwardImageView()->opacity(), 0.0);
 }
 
-TEST_F(ControlsTest, ToggleBackAndToggleAgainFollowTheFullScreenTable)
+TEST_F(FMGVideoPlayViewControlsTest, ToggleBackAndToggleAgainFollowTheFullScreenTable)
 {
     Button* toggle = view->fullScreenBtn();
     struct Step
@@ -276,7 +276,7 @@ TEST_F(ControlsTest, ToggleBackAndToggleAgainFollowTheFullScreenTable)
     EXPECT_EQ(host->orientationCalls, (QList<bool>{true, false, true, false}));
 }
 
-TEST_F(ControlsTest, TheHostMovesThePlayerIntoItsContainerAndBack)
+TEST_F(FMGVideoPlayViewControlsTest, TheHostMovesThePlayerIntoItsContainerAndBack)
 {
     tap(view);
     tap(view->fullScreenBtn());
@@ -294,7 +294,7 @@ TEST_F(ControlsTest, TheHostMovesThePlayerIntoItsContainerAndBack)
     EXPECT_EQ(host->orientationCalls, (QList<bool>{true, false}));
 }
 
-TEST_F(ControlsTest, WithoutADelegateTheToggleOnlyFlipsItsState)
+TEST_F(FMGVideoPlayViewControlsTest, WithoutADelegateTheToggleOnlyFlipsItsState)
 {
     view->setDelegate(nullptr);
     view->switchOrientation(view->fullScreenBtn());
@@ -304,7 +304,7 @@ TEST_F(ControlsTest, WithoutADelegateTheToggleOnlyFlipsItsState)
     EXPECT_TRUE(host->orientationCalls.isEmpty());
 }
 
-TEST_F(ControlsTest, ADestroyedDelegateIsNotCalled)
+TEST_F(FMGVideoPlayViewControlsTest, ADestroyedDelegateIsNotCalled)
 {
     auto* other = new PlayerHost;
     other->player = view;
@@ -314,7 +314,7 @@ TEST_F(ControlsTest, ADestroyedDelegateIsNotCalled)
     EXPECT_TRUE(view->isXuJifull());
 }
 
-TEST_F(ControlsTest, OnlyTheMovieTypeAddsTheStationLogo)
+TEST_F(FMGVideoPlayViewControlsTest, OnlyTheMovieTypeAddsTheStationLogo)
 {
     for (const char* type : {"", "tv", "Movie", "hot"})
         view->setPlayViewType(QString::fromLatin1(type));
@@ -325,7 +325,7 @@ TEST_F(ControlsTest, OnlyTheMovieTypeAddsTheStationLogo)
     EXPECT_FALSE(view->logoImageView()->image().isNull());
 }
 
-TEST_F(ControlsTest, LiveModeHidesTheBufferBarAndPlacesTheAnimationForFullScreen)
+TEST_F(FMGVideoPlayViewControlsTest, LiveModeHidesTheBufferBarAndPlacesTheAnimationForFullScreen)
 {
     FMGVideoPlayView* live = FMGVideoPlayView::videoPlayView(host->column);
     live->isSetFullscreen(true);
@@ -334,7 +334,7 @@ TEST_F(ControlsTest, LiveModeHidesTheBufferBarAndPlacesTheAnimationForFullScreen
     EXPECT_EQ(live->animationImg()->frame(), live->fullScreenAnimationFrame());
 }
 
-TEST_F(ControlsTest, TimersStopWithTheView)
+TEST_F(FMGVideoPlayViewControlsTest, TimersStopWithTheView)
 {
     view->tapAction();
     view->playOrPause(view->playOrPauseBtn());

@@ -21,7 +21,7 @@
 
 namespace {
 
-class PlaybackTest : public PlayerTest
+class FMGVideoPlayViewPlaybackTest : public PlayerTest
 {
 protected:
     void SetUp() override
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(PlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThenEnds)
+TEST_F(FMGVideoPlayViewPlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThenEnds)
 {
     view->initPlayUrlWith({vod(), silent()}, 0);
     startPlaying(vod());
@@ -80,7 +80,7 @@ TEST_F(PlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThenEnds)
     EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::silentPath()).size() > 0);
 }
 
-TEST_F(PlaybackTest, WithoutAListTheItemEndsAndTheBarsStandUntilTheFirstTap)
+TEST_F(FMGVideoPlayViewPlaybackTest, WithoutAListTheItemEndsAndTheBarsStandUntilTheFirstTap)
 {
     startPlaying(vod());
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
@@ -106,7 +106,7 @@ TEST_F(PlaybackTest, WithoutAListTheItemEndsAndTheBarsStandUntilTheFirstTap)
     EXPECT_TRUE(framesKeepArriving());
 }
 
-TEST_F(PlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
+TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
 {
     // Without ticks (the manual clock stands) the item plays to its very end.
     startPlaying(silent());
@@ -128,11 +128,11 @@ void PrintTo(const BadStream& stream, std::ostream* out)
     *out << stream.name;
 }
 
-class FailedStreamTest : public PlaybackTest, public ::testing::WithParamInterface<BadStream>
+class FMGVideoPlayViewFailedStreamTest : public FMGVideoPlayViewPlaybackTest, public ::testing::WithParamInterface<BadStream>
 {
 };
 
-TEST_P(FailedStreamTest, StopsTheLoadingAnimationAndShowsTheFailure)
+TEST_P(FMGVideoPlayViewFailedStreamTest, StopsTheLoadingAnimationAndShowsTheFailure)
 {
     peer.on("/bad.m3u8", GetParam().reply);
     startPlaying(peer.url("/bad.m3u8"));
@@ -156,12 +156,12 @@ TEST_P(FailedStreamTest, StopsTheLoadingAnimationAndShowsTheFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, FailedStreamTest,
+    Replies, FMGVideoPlayViewFailedStreamTest,
     ::testing::Values(BadStream{"NotFound", Reply::ofStatus(404)},
                       BadStream{"HtmlPage", Reply::html("<!DOCTYPE html><html><body><p>Welcome</p></body></html>")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlaybackTest, AddressesOfOtherSchemesAreRefused)
+TEST_F(FMGVideoPlayViewPlaybackTest, AddressesOfOtherSchemesAreRefused)
 {
     const char* addresses[] = {
         "file:///etc/passwd", "/etc/passwd", "ftp://127.0.0.1/a.m3u8", "rtmp://127.0.0.1/live",
@@ -181,7 +181,7 @@ TEST_F(PlaybackTest, AddressesOfOtherSchemesAreRefused)
     advance(3000);
 }
 
-TEST_F(PlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNeverMovesOn)
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNeverMovesOn)
 {
     FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
     liveView->isSetFullscreen(true);
@@ -219,7 +219,7 @@ TEST_F(PlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNeverMovesOn)
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
-TEST_F(PlaybackTest, JumpsGoToTheEndLessASecondAndBackToTheStart)
+TEST_F(FMGVideoPlayViewPlaybackTest, JumpsGoToTheEndLessASecondAndBackToTheStart)
 {
     startPlaying(silent());
     view->playOrPause(view->playOrPauseBtn());  // paused
@@ -235,7 +235,7 @@ TEST_F(PlaybackTest, JumpsGoToTheEndLessASecondAndBackToTheStart)
     EXPECT_NEAR(view->player()->currentTime(), 0, 0.1);
 }
 
-TEST_F(PlaybackTest, TheSliderStopsTheTickWhileDraggedAndSeeksOnRelease)
+TEST_F(FMGVideoPlayViewPlaybackTest, TheSliderStopsTheTickWhileDraggedAndSeeksOnRelease)
 {
     startPlaying(vod());
     view->playOrPause(view->playOrPauseBtn());  // paused
@@ -267,7 +267,7 @@ TEST_F(PlaybackTest, TheSliderStopsTheTickWhileDraggedAndSeeksOnRelease)
     EXPECT_NEAR(view->player()->currentTime(), target, 0.1);
 }
 
-TEST_F(PlaybackTest, TheSameItemKeepsPlayingInFullScreenAndBack)
+TEST_F(FMGVideoPlayViewPlaybackTest, TheSameItemKeepsPlayingInFullScreenAndBack)
 {
     startPlaying(vod());
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
@@ -301,7 +301,7 @@ TEST_F(PlaybackTest, TheSameItemKeepsPlayingInFullScreenAndBack)
     EXPECT_TRUE(view->progressTimer()->isActive());
 }
 
-TEST_F(PlaybackTest, AViewDestroyedWhilePlayingLeavesNothingBehind)
+TEST_F(FMGVideoPlayViewPlaybackTest, AViewDestroyedWhilePlayingLeavesNothingBehind)
 {
     startPlaying(vod());
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));

@@ -223,6 +223,10 @@ bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     const bool closeAfter =
         recorded.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
     const QPointer<QTcpSocket> guarded(socket);
+    if (m_holding.contains(recorded.path)) {
+        m_held[recorded.path].append(Held{guarded, reply, headOnly, closeAfter});
+        return true;
+    }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [this, guarded, reply, headOnly, closeAfter] {
             answer(guarded, reply, headOnly, closeAfter);
@@ -231,6 +235,30 @@ bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
         answer(guarded, reply, headOnly, closeAfter);
     }
     return true;
+}
+
+void FakePeer::hold(const QString& path)
+{
+    m_holding.insert(path);
+}
+
+void FakePeer::stopHolding(const QString& path)
+{
+    m_holding.remove(path);
+}
+
+int FakePeer::heldCount(const QString& path) const
+{
+    return int(m_held.value(path).size());
+}
+
+void FakePeer::releaseHeld(const QString& path, int index)
+{
+    auto held = m_held.find(path);
+    if (held == m_held.end() || index < 0 || index >= held->size())
+        return;
+    const Held request = held->takeAt(index);
+    answer(request.socket, request.reply, request.headOnly, request.closeAfter);
 }
 
 void FakePeer::missingHandler(const QHttpServerRequest&, QTcpSocket*)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 
@@ -97,6 +98,16 @@ public:
     // answer 404.
     void serveFiles(const QString& urlPrefix, const QString& folder);
 
+    // Requests to path are recorded (and their replies chosen) when they arrive, but answered
+    // only when released, so a test decides in which order replies come back.
+    void hold(const QString& path);
+    // Answers requests to path at once again; those already held stay held.
+    void stopHolding(const QString& path);
+    // Requests to path waiting for their answer.
+    int heldCount(const QString& path) const;
+    // Answers the held request to path at index (0: the oldest still waiting).
+    void releaseHeld(const QString& path, int index = 0);
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -119,4 +130,13 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QString, Route> m_routes;
     QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+        bool headOnly = false;
+        bool closeAfter = false;
+    };
+    QSet<QString> m_holding;
+    QHash<QString, QList<Held>> m_held;  // by path, in arrival order
 };

@@ -1,6 +1,7 @@
 #include "TestMedia.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -48,15 +49,54 @@ QStringList hlsArguments(const QString& folder, double seconds, bool audio, cons
     return args;
 }
 
+QString ffmpegProgram(QString* error)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        *error = QStringLiteral("ffmpeg is not installed");
+    return ffmpeg;
+}
+
+QStringList liveWindow()
+{
+    return {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
+}
+
+const Generated& generatedVariants()
+{
+    static const Generated media = [] {
+        Generated result;
+        const QString ffmpeg = ffmpegProgram(&result.error);
+        if (ffmpeg.isEmpty())
+            return result;
+        result.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/variants-XXXXXX");
+        if (!result.dir->isValid()) {
+            result.error = QStringLiteral("no temporary folder");
+            return result;
+        }
+        for (int n = 1; n <= TestMedia::maximumVariants; ++n) {
+            const QString folder = result.dir->path() + '/' + QFileInfo(TestMedia::variantPath(n)).path();
+            QDir().mkpath(folder);
+            const QSize size = TestMedia::variantSize(n);
+            QStringList args = hlsArguments(folder, 4, true, liveWindow());
+            args.replaceInStrings(QStringLiteral("size=160x90"),
+                                  QStringLiteral("size=%1x%2").arg(size.width()).arg(size.height()));
+            result.error = runFfmpeg(ffmpeg, args);
+            if (!result.error.isEmpty())
+                break;
+        }
+        return result;
+    }();
+    return media;
+}
+
 const Generated& generated()
 {
     static const Generated media = [] {
         Generated result;
-        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-        if (ffmpeg.isEmpty()) {
-            result.error = QStringLiteral("ffmpeg is not installed");
+        const QString ffmpeg = ffmpegProgram(&result.error);
+        if (ffmpeg.isEmpty())
             return result;
-        }
         result.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/media-XXXXXX");
         if (!result.dir->isValid()) {
             result.error = QStringLiteral("no temporary folder");
@@ -72,7 +112,7 @@ const Generated& generated()
         };
         const QList<Stream> streams = {
             {"vod", 3, true, {"-hls_playlist_type", "vod"}},
-            {"live", 10, true, {"-hls_list_size", "4", "-hls_flags", "omit_endlist"}},
+            {"live", 10, true, liveWindow()},
             {"silent", 3, false, {"-hls_playlist_type", "vod"}},
         };
         for (const Stream& stream : streams) {
@@ -117,4 +157,38 @@ QString TestMedia::livePlaylist()
 QString TestMedia::silentPlaylist()
 {
     return folder() + '/' + silentPath();
+}
+
+bool TestMedia::variantsAvailable()
+{
+    return generatedVariants().error.isEmpty() && generatedVariants().dir;
+}
+
+QString TestMedia::variantsFolder()
+{
+    return variantsAvailable() ? generatedVariants().dir->path() : QString();
+}
+
+QString TestMedia::variantPath(int n)
+{
+    return QStringLiteral("variant%1/index.m3u8").arg(n);
+}
+
+QSize TestMedia::variantSize(int n)
+{
+    return QSize(192 + 32 * (n - 1), 108 + 18 * (n - 1));
+}
+
+QString TestMedia::masterPlaylist(int count, const QString& baseUrl)
+{
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (int n = 1; n <= count; ++n) {
+        const QSize size = variantSize(n);
+        text += QStringLiteral("#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=%1,RESOLUTION=%2x%3\n")
+                    .arg(1000000 * n)
+                    .arg(size.width())
+                    .arg(size.height());
+        text += baseUrl + '/' + variantPath(n) + '\n';
+    }
+    return text;
 }

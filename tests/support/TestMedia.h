@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // Small HLS streams for player tests, made with the ffmpeg command-line tool on first use and
@@ -26,4 +27,18 @@ public:
     static QString vodPath() { return QStringLiteral("vod/index.m3u8"); }
     static QString livePath() { return QStringLiteral("live/index.m3u8"); }
     static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
+
+    // Variant streams for HLS master playlists, made on first use of any of these: variant1/ to
+    // variant5/ below variantsFolder(), each a live window like live/ (4 one-second segments, no
+    // end tag) with a picture of its own size (variantSize). False when ffmpeg failed.
+    static bool variantsAvailable();
+    static QString variantsFolder();
+    static constexpr int maximumVariants = 5;
+    // "variant<n>/index.m3u8", n from 1.
+    static QString variantPath(int n);
+    static QSize variantSize(int n);
+    // A master playlist of count variants (1 to 5): variant n at baseUrl + "/" + variantPath(n),
+    // in order of rising bandwidth, every attribute line as long as the others (so the variants
+    // are taken in the order listed).
+    static QString masterPlaylist(int count, const QString& baseUrl);
 };

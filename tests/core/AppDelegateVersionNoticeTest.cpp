@@ -17,7 +17,7 @@ namespace {
 
 // A logged-in launch whose own version check and notice found nothing; the tests then run the
 // requests again against scripted replies.
-class AfterLaunchTest : public LaunchFixture
+class AppDelegateAfterLaunchTest : public LaunchFixture
 {
 protected:
     void SetUp() override
@@ -38,7 +38,7 @@ protected:
     static QList<AlertView*> alerts() { return AlertView::visibleAlerts(); }
 };
 
-class VersionCheckTest : public AfterLaunchTest
+class AppDelegateVersionCheckTest : public AppDelegateAfterLaunchTest
 {
 };
 
@@ -57,7 +57,7 @@ Reply store(const char* version)
     return Reply::json(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{QJsonObject{{"version", version}}}}});
 }
 
-TEST_F(VersionCheckTest, Cases)
+TEST_F(AppDelegateVersionCheckTest, Cases)
 {
     struct Case
     {
@@ -158,7 +158,7 @@ TEST_F(VersionCheckTest, Cases)
     }
 }
 
-TEST_F(VersionCheckTest, DeclinedOptionalUpdateStaysQuietAtLaterLaunchesUntilTheProgramChanges)
+TEST_F(AppDelegateVersionCheckTest, DeclinedOptionalUpdateStaysQuietAtLaterLaunchesUntilTheProgramChanges)
 {
     peer.on(apiPath("/checkVersion"), Reply::json(versionReply(2)));
     peer.on("/lookup", store("1.2.0"));
@@ -195,7 +195,7 @@ TEST_F(VersionCheckTest, DeclinedOptionalUpdateStaysQuietAtLaterLaunchesUntilThe
 }
 
 // The notice state machine over a sequence of replies, each as at one launch.
-class NoticeTest : public AfterLaunchTest
+class AppDelegateNoticeTest : public AppDelegateAfterLaunchTest
 {
 protected:
     struct Shown
@@ -232,7 +232,7 @@ QJsonObject imageNotice(const char* url)
     return {{"status", 0}, {"alertImpose", 1}, {"alertType", 1}, {"alertImgUrl", url}};
 }
 
-TEST_F(NoticeTest, EachNoticeOnceWhileTheServiceKeepsImposingIt)
+TEST_F(AppDelegateNoticeTest, EachNoticeOnceWhileTheServiceKeepsImposingIt)
 {
     const QJsonObject withdrawn{{"status", 0}, {"alertImpose", 0}};
     QJsonObject failed = textNotice("T4");
@@ -274,7 +274,7 @@ TEST_F(NoticeTest, EachNoticeOnceWhileTheServiceKeepsImposingIt)
     EXPECT_EQ(defaults().string("oldImage"), QString("http://127.0.0.1:1/b.png"));
 }
 
-TEST_F(NoticeTest, TextNoticeAlert)
+TEST_F(AppDelegateNoticeTest, TextNoticeAlert)
 {
     peer.on(apiPath("/messageNotice"), Reply::json(textNotice("停机维护", "今晚 0 点")));
     delegate().noticeRequest();
@@ -292,7 +292,7 @@ TEST_F(NoticeTest, TextNoticeAlert)
     EXPECT_TRUE(defaults().boolValue("oneTimeText"));
 }
 
-TEST_F(NoticeTest, ImageComesFromTheNoticeAddress)
+TEST_F(AppDelegateNoticeTest, ImageComesFromTheNoticeAddress)
 {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));
@@ -322,7 +322,7 @@ TEST_F(NoticeTest, ImageComesFromTheNoticeAddress)
     }
 }
 
-TEST_F(NoticeTest, TextNoticeWithoutTitleForgetsTheOldTitle)
+TEST_F(AppDelegateNoticeTest, TextNoticeWithoutTitleForgetsTheOldTitle)
 {
     run(textNotice("T1"));
     const Shown shown = run(QJsonObject{{"status", 0}, {"alertImpose", 0}});
@@ -332,7 +332,7 @@ TEST_F(NoticeTest, TextNoticeWithoutTitleForgetsTheOldTitle)
     EXPECT_FALSE(defaults().contains("oldTitle"));
 }
 
-TEST_F(NoticeTest, ImageOverlayLayoutAndClose)
+TEST_F(AppDelegateNoticeTest, ImageOverlayLayoutAndClose)
 {
     const double W = delegate().newSCREENW();
     const double H = delegate().newSCREENH();
@@ -362,7 +362,7 @@ TEST_F(NoticeTest, ImageOverlayLayoutAndClose)
     EXPECT_EQ(delegate().window()->rootViewController()->objectName(), "home");
 }
 
-TEST_F(NoticeTest, WhetherAnExpiredCodeHoldsBackATextNoticeDependsOnWhichReplyComesFirst)
+TEST_F(AppDelegateNoticeTest, WhetherAnExpiredCodeHoldsBackATextNoticeDependsOnWhichReplyComesFirst)
 {
     // A notice imposed again after a withdrawal, with its title unchanged: it is due to be shown.
     // The expired-code reply marks the text notice as shown, so when it arrives first the notice

@@ -12,7 +12,7 @@ struct NumberCase
     bool newValid;  // newValidateMobile
 };
 
-TEST(NumberChecks, WholeTextMatchesOfTheOperatorPrefixes)
+TEST(mobileNum__judgeTest, WholeTextMatchesOfTheOperatorPrefixes)
 {
     const NumberCase cases[] = {
         {"13800138000", true, false, true},

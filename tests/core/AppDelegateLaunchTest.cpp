@@ -21,11 +21,11 @@
 
 namespace {
 
-class LaunchTest : public LaunchFixture
+class AppDelegateLaunchTest : public LaunchFixture
 {
 };
 
-TEST_F(LaunchTest, RootScreenAndFollowUpRequestsByAccountState)
+TEST_F(AppDelegateLaunchTest, RootScreenAndFollowUpRequestsByAccountState)
 {
     struct Case
     {
@@ -78,13 +78,13 @@ TEST_F(LaunchTest, RootScreenAndFollowUpRequestsByAccountState)
     }
 }
 
-TEST_F(LaunchTest, ScreenSidesFromTheBounds)
+TEST_F(AppDelegateLaunchTest, ScreenSidesFromTheBounds)
 {
     EXPECT_EQ(LaunchLayout::screenSides(7.1, QRectF(0, 0, 320, 480)), QSizeF(480, 320));
     EXPECT_EQ(LaunchLayout::screenSides(8.0, QRectF(0, 0, 568, 320)), QSizeF(568, 320));
 }
 
-TEST_F(LaunchTest, SplashAndLogosByWidthClass)
+TEST_F(AppDelegateLaunchTest, SplashAndLogosByWidthClass)
 {
     // Centres in the landscape window: the portrait (H/2, W/2 + 5) turned is (W/2 + 5, H/2); the
     // second logo's (H/2 + dx, W/2 + dy) is (W/2 + dy, H/2 - dx), its width and height swapped.
@@ -147,7 +147,7 @@ TEST_F(LaunchTest, SplashAndLogosByWidthClass)
 }
 
 // Reachability reports on the manual clock, and the alerts they leave.
-class NetworkAlertTest : public LaunchFixture
+class AppDelegateNetworkAlertTest : public LaunchFixture
 {
 protected:
     void SetUp() override
@@ -167,14 +167,14 @@ protected:
     }
 };
 
-TEST_F(NetworkAlertTest, FirstReportComesFromTheMonitor)
+TEST_F(AppDelegateNetworkAlertTest, FirstReportComesFromTheMonitor)
 {
     EXPECT_EQ(delegate().hostReach()->hostName(), AppConfig::reachabilityHost());
     EXPECT_EQ(delegate().recondStatus(), 1);
     EXPECT_EQ(delegate().hostReachTimer(), nullptr);
 }
 
-TEST_F(NetworkAlertTest, LostAndBackWithinTenSecondsShowsNothing)
+TEST_F(AppDelegateNetworkAlertTest, LostAndBackWithinTenSecondsShowsNothing)
 {
     report(0);
     EXPECT_NE(delegate().hostReachTimer(), nullptr);
@@ -185,7 +185,7 @@ TEST_F(NetworkAlertTest, LostAndBackWithinTenSecondsShowsNothing)
     EXPECT_TRUE(networkAlerts().isEmpty());
 }
 
-TEST_F(NetworkAlertTest, LostForLongerShowsOneAlert)
+TEST_F(AppDelegateNetworkAlertTest, LostForLongerShowsOneAlert)
 {
     report(0);
     advance(9999);
@@ -202,7 +202,7 @@ TEST_F(NetworkAlertTest, LostForLongerShowsOneAlert)
     EXPECT_TRUE(networkAlerts().isEmpty());
 }
 
-TEST_F(NetworkAlertTest, RepeatedLossesArmNoSecondTimerUntilTheNetworkCameBack)
+TEST_F(AppDelegateNetworkAlertTest, RepeatedLossesArmNoSecondTimerUntilTheNetworkCameBack)
 {
     report(0);
     Timer* first = delegate().hostReachTimer();
@@ -221,7 +221,7 @@ TEST_F(NetworkAlertTest, RepeatedLossesArmNoSecondTimerUntilTheNetworkCameBack)
     EXPECT_EQ(networkAlerts().size(), 2) << "after the network came back, a new loss arms a new timer";
 }
 
-TEST_F(NetworkAlertTest, BackJustBeforeTheTimerFiresCancelsIt)
+TEST_F(AppDelegateNetworkAlertTest, BackJustBeforeTheTimerFiresCancelsIt)
 {
     report(0);
     advance(9999);
@@ -234,7 +234,7 @@ TEST_F(NetworkAlertTest, BackJustBeforeTheTimerFiresCancelsIt)
 }
 
 // The buttons of each alert tag.
-class AlertButtonTest : public LaunchFixture
+class AppDelegateAlertButtonTest : public LaunchFixture
 {
 protected:
     void click(int tag, const QString& cancel, const QStringList& others, int index)
@@ -248,7 +248,7 @@ protected:
     bool checkVersion() const { return UserDefaults::standard().boolValue("checkVersion"); }
 };
 
-TEST_F(AlertButtonTest, EachTagsButtons)
+TEST_F(AppDelegateAlertButtonTest, EachTagsButtons)
 {
     setLoggedIn(true);
     launchToRoot();
@@ -279,7 +279,7 @@ TEST_F(AlertButtonTest, EachTagsButtons)
     }
 }
 
-TEST_F(AlertButtonTest, ExpiredInvitationCodeLogsOutAndTearsDownEveryScreen)
+TEST_F(AppDelegateAlertButtonTest, ExpiredInvitationCodeLogsOutAndTearsDownEveryScreen)
 {
     setLoggedIn(true, QString("AB12"));
     UserDefaults::standard().setValue(AccountKeys::userInfo, QVariantMap{{"nickName", "x"}});
@@ -323,7 +323,7 @@ TEST_F(AlertButtonTest, ExpiredInvitationCodeLogsOutAndTearsDownEveryScreen)
     EXPECT_EQ(delegate().window()->topViewController(), root);
 }
 
-TEST_F(AlertButtonTest, CodeStillValidOrFailedRefreshChangesNothing)
+TEST_F(AppDelegateAlertButtonTest, CodeStillValidOrFailedRefreshChangesNothing)
 {
     struct Case
     {
@@ -350,7 +350,7 @@ TEST_F(AlertButtonTest, CodeStillValidOrFailedRefreshChangesNothing)
     }
 }
 
-TEST_F(LaunchTest, SharingAndAnalyticsRegistration)
+TEST_F(AppDelegateLaunchTest, SharingAndAnalyticsRegistration)
 {
     launch();
     SocialShare& share = SocialShare::shared();
@@ -375,7 +375,7 @@ TEST_F(LaunchTest, SharingAndAnalyticsRegistration)
     EXPECT_EQ(Analytics::appKey(), "e83a0c49b7f21d6e5c90a3b8");
 }
 
-TEST_F(LaunchTest, SettingsReplaceTheBuiltInCredentials)
+TEST_F(AppDelegateLaunchTest, SettingsReplaceTheBuiltInCredentials)
 {
     setSetting("ShareAppKey", "k2");
     setSetting("WeChatAppSecret", "s2");
@@ -387,7 +387,7 @@ TEST_F(LaunchTest, SettingsReplaceTheBuiltInCredentials)
     EXPECT_EQ(Analytics::appKey(), "k2");
 }
 
-TEST_F(LaunchTest, IncomingAddressesAreAnsweredByTheSharingComponent)
+TEST_F(AppDelegateLaunchTest, IncomingAddressesAreAnsweredByTheSharingComponent)
 {
     AppDelegate& app = launch();
     EXPECT_TRUE(app.applicationOpenURL(QUrl("wx5e1a7b9c04d2f36e://platformId=wechat")));
@@ -398,13 +398,13 @@ TEST_F(LaunchTest, IncomingAddressesAreAnsweredByTheSharingComponent)
     EXPECT_FALSE(app.applicationOpenURL(QUrl()));
 }
 
-TEST_F(LaunchTest, OrientationsOfTheWindow)
+TEST_F(AppDelegateLaunchTest, OrientationsOfTheWindow)
 {
     AppDelegate& app = launch();
     EXPECT_EQ(app.applicationSupportedInterfaceOrientationsForWindow(app.window()), 26u);
 }
 
-TEST_F(LaunchTest, BecomingActiveIsToldToTheSharingComponent)
+TEST_F(AppDelegateLaunchTest, BecomingActiveIsToldToTheSharingComponent)
 {
     AppDelegate& app = launch();
     const int atLaunch = SocialShare::shared().becameActiveCount();
@@ -419,7 +419,7 @@ TEST_F(LaunchTest, BecomingActiveIsToldToTheSharingComponent)
 
 namespace {
 
-TEST_F(LaunchTest, ScreenshotsOfTheSplashAndTheFirstScreen)
+TEST_F(AppDelegateLaunchTest, ScreenshotsOfTheSplashAndTheFirstScreen)
 {
     RootScreens::loginScreenMaker() = [] {
         auto* screen = new ViewController;

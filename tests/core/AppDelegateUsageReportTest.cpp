@@ -11,7 +11,7 @@
 
 namespace {
 
-class UsageReportTest : public LaunchFixture
+class AppDelegateUsageReportTest : public LaunchFixture
 {
 protected:
     const QString install = apiPath("/yarroAppLoadServlet");
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(UsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
+TEST_F(AppDelegateUsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
 {
     struct Launch
     {
@@ -81,7 +81,7 @@ TEST_F(UsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
     }
 }
 
-TEST_F(UsageReportTest, StartUpReportBodies)
+TEST_F(AppDelegateUsageReportTest, StartUpReportBodies)
 {
     struct Case
     {
@@ -110,7 +110,7 @@ TEST_F(UsageReportTest, StartUpReportBodies)
     }
 }
 
-TEST_F(UsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
+TEST_F(AppDelegateUsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
 {
     defaults().setBool("firstDownLoadV1.0.0", true);
     defaults().setString("LoadKey", "");
@@ -120,7 +120,7 @@ TEST_F(UsageReportTest, AnEmptyStoredKeySendsNoStartUpReport)
     EXPECT_TRUE(requestsTo(install).isEmpty());
 }
 
-TEST_F(UsageReportTest, ValuesCannotAddOrChangeFields)
+TEST_F(AppDelegateUsageReportTest, ValuesCannotAddOrChangeFields)
 {
     defaults().setBool("firstDownLoadV1.0.0", true);
     defaults().setString("LoadKey", "k&userid=admin");
@@ -145,12 +145,12 @@ TEST_F(UsageReportTest, ValuesCannotAddOrChangeFields)
 }
 
 // The time-used report: each resign-active asks for the service time and reports with it.
-class TimeUsedTest : public UsageReportTest
+class AppDelegateTimeUsedTest : public AppDelegateUsageReportTest
 {
 protected:
     void SetUp() override
     {
-        UsageReportTest::SetUp();
+        AppDelegateUsageReportTest::SetUp();
         defaults().setBool("firstDownLoadV1.0.0", true);
         defaults().setString("LoadKey", "K-42");
         defaults().setString("Loadversion", "1.1.2");
@@ -163,7 +163,7 @@ protected:
     void becomeActive() { delegate().window()->show(); }
 };
 
-TEST_F(TimeUsedTest, ReportFollowsTheServiceTime)
+TEST_F(AppDelegateTimeUsedTest, ReportFollowsTheServiceTime)
 {
     struct Case
     {
@@ -202,7 +202,7 @@ TEST_F(TimeUsedTest, ReportFollowsTheServiceTime)
     }
 }
 
-TEST_F(TimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport)
+TEST_F(AppDelegateTimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport)
 {
     resignActive();           // t = 0: first timer
     advance(50000);
@@ -236,7 +236,7 @@ TEST_F(TimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport
     EXPECT_EQ(requestsTo(serverTime).size(), 4);
 }
 
-TEST_F(TimeUsedTest, FocusAloneIsNoLifecycleEvent)
+TEST_F(AppDelegateTimeUsedTest, FocusAloneIsNoLifecycleEvent)
 {
     QWidget other;
     other.show();
@@ -248,7 +248,7 @@ TEST_F(TimeUsedTest, FocusAloneIsNoLifecycleEvent)
     EXPECT_EQ(delegate().analysisTimer(), nullptr);
 }
 
-TEST_F(TimeUsedTest, MinimisingIsResigningActive)
+TEST_F(AppDelegateTimeUsedTest, MinimisingIsResigningActive)
 {
     delegate().window()->showMinimized();
     flushEvents();

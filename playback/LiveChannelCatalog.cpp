@@ -1,0 +1,163 @@
+#include "LiveChannelCatalog.h"
+
+#include "AppConfig.h"
+#include "Json.h"
+#include "NetWorkPaser.h"
+#include "PropertyList.h"
+#include "RequestEnvelope.h"
+#include "Storage.h"
+
+#include <QVariant>
+
+namespace {
+
+struct Category
+{
+    const char16_t* label;
+    const char16_t* typeCode;
+    const char16_t* cacheFile;
+};
+
+constexpr Category kCategories[] = {
+    {u"全国", u"1", u"all.plist"},
+    {u"央视", u"2", u"cctv.plist"},
+    {u"卫视", u"3", u"weishi.plist"},
+    {u"地方台", u"4", u"difangtai.plist"},
+};
+
+const Category* categoryOf(const QString& backTpye)
+{
+    for (const Category& category : kCategories) {
+        if (backTpye == QStringView(category.label))
+            return &category;
+    }
+    return nullptr;
+}
+
+const QStringList& cctvIds()
+{
+    static const QStringList ids = {"601", "602", "603", "604", "605", "606", "607", "608", "609",
+                                    "610", "11",  "612", "613", "13",  "614", "15",  "619"};
+    return ids;
+}
+
+const QStringList& weishiIds()
+{
+    static const QStringList ids = {"631", "632", "633", "637", "621", "657", "638", "653", "36", "50",
+                                    "643", "673", "47",  "45",  "665", "651", "49",  "52",  "35", "44",
+                                    "46",  "59",  "58",  "654", "634", "642", "30",  "65"};
+    return ids;
+}
+
+const QStringList& allIds()
+{
+    static const QStringList ids = cctvIds()
+        + QStringList{"631", "632", "633", "637", "621", "605", "619", "657", "638", "653",
+                      "36",  "50",  "643", "673", "47",  "45",  "665", "651", "49",  "52",
+                      "35",  "44",  "46",  "59",  "58",  "654", "634", "642", "30",  "65"};
+    return ids;
+}
+
+} // namespace
+
+QString LiveChannelCatalog::typeCode(const QString& backTpye)
+{
+    const Category* category = categoryOf(backTpye);
+    return category ? QString::fromUtf16(category->typeCode) : QStringLiteral("1");
+}
+
+std::optional<QString> LiveChannelCatalog::cacheFileName(const QString& backTpye)
+{
+    const Category* category = categoryOf(backTpye);
+    if (!category)
+        return std::nullopt;
+    return QString::fromUtf16(category->cacheFile);
+}
+
+QString LiveChannelCatalog::cachePath(const QString& fileName)
+{
+    return Storage::documentsPath() + u'/' + fileName;
+}
+
+void LiveChannelCatalog::requestChannelList(QObject* context, const QString& typeCode, NetWorkCallBack callBack)
+{
+    RequestEnvelope::post(QStringLiteral("%1%2").arg(AppConfig::apiBaseUrl(), QStringLiteral("/channelList")),
+                          RequestEnvelope::paramText({{QStringLiteral("type"), typeCode}}), context,
+                          std::move(callBack));
+}
+
+bool LiveChannelCatalog::isSuccess(const QJsonValue& reply)
+{
+    return reply.isObject() && Json::count(reply) > 0 && Json::intValue(reply, QStringLiteral("status")) == 0;
+}
+
+QList<LiveChannelListModel> LiveChannelCatalog::channelsOf(const QJsonValue& reply)
+{
+    const QJsonValue datas = Json::value(reply, QStringLiteral("datas"));
+    QList<LiveChannelListModel> channels;
+    if (const auto portal = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+            Json::value(datas, QStringLiteral("zhujiang")), QStringLiteral("zhujiang")))
+        channels += *portal;
+    if (const auto south = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
+            Json::value(datas, QStringLiteral("southRibao")), QStringLiteral("south")))
+        channels += *south;
+    return channels;
+}
+
+std::optional<QJsonObject> LiveChannelCatalog::readCache(const QString& backTpye)
+{
+    const auto fileName = cacheFileName(backTpye);
+    if (!fileName)
+        return std::nullopt;
+    const auto stored = PropertyList::readFile(cachePath(*fileName));
+    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return QJsonObject::fromVariantMap(stored->toMap());
+}
+
+bool LiveChannelCatalog::writeCache(const QString& backTpye, const QJsonObject& reply)
+{
+    const auto fileName = cacheFileName(backTpye);
+    if (!fileName)
+        return false;
+    return PropertyList::writeFile(cachePath(*fileName), reply.toVariantMap());
+}
+
+std::optional<QString> LiveChannelCatalog::portalCacheFileName(const QString& backTpye)
+{
+    const Category* category = categoryOf(backTpye);
+    if (!category || backTpye == u"地方台")
+        return std::nullopt;
+    return QString::fromUtf16(category->cacheFile);
+}
+
+bool LiveChannelCatalog::writePortalCache(const QString& backTpye, const QJsonArray& servicelist)
+{
+    const auto fileName = portalCacheFileName(backTpye);
+    if (!fileName)
+        return false;
+    return PropertyList::writeFile(cachePath(*fileName), servicelist.toVariantList());
+}
+
+QStringList LiveChannelCatalog::keptPortalIds(const QString& backTpye)
+{
+    if (backTpye == u"央视")
+        return cctvIds();
+    if (backTpye == u"卫视")
+        return weishiIds();
+    if (backTpye == u"全国")
+        return allIds();
+    return {};
+}
+
+QList<LiveChannelListModel> LiveChannelCatalog::filteredByCategory(const QList<LiveChannelListModel>& channels,
+                                                                   const QString& backTpye)
+{
+    const QStringList kept = keptPortalIds(backTpye);
+    QList<LiveChannelListModel> result;
+    for (const LiveChannelListModel& channel : channels) {
+        if (channel.channelId && kept.contains(*channel.channelId))
+            result.append(channel);
+    }
+    return result;
+}

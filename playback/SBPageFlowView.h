@@ -1,0 +1,135 @@
+#pragma once
+
+#include "ImageView.h"
+#include "View.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+class SBPageFlowViewDataSource;
+class SBPageFlowViewDelegate;
+class ScrollView;
+
+// A looping, paged cover flow: one page in the centre at full size and opacity, its neighbours
+// at the sides, smaller and fainter, and paging past the last page comes back to the first.
+//
+// However many pages there are, the flow holds five page views: three in view (previous,
+// current, next) and two in reserve (two before and two after the current page). The data
+// source gives all five at a reload (one with a single page); after that each page move refills
+// one reserve view through the delegate. Every page view carries the tag 50 + its page index.
+//
+// The paging scroll view is one page wide, centred; the neighbours stand outside it. Only the
+// centre page takes touches: a drag there moves the pages, a tap there selects the centre page.
+// Touches on the neighbours reach nothing of the flow.
+class SBPageFlowView : public View
+{
+    Q_OBJECT
+public:
+    explicit SBPageFlowView(const QRectF& frame, QWidget* parent = nullptr);
+    ~SBPageFlowView() override;
+
+    // Neither is owned; a data source or delegate that is a QObject is forgotten when it goes.
+    void setDataSource(SBPageFlowViewDataSource* dataSource);
+    SBPageFlowViewDataSource* dataSource() const;
+    void setDelegate(SBPageFlowViewDelegate* delegate);
+    SBPageFlowViewDelegate* delegate() const;
+
+    // Opacity and size factor of a page one page width or more from the centre (1 at first).
+    double minimumPageAlpha() const { return m_minimumPageAlpha; }
+    void setMinimumPageAlpha(double alpha) { m_minimumPageAlpha = alpha; }
+    double minimumPageScale() const { return m_minimumPageScale; }
+    void setMinimumPageScale(double scale) { m_minimumPageScale = scale; }
+
+    // The centre page; kept across reloads while the new count still has it, page 0 otherwise.
+    qint64 currentPageIndex() const { return m_currentPageIndex; }
+    void setCurrentPageIndex(qint64 index) { m_currentPageIndex = index; }
+
+    // Shown when there are no pages (none unless set); the flow takes it.
+    ImageView* defaultImageView() const { return m_defaultImageView; }
+    void setDefaultImageView(ImageView* view);
+
+    // Asks the data source again, at the next layout pass (or at layoutIfNeeded).
+    void reloadData();
+    void layoutIfNeeded();
+
+    // Always null: the data source makes a new view each time it is asked.
+    View* dequeueReusableCell() const { return nullptr; }
+    // Adds a view to the reserve.
+    void queueReusableCell(View* cell);
+    // The centre page's view (the only one with a single page), null without pages.
+    View* cellForItemAtCurrentIndex() const;
+    // An index wrapped once: below 0 the last page, the page count or more page 0.
+    qint64 validPageValue(qint64 value) const;
+
+    // An animated move to the next page (the flow never scrolls by itself).
+    void scrollToNextPage();
+
+    // The scroll view's calls: every move, and a scroll coming to rest.
+    void scrollViewDidScroll();
+    void scrollViewDidEndDecelerating();
+    // A tap on the centre page.
+    void handleTapGesture();
+
+    ScrollView* scrollView() const { return m_scrollView; }
+    QSizeF pageSize() const { return m_pageSize; }
+    qint64 pageCount() const { return m_pageCount; }
+    // The views in view (previous, current, next) and in reserve (current - 2, current + 2).
+    QList<View*> inUseCells() const;
+    QList<View*> reusableCells() const;
+    // A page view's frame in the scroll view's content (pages stand side by side from 0).
+    QRectF contentFrameOf(const View* cell) const;
+    // The opacity a page view is drawn with (its own drawing and its children's).
+    static double pageAlphaOf(const View* cell);
+
+    static constexpr int pageTagBase = 50;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void initialize();
+    void reload();
+    void loadViews();
+    View* makeCell(qint64 index);
+    void refreshAppearance();
+    void moveForward();
+    void moveBackward();
+    void placeScrollView();
+    void setContentFrame(View* cell, const QRectF& frame);
+    void moveCellTo(View* cell, double x);
+    void placeCell(View* cell);
+    void placeCells();
+    void showCell(View* cell);
+    void hideCell(View* cell);
+    void dropCell(View* cell);
+    static void setPageAlpha(View* cell, double alpha);
+    void scheduleLayout();
+    double pageWidthExtra() const;
+
+    View* m_container = nullptr;
+    ScrollView* m_scrollView = nullptr;
+    SBPageFlowViewDataSource* m_dataSource = nullptr;
+    QPointer<QObject> m_dataSourceObject;
+    bool m_dataSourceIsObject = false;
+    SBPageFlowViewDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+
+    double m_minimumPageAlpha = 1.0;
+    double m_minimumPageScale = 1.0;
+    qint64 m_currentPageIndex = 0;
+    QPointer<ImageView> m_defaultImageView;
+
+    QSizeF m_pageSize;
+    qint64 m_pageCount = 0;
+    int m_visibleLength = 0;  // how many views of m_inUseCells the appearance refresh walks
+    QList<QPointer<View>> m_inUseCells;
+    QList<QPointer<View>> m_reusableCells;
+    QHash<const View*, QRectF> m_contentFrames;
+    bool m_needsReload = false;
+    bool m_layoutPosted = false;
+};

@@ -1,0 +1,3 @@
+#include "SBPageFlowViewDataSource.h"
+
+SBPageFlowViewDataSource::~SBPageFlowViewDataSource() = default;

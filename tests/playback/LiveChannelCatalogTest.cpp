@@ -1,0 +1,149 @@
+// Categories, the channel-list reply, the category caches and the portal's id lists.
+#include "LiveChannelCatalog.h"
+
+#include "Json.h"
+#include "PropertyList.h"
+#include "Storage.h"
+#include "YarroTest.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+class LiveChannelCatalogTest : public YarroTest
+{
+protected:
+    static QJsonObject object(const char* json) { return Json::read(QByteArray(json)).toObject(); }
+    static QByteArray fileBytes(const QString& name)
+    {
+        QFile file(LiveChannelCatalog::cachePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+const char* kReply = R"({"status":0,"datas":{
+    "zhujiang":[{"id":601,"imageLink":"http://i/1.png","name":"CCTV-1","posterLink":"http://p/1.jpg"},
+                {"id":"602","imageLink":"http://i/2.png","name":"CCTV-2","posterLink":"http://p/2.jpg"}],
+    "southRibao":[{"channelId":"0123","channelLogo":"http://i/s.png","channelName":"南方卫视","screenshotUrl":"http://p/s.jpg"}]}})";
+
+TEST_F(LiveChannelCatalogTest, LabelsChooseTypeCodeAndCacheFile)
+{
+    struct Case
+    {
+        QString label;
+        QString code;
+        std::optional<QString> file;
+        std::optional<QString> portalFile;
+    };
+    const QList<Case> cases = {
+        {"全国", "1", "all.plist", "all.plist"},
+        {"央视", "2", "cctv.plist", "cctv.plist"},
+        {"卫视", "3", "weishi.plist", "weishi.plist"},
+        {"地方台", "4", "difangtai.plist", std::nullopt},
+        {"全国 ", "1", std::nullopt, std::nullopt},
+        {"", "1", std::nullopt, std::nullopt},
+        {"体育", "1", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LiveChannelCatalog::typeCode(c.label), c.code) << c.label.toStdString();
+        EXPECT_EQ(LiveChannelCatalog::cacheFileName(c.label), c.file) << c.label.toStdString();
+        EXPECT_EQ(LiveChannelCatalog::portalCacheFileName(c.label), c.portalFile) << c.label.toStdString();
+    }
+}
+
+TEST_F(LiveChannelCatalogTest, RepliesGivePortalChannelsThenRegionalOnes)
+{
+    const QList<LiveChannelListModel> channels = LiveChannelCatalog::channelsOf(Json::read(kReply));
+    ASSERT_EQ(channels.size(), 3);
+    EXPECT_EQ(channels[0].channelName, QStringLiteral("CCTV-1"));
+    EXPECT_EQ(channels[0].channelType, QStringLiteral("zhujiang"));
+    EXPECT_EQ(channels[0].channelIdJson, QJsonValue(601));
+    EXPECT_EQ(channels[1].channelId, QStringLiteral("602"));
+    EXPECT_EQ(channels[2].channelName, QStringLiteral("南方卫视"));
+    EXPECT_EQ(channels[2].channelType, QStringLiteral("south"));
+    EXPECT_EQ(channels[2].channelPosterLink, QStringLiteral("http://p/s.jpg"));
+
+    const auto southOnly = LiveChannelCatalog::channelsOf(
+        Json::read(R"({"datas":{"southRibao":[{"channelId":"1"},{"channelId":"2"}]}})"));
+    ASSERT_EQ(southOnly.size(), 2);
+    EXPECT_EQ(southOnly[1].channelType, QStringLiteral("south"));
+
+    for (const char* json : {"{}", R"({"datas":null})", R"({"datas":{"zhujiang":{},"southRibao":"x"}})", "[]"})
+        EXPECT_TRUE(LiveChannelCatalog::channelsOf(Json::read(json)).isEmpty()) << json;
+
+    // A missing status counts as 0; any other status, an empty reply or a list does not count.
+    EXPECT_TRUE(LiveChannelCatalog::isSuccess(Json::read(R"({"datas":{}})")));
+    EXPECT_TRUE(LiveChannelCatalog::isSuccess(Json::read(R"({"status":"0"})")));
+    for (const char* json : {"{}", R"({"status":1})", R"({"status":"2x"})", R"([{"status":0}])"})
+        EXPECT_FALSE(LiveChannelCatalog::isSuccess(Json::read(json))) << json;
+    EXPECT_FALSE(LiveChannelCatalog::isSuccess(QJsonValue(QJsonValue::Undefined)));
+}
+
+TEST_F(LiveChannelCatalogTest, TheCacheKeepsTheWholeReplyWithItsTypes)
+{
+    const QJsonObject reply = object(kReply);
+    ASSERT_TRUE(LiveChannelCatalog::writeCache("央视", reply));
+    // A real property list in the Documents folder.
+    const auto stored = PropertyList::fromData(fileBytes("cctv.plist"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toMap().value("datas").toMap().value("zhujiang").toList().size(), 2);
+
+    const auto read = LiveChannelCatalog::readCache("央视");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read), LiveChannelCatalog::channelsOf(reply));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read)[0].channelIdJson, QJsonValue(601));
+    // Other categories keep their own files.
+    EXPECT_FALSE(LiveChannelCatalog::readCache("卫视"));
+    // A label outside the four keeps nothing.
+    EXPECT_FALSE(LiveChannelCatalog::writeCache("体育", reply));
+    EXPECT_FALSE(LiveChannelCatalog::readCache("体育"));
+}
+
+TEST_F(LiveChannelCatalogTest, AReplyThatIsNoPropertyListKeepsTheOldCache)
+{
+    ASSERT_TRUE(LiveChannelCatalog::writeCache("全国", object(kReply)));
+    const QByteArray before = fileBytes("all.plist");
+    EXPECT_FALSE(LiveChannelCatalog::writeCache("全国", object(R"({"status":0,"datas":{"zhujiang":[{"id":null}]}})")));
+    EXPECT_EQ(fileBytes("all.plist"), before);
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*LiveChannelCatalog::readCache("全国")).size(), 3);
+}
+
+TEST_F(LiveChannelCatalogTest, ADamagedCacheReadsAsNone)
+{
+    for (const QByteArray& bytes : {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a"), QByteArray(),
+                                    QByteArray("bplist00garbage"), PropertyList::toXml(QVariantList{1, 2})}) {
+        ASSERT_TRUE(Storage::writeFileAtomically(LiveChannelCatalog::cachePath("weishi.plist"), bytes));
+        EXPECT_FALSE(LiveChannelCatalog::readCache("卫视")) << bytes.toStdString();
+    }
+}
+
+TEST_F(LiveChannelCatalogTest, PortalIdsAreComparedAsTexts)
+{
+    EXPECT_EQ(LiveChannelCatalog::keptPortalIds("央视").size(), 17);
+    EXPECT_EQ(LiveChannelCatalog::keptPortalIds("卫视").size(), 28);
+    EXPECT_EQ(LiveChannelCatalog::keptPortalIds("全国").size(), 47);
+    EXPECT_TRUE(LiveChannelCatalog::keptPortalIds("地方台").isEmpty());
+
+    QList<LiveChannelListModel> channels;
+    for (const char* id : {"611", "11", "605", "631", "9999", "65"}) {
+        LiveChannelListModel channel;
+        channel.channelId = QString::fromLatin1(id);
+        channels.append(channel);
+    }
+    channels.append(LiveChannelListModel{});  // no id
+    const auto ids = [](const QList<LiveChannelListModel>& list) {
+        QStringList out;
+        for (const LiveChannelListModel& c : list)
+            out << c.channelId.value_or("-");
+        return out;
+    };
+    EXPECT_EQ(ids(LiveChannelCatalog::filteredByCategory(channels, "央视")), (QStringList{"11", "605"}));
+    EXPECT_EQ(ids(LiveChannelCatalog::filteredByCategory(channels, "卫视")), (QStringList{"631", "65"}));
+    // 605 is listed twice for "全国" but kept once.
+    EXPECT_EQ(ids(LiveChannelCatalog::filteredByCategory(channels, "全国")), (QStringList{"11", "605", "631", "65"}));
+    EXPECT_TRUE(LiveChannelCatalog::filteredByCategory(channels, "地方台").isEmpty());
+    EXPECT_TRUE(LiveChannelCatalog::filteredByCategory(channels, "other").isEmpty());
+}
+
+} // namespace

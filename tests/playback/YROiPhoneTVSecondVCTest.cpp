@@ -1,0 +1,647 @@
+// The live channel screen against the loopback back end, portal and regional source; the
+// streams are ffmpeg-made HLS played by the real media engine.
+#include "LiveScreenFixture.h"
+
+#include "Button.h"
+#include "FMGVideoPlayView.h"
+#include "ImageView.h"
+#include "JYMaskView.h"
+#include "Label.h"
+#include "LiveChannelCatalog.h"
+#include "MediaPlayer.h"
+#include "SBPageFlowView.h"
+#include "ScrollView.h"
+#include "TableView.h"
+#include "TestMedia.h"
+#include "TestWidgets.h"
+#include "Toast.h"
+#include "VideoSurface.h"
+#include "ViewTag.h"
+#include "Window.h"
+#include "YROiPhoneTVMiddleCell.h"
+#include "YROiPhoneTVSecondCell.h"
+#include "YROiPhoneTVSecondVC.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+namespace {
+
+class YROiPhoneTVSecondVCTest : public LiveScreenTest
+{
+protected:
+    YROiPhoneTVSecondVC* open(const QString& label)
+    {
+        auto* screen = new YROiPhoneTVSecondVC;
+        screen->setBackTpye(label);
+        guarded = present(screen);
+        return screen;
+    }
+    // Opens a category and waits until its list and the guest token have come.
+    YROiPhoneTVSecondVC* openLoaded(const QString& label, int channels)
+    {
+        YROiPhoneTVSecondVC* screen = open(label);
+        EXPECT_TRUE(waitFor([&] {
+            return screen->leftChannelDataArr().size() == channels && screen->tokenStr().has_value();
+        }));
+        flushEvents();
+        return screen;
+    }
+    static QStringList channelNames(YROiPhoneTVSecondVC* screen, const QList<LiveChannelListModel>& list)
+    {
+        QStringList names;
+        for (const LiveChannelListModel& channel : list)
+            names << channel.channelName.value_or("-");
+        return names;
+    }
+    static QStringList tableNames(YROiPhoneTVSecondVC* screen)
+    {
+        QStringList names;
+        TableView* table = screen->leftTableView();
+        table->layoutIfNeeded();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            auto* cell = qobject_cast<YROiPhoneTVSecondCell*>(table->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
+            names << (cell ? cell->tvNameLb()->text() : QStringLiteral("?"));
+        }
+        return names;
+    }
+    static QList<int> pageTags(YROiPhoneTVSecondVC* screen)
+    {
+        screen->flowView()->layoutIfNeeded();
+        QList<int> tags;
+        for (View* cell : screen->flowView()->inUseCells())
+            tags << tag(cell);
+        return tags;
+    }
+    static void tapCentrePage(YROiPhoneTVSecondVC* screen)
+    {
+        screen->flowView()->layoutIfNeeded();
+        tap(screen->flowView()->scrollView());
+    }
+    // The cover flow scrolled one page on and come to rest.
+    static void scrollOnePage(YROiPhoneTVSecondVC* screen)
+    {
+        ScrollView* scroll = screen->flowView()->scrollView();
+        scroll->setContentOffset(QPointF(2 * scroll->width(), 0));
+        screen->flowView()->scrollViewDidEndDecelerating();
+    }
+    static void tapRow(TableView* table, int row)
+    {
+        table->layoutIfNeeded();
+        tap(table->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
+    }
+    static QStringList programmeTitles(YROiPhoneTVSecondVC* screen)
+    {
+        QStringList titles;
+        for (const LiveListModel& row : screen->liveProgramArr())
+            titles << row.liveListEventName.value_or("-");
+        return titles;
+    }
+    bool firstFrame(YROiPhoneTVSecondVC* screen)
+    {
+        return waitFor([&] { return screen->fmVideoPlayer()->playerLayer()->framesRendered() > 0; });
+    }
+    bool pictureOfSize(YROiPhoneTVSecondVC* screen, QSize size)
+    {
+        return waitFor([&] { return screen->fmVideoPlayer()->player()->videoSize() == size; });
+    }
+    QString variantUrl(int n) const { return portal.variantsUrl() + '/' + TestMedia::variantPath(n); }
+    // A portal channel whose play link is a master playlist of the test variants.
+    QString addPlayableChannel(const QString& id, const QString& name, int variants)
+    {
+        const QString playLink =
+            portal.servePlaylist(id + ".m3u8", TestMedia::masterPlaylist(variants, portal.variantsUrl()));
+        portal.addChannel(id, name, playLink);
+        return playLink;
+    }
+    void serveMedia()
+    {
+        ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+        ASSERT_TRUE(TestMedia::variantsAvailable()) << TestMedia::errorText().toStdString();
+        portal.serveMedia();
+    }
+    int guideRequests() const { return int(portal.peer().requestsTo(FakeLivePortal::currentEventListPath()).size()); }
+    int playRequests() const { return int(portal.peer().requestsTo(FakeLivePortal::tvPlayPath()).size()); }
+
+    QPointer<YROiPhoneTVSecondVC> guarded;
+};
+
+TEST_F(YROiPhoneTVSecondVCTest, ACategoryOpensWithItsListCacheAndTheFirstChannelsGuide)
+{
+    answerChannelList(channelListReply({portalChannel(601, "CCTV-1"), portalChannel("602", "CCTV-2")},
+                                       {southChannel("0123", "南方卫视")}));
+    portal.setProgramme("601", {{"19:00", "新闻联播"}, {"19:30", "焦点访谈"}});
+    YROiPhoneTVSecondVC* screen = open("央视");
+    ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().size() == 2; }));
+
+    const auto lists = backEnd.requestsTo(channelListPath());
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(typeCodeOf(lists[0]), QStringLiteral("type=2"));
+    EXPECT_EQ(findByName<Label>(screen, "titleLabel")->text(), QStringLiteral("央视"));
+
+    const QStringList names = {"CCTV-1", "CCTV-2", "南方卫视"};
+    EXPECT_EQ(tableNames(screen), names);
+    EXPECT_EQ(channelNames(screen, screen->liveKeepDataArr()), names);
+    EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), names);
+    EXPECT_EQ(screen->leftTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+    EXPECT_EQ(pageTags(screen), (QList<int>{52, 50, 51}));
+
+    // The first channel's guide, asked with the id in the type the list gave it.
+    ASSERT_EQ(guideRequests(), 1);
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath())[0],
+              (QJsonObject{{"id", 601}, {"terminal_type", "1"}, {"count", "100"}}));
+    EXPECT_EQ(programmeTitles(screen), (QStringList{"新闻联播", "焦点访谈"}));
+    screen->middleTableView()->layoutIfNeeded();
+    auto* row = qobject_cast<YROiPhoneTVMiddleCell*>(screen->middleTableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->timeLb()->text(), QStringLiteral("19:00-19:00"));
+    EXPECT_EQ(row->tvNameLb()->text(), QStringLiteral("新闻联播"));
+    EXPECT_FALSE(screen->middleLb()->isVisible());
+
+    // The guest login sent the device identifier; the whole reply is kept for the next opening.
+    ASSERT_EQ(portal.bodiesTo(FakeLivePortal::guestLoginPath()).size(), 1);
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::guestLoginPath())[0].value("deviceID").toString().size(), 36);
+    const auto cached = LiveChannelCatalog::readCache("央视");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*cached), screen->liveKeepDataArr());
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
+{
+    answerChannelList(channelListReply({portalChannel("631", "湖南卫视"), portalChannel("632", "浙江卫视")}));
+    YROiPhoneTVSecondVC* first = openLoaded("卫视", 2);
+    first->gobackAction();
+    advance(1000);
+    ASSERT_TRUE(guarded.isNull());
+
+    // The back end now fails, late.
+    answerChannelList(QJsonObject{{"status", 1}});
+    backEnd.hold(channelListPath());
+    const int guides = guideRequests();
+    YROiPhoneTVSecondVC* second = open("卫视");
+    EXPECT_EQ(tableNames(second), (QStringList{"湖南卫视", "浙江卫视"}));
+    EXPECT_EQ(second->leftTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+    EXPECT_TRUE(second->middleLb()->isVisible());
+    EXPECT_EQ(second->middleLb()->text(), QStringLiteral("获取节目列表中..."));
+    EXPECT_EQ(guideRequests(), guides);  // none for a stored list
+
+    ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+    backEnd.releaseHeld(channelListPath());
+    ASSERT_TRUE(waitFor([&] { return second->tokenStr().has_value(); }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(tableNames(second), (QStringList{"湖南卫视", "浙江卫视"}));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*LiveChannelCatalog::readCache("卫视")).size(), 2);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitchesVariants)
+{
+    serveMedia();
+    const QString playLink = addPlayableChannel("601", "CCTV-1", 3);
+    answerChannelList(channelListReply({portalChannel(601, "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 2);
+    EXPECT_FALSE(screen->episodePlayTypeBtn()->isVisible());
+
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen)) << screen->fmVideoPlayer()->player()->errorText().toStdString();
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath()),
+              (QList<QJsonObject>{{{"token", "guest-token"}, {"id", 601}, {"terminal_type", "1"}}}));
+    EXPECT_TRUE(screen->fmVideoPlayer()->isVisible());
+    EXPECT_EQ(screen->fmVideoPlayer()->geometry(), screen->rect());
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-1"));
+    EXPECT_TRUE(screen->fmVideoPlayer()->playOrPauseBtn()->isSelected());
+    // The last of three variants plays; the menu offers it, the second and the master playlist.
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(3)));
+    EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(3)));
+    EXPECT_EQ(screen->selectUrlArr(), (QStringList{variantUrl(3), variantUrl(2), playLink}));
+    EXPECT_TRUE(screen->episodePlayTypeBtn()->isVisible());
+    EXPECT_EQ(screen->episodePlayTypeBtn()->title(), QStringLiteral("畅清"));
+
+    tap(screen->episodePlayTypeBtn());
+    EXPECT_TRUE(screen->episodePlayTypeBtn()->isSelected());
+    EXPECT_TRUE(screen->blackView()->isVisible());
+    EXPECT_EQ(screen->blackView()->parentWidget(), window());
+    EXPECT_EQ(screen->episodePlayTypeArr(), (QStringList{"畅清", "高清", "自适应"}));
+    EXPECT_EQ(screen->episodePlayTypeTableView()->frame(), QRectF(667 - 90, 1, 90, 105));
+    EXPECT_EQ(screen->episodePlayTypeTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+
+    tapRow(screen->episodePlayTypeTableView(), 1);
+    EXPECT_FALSE(screen->blackView()->isVisible());
+    EXPECT_FALSE(screen->episodePlayTypeBtn()->isSelected());
+    EXPECT_EQ(screen->episodePlayTypeBtn()->title(), QStringLiteral("高清"));
+    EXPECT_EQ(screen->firstPath(), 1);
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
+    EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(2)));
+    EXPECT_GT(screen->fmVideoPlayer()->player()->rate(), 0.0);
+
+    // The menu opens on the row now playing; "自适应" plays the master playlist.
+    tap(screen->episodePlayTypeBtn());
+    EXPECT_EQ(screen->episodePlayTypeTableView()->indexPathForSelectedRow(), IndexPath::forRow(1, 0));
+    tapRow(screen->episodePlayTypeTableView(), 2);
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(playLink));
+    EXPECT_TRUE(firstFrame(screen));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, TwoFastChannelTapsEndOnTheSecondChannel)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    addPlayableChannel("602", "CCTV-2", 2);
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2"),
+                                        portalChannel("603", "CCTV-3")}));
+    // The first channel's playlist and every guide wait until the test lets them go.
+    portal.peer().hold("/live/601.m3u8");
+    portal.peer().hold(FakeLivePortal::currentEventListPath());
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 3);
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount(FakeLivePortal::currentEventListPath()) == 1; }));
+
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount("/live/601.m3u8") == 1; }));
+    EXPECT_TRUE(screen->isClickPlayerButton());
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-1"));
+
+    // On to the next channel and tap again, before the first one's stream has come.
+    scrollOnePage(screen);
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount(FakeLivePortal::currentEventListPath()) == 2; }));
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return playRequests() == 2; })) << "a play request per tap once the first reply came";
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath())[1].value("id"), QJsonValue("602"));
+    ASSERT_TRUE(firstFrame(screen));
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
+
+    // The late replies of the first channel change nothing.
+    portal.peer().releaseHeld(FakeLivePortal::currentEventListPath(), 1);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    portal.peer().releaseHeld(FakeLivePortal::currentEventListPath(), 0);
+    portal.peer().releaseHeld("/live/601.m3u8");
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-2"));
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
+    EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(2)));
+    EXPECT_EQ(programmeTitles(screen), QStringList{"二台节目"});
+    EXPECT_EQ(screen->selectUrlArr().first(), variantUrl(2));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, TwoQuickTapsSendOnePlayRequest)
+{
+    portal.addChannel("601", "CCTV-1", portal.servePlaylist("601.m3u8", ""));
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    portal.peer().hold(FakeLivePortal::tvPlayPath());
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount(FakeLivePortal::tvPlayPath()) == 1; }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(playRequests(), 1);
+    EXPECT_FALSE(screen->isClickPlayerButton());
+
+    portal.peer().stopHolding(FakeLivePortal::tvPlayPath());
+    portal.peer().releaseHeld(FakeLivePortal::tvPlayPath());
+    ASSERT_TRUE(waitFor([&] { return screen->isClickPlayerButton(); }));
+    screen->Action();
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return playRequests() == 2; }));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ARegionalChannelPlaysItsSourcesStreamWithoutAMenu)
+{
+    serveMedia();
+    south.addChannel(123, "南方卫视", " " + portal.mediaUrl(TestMedia::livePath()) + "\r\n");
+    south.setProgramme(123, {{"2016-06-03 19:30:00", "晚间新闻"}});
+    clock().setCurrentDateTime(QDateTime(QDate(2016, 6, 3), QTime(18, 0)));
+    answerChannelList(channelListReply({}, {southChannel("0123", "南方卫视")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("地方台", 1);
+    ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().size() == 1; }));
+    const auto programme = south.peer().requestsTo(FakeRegionalSource::programPath());
+    ASSERT_EQ(programme.size(), 1);
+    EXPECT_EQ(programme[0].query.toString(), QStringLiteral("channelId=123&dateTime=2016-06-03"));
+    screen->middleTableView()->layoutIfNeeded();
+    auto* row = qobject_cast<YROiPhoneTVMiddleCell*>(screen->middleTableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->timeLb()->text(), QStringLiteral("19:30-19:30"));
+
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen));
+    EXPECT_EQ(south.peer().requestsTo(FakeRegionalSource::sourcePath())[0].query.toString(), QStringLiteral("channelId=123"));
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("南方卫视"));
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(portal.mediaUrl(TestMedia::livePath())));
+    EXPECT_FALSE(screen->episodePlayTypeBtn()->isVisible());
+    EXPECT_EQ(playRequests(), 0);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, AddressesThatAreNoWebAddressesAreNeverFetchedOrPlayed)
+{
+    // A regional stream of a local file, and a portal play link of one.
+    const QString secret = dataRoot() + "/secret.m3u8";
+    QDir().mkpath(dataRoot());
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#EXTM3U\n");
+    file.close();
+    south.addChannel(5, "本地", "file://" + secret);
+    portal.addChannel("601", "CCTV-1", "file://" + secret);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}, {southChannel("5", "本地")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("全国", 2);
+
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return playRequests() == 1 && screen->isClickPlayerButton(); }));
+    scrollOnePage(screen);
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->findChild<Toast*>() != nullptr; }));
+    EXPECT_EQ(screen->findChild<Toast*>()->text(), QStringLiteral("获取地址失败"));
+    waitFor([] { return false; }, 200);
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+    EXPECT_FALSE(screen->fmVideoPlayer()->player()->hasItem());
+    EXPECT_EQ(screen->episodePlayLb()->text(), QString());
+    EXPECT_TRUE(screen->isClickPlayerButton());
+}
+
+struct BrokenReply
+{
+    const char* name;
+    QByteArray body;
+};
+
+TEST_F(YROiPhoneTVSecondVCTest, BrokenPortalRepliesShowNothingStale)
+{
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    const QList<BrokenReply> plays = {
+        {"no serviceinfo", R"({"status":0})"},
+        {"serviceinfo of another type", R"({"serviceinfo":[{"playLink":"http://127.0.0.1:9/a.m3u8"}]})"},
+        {"playLink not a text", R"({"serviceinfo":{"name":"X","playLink":{"url":"http://127.0.0.1:9/a"}}})"},
+        {"not JSON", "<html>busy</html>"},
+        {"empty body", ""},
+    };
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    for (const BrokenReply& reply : plays) {
+        SCOPED_TRACE(reply.name);
+        portal.peer().on(FakeLivePortal::tvPlayPath(), Reply::json(reply.body));
+        const int before = playRequests();
+        tapCentrePage(screen);
+        ASSERT_TRUE(waitFor([&] { return playRequests() == before + 1 && screen->isClickPlayerButton(); }));
+        EXPECT_EQ(screen->episodePlayLb()->text(), QString());
+        EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+    }
+    // No playlist was ever asked for.
+    EXPECT_TRUE(portal.peer().requestsTo("/live/a.m3u8").isEmpty());
+
+    const QList<BrokenReply> guides = {
+        {"no servicelist", "{}"},
+        {"empty serviceinfo", R"({"servicelist":[{"serviceinfo":[]}]})"},
+        {"epginfo of another type", R"({"servicelist":[{"serviceinfo":[{"epginfo":"none"}]}]})"},
+        {"servicelist of another type", R"({"servicelist":{"serviceinfo":1}})"},
+    };
+    const Reply good = Reply::json(QJsonObject{{"servicelist", QJsonArray{QJsonObject{{"serviceinfo",
+        QJsonArray{QJsonObject{{"epginfo", QJsonArray{QJsonObject{{"eventName", "新闻"}}}}}}}}}}});
+    for (const BrokenReply& reply : guides) {
+        SCOPED_TRACE(reply.name);
+        portal.peer().onSequence(FakeLivePortal::currentEventListPath(), {good, Reply::json(reply.body)});
+        screen->getCurrentEventListDataNetworkRequestById(QJsonValue("601"));
+        ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().size() == 1; }));
+        screen->getCurrentEventListDataNetworkRequestById(QJsonValue("601"));
+        ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().isEmpty(); }));
+        EXPECT_TRUE(screen->middleLb()->isVisible());
+        EXPECT_EQ(screen->middleTableView()->numberOfRowsInSection(0), 0);
+    }
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, RegionalProgrammePagesWithoutRowsSayNoData)
+{
+    answerChannelList(channelListReply({}, {southChannel("7", "南方")}));
+    const QList<BrokenReply> pages = {
+        {"shorter than its 8 characters", "abc"},
+        {"nothing after them", "12345678"},
+        {"an object", "12345678{\"a\":1}"},
+        {"an empty list", "12345678[]"},
+        {"not JSON", "12345678<html>"},
+    };
+    for (const BrokenReply& page : pages) {
+        SCOPED_TRACE(page.name);
+        south.peer().on(FakeRegionalSource::programPath(), Reply::text(page.body));
+        YROiPhoneTVSecondVC* screen = openLoaded("地方台", 1);
+        ASSERT_TRUE(waitFor([&] { return screen->middleLb()->text() == QStringLiteral("暂无数据"); }));
+        EXPECT_TRUE(screen->middleLb()->isVisible());
+        EXPECT_TRUE(screen->liveProgramArr().isEmpty());
+        screen->gobackAction();
+        advance(1000);
+    }
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, AGuestLoginWithoutTokenLeavesPortalChannelsUntuned)
+{
+    for (const QByteArray& body : {QByteArray(R"({"token":""})"), QByteArray(R"({"token":null})"), QByteArray("[]")}) {
+        SCOPED_TRACE(body.toStdString());
+        portal.peer().on(FakeLivePortal::guestLoginPath(), Reply::json(body));
+        answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+        YROiPhoneTVSecondVC* screen = open("央视");
+        ASSERT_TRUE(waitFor([&] { return screen->middleLb()->text() == QStringLiteral("节目列表获取异常"); }));
+        ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 1; }));
+        EXPECT_FALSE(screen->tokenStr());
+        screen->episodePlayTypeBtn()->setTitle("高清");
+        tapCentrePage(screen);
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(playRequests(), 0);
+        EXPECT_EQ(screen->episodePlayTypeBtn()->title(), QStringLiteral("畅清"));
+        screen->gobackAction();
+        advance(1000);
+    }
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ChoosingARowRotatesTheReplyOrderIntoTheCoverFlow)
+{
+    QList<QJsonObject> channels;
+    for (int i = 0; i < 5; ++i)
+        channels << portalChannel(QString::number(601 + i), QStringLiteral("C%1").arg(i));
+    answerChannelList(channelListReply(channels));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 5);
+    // The first channel's guide, asked when the list came.
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
+    const int guides = guideRequests();
+
+    tapRow(screen->leftTableView(), 2);
+    EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), (QStringList{"C2", "C3", "C4", "C0", "C1"}));
+    EXPECT_EQ(channelNames(screen, screen->leftChannelDataArr()), (QStringList{"C0", "C1", "C2", "C3", "C4"}));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 0);
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == guides + 1; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath()).last().value("id"), QJsonValue("603"));
+
+    // A second choice rotates the reply order again, not the rotated one.
+    tapRow(screen->leftTableView(), 4);
+    EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), (QStringList{"C4", "C0", "C1", "C2", "C3"}));
+    EXPECT_EQ(pageTags(screen), (QList<int>{54, 50, 51}));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
+{
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* first = openLoaded("央视", 1);
+    first->gobackAction();
+    advance(1000);
+
+    answerChannelList(channelListReply({}));
+    YROiPhoneTVSecondVC* screen = open("央视");
+    EXPECT_EQ(screen->leftChannelDataArr().size(), 1);
+    const int guides = guideRequests();
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().isEmpty(); }));
+    EXPECT_TRUE(screen->liveChannelNewDataArr().isEmpty());
+    EXPECT_EQ(screen->leftTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(pageTags(screen).isEmpty());
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(guideRequests(), guides);
+    tapCentrePage(screen);
+    EXPECT_EQ(playRequests(), 0);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, TenThousandChannelsKeepFewLiveWidgets)
+{
+    QList<QJsonObject> channels;
+    for (int i = 0; i < 10000; ++i)
+        channels << portalChannel(i, QStringLiteral("频道%1").arg(i));
+    answerChannelList(channelListReply(channels));
+    YROiPhoneTVSecondVC* screen = openLoaded("全国", 10000);
+    screen->leftTableView()->setContentOffset(QPointF(0, 60 * 5000));
+    screen->leftTableView()->layoutIfNeeded();
+    EXPECT_LT(screen->leftTableView()->cellWidgetCount(), 30);
+    EXPECT_EQ(screen->flowView()->inUseCells().size() + screen->flowView()->reusableCells().size(), 5);
+    scrollOnePage(screen);
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 1);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, OneWeekDayIsHighlightedAtATime)
+{
+    clock().setCurrentDateTime(QDateTime(QDate(2016, 6, 1), QTime(12, 0)));  // a Wednesday
+    answerChannelList(channelListReply({}));
+    YROiPhoneTVSecondVC* screen = open("央视");
+    EXPECT_EQ(screen->weekDay(), 4);
+    const auto highlighted = [&] {
+        QStringList titles;
+        for (int i = 0; i < 7; ++i) {
+            auto* button = findByTag<Button>(screen, 1000 + i + 4);
+            if (button && button->isSelected())
+                titles << button->title();
+        }
+        return titles;
+    };
+    EXPECT_EQ(highlighted(), QStringList{"星期三"});
+    EXPECT_EQ(screen->currentButton()->title(), QStringLiteral("星期三"));
+    tap(findByTag<Button>(screen, 1000 + 5 + 4));
+    EXPECT_EQ(highlighted(), QStringList{"星期五"});
+    tap(findByTag<Button>(screen, 1000 + 3 + 4));
+    EXPECT_EQ(highlighted(), QStringList{"星期三"});
+    tap(findByTag<Button>(screen, 1000 + 0 + 4));
+    EXPECT_EQ(highlighted(), QStringList{"星期日"});
+    // Nothing is loaded for another day.
+    EXPECT_EQ(guideRequests(), 0);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, PagesAndWeekDaysFollowTheScreenWidth)
+{
+    struct Case
+    {
+        const char* size;
+        QSizeF page;
+        const char* sunday;
+    };
+    for (const Case& c : {Case{"667x375", {205, 206.25}, "星期日"}, Case{"736x414", {227, 227.7}, "星期日"},
+                          Case{"568x320", {176, 176}, "星期日"}, Case{"480x320", {176, 176}, "周日"}}) {
+        SCOPED_TRACE(c.size);
+        setSetting("ScreenSize", c.size);
+        auto* screen = new YROiPhoneTVSecondVC;
+        const QSizeF page = screen->sizeForPageInFlowView(nullptr);
+        EXPECT_DOUBLE_EQ(page.width(), c.page.width());
+        EXPECT_DOUBLE_EQ(page.height(), c.page.height());
+        EXPECT_EQ(YROiPhoneTVSecondVC::weekDayTitles(screen->screenMetrics().newSCREENW).first(),
+                  QString::fromUtf8(c.sunday));
+        delete screen;
+    }
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerClosesTheMenuAndLeavingTakesTheMaskAlong)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->episodePlayTypeBtn()->isVisible(); }));
+    // One variant: two rows, the variant and the master playlist.
+    tap(screen->episodePlayTypeBtn());
+    EXPECT_EQ(screen->episodePlayTypeArr(), (QStringList{"畅清", "自适应"}));
+    EXPECT_TRUE(screen->episodePlayTypeTableView()->isUserInteractionEnabled());
+
+    tap(screen->playerBackButton());
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+    EXPECT_FALSE(screen->blackView()->isVisible());
+    EXPECT_FALSE(screen->episodePlayTypeBtn()->isSelected());
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->rate(), 0.0);
+    EXPECT_EQ(screen->fmVideoPlayer()->progressTimer(), nullptr);
+
+    // Played again: the first tap on the quality button opens the menu.
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->fmVideoPlayer()->isVisible(); }));
+    tap(screen->episodePlayTypeBtn());
+    EXPECT_TRUE(screen->blackView()->isVisible());
+
+    // Leaving with the menu open: playback stops and the mask leaves the window at once.
+    QPointer<JYMaskView> mask = screen->blackView();
+    tap(screen->backButton());
+    EXPECT_TRUE(mask.isNull());
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->rate(), 0.0);
+    advance(1000);
+    EXPECT_TRUE(guarded.isNull());
+    EXPECT_EQ(window()->findChildren<JYMaskView*>().size(), 0);
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, ALateReplyAfterLeavingHasNoEffect)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    portal.peer().hold("/live/601.m3u8");
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount("/live/601.m3u8") == 1; }));
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    QPointer<FMGVideoPlayView> playerGuard(player);
+
+    screen->gobackAction();
+    portal.peer().releaseHeld("/live/601.m3u8");
+    waitFor([] { return false; }, 300);
+    if (playerGuard) {
+        // Still going out: nothing was played meanwhile.
+        EXPECT_FALSE(player->player()->hasItem());
+    }
+    advance(1000);
+    EXPECT_TRUE(guarded.isNull());
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, TheMaskGoesWithTheScreenHoweverItIsTornDown)
+{
+    answerChannelList(channelListReply({}));
+    open("央视");
+    ASSERT_EQ(window()->findChildren<JYMaskView*>().size(), 1);
+    // The forced logout replaces the window's root, tearing down every presented screen.
+    window()->setRootViewController(new ViewController);
+    flushEvents();
+    EXPECT_TRUE(guarded.isNull());
+    EXPECT_EQ(window()->findChildren<JYMaskView*>().size(), 0);
+}
+
+TEST(YROiPhoneTVSecondCellTest, LongNamesTakeTwoLines)
+{
+    YROiPhoneTVSecondCell cell;
+    EXPECT_EQ(cell.tvNameLb()->text(), QStringLiteral("浙江卫视"));
+    EXPECT_FALSE(cell.tvIfoLb()->isVisibleTo(&cell));
+    cell.getText(QStringLiteral("中央电视台综合"));  // 7 characters
+    EXPECT_EQ(cell.tvNameLb()->frame(), QRectF(66.75, 20, 95, 20));
+    cell.getText(QStringLiteral("中央电视台综合频道"));  // 9
+    EXPECT_EQ(cell.tvNameLb()->frame(), QRectF(66.75, 10, 95, 40));
+    EXPECT_EQ(cell.tvNameLb()->numberOfLines(), 2);
+    cell.getText(QStringLiteral("CCTV-5+8"));  // 8
+    EXPECT_EQ(cell.tvNameLb()->frame(), QRectF(66.75, 10, 95, 40));
+}
+
+} // namespace
