@@ -1,5 +1,7 @@
-// Cost of the service access path: one enciphered request envelope, and one list reply of 1,000
-// records decoded and parsed.
+// Cost of the service access path: one enciphered request envelope; one list reply of 1,000
+// records decoded, and parsed into list records; and the same reply fetched through the service
+// client from a loopback peer, with the main thread's own CPU time per request (what the
+// interface loses to it) beside the wall time.
 #include "Json.h"
 #include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
@@ -7,9 +9,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <ctime>
 
 namespace {
 
@@ -42,6 +51,15 @@ QByteArray listReply(int count)
     return QJsonDocument(QJsonObject{{"status", 0}, {"datas", datas}}).toJson(QJsonDocument::Compact);
 }
 
+void BM_DecodeListReply(benchmark::State& state)
+{
+    const QByteArray bytes = listReply(1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NetWorkRequest::decodeReply(NetWorkRequest::ReplyKind::Json, bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeListReply)->Unit(benchmark::kMicrosecond);
+
 void BM_ParseListReply(benchmark::State& state)
 {
     const QByteArray bytes = listReply(1000);
@@ -52,8 +70,81 @@ void BM_ParseListReply(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParseListReply);
+BENCHMARK(BM_ParseListReply)->Unit(benchmark::kMicrosecond);
+
+// A loopback HTTP peer that answers every request on a connection with the same JSON body.
+class ListPeer : public QTcpServer
+{
+public:
+    explicit ListPeer(QByteArray body)
+        : m_response("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                auto pending = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                    *pending += socket->readAll();
+                    // Requests without a body: each blank line ends one.
+                    qsizetype end;
+                    while ((end = pending->indexOf("\r\n\r\n")) >= 0) {
+                        pending->remove(0, end + 4);
+                        socket->write(m_response);
+                    }
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/movie").arg(serverPort()); }
+
+private:
+    QByteArray m_response;
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One GET of the list reply through the service client per iteration, the completion counting
+// the records (as a screen's would) with the parse left out, so the figure is the client's own.
+void BM_ListReplyThroughClient(benchmark::State& state)
+{
+    ListPeer peer(listReply(1000));
+    NetWorkRequest* client = NetWorkRequest::shareNetWorkRequest();
+    QObject context;
+    double mainCpu = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        qsizetype entries = 0;
+        const double before = threadCpuSeconds();
+        client->GetNetWordByApiUrl(peer.url(), std::nullopt, &context, [&](const QJsonValue& result, const auto&) {
+            entries = Json::count(Json::value(result, "datas"));
+            loop.quit();
+        });
+        loop.exec();
+        mainCpu += threadCpuSeconds() - before;
+        if (entries != 1000)
+            state.SkipWithError("the reply did not arrive whole");
+    }
+    state.counters["main_thread_ms"] =
+        benchmark::Counter(mainCpu * 1000.0 / double(state.iterations()));
+}
+BENCHMARK(BM_ListReplyThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
-"""Time from loading a local HLS stream to its first rendered frame: the media engine (libmpv
-under MediaPlayer and VideoSurface) against the mpv command-line player, side by side.
+"""Time from starting an HLS stream to its first frame on screen, over loopback HTTP: the player
+view as the program plays it (FMGVideoPlayView, its MediaPlayer and VideoSurface) against the mpv
+command-line player, side by side.
 
-Both open the same stream, made here with ffmpeg, in alternating runs, audio to the null output.
-  engine: build/bench/media_first_frame, from replaceCurrentItem to the first frame the surface
-          has rendered (libmpv's software renderer at the video's size) on the main thread.
-  mpv:    mpv --vo=image (frames converted and written as JPEG files on the CPU) --frames=1, from
-          its log: from the first "Opening <stream>" line, when mpv starts on the file, to "first
-          video frame after restart shown", which mpv writes once the output has the frame.
-          Process start and mpv's core set-up fall outside the span, as the engine's player is
-          made before its clock starts.
-Prints every run, the medians and the ratio engine / mpv (the aim is 1.1 or less).
+The stream, made here with ffmpeg, is served by a local HTTP server; both open the same address,
+in alternating runs, audio to the null output.
+  view: build/bench/player_view_bench first-frame: from setting the address and play to the
+        first frame painted by the window, the player's engine started beforehand.
+  mpv:  mpv --vo=image (frames converted and written as JPEG files on the CPU) --frames=1, from
+        its log: from the first "Opening <address>" line, when mpv starts on the stream, to
+        "first video frame after restart shown", which mpv writes once the output has the frame.
+        Process start and mpv's core set-up fall outside the span, as the view's engine is
+        started before its clock starts.
+Prints every run, the medians and the ratio view / mpv (the aim is 1.1 or less). --compare DIR
+adds the view of another build (for example one from before a change) to the same runs.
 
-usage: bench/first_frame.py [--runs N] [--size WxH] [--seconds S] [--build DIR]
+usage: bench/first_frame.py [--runs N] [--size WxH] [--seconds S] [--build DIR] [--compare DIR]
 """
 import argparse
+import functools
+import http.server
 import os
 import re
 import shutil
@@ -22,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -38,13 +44,25 @@ def make_stream(folder, size, seconds):
          "-hls_segment_filename", os.path.join(folder, "seg%d.ts"),
          os.path.join(folder, "index.m3u8")],
         check=True)
-    return os.path.join(folder, "index.m3u8")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    """A threaded HTTP server for folder on 127.0.0.1 and a free port; returns it and its address."""
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
 
 
 LOG_LINE = re.compile(r"^\[\s*([0-9.]+)\]")
 
 
-def mpv_run(playlist, work):
+def mpv_run(url, work):
     images = os.path.join(work, "images")
     shutil.rmtree(images, ignore_errors=True)
     log = os.path.join(work, "mpv.log")
@@ -55,7 +73,7 @@ def mpv_run(playlist, work):
          "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
          "--input-default-bindings=no", "--terminal=no", "--hwdec=no",
          "--ao=null", "--vo=image", "--vo-image-format=jpg", f"--vo-image-outdir={images}",
-         "--frames=1", f"--log-file={log}", "--", playlist],
+         "--frames=1", f"--log-file={log}", "--", url],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = shown = None
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -63,7 +81,7 @@ def mpv_run(playlist, work):
             m = LOG_LINE.match(line)
             if not m:
                 continue
-            if start is None and f"Opening {playlist}" in line:
+            if start is None and f"Opening {url}" in line:
                 start = float(m.group(1))
             elif start is not None and "first video frame after restart shown" in line:
                 shown = float(m.group(1))
@@ -73,10 +91,10 @@ def mpv_run(playlist, work):
     return (shown - start) * 1000.0
 
 
-def engine_run(tool, playlist, size):
-    out = subprocess.run([tool, playlist, "1", size], check=True, capture_output=True, text=True)
+def view_run(tool, url, size):
+    out = subprocess.run([tool, "first-frame", url, "1", size], check=True, capture_output=True, text=True)
     for line in out.stdout.splitlines():
-        if line.startswith("engine_ms "):
+        if line.startswith("first_frame_ms "):
             return float(line.split()[1])
     raise RuntimeError("no measurement from " + tool + ": " + out.stderr)
 
@@ -84,14 +102,18 @@ def engine_run(tool, playlist, size):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--size", default="640x360", help="video and surface size")
+    parser.add_argument("--size", default="640x360", help="video and window size")
     parser.add_argument("--seconds", type=int, default=5, help="length of the stream")
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--compare", help="another build whose view is measured in the same runs")
     args = parser.parse_args()
 
-    tool = os.path.join(args.build, "bench", "media_first_frame")
-    if not os.access(tool, os.X_OK):
-        sys.exit(f"{tool} not found: build first (scripts/build)")
+    tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
+    if args.compare:
+        tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
+    for tool in tools.values():
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"{tool} not found: build first (scripts/build)")
     for program in ("ffmpeg", "mpv"):
         if not shutil.which(program):
             sys.exit(f"{program} is not installed (scripts/install-deps)")
@@ -99,28 +121,29 @@ def main():
     with tempfile.TemporaryDirectory(prefix="first-frame-") as work:
         stream = os.path.join(work, "stream")
         os.mkdir(stream)
-        playlist = make_stream(stream, args.size, args.seconds)
+        make_stream(stream, args.size, args.seconds)
+        server, base = serve(stream)
+        url = base + "/index.m3u8"
         # One unmeasured run of each warms the disk cache and the libraries.
-        engine_run(tool, playlist, args.size)
-        mpv_run(playlist, work)
+        for tool in tools.values():
+            view_run(tool, url, args.size)
+        mpv_run(url, work)
 
-        engine, mpv = [], []
-        print(f"{'run':>3}  {'engine ms':>10}  {'mpv ms':>10}")
+        names = list(tools) + ["mpv"]
+        results = {name: [] for name in names}
+        print("run  " + "  ".join(f"{name + ' ms':>12}" for name in names))
         for run in range(1, args.runs + 1):
-            # Alternate which goes first, so that neither always follows the other.
-            if run % 2:
-                e = engine_run(tool, playlist, args.size)
-                m = mpv_run(playlist, work)
-            else:
-                m = mpv_run(playlist, work)
-                e = engine_run(tool, playlist, args.size)
-            engine.append(e)
-            mpv.append(m)
-            print(f"{run:>3}  {e:>10.1f}  {m:>10.1f}")
+            # Alternate the order, so that none always follows another.
+            order = names if run % 2 else list(reversed(names))
+            for name in order:
+                results[name].append(mpv_run(url, work) if name == "mpv" else view_run(tools[name], url, args.size))
+            print(f"{run:>3}  " + "  ".join(f"{results[name][-1]:>12.1f}" for name in names))
+        server.shutdown()
 
-    e_med, m_med = statistics.median(engine), statistics.median(mpv)
-    ratio = e_med / m_med if m_med > 0 else float("inf")
-    print(f"median  engine {e_med:.1f} ms  mpv {m_med:.1f} ms  ratio {ratio:.2f} (aim: 1.10 or less)")
+    m_med = statistics.median(results["mpv"])
+    for name in tools:
+        med = statistics.median(results[name])
+        print(f"median {name} {med:.1f} ms  mpv {m_med:.1f} ms  ratio {med / m_med:.2f} (aim: 1.10 or less)")
 
 
 if __name__ == "__main__":

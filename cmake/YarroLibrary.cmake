@@ -31,10 +31,15 @@ function(yarro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# yarro_tests(NAME DEPENDS lib...): one test program per test folder, every test in it
-# registered with CTest on its own.
+# yarro_tests(NAME [MEDIA] DEPENDS lib...): one test program per test folder, every test in it
+# registered with CTest on its own. MEDIA: its tests play the test streams, made once per test run
+# by the fixture step before them.
 function(yarro_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA" "" "DEPENDS" ${ARGN})
+  set(media_fixture "")
+  if(ARG_MEDIA)
+    set(media_fixture FIXTURES_REQUIRED yarro_test_media)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
@@ -46,7 +51,7 @@ function(yarro_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${media_fixture})
 endfunction()
 
 # yarro_module(NAME DEPENDS lib...): a module the program loads on first use (see ModuleLoader),

@@ -62,6 +62,11 @@ QString AppConfig::sharePortalUrl()
     return Settings::instance().value("SharePortalUrl", "http://127.0.0.1/Index.action");
 }
 
+QString AppConfig::shareLinkUrl()
+{
+    return Settings::instance().value("ShareLinkUrl", "http://127.0.0.1/shtml/index.jsp");
+}
+
 QString AppConfig::shareCallbackUrl()
 {
     return Settings::instance().value("ShareCallbackUrl", "http://127.0.0.1/sina2/callback");
@@ -100,4 +105,14 @@ QString AppConfig::weiboAppKey()
 QString AppConfig::weiboAppSecret()
 {
     return Settings::instance().value("WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6");
+}
+
+QString AppConfig::portalBaseUrl()
+{
+    return Settings::instance().value("PortalBaseUrl", "http://127.0.0.1");
+}
+
+QString AppConfig::regionalPortalUrl()
+{
+    return Settings::instance().value("RegionalPortalUrl", "http://127.0.0.1:8081/");
 }

@@ -1,13 +1,15 @@
 #include "AppDelegate.h"
 
 #include "AccountKeys.h"
+#include "AccountRecord.h"
 #include "Analytics.h"
+#include "Animation.h"
 #include "AppConfig.h"
 #include "Button.h"
 #include "HostReachability.h"
 #include "ImageView.h"
-#include "JYMaskView.h"
 #include "Json.h"
+#include "JYMaskView.h"
 #include "LaunchLayout.h"
 #include "Log.h"
 #include "NetWorkRequest.h"
@@ -49,6 +51,16 @@ QString storedText(const char* key)
     return defaults().string(QString::fromLatin1(key)).value_or(QString());
 }
 
+// What a notice leaves in the user defaults of its title or image address: the first
+// noticeKeepLength characters, in the form the file keeps them, so that the same notice compares
+// equal after a restart.
+std::optional<QString> noticeKept(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return UserDefaults::asStored(text->left(AppDelegate::noticeKeepLength)).toString();
+}
+
 // Stores a text, or removes the key when there is none.
 void storeText(const char* key, const std::optional<QString>& value)
 {
@@ -84,6 +96,15 @@ AppDelegate::~AppDelegate()
     delete m_window.data();
 }
 
+Window* AppDelegate::window() const { return m_window; }
+ViewController* AppDelegate::iphoneRootVC() const { return m_iphoneRootVC; }
+ViewController* AppDelegate::loginRootVC() const { return m_loginRootVC; }
+ImageView* AppDelegate::splashView() const { return m_splashView; }
+Timer* AppDelegate::analysisTimer() const { return m_analysisTimer; }
+JYMaskView* AppDelegate::blackView() const { return m_blackView; }
+ImageView* AppDelegate::logoView() const { return m_logoView; }
+ImageView* AppDelegate::logo2View() const { return m_logo2View; }
+
 QString AppDelegate::apiUrl(const QString& path) const
 {
     return AppConfig::apiBaseUrl() + path;
@@ -93,35 +114,30 @@ QString AppDelegate::apiUrl(const QString& path) const
 
 bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
 {
-    // 1. There is no status bar to hide on the desktop.
-    // 2. The screen's sides.
+    // There is no status bar to hide on the desktop. The screen's sides, long and short:
     const QSizeF sides = LaunchLayout::screenSides(Screen::systemVersionNumber(), Screen::bounds());
     m_newSCREENW = sides.width();
     m_newSCREENH = sides.height();
-    // 3.
     m_isOpen = false;
-    // 4. The window.
     m_window = new Window;
-    // 5. The splash image over the whole window.
+    // The splash image over the whole window, then the logo animation above it.
     const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     m_splashView = new ImageView(layout.splashFrame, m_window);
     m_splashView->setObjectName("splashView");
     m_splashView->setImage(Resources::image(layout.splashImage));
-    // 6.
     appAnimationView();
-    // 7. The network watch.
+    // The network watch: an alert once the host has been out of reach for a while.
     NotificationCenter::defaultCenter().addObserver(
         HostReachability::changedNotification, this, [this](const Notification& note) { reachabilityChanged(note); });
     m_hostReach = HostReachability::reachabilityWithHostName(AppConfig::reachabilityHost(), this);
     m_hostReach->startNotifier();
-    // 8.
     addShareAndAnalyticsServices();
-    // 9. and 10. The install and start-up reports.
+    // The install report until the back end has taken one, and the start-up report whenever a
+    // key from it is stored.
     if (!defaults().boolValue(firstDownLoadKey))
         addTongji();
     if (!storedText(loadKeyKey).isEmpty())
         appDataAnalysis();
-    // 11.
     m_window->makeKeyAndVisible();
     connect(m_window, &Window::activeChanged, this, [this](bool active) {
         if (active)
@@ -344,13 +360,7 @@ void AppDelegate::openStorePage()
 
 void AppDelegate::forcedLogout()
 {
-    UserDefaults& d = defaults();
-    d.setBool(AccountKeys::YarroisLogin, false);
-    d.remove(AccountKeys::userId);
-    d.remove(AccountKeys::phoneNo);
-    d.remove(AccountKeys::userInfo);
-    if (d.contains(AccountKeys::keepCode))
-        d.remove(AccountKeys::keepCode);
+    AccountRecord::clearLogin();
     if (!m_window)
         return;
     // The new root replaces the home screen and tears down every screen presented over it.
@@ -377,6 +387,23 @@ QString AppDelegate::reportValue(const QString& value)
     return out;
 }
 
+bool AppDelegate::isInstallKey(const std::optional<QString>& text, const QByteArray& mediaType)
+{
+    if (!text || text->isEmpty() || text->size() > installKeyMaxLength)
+        return false;
+    if (mediaType == "text/html" || mediaType == "application/xhtml+xml")
+        return false;
+    // Markup or JSON is a page or a message, not a key.
+    const QString start = text->trimmed().left(1);
+    if (start.isEmpty() || start == u"<" || start == u"{" || start == u"[")
+        return false;
+    for (const QChar c : *text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    }
+    return true;
+}
+
 void AppDelegate::addTongji()
 {
     const QString version = AppConfig::appVersion();
@@ -396,13 +423,13 @@ void AppDelegate::addTongji()
         body += QStringLiteral("&key=") + reportValue(storedText(loadKeyKey));
 
     NetWorkRequest::shareNetWorkRequest()->postNetWordByApiUrlWithCallBackStr(
-        apiUrl("/yarroAppLoadServlet"), body, this, [](const std::optional<QString>& text) {
-            // Only a successful reply with text carries the install key; anything else leaves the
-            // report to be sent again at the next launch.
-            if (!text || text->isEmpty())
+        apiUrl("/yarroAppLoadServlet"), body, this, [](const std::optional<QString>& text, const QByteArray& type) {
+            // Only a successful reply that can be a key carries the install key; anything else
+            // leaves the report to be sent again at the next launch.
+            if (!isInstallKey(text, type))
                 return;
-            defaults().setBool(firstDownLoadKey, true);
-            defaults().setString(loadKeyKey, *text);
+            // Both in one write: the flag that ends the install reports never without the key.
+            defaults().setValues({{firstDownLoadKey, true}, {loadKeyKey, *text}});
         });
 }
 
@@ -489,13 +516,15 @@ void AppDelegate::noticeRequest()
             const auto text = Json::text(result, "alertViewText");
             const int impose = Json::intValue(result, "alertImpose");
             const int kind = Json::intValue(result, "alertType");
+            const auto keptTitle = noticeKept(title);
+            const auto keptImageUrl = noticeKept(imageUrl);
 
             UserDefaults& d = defaults();
             const auto oldTitle = d.string(oldTitleKey);
-            if (title && (!oldTitle || *oldTitle != *title))
+            if (keptTitle && (!oldTitle || *oldTitle != *keptTitle))
                 d.setBool(oneTimeTextKey, false);
             const auto oldImage = d.string(oldImageKey);
-            if (oldImage && (!imageUrl || *oldImage != *imageUrl))
+            if (oldImage && (!keptImageUrl || *oldImage != *keptImageUrl))
                 d.setBool(oneTimeImageKey, false);
 
             if (impose != 1) {
@@ -507,14 +536,14 @@ void AppDelegate::noticeRequest()
                 if (!d.boolValue(oneTimeTextKey)) {
                     d.setBool(oneTimeTextKey, true);
                     showAlert(NoticeAlertTag, title, text.value_or(QString()), this, QStringLiteral("知道啦"));
-                    storeText(oldTitleKey, title);
+                    storeText(oldTitleKey, keptTitle);
                 }
                 d.setBool(oneTimeImageKey, false);
             } else if (kind == 1) {
                 if (!d.boolValue(oneTimeImageKey)) {
                     d.setBool(oneTimeImageKey, true);
                     addNoticeImg(imageUrl.value_or(QString()));
-                    storeText(oldImageKey, imageUrl);
+                    storeText(oldImageKey, keptImageUrl);
                 }
                 d.setBool(oneTimeTextKey, false);
             }

@@ -1,11 +1,6 @@
 #pragma once
 
 #include "AlertView.h"
-#include "ImageView.h"
-#include "JYMaskView.h"
-#include "Timer.h"
-#include "ViewController.h"
-#include "Window.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +11,12 @@
 #include <optional>
 
 class HostReachability;
+class ImageView;
+class JYMaskView;
 struct Notification;
+class Timer;
+class ViewController;
+class Window;
 
 // The application's delegate: it owns the one window and runs the launch (splash and logo
 // animation, reachability watch, sharing and analytics registration, install and start-up
@@ -50,22 +50,22 @@ public:
     void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
 
     // --- properties ---
-    Window* window() const { return m_window; }
-    ViewController* iphoneRootVC() const { return m_iphoneRootVC; }
+    Window* window() const;
+    ViewController* iphoneRootVC() const;
     ViewController* ipadRootVC() const { return nullptr; }  // never set
-    ViewController* loginRootVC() const { return m_loginRootVC; }
-    ImageView* splashView() const { return m_splashView; }
-    Timer* analysisTimer() const { return m_analysisTimer; }
+    ViewController* loginRootVC() const;
+    ImageView* splashView() const;
+    Timer* analysisTimer() const;
     bool isOpen() const { return m_isOpen; }
 
     HostReachability* hostReach() const { return m_hostReach; }
     Timer* hostReachTimer() const { return m_hostReachTimer; }
     int recondStatus() const { return m_recondStatus; }
-    JYMaskView* blackView() const { return m_blackView; }
+    JYMaskView* blackView() const;
     double newSCREENW() const { return m_newSCREENW; }
     double newSCREENH() const { return m_newSCREENH; }
-    ImageView* logoView() const { return m_logoView; }
-    ImageView* logo2View() const { return m_logo2View; }
+    ImageView* logoView() const;
+    ImageView* logo2View() const;
 
     // --- launch steps ---
     void appAnimationView();
@@ -97,6 +97,14 @@ public:
     // ("%", "&", "=", "+") are written as their %XX escapes, so a value can neither end its field
     // nor start another; everything else stays as it is for the service client's own escaping.
     static QString reportValue(const QString& value);
+    // Whether an install reply (its text and media type) can be the install key: a plain text of
+    // 1 to installKeyMaxLength characters, not labelled HTML, not beginning with markup or JSON
+    // ("<", "{", "["), without control characters other than tabs and line ends. A page, an
+    // error message or a body cut short is not a key.
+    static bool isInstallKey(const std::optional<QString>& text, const QByteArray& mediaType);
+    static constexpr qsizetype installKeyMaxLength = 256;
+    // The most characters of a notice's title or image address kept in the user defaults.
+    static constexpr qsizetype noticeKeepLength = 1024;
 
     // Alert tags.
     enum AlertTag {

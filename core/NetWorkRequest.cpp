@@ -2,17 +2,21 @@
 
 #include "Json.h"
 #include "NetworkState.h"
+#include "Settings.h"
 #include "StrictUtf8.h"
 #include "Timer.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -32,15 +36,32 @@ QJsonObject failedResult()
 }
 
 // A reply arrived when the peer answered with an HTTP status, whatever it was, and the body came
-// whole. Transport and protocol failures (refused, cut short, timed out) are "no reply".
+// whole. Qt reports a status of 400 and above as an error of its own, of whichever kind it files
+// that status under (content, protocol, server, even proxy for 407); a reply cut short, timed
+// out or aborted shows as a network-level error or a protocol failure instead.
 bool replyArrived(const QNetworkReply* reply)
 {
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const int e = reply->error();
-    return e == QNetworkReply::NoError
-        || (e >= QNetworkReply::ContentAccessDenied && e < QNetworkReply::ProtocolUnknownError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    const bool transportFailure = (e > QNetworkReply::NoError && e <= QNetworkReply::UnknownNetworkError)
+        || e == QNetworkReply::ProtocolFailure;
+    return !transportFailure;
+}
+
+// The completion of the two operations of the generic client form.
+auto deliveringAny(NetWorkAnyCallBack callBack)
+{
+    return [callBack = std::move(callBack)](const auto&, const QJsonValue& decoded) {
+        if (callBack)
+            callBack(decoded);
+    };
+}
+
+// The media type of a Content-Type header: lower-case, parameters left out.
+QByteArray mediaType(const QByteArray& contentType)
+{
+    return contentType.split(';').value(0).trimmed().toLower();
 }
 
 // Form encoding of the generic client form: keys in order, both sides escaped but for the
@@ -62,6 +83,16 @@ QByteArray formEncode(const QJsonObject& params)
 
 } // namespace
 
+struct NetWorkRequest::Finished
+{
+    Outcome outcome;
+    Deliver deliver;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    QJsonValue decoded;
+    bool decodedYet = false;
+};
+
 NetWorkRequest::NetWorkRequest(QObject* parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
@@ -74,6 +105,14 @@ NetWorkRequest* NetWorkRequest::shareNetWorkRequest()
     static std::once_flag once;
     std::call_once(once, [] { instance = new NetWorkRequest(QCoreApplication::instance()); });
     return instance;
+}
+
+qint64 NetWorkRequest::replyBodyLimit()
+{
+    constexpr qint64 fallback = 8 * 1024 * 1024;
+    bool ok = false;
+    const qint64 limit = Settings::instance().value(QStringLiteral("MaxReplyBytes")).trimmed().toLongLong(&ok);
+    return ok && limit > 0 ? limit : fallback;
 }
 
 QString NetWorkRequest::escapeUrlText(const QString& text)
@@ -110,24 +149,26 @@ QJsonValue NetWorkRequest::decodeReply(ReplyKind kind, const std::optional<QByte
     return QJsonValue(QJsonValue::Undefined);
 }
 
-void NetWorkRequest::fail(QObject* context, NetWorkError error, Done done)
+void NetWorkRequest::fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver)
 {
     Outcome outcome;
     outcome.error = std::move(error);
     // Queued on the context, so it is dropped with it; never called before the sender returns.
     QObject* target = context ? context : this;
-    QMetaObject::invokeMethod(target, [outcome, done = std::move(done)] { done(outcome); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target,
+        [outcome, decode = std::move(decode), deliver = std::move(deliver)] { deliver(outcome, decode(outcome)); },
+        Qt::QueuedConnection);
 }
 
 void NetWorkRequest::send(const QString& url, const QByteArray& method, const QByteArray& body,
-                          const QByteArray& contentType, QObject* context, Done done)
+                          const QByteArray& contentType, QObject* context, Decode decode, Deliver deliver)
 {
     const QUrl target(url, QUrl::StrictMode);
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != u"http" && scheme != u"https") || target.host().isEmpty()) {
         fail(context, {QNetworkReply::ProtocolUnknownError, QStringLiteral("unsupported address")},
-             std::move(done));
+             std::move(decode), std::move(deliver));
         return;
     }
 
@@ -138,85 +179,159 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
 
     QNetworkReply* reply = method == "GET" ? m_manager->get(request) : m_manager->post(request, body);
 
+    // Why the client itself ended the request, if it did.
+    enum class Cut { No, TimedOut, TooLarge };
+    auto cut = std::make_shared<Cut>(Cut::No);
+
     // The idle timeout runs on the program's clock and restarts whenever data moves.
     auto* timeout = new Timer(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    auto arm = [timeout, reply, timedOut] {
-        timeout->start(TimeoutMs, false, [reply, timedOut] {
-            *timedOut = true;
+    auto arm = [timeout, reply, cut] {
+        timeout->start(TimeoutMs, false, [reply, cut] {
+            *cut = Cut::TimedOut;
             reply->abort();
         });
     };
     arm();
+    // Qt reports progress at most every 100 ms; each piece of the body that comes is told at once.
+    connect(reply, &QNetworkReply::readyRead, timeout, arm);
     connect(reply, &QNetworkReply::downloadProgress, timeout, arm);
     connect(reply, &QNetworkReply::uploadProgress, timeout, arm);
 
-    const QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
+    // A body past the limit is not taken in: neither one announced as longer nor one that grows
+    // longer as it comes (compressed bodies are counted as they decompress).
+    const qint64 limit = replyBodyLimit();
+    auto checkSize = [reply, cut, limit](qint64 announced) {
+        if (*cut == Cut::No && (announced > limit || reply->bytesAvailable() > limit)) {
+            *cut = Cut::TooLarge;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [checkSize](qint64, qint64 total) { checkSize(total); });
+    connect(reply, &QNetworkReply::readyRead, reply, [checkSize] { checkSize(-1); });
+
+    auto finished = std::make_shared<Finished>();
+    finished->deliver = std::move(deliver);
+    finished->context = context;
+    finished->hasContext = context != nullptr;
     connect(reply, &QNetworkReply::finished, this,
-            [reply, timeout, timedOut, guard, hasContext, done = std::move(done)] {
+            [this, reply, timeout, cut, finished, limit, decode = std::move(decode)] {
                 timeout->stop();
-                Outcome outcome;
-                if (replyArrived(reply)) {
+                Outcome& outcome = finished->outcome;
+                if (*cut == Cut::TimedOut) {
+                    outcome.error = NetWorkError{QNetworkReply::TimeoutError, QStringLiteral("timed out")};
+                } else if (*cut == Cut::TooLarge) {
+                    outcome.error = NetWorkError{QNetworkReply::OperationCanceledError,
+                                                 QStringLiteral("reply longer than %1 bytes").arg(limit)};
+                } else if (replyArrived(reply)) {
                     outcome.data = reply->readAll();
                     outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                     outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-                } else if (*timedOut) {
-                    outcome.error = NetWorkError{QNetworkReply::TimeoutError, QStringLiteral("timed out")};
                 } else {
                     const auto code = reply->error() == QNetworkReply::NoError
                         ? QNetworkReply::UnknownNetworkError : reply->error();
                     outcome.error = NetWorkError{code, reply->errorString()};
                 }
                 reply->deleteLater();
-                if (hasContext && !guard)
+                m_finished.push_back(finished);
+
+                if (!outcome.data || outcome.data->size() < OffThreadDecodeBytes) {
+                    finished->decoded = decode(outcome);
+                    finished->decodedYet = true;
+                    deliverInOrder();
                     return;
-                done(outcome);
+                }
+                // The worker holds only the outcome and the decoding, never the completion, so
+                // nothing of the caller's is copied or destroyed off the main thread.
+                auto promise = std::make_shared<QPromise<QJsonValue>>();
+                QFuture<QJsonValue> future = promise->future();
+                std::weak_ptr<Finished> waiting = finished;
+                future.then(this, [this, waiting](const QJsonValue& decoded) {
+                    if (const auto entry = waiting.lock()) {
+                        entry->decoded = decoded;
+                        entry->decodedYet = true;
+                    }
+                    deliverInOrder();
+                });
+                QThreadPool::globalInstance()->start([promise, decode, outcome = outcome]() {
+                    promise->start();
+                    promise->addResult(decode(outcome));
+                    promise->finish();
+                });
             });
+}
+
+void NetWorkRequest::deliverInOrder()
+{
+    while (!m_finished.empty() && m_finished.front()->decodedYet) {
+        const std::shared_ptr<Finished> next = m_finished.front();
+        m_finished.pop_front();
+        if (next->hasContext && !next->context)
+            continue;
+        next->deliver(next->outcome, next->decoded);
+    }
+}
+
+NetWorkRequest::Decode NetWorkRequest::decodingAs(ReplyKind kind)
+{
+    return [kind](const Outcome& o) { return decodeReply(kind, o.data); };
+}
+
+NetWorkRequest::Deliver NetWorkRequest::deliveringTo(NetWorkCallBack callBack)
+{
+    return [callBack = std::move(callBack)](const Outcome& o, const QJsonValue& decoded) {
+        if (callBack)
+            callBack(decoded, o.error);
+    };
 }
 
 void NetWorkRequest::postNetWordByApiUrl(const QString& url, const QString& desParamStr,
                                          QObject* context, NetWorkCallBack callBack)
 {
-    send(url, "POST", escapeUrlText(desParamStr).toUtf8(), "application/x-www-form-urlencoded",
-         context, [callBack = std::move(callBack)](const Outcome& o) {
-             if (callBack)
-                 callBack(decodeReply(ReplyKind::Json, o.data), o.error);
-         });
+    send(url, "POST", escapeUrlText(desParamStr).toUtf8(), "application/x-www-form-urlencoded", context,
+         decodingAs(ReplyKind::Json), deliveringTo(std::move(callBack)));
+}
+
+void NetWorkRequest::postDataByApiUrl(const QString& url, const QByteArray& data,
+                                      const QByteArray& contentType, QObject* context,
+                                      NetWorkCallBack callBack)
+{
+    send(url, "POST", data, contentType, context, decodingAs(ReplyKind::Json),
+         deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                                         QObject* context, NetWorkTextCallBack callBack)
 {
-    send(url, "POST", escapeUrlText(desParamStr).toUtf8(), "application/x-www-form-urlencoded",
-         context, [callBack = std::move(callBack)](const Outcome& o) {
-             if (!callBack)
-                 return;
-             // An error page is not a reply text.
-             if (!o.data || !isSuccess(o.httpStatus))
-                 callBack(std::nullopt);
-             else
-                 callBack(strictUtf8(*o.data));
-         });
+    // The text travels as a JSON text value; undefined stands for "no text".
+    auto decode = [](const Outcome& o) {
+        // An error page is not a reply text.
+        if (!o.data || !isSuccess(o.httpStatus))
+            return QJsonValue(QJsonValue::Undefined);
+        const auto text = strictUtf8(*o.data);
+        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
+    };
+    auto deliver = [callBack = std::move(callBack)](const Outcome& o, const QJsonValue& decoded) {
+        if (!callBack)
+            return;
+        const auto text = decoded.isString() ? std::optional<QString>(decoded.toString()) : std::nullopt;
+        callBack(text, mediaType(o.contentType));
+    };
+    send(url, "POST", escapeUrlText(desParamStr).toUtf8(), "application/x-www-form-urlencoded", context,
+         std::move(decode), std::move(deliver));
 }
 
 void NetWorkRequest::postJsonNetWordByApiUrl(const QString& url, const QJsonObject& desParamJson,
                                              QObject* context, NetWorkCallBack callBack)
 {
-    send(url, "POST", QJsonDocument(desParamJson).toJson(QJsonDocument::Indented), "application/json",
-         context, [callBack = std::move(callBack)](const Outcome& o) {
-             if (callBack)
-                 callBack(decodeReply(ReplyKind::Json, o.data), o.error);
-         });
+    send(url, "POST", QJsonDocument(desParamJson).toJson(QJsonDocument::Indented), "application/json", context,
+         decodingAs(ReplyKind::Json), deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::postJsonNetWordByApiUrl(const QString& url, QObject* context, NetWorkCallBack callBack)
 {
-    send(url, "POST", QByteArray(), "application/json", context,
-         [callBack = std::move(callBack)](const Outcome& o) {
-             if (callBack)
-                 callBack(decodeReply(ReplyKind::Json, o.data), o.error);
-         });
+    send(url, "POST", QByteArray(), "application/json", context, decodingAs(ReplyKind::Json),
+         deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::GetNetWordByApiUrl(const QString& url, const std::optional<QString>& requestType,
@@ -225,46 +340,36 @@ void NetWorkRequest::GetNetWordByApiUrl(const QString& url, const std::optional<
     const bool live = requestType && *requestType == u"live";
     const ReplyKind kind = live ? ReplyKind::Live
         : (requestType && *requestType == u"ifo") ? ReplyKind::Ifo : ReplyKind::Json;
-    send(live ? url : escapeUrlText(url), "GET", QByteArray(), QByteArray(), context,
-         [kind, callBack = std::move(callBack)](const Outcome& o) {
-             if (callBack)
-                 callBack(decodeReply(kind, o.data), o.error);
-         });
+    send(live ? url : escapeUrlText(url), "GET", QByteArray(), QByteArray(), context, decodingAs(kind),
+         deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::postAFNetWordByApiUrl(const QString& url, const QJsonObject& requestParams,
                                            QObject* context, NetWorkAnyCallBack callBack)
 {
-    send(url, "POST", formEncode(requestParams), "application/x-www-form-urlencoded; charset=utf-8",
-         context, [callBack = std::move(callBack)](const Outcome& o) {
-             if (!callBack)
-                 return;
-             if (!o.data || !isSuccess(o.httpStatus))
-                 callBack(failedResult());
-             else
-                 callBack(Json::read(*o.data));
-         });
+    auto decode = [](const Outcome& o) {
+        if (!o.data || !isSuccess(o.httpStatus))
+            return QJsonValue(failedResult());
+        return Json::read(*o.data);
+    };
+    send(url, "POST", formEncode(requestParams), "application/x-www-form-urlencoded; charset=utf-8", context,
+         std::move(decode), deliveringAny(std::move(callBack)));
 }
 
 void NetWorkRequest::getAFNNetWordByApiUrl(const QString& url, QObject* context, NetWorkAnyCallBack callBack)
 {
-    send(url, "POST", QByteArray(), "application/x-www-form-urlencoded", context,
-         [callBack = std::move(callBack)](const Outcome& o) {
-             if (!callBack)
-                 return;
-             const QByteArray type = o.contentType.split(';').value(0).trimmed().toLower();
-             const bool jsonType = type == "application/json" || type == "text/json" || type == "text/javascript";
-             if (!o.data || !isSuccess(o.httpStatus) || !jsonType) {
-                 callBack(failedResult());
-                 return;
-             }
-             if (o.data->trimmed().isEmpty()) {
-                 callBack(QJsonValue(QJsonValue::Undefined));
-                 return;
-             }
-             const QJsonValue result = Json::read(*o.data);
-             callBack(result.isUndefined() ? QJsonValue(failedResult()) : result);
-         });
+    auto decode = [](const Outcome& o) {
+        const QByteArray type = mediaType(o.contentType);
+        const bool jsonType = type == "application/json" || type == "text/json" || type == "text/javascript";
+        if (!o.data || !isSuccess(o.httpStatus) || !jsonType)
+            return QJsonValue(failedResult());
+        if (o.data->trimmed().isEmpty())
+            return QJsonValue(QJsonValue::Undefined);
+        const QJsonValue result = Json::read(*o.data);
+        return result.isUndefined() ? QJsonValue(failedResult()) : result;
+    };
+    send(url, "POST", QByteArray(), "application/x-www-form-urlencoded", context, std::move(decode),
+         deliveringAny(std::move(callBack)));
 }
 
 bool NetWorkRequest::isHaveNetWork()

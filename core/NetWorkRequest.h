@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -20,18 +22,21 @@ class QNetworkRequest;
 // error (set only when no reply arrived).
 using NetWorkCallBack = std::function<void(const QJsonValue& result, const std::optional<NetWorkError>& error)>;
 // Completion of the text POST: the reply text, absent when no reply arrived, the reply was not a
-// success (HTTP status outside 2xx) or its bytes are not UTF-8.
-using NetWorkTextCallBack = std::function<void(const std::optional<QString>& text)>;
+// success (HTTP status outside 2xx) or its bytes are not UTF-8; and the reply's media type as the
+// peer labelled it, lower-case without parameters ("text/plain"; empty when it named none).
+using NetWorkTextCallBack = std::function<void(const std::optional<QString>& text, const QByteArray& mediaType)>;
 // Completion of the two requests of the generic HTTP client form.
 using NetWorkAnyCallBack = std::function<void(const QJsonValue& result)>;
 
-// The one object that sends the program's HTTP requests. Every request runs asynchronously on
-// the main thread with a 60-second idle timeout on the program's clock; its completion is called
-// exactly once, on the main thread, in the order replies arrive, unless the context given with
-// it (the calling screen) has been destroyed by then, in which case it is dropped. A request is
-// not cancelled with its context: it still reaches the peer. Only http and https addresses are
-// requested; any other address completes as "no reply". HTTP status codes are not inspected by
-// the JSON kinds: any reply is decoded.
+// The one object that sends the program's HTTP requests. Every request runs asynchronously with
+// a 60-second idle timeout on the program's clock (restarted whenever data moves); its
+// completion is called exactly once, on the main thread, in the order replies arrive, unless the
+// context given with it (the calling screen) has been destroyed by then, in which case it is
+// dropped. A request is not cancelled with its context: it still reaches the peer. Only http and
+// https addresses are requested; any other address completes as "no reply", and so does a reply
+// whose body grows past replyBodyLimit(). HTTP status codes are not inspected by the JSON kinds:
+// any reply that arrived whole is decoded, whatever its status. Large bodies are decoded on a
+// worker thread, which changes neither the order nor the thread of the completions.
 class NetWorkRequest : public QObject
 {
     Q_OBJECT
@@ -44,6 +49,9 @@ public:
     // Form POST with the reply handed back as text.
     void postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                             QObject* context, NetWorkTextCallBack callBack);
+    // POST of data as it stands, under the given content type, with a JSON reply (uploads).
+    void postDataByApiUrl(const QString& url, const QByteArray& data, const QByteArray& contentType,
+                          QObject* context, NetWorkCallBack callBack);
     // POST of desParamJson, pretty-printed, as application/json, with a JSON reply.
     void postJsonNetWordByApiUrl(const QString& url, const QJsonObject& desParamJson,
                                  QObject* context, NetWorkCallBack callBack);
@@ -86,6 +94,15 @@ public:
 
     // The idle timeout of every request.
     static constexpr qint64 TimeoutMs = 60000;
+    // The largest reply body taken, in bytes: the setting "MaxReplyBytes", 8 MiB when unset or
+    // not a positive number. A reply that announces a longer body, or delivers one (after
+    // decompression), is cut off and completes as no reply.
+    static qint64 replyBodyLimit();
+    // Bodies of this size and above are decoded on a worker thread.
+    static constexpr qsizetype OffThreadDecodeBytes = 32 * 1024;
+    // Requests whose reply has come (or failed to) and whose completion has not been called yet:
+    // still being decoded, or waiting for the completion of a reply that came before.
+    qsizetype pendingCompletions() const { return qsizetype(m_finished.size()); }
 
 private:
     explicit NetWorkRequest(QObject* parent);
@@ -97,12 +114,24 @@ private:
         QByteArray contentType;
         std::optional<NetWorkError> error;  // set when no reply arrived
     };
-    using Done = std::function<void(const Outcome&)>;
+    // Turns an outcome into the value its completion takes; touches nothing else, so it may run
+    // on a worker thread.
+    using Decode = std::function<QJsonValue(const Outcome&)>;
+    // Calls the completion with the outcome and its decoded value, on the main thread.
+    using Deliver = std::function<void(const Outcome&, const QJsonValue&)>;
+    struct Finished;
+    // decodeReply of the body for kind, and the completion of the JSON-reply operations.
+    static Decode decodingAs(ReplyKind kind);
+    static Deliver deliveringTo(NetWorkCallBack callBack);
 
     void send(const QString& url, const QByteArray& method, const QByteArray& body,
-              const QByteArray& contentType, QObject* context, Done done);
-    // Calls done with a "no reply" outcome on a later turn of the event loop.
-    void fail(QObject* context, NetWorkError error, Done done);
+              const QByteArray& contentType, QObject* context, Decode decode, Deliver deliver);
+    // Delivers a "no reply" outcome on a later turn of the event loop.
+    void fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver);
+    // Delivers the finished requests at the front of the queue whose decoding is done.
+    void deliverInOrder();
 
     QNetworkAccessManager* m_manager;
+    // Requests whose reply has come (or failed to), in that order, until they are delivered.
+    std::deque<std::shared_ptr<Finished>> m_finished;
 };

@@ -1,5 +1,6 @@
 #include "PendulumView.h"
 
+#include "Animation.h"
 #include "Label.h"
 #include "Log.h"
 

@@ -1,5 +1,6 @@
 #include "TuijianCollectionViewCell.h"
 
+#include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "View.h"

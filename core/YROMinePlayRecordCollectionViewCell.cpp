@@ -1,5 +1,6 @@
 #include "YROMinePlayRecordCollectionViewCell.h"
 
+#include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"
 #include "Label.h"
 

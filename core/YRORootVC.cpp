@@ -1,5 +1,7 @@
 #include "YRORootVC.h"
 
+#include "Toast.h"
+
 #include <QPalette>
 
 YRORootVC::YRORootVC(QWidget* parent)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ScreenMetrics.h"
-#include "Toast.h"
 #include "ToastForm.h"
 #include "ViewController.h"
 
 #include <QColor>
+
+class Toast;
+struct ToastStyle;
 
 // The base of the program's screens: the dark background (RGB 39, 37, 54), landscape only,
 // rotation allowed. A screen takes the landscape screen size once, when it is made

@@ -8,28 +8,13 @@
 #include "ViewController.h"
 #include "WebView.h"
 #include "YROiPhoneMineVC.h"
+#include "YROiPhoneNewLoginVC.h"
+#include "YROiPhoneRootVC.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
-// A plain screen standing in for one that is not part of the program yet.
-ViewController* placeholderScreen(const QString& name, const QString& text)
-{
-    auto* screen = new ViewController;
-    screen->setObjectName(name);
-    screen->setAttribute(Qt::WA_StyledBackground, true);
-    screen->setStyleSheet(QString("#%1 { background: rgb(39, 37, 54); } QLabel { color: white; font-size: 24px; }")
-                              .arg(name));
-    auto* layout = new QVBoxLayout(screen);
-    auto* label = new QLabel(text, screen);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return screen;
-}
-
 // Addresses given on the command line are call-backs other applications open us with.
 QList<QUrl> incomingUrls(const QStringList& arguments)
 {
@@ -59,8 +44,8 @@ int main(int argc, char** argv)
     // Local media plays only from the program's own bundle.
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
-    RootScreens::homeScreenMaker() = [] { return placeholderScreen("YROiPhoneRootVC", "Yarro 首页"); };
-    RootScreens::loginScreenMaker() = [] { return placeholderScreen("YROiPhoneNewLoginVC", "Yarro 登录"); };
+    RootScreens::homeScreenMaker() = [] { return new YROiPhoneRootVC; };
+    RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
     AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
 
     AppDelegate delegate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnimationCurve.h"
+
 #include <QObject>
 
 #include <functional>
@@ -14,7 +16,7 @@ class Animation : public QObject
 {
     Q_OBJECT
 public:
-    enum class Curve { Linear, EaseIn, EaseOut, EaseInOut };
+    using Curve = AnimationCurve;
     static constexpr qint64 frameMs = 16;
 
     static Animation* run(QObject* context, qint64 durationMs, std::function<void(double)> step,

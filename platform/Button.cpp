@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -165,6 +166,12 @@ void Button::setBackgroundColor(const QColor& color)
     update();
 }
 
+void Button::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
 void Button::setContentHorizontalAlignment(Qt::Alignment alignment)
 {
     m_contentAlignment = alignment & Qt::AlignHorizontal_Mask;
@@ -263,11 +270,17 @@ void Button::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (m_cornerRadius > 0) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(rounded);
+    }
     if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
         painter.fillRect(rect(), m_backgroundColor);
     const QPixmap background = currentBackgroundImage();
     if (!background.isNull())
         painter.drawPixmap(QRectF(rect()), background, QRectF(background.rect()));
+    painter.setClipping(false);
 
     QRectF imageArea;
     QRectF titleArea;

@@ -46,6 +46,9 @@ public:
     QFont titleFont() const { return m_font; }
     void setBackgroundColor(const QColor& color);
     QColor backgroundColor() const { return m_backgroundColor; }
+    // Rounds the corners of the background colour and image.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return m_cornerRadius; }
     // Qt::AlignLeft, Qt::AlignHCenter (default) or Qt::AlignRight for the content as a whole.
     void setContentHorizontalAlignment(Qt::Alignment alignment);
     void setContentEdgeInsets(const QMarginsF& insets);
@@ -79,6 +82,7 @@ private:
     bool m_selected = false;
     QFont m_font;
     QColor m_backgroundColor;
+    double m_cornerRadius = 0;
     Qt::Alignment m_contentAlignment = Qt::AlignHCenter;
     QMarginsF m_contentInsets;
     QMarginsF m_imageInsets;

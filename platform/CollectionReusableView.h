@@ -1,10 +1,11 @@
 #pragma once
 
-#include "CollectionViewLayoutAttributes.h"
 #include "IndexPath.h"
 #include "View.h"
 
 #include <QString>
+
+struct CollectionViewLayoutAttributes;
 
 // A view that a list keeps in a pool and hands out again for another place: cells, section
 // headers and footers. The list sets the reuse identifier and the index path; a subclass clears

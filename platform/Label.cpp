@@ -69,7 +69,7 @@ void Label::setNumberOfLines(int lines)
     update();
 }
 
-QStringList Label::layoutLines(double width) const
+QStringList Label::layoutLines(double width, int limit) const
 {
     QStringList lines;
     if (m_text.isEmpty())
@@ -77,7 +77,7 @@ QStringList Label::layoutLines(double width) const
     const QFontMetricsF metrics(m_font);
     QString single = m_text;
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (m_numberOfLines == 1) {
+    if (limit == 1) {
         lines << (width > 0 ? metrics.elidedText(single, Qt::ElideRight, width) : single);
         return lines;
     }
@@ -91,7 +91,7 @@ QStringList Label::layoutLines(double width) const
         if (!line.isValid())
             break;
         line.setLineWidth(width > 0 ? width : 1e9);
-        if (m_numberOfLines > 0 && lines.size() == m_numberOfLines - 1) {
+        if (limit > 0 && lines.size() == limit - 1) {
             // The last line allowed takes the rest of the text, cut to fit.
             QString rest = m_text.mid(line.textStart());
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -104,9 +104,21 @@ QStringList Label::layoutLines(double width) const
     return lines;
 }
 
+QStringList Label::layoutLines(double width) const
+{
+    return layoutLines(width, m_numberOfLines);
+}
+
+int Label::lineLimitFor(const QSizeF& size) const
+{
+    // Only the lines that fit in the height are shown (one at least).
+    const int fitting = std::max(1, int(std::floor(size.height() / QFontMetricsF(m_font).height() + 1e-6)));
+    return m_numberOfLines > 0 ? std::min(m_numberOfLines, fitting) : fitting;
+}
+
 QStringList Label::displayedLines() const
 {
-    return layoutLines(boundsSize().width());
+    return layoutLines(boundsSize().width(), lineLimitFor(boundsSize()));
 }
 
 QSizeF Label::sizeThatFits(double width) const
@@ -126,7 +138,7 @@ QSize Label::sizeHint() const
 
 void Label::drawContent(QPainter& painter, const QRectF& bounds)
 {
-    const QStringList lines = layoutLines(bounds.width());
+    const QStringList lines = layoutLines(bounds.width(), lineLimitFor(bounds.size()));
     if (lines.isEmpty())
         return;
     const QFontMetricsF metrics(m_font);

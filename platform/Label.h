@@ -35,7 +35,8 @@ public:
     void setNumberOfLines(int lines);
     int numberOfLines() const { return m_numberOfLines; }
 
-    // The lines as they are drawn at the current width, cut ones ending in an ellipsis.
+    // The lines as they are drawn in the current bounds: as many as the number of lines allows
+    // and the height holds, the last one cut with an ellipsis when text is left over.
     QStringList displayedLines() const;
     // The size the text needs at most width wide (unlimited width when width <= 0).
     QSizeF sizeThatFits(double width) const;
@@ -46,6 +47,8 @@ protected:
 
 private:
     QStringList layoutLines(double width) const;
+    QStringList layoutLines(double width, int limit) const;
+    int lineLimitFor(const QSizeF& size) const;
 
     QString m_text;
     QFont m_font;

@@ -430,10 +430,10 @@ void MediaPlayer::sendSeek()
         return;
     }
     // libavformat's HLS reader refuses a seek to before the first packet it has read (and
-    // leaves the stream at its end), and that packet can lie a frame after what the player
-    // calls 0. The start is therefore asked for 1 ms after the item's first frame; the exact
-    // seek still shows that frame (frames within 5 ms of the target are kept).
-    const double target = std::max(m_itemStart + 0.001, seek.target);
+    // leaves the stream at its end), and that packet can lie a little after what the player
+    // calls 0 (the video of a stream whose sound starts first). A seek to before the item's
+    // first frame therefore goes to that frame.
+    const double target = std::max(m_itemStart, seek.target);
     m_engine->command(QVariantList{"seek", QString::number(target, 'f', 6), "absolute+exact"},
                       tagFor(Request::Seek, seek.serial));
 }

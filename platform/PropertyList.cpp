@@ -10,8 +10,10 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -31,6 +33,14 @@ using Node = std::unique_ptr<void, NodeDeleter>;
 
 Node toNode(const QVariant& value, int depth);
 
+// libplist hands dates over as 32-bit seconds from the reference date: one further away comes
+// back as another date (2070 as 1933), so it can be neither written nor read.
+bool secondsAreHeld(double seconds)
+{
+    return seconds >= double(std::numeric_limits<int32_t>::min())
+        && seconds < double(std::numeric_limits<int32_t>::max()) + 1.0;
+}
+
 Node dateNode(const QDateTime& dateTime)
 {
     if (!dateTime.isValid())
@@ -39,18 +49,57 @@ Node dateNode(const QDateTime& dateTime)
     // Whole seconds rounded down, and the remainder as a positive count of microseconds.
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     const qint64 micros = (ms - seconds * 1000) * 1000;
-    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max())
+    if (!secondsAreHeld(double(seconds)))
         return nullptr;
     return Node(plist_new_date(int32_t(seconds), int32_t(micros)));
 }
 
+// XML 1.0 holds tab, line feed, carriage return and the characters from U+0020 on, except
+// U+FFFE, U+FFFF and unpaired surrogates. libplist would write the others as they are, and no XML
+// reader takes the file then, so texts and keys are kept without them.
+QString withoutCharactersXmlCannotHold(const QString& text)
+{
+    auto held = [](const QString& t, qsizetype i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < 0x20)
+            return c == u'\t' || c == u'\n' || c == u'\r';
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c))
+            return i + 1 < t.size() && t.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(c))
+            return i > 0 && t.at(i - 1).isHighSurrogate();
+        return true;
+    };
+    qsizetype i = 0;
+    while (i < text.size() && held(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (held(text, i))
+            out += text.at(i);
+    }
+    return out;
+}
+
+// The UTF-8 form libplist stores; empty when the text holds a NUL (libplist keeps C strings, so
+// a NUL would cut the text short).
+std::optional<QByteArray> plistText(const QString& text)
+{
+    QByteArray utf8 = withoutCharactersXmlCannotHold(text).toUtf8();
+    if (utf8.contains('\0'))
+        return std::nullopt;
+    return utf8;
+}
+
 Node stringNode(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    // libplist keeps C strings: a NUL would cut the text short.
-    if (utf8.contains('\0'))
+    const auto utf8 = plistText(text);
+    if (!utf8)
         return nullptr;
-    return Node(plist_new_string(utf8.constData()));
+    return Node(plist_new_string(utf8->constData()));
 }
 
 template<typename Map>
@@ -60,13 +109,13 @@ Node dictNode(const Map& map, int depth)
         return nullptr;
     Node dict(plist_new_dict());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QByteArray key = it.key().toUtf8();
-        if (key.contains('\0'))
+        const auto key = plistText(it.key());
+        if (!key)
             return nullptr;
         Node child = toNode(it.value(), depth + 1);
         if (!child)
             return nullptr;
-        plist_dict_set_item(dict.get(), key.constData(), child.release());
+        plist_dict_set_item(dict.get(), key->constData(), child.release());
     }
     return dict;
 }
@@ -266,7 +315,9 @@ QByteArray withoutCharactersXmlForbids(QByteArray data)
 // element, and a hostile file could nest deeply enough to exhaust the stack. Check the element
 // nesting with Qt's XML reader first (it recurses neither); a document that is not well-formed
 // XML (a file cut short among them) is refused here as well.
-bool xmlNestingIsSafe(const QByteArray& data)
+// The same pass checks every date: one that is not a date or that libplist cannot hold refuses
+// the file, rather than reading as another date.
+bool xmlIsSafe(const QByteArray& data)
 {
     // The plist element and a leaf element add two levels to the containers' own.
     constexpr int maxElementDepth = PropertyList::maxDepth + 2;
@@ -277,6 +328,12 @@ bool xmlNestingIsSafe(const QByteArray& data)
         if (token == QXmlStreamReader::StartElement) {
             if (++depth > maxElementDepth)
                 return false;
+            if (reader.name() == u"date") {
+                const QDateTime date = QDateTime::fromString(reader.readElementText().trimmed(), Qt::ISODate);
+                if (!date.isValid() || !secondsAreHeld(double(date.toSecsSinceEpoch() - referenceDateMs / 1000)))
+                    return false;
+                --depth;  // the text was read up to and with the end of the element
+            }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
         }
@@ -297,8 +354,8 @@ quint64 readBigEndian(const uchar* p, int bytes)
 // libplist builds a binary plist by recursion through its object references, copying shared
 // objects at every reference. Before handing it the data, walk the object graph here without
 // recursion: every reference must point at an object, the graph must have no cycle, its
-// containers must nest at most maxDepth deep, and its expanded tree must stay within a bound
-// proportional to the input.
+// containers must nest at most maxDepth deep, its expanded tree must stay within a bound
+// proportional to the input, and its dates must be ones libplist can hold.
 bool binaryGraphIsSafe(const QByteArray& data)
 {
     constexpr quint64 headerSize = 8;
@@ -336,6 +393,15 @@ bool binaryGraphIsSafe(const QByteArray& data)
         const uchar marker = bytes[offset];
         const int kind = marker >> 4;
         out = Container();
+        if (marker == 0x33) {
+            // A date: seconds from the reference date as an 8-byte real.
+            if (offset + 9 > tableOffset)
+                return false;
+            const quint64 bits = readBigEndian(bytes + offset + 1, 8);
+            double seconds = 0;
+            std::memcpy(&seconds, &bits, sizeof seconds);
+            return secondsAreHeld(std::floor(seconds));
+        }
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
         quint64 count = marker & 0x0F;
@@ -459,7 +525,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& data)
             return std::nullopt;
         plist_from_bin(data.constData(), length, &root);
     } else {
-        if (!xmlNestingIsSafe(data))
+        if (!xmlIsSafe(data))
             return std::nullopt;
         plist_from_xml(data.constData(), length, &root);
     }

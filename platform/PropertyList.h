@@ -12,9 +12,12 @@
 //   data    <-> QByteArray              date    <-> QDateTime (UTC on the way out)
 //   dict    <-> QVariantMap (QVariantHash too)
 //   array   <-> QVariantList (QStringList too)
-// Anything else (an invalid or null QVariant, a text or key holding a NUL character, an unsigned
-// integer above the signed 64-bit range, a date more than 68 years from 2001, a nesting deeper
-// than maxDepth) cannot be written: the conversion fails as a whole and nothing is written.
+// Anything else (an invalid or null QVariant, an unsigned integer above the signed 64-bit range,
+// a date more than 68 years from 2001, a nesting deeper than maxDepth) cannot be written: the
+// conversion fails as a whole and nothing is written. Texts and keys are written without the
+// characters XML cannot hold (controls other than tab, line feed and carriage return, NUL
+// among them; U+FFFE, U+FFFF; unpaired surrogates), in both forms, so that every file is
+// well-formed XML and a value reads the same from either form.
 // XML keeps dates to the second; binary keeps microseconds.
 class PropertyList
 {
@@ -33,7 +36,8 @@ public:
     // Reads an XML or a binary property list. Anything unreadable (garbage, truncated data,
     // XML that is not well-formed, an unknown node type such as an archiver UID, a nesting
     // deeper than maxDepth, a binary object graph with a cycle or one that would expand far
-    // beyond its own size) gives nullopt.
+    // beyond its own size, a date that cannot be written) gives nullopt. Characters XML cannot
+    // hold are read as they stand (files of earlier versions may hold them).
     static std::optional<QVariant> fromData(const QByteArray& data);
 
     // Writes value as XML to path in one step (owner-only file). On any failure, a value that

@@ -167,6 +167,7 @@ void RemoteImageLoader::abandon(const QString& key)
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
+        downloadEnded();
     }
 }
 
@@ -195,6 +196,16 @@ void RemoteImageLoader::diskRead(const QString& key, quint64 id, const QImage& i
 
 void RemoteImageLoader::fetchFromNetwork(const QString& key, quint64 id)
 {
+    if (m_downloads >= maximumDownloads) {
+        m_waitingDownloads.append({key, id});
+        return;
+    }
+    startDownload(key, id);
+}
+
+void RemoteImageLoader::startDownload(const QString& key, quint64 id)
+{
+    ++m_downloads;
     QNetworkRequest request(QUrl::fromEncoded(key.toLatin1()));
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
@@ -206,12 +217,26 @@ void RemoteImageLoader::fetchFromNetwork(const QString& key, quint64 id)
     connect(reply, &QNetworkReply::finished, this, [this, key, id, reply] { networkFinished(key, id, reply); });
 }
 
+void RemoteImageLoader::downloadEnded()
+{
+    --m_downloads;
+    while (m_downloads < maximumDownloads && !m_waitingDownloads.isEmpty()) {
+        const auto [key, id] = m_waitingDownloads.takeFirst();
+        const auto fetch = m_fetches.constFind(key);
+        if (fetch != m_fetches.constEnd() && fetch->id == id && !fetch->reply)
+            startDownload(key, id);
+    }
+}
+
 void RemoteImageLoader::networkFinished(const QString& key, quint64 id, QNetworkReply* reply)
 {
     reply->deleteLater();
+    reply->disconnect(this);
+    downloadEnded();
     const auto fetch = m_fetches.find(key);
     if (fetch == m_fetches.end() || fetch->id != id)
         return;
+    fetch->reply = nullptr; // the download is over; dropping the fetch now ends nothing
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         fail(key); // the placeholder stays

@@ -22,7 +22,8 @@ class QNetworkReply;
 // hash of it, replaced atomically), and read and decoded off the main thread. Each context (the
 // view) shows the result of its newest request only: a newer request, for any address, drops the
 // older one, and a destroyed context drops its request. A failed fetch or a body that is not an
-// image leaves the placeholder and caches nothing.
+// image leaves the placeholder and caches nothing. At most maximumDownloads downloads run at
+// once; the others wait their turn, oldest first (a request dropped meanwhile is never sent).
 class RemoteImageLoader : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
 
     // Downloads larger than this are cut off and count as failed.
     static constexpr qint64 maximumDownloadBytes = 20 * 1024 * 1024;
+    // Downloads running at once.
+    static constexpr int maximumDownloads = 6;
+    int downloadsInFlight() const { return m_downloads; }
 
 signals:
     // A fetch (from disk or network) that someone still waited for has ended.
@@ -78,6 +82,8 @@ private:
     void readDisk(const QString& key, quint64 id, const QString& path);
     void diskRead(const QString& key, quint64 id, const QImage& image);
     void fetchFromNetwork(const QString& key, quint64 id);
+    void startDownload(const QString& key, quint64 id);
+    void downloadEnded();
     void networkFinished(const QString& key, quint64 id, QNetworkReply* reply);
     void decoded(const QString& key, quint64 id, const QImage& image);
     void deliver(const QString& key, const QPixmap& pixmap);
@@ -91,4 +97,6 @@ private:
     QHash<QObject*, QString> m_waitingFor;  // context -> address it waits for
     QSet<QObject*> m_watched;
     quint64 m_nextId = 1;
+    int m_downloads = 0;
+    QList<std::pair<QString, quint64>> m_waitingDownloads; // address and fetch id, oldest first
 };

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int maximumLayoutRounds = 8;
-constexpr double liveMarginShare = 0.25;
+constexpr int tableMaximumLayoutRounds = 8;
+constexpr double tableLiveMarginShare = 0.25;
 
-QRect wholePoints(const QRectF& frame)
+QRect tableWholePoints(const QRectF& frame)
 {
     const int left = int(std::lround(frame.left()));
     const int top = int(std::lround(frame.top()));
@@ -223,7 +223,7 @@ void TableView::layoutIfNeeded()
     }
     QPointer<TableView> self(this);
     m_inLayout = true;
-    for (int round = 0; round < maximumLayoutRounds; ++round) {
+    for (int round = 0; round < tableMaximumLayoutRounds; ++round) {
         m_layoutAgain = false;
         if (m_reloadPending) {
             m_reloadPending = false;
@@ -294,7 +294,7 @@ void TableView::placeTableViews()
     if (m_tableHeaderView) {
         if (m_tableHeaderView->parentWidget() != contentView())
             m_tableHeaderView->setParent(contentView());
-        const QRect geometry = wholePoints(QRectF(0, 0, width(), m_tableHeaderHeight));
+        const QRect geometry = tableWholePoints(QRectF(0, 0, width(), m_tableHeaderHeight));
         if (m_tableHeaderView->geometry() != geometry)
             m_tableHeaderView->setGeometry(geometry);
         m_tableHeaderView->show();
@@ -303,7 +303,7 @@ void TableView::placeTableViews()
         if (m_tableFooterView->parentWidget() != contentView())
             m_tableFooterView->setParent(contentView());
         const QRect geometry =
-            wholePoints(QRectF(0, m_contentHeight - m_tableFooterHeight, width(), m_tableFooterHeight));
+            tableWholePoints(QRectF(0, m_contentHeight - m_tableFooterHeight, width(), m_tableFooterHeight));
         if (m_tableFooterView->geometry() != geometry)
             m_tableFooterView->setGeometry(geometry);
         m_tableFooterView->show();
@@ -369,7 +369,7 @@ void TableView::updateLive()
         placeTableViews();
     }
     const QRectF visible = visibleRect();
-    const double margin = visible.height() * liveMarginShare;
+    const double margin = visible.height() * tableLiveMarginShare;
     const double top = visible.top() - margin;
     const double bottom = visible.bottom() + margin;
 
@@ -493,7 +493,7 @@ void TableView::place(const Key& key, QWidget* view, const QRectF& frame)
         view->setParent(contentView());
     if (auto* reusable = qobject_cast<CollectionReusableView*>(view))
         reusable->setIndexPath(key.path);
-    const QRect geometry = wholePoints(frame);
+    const QRect geometry = tableWholePoints(frame);
     if (view->geometry() != geometry)
         view->setGeometry(geometry);
     if (view->isHidden())

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace {
-int g_liveCells = 0;
+int g_liveTableCells = 0;
 }
 
 TableViewCell::TableViewCell(QWidget* parent) : TableViewCell(Style::Default, QString(), parent) {}
@@ -17,7 +17,7 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidge
     , m_defaultSelectedBackground(new View(this))
     , m_separator(new View(this))
 {
-    ++g_liveCells;
+    ++g_liveTableCells;
     setReuseIdentifier(reuseIdentifier);
     setBackgroundColor(Qt::white);
     m_contentView->setObjectName(QStringLiteral("contentView"));
@@ -32,7 +32,7 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidge
 
 TableViewCell::~TableViewCell()
 {
-    --g_liveCells;
+    --g_liveTableCells;
 }
 
 void TableViewCell::setBackgroundView(QWidget* view)
@@ -99,7 +99,7 @@ QColor TableViewCell::defaultSelectionColor()
 
 int TableViewCell::liveCount()
 {
-    return g_liveCells;
+    return g_liveTableCells;
 }
 
 void TableViewCell::resizeEvent(QResizeEvent* event)

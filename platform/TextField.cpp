@@ -1,195 +1,77 @@
 #include "TextField.h"
 
-#include "Button.h"
 #include "TextFieldDelegate.h"
 
-#include <QApplication>
-#include <QInputMethod>
+#include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPainter>
-#include <QRegularExpressionValidator>
-
-#include <functional>
+#include <QPalette>
+#include <QPointer>
 
 namespace {
-// The line edit that takes the keys, telling input methods what the return key is for.
-class FieldEditor : public QLineEdit
-{
-public:
-    FieldEditor(std::function<Qt::EnterKeyType()> enterKey, QWidget* parent)
-        : QLineEdit(parent)
-        , m_enterKey(std::move(enterKey))
-    {
-    }
-
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
-    {
-        if (query == Qt::ImEnterKeyType)
-            return int(m_enterKey());
-        return QLineEdit::inputMethodQuery(query);
-    }
-
-private:
-    std::function<Qt::EnterKeyType()> m_enterKey;
-};
-
-// A grey disc with a white cross, drawn at the button's size.
-QPixmap clearGlyph(double size)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(int(size * ratio), int(size * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(142, 142, 147));
-    painter.drawEllipse(QRectF(0, 0, size, size));
-    painter.setPen(QPen(Qt::white, size / 10, Qt::SolidLine, Qt::RoundCap));
-    const double a = size * 0.33;
-    const double b = size * 0.67;
-    painter.drawLine(QPointF(a, a), QPointF(b, b));
-    painter.drawLine(QPointF(b, a), QPointF(a, b));
-    return pixmap;
-}
-
-Qt::EnterKeyType enterKeyFor(TextField::ReturnKeyType type)
-{
-    switch (type) {
-    case TextField::ReturnKeyType::Go:
-        return Qt::EnterKeyGo;
-    case TextField::ReturnKeyType::Search:
-        return Qt::EnterKeySearch;
-    case TextField::ReturnKeyType::Send:
-        return Qt::EnterKeySend;
-    case TextField::ReturnKeyType::Next:
-        return Qt::EnterKeyNext;
-    case TextField::ReturnKeyType::Done:
-        return Qt::EnterKeyDone;
-    default:
-        return Qt::EnterKeyReturn;
-    }
-}
-}
-
-TextField::TextField(QWidget* parent)
-    : View(parent)
-{
-    setUp();
+// The field editing now: one at a time, as one keyboard serves the window.
+QPointer<TextField> editingField;
 }
 
 TextField::TextField(const QRectF& frame, QWidget* parent)
-    : View(frame, parent)
+    : QLineEdit(parent)
 {
-    setUp();
+    if (!frame.isNull())
+        setGeometry(frame.toRect());
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    setAutoFillBackground(false);
+    connect(this, &QLineEdit::textEdited, this, &TextField::editingChanged);
 }
 
 TextField::~TextField() = default;
 
-void TextField::setUp()
+void TextField::setDelegate(TextFieldDelegate* delegate)
 {
-    m_editor = new FieldEditor([this] { return enterKeyFor(m_returnKeyType); }, this);
-    m_editor->setFrame(false);
-    m_editor->setAutoFillBackground(false);
-    m_editor->setContextMenuPolicy(Qt::NoContextMenu);
-    m_editor->installEventFilter(this);
-    setFocusProxy(m_editor);
-    applyPalette();
-
-    auto* clear = new Button(this);
-    clear->setObjectName("clearButton");
-    clear->setFocusPolicy(Qt::NoFocus);
-    clear->setImage(clearGlyph(clearButtonWidth - 4));
-    clear->setTapAction([this] { clearTapped(); });
-    clear->hide();
-    m_clearButton = clear;
-
-    connect(m_editor, &QLineEdit::textEdited, this, [this] {
-        updateClearButton();
-        emit editingChanged();
-    });
-    connect(m_editor, &QLineEdit::textChanged, this, [this] { updateClearButton(); });
-}
-
-void TextField::applyPalette()
-{
-    QPalette palette = m_editor->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text, m_textColor);
-        palette.setColor(group, QPalette::PlaceholderText, m_placeholderColor);
-        palette.setColor(group, QPalette::Base, Qt::transparent);
-        palette.setColor(group, QPalette::Window, Qt::transparent);
-    }
-    m_editor->setPalette(palette);
-}
-
-void TextField::setText(const QString& text)
-{
-    m_editor->setText(text);
-}
-
-QString TextField::text() const
-{
-    return m_editor->text();
-}
-
-void TextField::setFont(const QFont& font)
-{
-    m_editor->setFont(font);
-}
-
-QFont TextField::font() const
-{
-    return m_editor->font();
+    m_delegate = delegate;
 }
 
 void TextField::setTextColor(const QColor& color)
 {
-    m_textColor = color;
-    applyPalette();
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
 }
 
-void TextField::setTextAlignment(Qt::Alignment alignment)
+QColor TextField::textColor() const
 {
-    m_editor->setAlignment((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-}
-
-void TextField::setPlaceholder(const QString& placeholder)
-{
-    m_editor->setPlaceholderText(placeholder);
-}
-
-QString TextField::placeholder() const
-{
-    return m_editor->placeholderText();
+    return palette().color(QPalette::Text);
 }
 
 void TextField::setPlaceholderColor(const QColor& color)
 {
-    m_placeholderColor = color;
-    applyPalette();
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, color);
+    setPalette(p);
 }
 
-void TextField::setSecureTextEntry(bool secure)
+QColor TextField::placeholderColor() const
 {
-    m_editor->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    return palette().color(QPalette::PlaceholderText);
 }
 
-void TextField::setNumbersOnly(bool numbersOnly)
+void TextField::setKeyboardType(KeyboardType type)
 {
-    if (numbersOnly) {
-        m_editor->setInputMethodHints(Qt::ImhDigitsOnly);
-        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_editor));
-    } else {
-        m_editor->setInputMethodHints(Qt::ImhNone);
-        m_editor->setValidator(nullptr);
-    }
+    m_keyboardType = type;
+    Qt::InputMethodHints hints = inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhDigitsOnly);
+    if (type == KeyboardType::PhonePad)
+        hints |= Qt::ImhDialableCharactersOnly;
+    else if (type == KeyboardType::NumberPad)
+        hints |= Qt::ImhDigitsOnly;
+    setInputMethodHints(hints);
 }
 
-void TextField::setMaxLength(int length)
+void TextField::setReturnKeyType(ReturnKeyType type)
 {
-    m_editor->setMaxLength(length > 0 ? length : 32767);
+    m_returnKeyType = type;
 }
 
 void TextField::setClearButtonMode(ClearButtonMode mode)
@@ -198,118 +80,116 @@ void TextField::setClearButtonMode(ClearButtonMode mode)
     updateClearButton();
 }
 
-void TextField::setReturnKeyType(ReturnKeyType type)
+void TextField::setSecureTextEntry(bool secure)
 {
-    m_returnKeyType = type;
-    if (m_editor->hasFocus())
-        QGuiApplication::inputMethod()->update(Qt::ImEnterKeyType);
+    setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    Qt::InputMethodHints hints = inputMethodHints();
+    if (secure)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+    else
+        hints &= ~(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    setInputMethodHints(hints);
 }
 
-void TextField::setEnablesReturnKeyAutomatically(bool enables)
+bool TextField::becomeFirstResponder()
 {
-    m_returnNeedsText = enables;
-}
-
-bool TextField::isReturnKeyEnabled() const
-{
-    return !m_returnNeedsText || !m_editor->text().isEmpty();
-}
-
-void TextField::becomeFirstResponder()
-{
-    m_editor->setFocus(Qt::OtherFocusReason);
-}
-
-void TextField::resignFirstResponder()
-{
-    if (m_editor->hasFocus())
-        m_editor->clearFocus();
-}
-
-bool TextField::isEditing() const
-{
-    return m_editor->hasFocus();
-}
-
-bool TextField::endEditing(QWidget* view)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!view || !focus || !(focus == view || view->isAncestorOf(focus)))
+    if (m_editing)
+        return true;
+    if (m_delegate && !m_delegate->textFieldShouldBeginEditing(this))
         return false;
-    focus->clearFocus();
-    return true;
-}
-
-void TextField::resizeEvent(QResizeEvent* event)
-{
-    View::resizeEvent(event);
-    updateClearButton();
-}
-
-bool TextField::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_editor)
-        return View::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (isReturnKeyEnabled())
-                returnPressed();
-            return true;
-        }
-        break;
-    }
-    case QEvent::FocusIn:
+    if (editingField && editingField != this)
+        editingField->resignFirstResponder();
+    setFocus(Qt::OtherFocusReason);
+    // The window may not be active (the focus then arrives with it): editing begins now.
+    if (!m_editing) {
+        m_editing = true;
+        editingField = this;
         updateClearButton();
         if (m_delegate)
             m_delegate->textFieldDidBeginEditing(this);
-        break;
-    case QEvent::FocusOut:
+    }
+    return m_editing;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (hasFocus())
+        clearFocus();
+    if (m_editing) {
+        m_editing = false;
+        if (editingField == this)
+            editingField = nullptr;
         updateClearButton();
         if (m_delegate)
             m_delegate->textFieldDidEndEditing(this);
-        break;
-    default:
-        break;
     }
-    return View::eventFilter(watched, event);
+    return true;
+}
+
+QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnterKeyType) {
+        switch (m_returnKeyType) {
+        case ReturnKeyType::Next:
+            return Qt::EnterKeyNext;
+        case ReturnKeyType::Done:
+            return Qt::EnterKeyDone;
+        case ReturnKeyType::Default:
+            return Qt::EnterKeyReturn;
+        }
+    }
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void TextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_editing)
+        return;
+    if (m_delegate && !m_delegate->textFieldShouldBeginEditing(this)) {
+        clearFocus();
+        return;
+    }
+    if (editingField && editingField != this)
+        editingField->resignFirstResponder();
+    m_editing = true;
+    editingField = this;
+    updateClearButton();
+    if (m_delegate)
+        m_delegate->textFieldDidBeginEditing(this);
+}
+
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Leaving the window, or a menu of the field's own, does not end editing.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    resignFirstResponder();
+}
+
+void TextField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_delegate)
+            m_delegate->textFieldShouldReturn(this);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextField::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    if (!event->spontaneous() && m_editing)
+        resignFirstResponder();
 }
 
 void TextField::updateClearButton()
 {
-    const bool hasText = !m_editor->text().isEmpty();
-    const bool editing = m_editor->hasFocus();
-    bool shown = false;
-    switch (m_clearButtonMode) {
-    case ClearButtonMode::Never:
-        break;
-    case ClearButtonMode::WhileEditing:
-        shown = hasText && editing;
-        break;
-    case ClearButtonMode::UnlessEditing:
-        shown = hasText && !editing;
-        break;
-    case ClearButtonMode::Always:
-        shown = hasText;
-        break;
-    }
-    const QRect area = rect();
-    const int side = int(clearButtonWidth);
-    m_clearButton->setGeometry(area.width() - side - 4, (area.height() - side) / 2, side, side);
-    m_clearButton->setVisible(shown);
-    m_editor->setGeometry(0, 0, shown ? area.width() - side - 8 : area.width(), area.height());
-}
-
-void TextField::clearTapped()
-{
-    if (m_delegate && !m_delegate->textFieldShouldClear(this))
-        return;
-    m_editor->clear();
-}
-
-void TextField::returnPressed()
-{
-    if (m_delegate)
-        m_delegate->textFieldShouldReturn(this);
+    const bool shown = m_clearButtonMode == ClearButtonMode::Always
+        || (m_clearButtonMode == ClearButtonMode::WhileEditing && m_editing);
+    if (isClearButtonEnabled() != shown)
+        setClearButtonEnabled(shown);
 }

@@ -1,99 +1,74 @@
 #pragma once
 
-#include "View.h"
-
 #include <QColor>
-#include <QFont>
-#include <QString>
+#include <QLineEdit>
+#include <QRectF>
 
-class QLineEdit;
 class TextFieldDelegate;
 
-// A one-line text field: text, font and colour, a placeholder in a colour of its own, a clear
-// button, a return key that can be switched off while the field is empty, and a delegate. Text
-// is typed through Qt's text input, input methods (Chinese, Japanese, ...) included; what an
-// input method is still composing is not part of the text until it is committed.
-//
-// editingChanged() is emitted for every change the user makes by typing, pasting or committing
-// composed text; changes made by the program (setText) and by the clear button are not reported.
-// The field is editing while it has the keyboard focus.
-class TextField : public View
+// A one-line text field over QLineEdit, so typing, input methods, selection and the clipboard are
+// the toolkit's own. It draws no frame or background of its own (the view behind it gives the
+// look); the placeholder and the text each take their own colour. Editing begins when the field
+// takes the keyboard focus and ends when it loses it; the delegate hears both and the return key.
+// editingChanged() is emitted for every change the user makes (typing, an input method's commit,
+// paste, cut, the clear button), never for a change made by code.
+class TextField : public QLineEdit
 {
     Q_OBJECT
 public:
-    enum class ClearButtonMode { Never, WhileEditing, UnlessEditing, Always };
-    enum class ReturnKeyType { Default, Go, Search, Send, Next, Done };
+    // What the keyboard offers: a hint to the input method (desktop keyboards type anything).
+    enum class KeyboardType { Default, PhonePad, NumberPad };
+    // What the return key of an on-screen keyboard reads.
+    enum class ReturnKeyType { Default, Next, Done };
+    enum class ClearButtonMode { Never, WhileEditing, Always };
 
-    explicit TextField(QWidget* parent = nullptr);
-    explicit TextField(const QRectF& frame, QWidget* parent = nullptr);
+    explicit TextField(const QRectF& frame = {}, QWidget* parent = nullptr);
     ~TextField() override;
 
-    void setDelegate(TextFieldDelegate* delegate) { m_delegate = delegate; }
     TextFieldDelegate* delegate() const { return m_delegate; }
+    // Not owned; it must outlive the field or be cleared.
+    void setDelegate(TextFieldDelegate* delegate);
 
-    void setText(const QString& text);
-    QString text() const;
-    void setFont(const QFont& font);
-    QFont font() const;
     void setTextColor(const QColor& color);
-    QColor textColor() const { return m_textColor; }
-    // Qt::AlignLeft (default), Qt::AlignHCenter or Qt::AlignRight.
-    void setTextAlignment(Qt::Alignment alignment);
-    void setPlaceholder(const QString& placeholder);
-    QString placeholder() const;
+    QColor textColor() const;
     void setPlaceholderColor(const QColor& color);
-    QColor placeholderColor() const { return m_placeholderColor; }
-    // Shows dots in place of the characters.
-    void setSecureTextEntry(bool secure);
-    // Digits only (a number pad).
-    void setNumbersOnly(bool numbersOnly);
-    // At most this many characters may be typed (0: no limit).
-    void setMaxLength(int length);
+    QColor placeholderColor() const;
 
-    void setClearButtonMode(ClearButtonMode mode);
-    ClearButtonMode clearButtonMode() const { return m_clearButtonMode; }
-    // What the return key says on an on-screen keyboard.
+    void setKeyboardType(KeyboardType type);
+    KeyboardType keyboardType() const { return m_keyboardType; }
     void setReturnKeyType(ReturnKeyType type);
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }
-    // The return key does nothing while the field is empty.
-    void setEnablesReturnKeyAutomatically(bool enables);
-    bool enablesReturnKeyAutomatically() const { return m_returnNeedsText; }
-    bool isReturnKeyEnabled() const;
+    void setClearButtonMode(ClearButtonMode mode);
+    ClearButtonMode clearButtonMode() const { return m_clearButtonMode; }
+    // Typed characters are shown as dots; copying out of the field is refused.
+    void setSecureTextEntry(bool secure);
+    bool isSecureTextEntry() const { return echoMode() != QLineEdit::Normal; }
 
-    // Gives the field the keyboard focus / takes it away.
-    void becomeFirstResponder();
-    void resignFirstResponder();
-    bool isEditing() const;
-    // Ends the editing of whatever field inside view has the focus; true when one did.
-    static bool endEditing(QWidget* view);
+    // Takes the keyboard (the delegate may refuse); true when the field is editing after.
+    bool becomeFirstResponder();
+    // Gives the keyboard up; always agrees.
+    bool resignFirstResponder();
+    // Editing: the field holds the keyboard focus of its window.
+    bool isFirstResponder() const { return m_editing; }
 
-    // The clear button, where it is shown (tests find it here).
-    QWidget* clearButton() const { return m_clearButton; }
-    // The widget that takes the keys.
-    QLineEdit* editor() const { return m_editor; }
-
-    static constexpr double clearButtonWidth = 19;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     void editingChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A field hidden while editing gives the keyboard up.
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void setUp();
-    void applyPalette();
     void updateClearButton();
-    void clearTapped();
-    void returnPressed();
 
-    QLineEdit* m_editor;
-    QWidget* m_clearButton;
     TextFieldDelegate* m_delegate = nullptr;
-    QColor m_textColor = Qt::black;
-    QColor m_placeholderColor = QColor(199, 199, 205);
-    ClearButtonMode m_clearButtonMode = ClearButtonMode::Never;
+    KeyboardType m_keyboardType = KeyboardType::Default;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
-    bool m_returnNeedsText = false;
+    ClearButtonMode m_clearButtonMode = ClearButtonMode::Never;
+    bool m_editing = false;
 };

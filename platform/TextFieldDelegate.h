@@ -2,17 +2,17 @@
 
 class TextField;
 
-// Hears a text field's editing. Every method has a default body.
+// Told what happens while a text field is edited. Every method has a default body.
 class TextFieldDelegate
 {
 public:
     virtual ~TextFieldDelegate() = default;
 
-    virtual void textFieldDidBeginEditing(TextField* textField);
-    virtual void textFieldDidEndEditing(TextField* textField);
-    // The return key was pressed (while it is enabled). The answer is not used by a one-line
-    // field; default true.
-    virtual bool textFieldShouldReturn(TextField* textField);
-    // The clear button was tapped; true empties the field. Default true.
-    virtual bool textFieldShouldClear(TextField* textField);
+    // Asked when the field is about to take the keyboard; false keeps it from editing.
+    virtual bool textFieldShouldBeginEditing(TextField* textField) { return true; }
+    virtual void textFieldDidBeginEditing(TextField* textField) {}
+    virtual void textFieldDidEndEditing(TextField* textField) {}
+    // The return key was pressed; the answer is the delegate's to give (the field does nothing
+    // more either way).
+    virtual bool textFieldShouldReturn(TextField* textField) { return true; }
 };

@@ -1,5 +1,11 @@
 #include "Timer.h"
 
+#include "Clock.h"
+
+#include <type_traits>
+
+static_assert(std::is_same_v<Clock::TimerId, quint64>, "Timer keeps the clock's id in a quint64");
+
 Timer::Timer(QObject* parent)
     : QObject(parent)
 {

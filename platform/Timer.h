@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
+
+class Clock;
 
 // A one-shot or repeating timer on the current Clock. The timer is a QObject: give it a parent
 // (the screen or view that owns it) and it stops when that goes away.
@@ -29,7 +28,7 @@ public:
 private:
     void arm();
 
-    Clock::TimerId m_id = 0;
+    quint64 m_id = 0; // the clock's id of the pending call, 0 when none
     Clock* m_clock = nullptr;
     qint64 m_interval = 0;
     bool m_repeats = false;

@@ -171,20 +171,34 @@ QVariantList UserDefaults::array(const QString& key) const
     return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
 }
 
+QVariant UserDefaults::asStored(const QVariant& value)
+{
+    return PropertyList::fromData(PropertyList::toXml(value)).value_or(QVariant());
+}
+
 bool UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {
         remove(key);
         return true;
     }
-    // Keep the value as the file will give it back, so that it reads the same before and after
+    return setValues({{key, value}});
+}
+
+bool UserDefaults::setValues(const QVariantMap& values)
+{
+    // Keep each value as the file will give it back, so that it reads the same before and after
     // a restart.
-    const std::optional<QVariant> stored = PropertyList::fromData(PropertyList::toXml(value));
-    if (!stored) {
-        yWarn() << "user defaults: the value for" << key << "is not a property list; not stored";
-        return false;
+    QVariantMap stored;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant value = asStored(it.value());
+        if (!value.isValid()) {
+            yWarn() << "user defaults: the value for" << it.key() << "is not a property list; not stored";
+            return false;
+        }
+        stored.insert(it.key(), value);
     }
-    m_values.insert(key, *stored);
+    m_values.insert(stored);
     synchronize();
     return true;
 }

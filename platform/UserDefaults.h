@@ -43,6 +43,13 @@ public:
     // that is not a property list (see PropertyList; a null among them) is refused: false, and
     // nothing changes.
     bool setValue(const QString& key, const QVariant& value);
+    // Stores every value of values with one write of the file, so that they reach it together or
+    // not at all. Refused whole, with nothing changed, when one of them is not a property list.
+    bool setValues(const QVariantMap& values);
+    // value as it reads back once stored (texts without the characters the file cannot hold,
+    // integers as qint64, dates to the second); an invalid QVariant when it cannot be stored.
+    // Compare a value from elsewhere with a stored one in this form.
+    static QVariant asStored(const QVariant& value);
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
     void setInteger(const QString& key, qint64 value);

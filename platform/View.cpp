@@ -1,5 +1,7 @@
 #include "View.h"
 
+#include "Animation.h"
+
 #include <QChildEvent>
 #include <QImage>
 #include <QLinearGradient>
@@ -388,7 +390,7 @@ void View::applyState(const State& s)
 }
 
 Animation* View::animate(qint64 durationMs, const std::function<void(View&)>& changes,
-                         std::function<void(bool)> completion, Animation::Curve curve, qint64 delayMs)
+                         std::function<void(bool)> completion, AnimationCurve curve, qint64 delayMs)
 {
     const State from = state();
     if (changes)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Animation.h"
+#include "AnimationCurve.h"
 
 #include <QColor>
 #include <QGradientStops>
@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Animation;
 class QPainter;
 
 // A plain view with the looks every kind of view shares: a background colour, rounded corners, a
@@ -96,7 +97,7 @@ public:
     // alone are not touched, so animations of different values can run side by side.
     Animation* animate(qint64 durationMs, const std::function<void(View&)>& changes,
                        std::function<void(bool finished)> completion = {},
-                       Animation::Curve curve = Animation::Curve::EaseInOut, qint64 delayMs = 0);
+                       AnimationCurve curve = AnimationCurve::EaseInOut, qint64 delayMs = 0);
 
 protected:
     // Draws the view's own content in bounds coordinates, above the background and below the

@@ -1,5 +1,6 @@
 #include "FMGVideoPlayView.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "FMGVideoPlayViewDelegate.h"
 #include "FullViewController.h"

@@ -129,8 +129,9 @@ public:
     QRectF inlineAnimationFrame() const;
     QRectF fullScreenAnimationFrame() const;
 
-    // The opacity of a bar (tool bar or top bar) as now drawn.
+    // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade.
     static double alphaOf(const QWidget* bar);
+    static void setAlpha(QWidget* bar, double alpha);
 
     // Toggles the tool bars (the argument is not read: every call toggles).
     void showToolView(bool show);
@@ -189,7 +190,6 @@ private:
     void stopLoadingAnimation();
     void moveLoadingAnimation(const QRectF& frame);
     void fadeBars(double alpha);
-    static void setAlpha(QWidget* bar, double alpha);
     void seekTo(double seconds);
     void reachedEndOfList();
     void flashIndicator(ImageView* indicator);

@@ -68,35 +68,7 @@ void SBPageFlowView::initialize()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Data source and delegate
-
-void SBPageFlowView::setDataSource(SBPageFlowViewDataSource* dataSource)
-{
-    m_dataSource = dataSource;
-    m_dataSourceObject = dynamic_cast<QObject*>(dataSource);
-    m_dataSourceIsObject = m_dataSourceObject != nullptr;
-}
-
-SBPageFlowViewDataSource* SBPageFlowView::dataSource() const
-{
-    if (m_dataSourceIsObject && !m_dataSourceObject)
-        return nullptr;
-    return m_dataSource;
-}
-
-void SBPageFlowView::setDelegate(SBPageFlowViewDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}
-
-SBPageFlowViewDelegate* SBPageFlowView::delegate() const
-{
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
-}
+// Default image
 
 void SBPageFlowView::setDefaultImageView(ImageView* view)
 {

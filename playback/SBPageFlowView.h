@@ -31,11 +31,11 @@ public:
     explicit SBPageFlowView(const QRectF& frame, QWidget* parent = nullptr);
     ~SBPageFlowView() override;
 
-    // Neither is owned; a data source or delegate that is a QObject is forgotten when it goes.
-    void setDataSource(SBPageFlowViewDataSource* dataSource);
-    SBPageFlowViewDataSource* dataSource() const;
-    void setDelegate(SBPageFlowViewDelegate* delegate);
-    SBPageFlowViewDelegate* delegate() const;
+    // Neither is owned; they must outlive the flow or be cleared.
+    void setDataSource(SBPageFlowViewDataSource* dataSource) { m_dataSource = dataSource; }
+    SBPageFlowViewDataSource* dataSource() const { return m_dataSource; }
+    void setDelegate(SBPageFlowViewDelegate* delegate) { m_delegate = delegate; }
+    SBPageFlowViewDelegate* delegate() const { return m_delegate; }
 
     // Opacity and size factor of a page one page width or more from the centre (1 at first).
     double minimumPageAlpha() const { return m_minimumPageAlpha; }
@@ -113,11 +113,7 @@ private:
     View* m_container = nullptr;
     ScrollView* m_scrollView = nullptr;
     SBPageFlowViewDataSource* m_dataSource = nullptr;
-    QPointer<QObject> m_dataSourceObject;
-    bool m_dataSourceIsObject = false;
     SBPageFlowViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
 
     double m_minimumPageAlpha = 1.0;
     double m_minimumPageScale = 1.0;

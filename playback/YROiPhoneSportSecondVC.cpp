@@ -4,7 +4,6 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "LivePlayerPanel.h"
-#include "LivePortal.h"
 #include "LiveVariantChoice.h"
 #include "NetWorkTest.h"
 #include "Resources.h"
@@ -30,24 +29,20 @@ constexpr SportChannel kSportChannels[] = {
 } // namespace
 
 YROiPhoneSportSecondVC::YROiPhoneSportSecondVC(QWidget* parent)
-    : YRORootVC(parent)
+    : LivePlayerScreen(parent)
 {
     setObjectName("YROiPhoneSportSecondVC");
 }
 
-YROiPhoneSportSecondVC::~YROiPhoneSportSecondVC()
-{
-    m_leaving = true;
-    // The panel takes its mask off the key window.
-    delete m_panel;
-}
+YROiPhoneSportSecondVC::~YROiPhoneSportSecondVC() = default;
 
 void YROiPhoneSportSecondVC::viewDidLoad()
 {
     YRORootVC::viewDidLoad();
     initBaseViewUI();
     getGuestTokenDataNetworkRequest();
-    initPlayerUI();
+    initPlayerUI({QStringLiteral("高清"), QStringLiteral("lnwqksddadjsddddddddddddlkj"), &LiveVariantChoice::sportMenuLabels},
+                 [this] { backAction(); }, [this] { tiyuEpisodePlayAction(); });
 }
 
 void YROiPhoneSportSecondVC::initBaseViewUI()
@@ -121,63 +116,6 @@ void YROiPhoneSportSecondVC::initBottomUI()
     }
 }
 
-void YROiPhoneSportSecondVC::initPlayerUI()
-{
-    m_panel = new LivePlayerPanel(this, screenMetrics(),
-                                  {QStringLiteral("高清"), QStringLiteral("lnwqksddadjsddddddddddddlkj"),
-                                   &LiveVariantChoice::sportMenuLabels});
-    m_panel->playerBackButton()->setTapAction([this] { backAction(); });
-    m_panel->qualityButton()->setTapAction([this] { tiyuEpisodePlayAction(); });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Views of the player
-
-FMGVideoPlayView* YROiPhoneSportSecondVC::fmVideoPlayer() const
-{
-    return m_panel ? m_panel->player() : nullptr;
-}
-
-Label* YROiPhoneSportSecondVC::episodePlayLb() const
-{
-    return m_panel ? m_panel->channelLabel() : nullptr;
-}
-
-Button* YROiPhoneSportSecondVC::episodePlayTypeBtn() const
-{
-    return m_panel ? m_panel->qualityButton() : nullptr;
-}
-
-TableView* YROiPhoneSportSecondVC::episodePlayTypeTableView() const
-{
-    return m_panel ? m_panel->menu() : nullptr;
-}
-
-JYMaskView* YROiPhoneSportSecondVC::blackView() const
-{
-    return m_panel ? m_panel->mask() : nullptr;
-}
-
-Button* YROiPhoneSportSecondVC::playerBackButton() const
-{
-    return m_panel ? m_panel->playerBackButton() : nullptr;
-}
-
-QStringList YROiPhoneSportSecondVC::selectUrlArr() const
-{
-    return m_panel ? m_panel->variants() : QStringList();
-}
-
-QStringList YROiPhoneSportSecondVC::episodePlayTypeArr() const
-{
-    return m_panel ? m_panel->labels() : QStringList();
-}
-
-qint64 YROiPhoneSportSecondVC::firstPath() const
-{
-    return m_panel ? m_panel->firstPath() : 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Actions
 
@@ -188,15 +126,15 @@ QString YROiPhoneSportSecondVC::channelIdForTag(int tag)
 
 void YROiPhoneSportSecondVC::playAction(Button* sender)
 {
-    if (m_panel)
-        m_panel->resetQuality();
+    if (panel())
+        panel()->resetQuality();
     sender->setEnabled(false);
     if (NetWorkTest::GetNetWorkType() == u"not") {
         btnEnabled(sender);
         displayMessageWithText(QStringLiteral("请检查网络情况"));
         return;
     }
-    if (m_tokenStr && !m_tokenStr->isEmpty())
+    if (tokenStr() && !tokenStr()->isEmpty())
         getPlayUrlDataNetworkRequestById(channelIdForTag(tag(sender)));
     const QPointer<Button> half(sender);
     after(halfRestMs, this, [this, half] {
@@ -212,63 +150,25 @@ void YROiPhoneSportSecondVC::btnEnabled(Button* sender)
 
 void YROiPhoneSportSecondVC::backAction()
 {
-    if (m_panel)
-        m_panel->closePlayer();
+    if (panel())
+        panel()->closePlayer();
 }
 
 void YROiPhoneSportSecondVC::gobackAction()
 {
-    m_leaving = true;
-    if (m_panel)
-        m_panel->stopForLeaving();
-    dismissViewController(true);
+    leave();
 }
 
 void YROiPhoneSportSecondVC::tiyuEpisodePlayAction()
 {
-    if (m_panel)
-        m_panel->toggleMenu();
-}
-
-void YROiPhoneSportSecondVC::openPlayer(const QString& address)
-{
-    if (m_panel)
-        m_panel->openPlayer(address);
+    if (panel())
+        panel()->toggleMenu();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-bool YROiPhoneSportSecondVC::isLeaving() const
-{
-    return m_leaving || isBeingDismissed();
-}
-
-void YROiPhoneSportSecondVC::getGuestTokenDataNetworkRequest()
-{
-    LivePortal::postGuestLogin(this, [this](const QJsonValue& reply) {
-        if (isLeaving())
-            return;
-        if (const auto token = LivePortal::tokenOf(reply))
-            m_tokenStr = token;
-    });
-}
-
 void YROiPhoneSportSecondVC::getPlayUrlDataNetworkRequestById(const QString& channelId)
 {
-    const quint64 generation = ++m_playGeneration;
-    LivePortal::postTvPlay(this, m_tokenStr.value_or(QString()), channelId, [this, generation](const QJsonValue& reply) {
-        if (isLeaving() || generation != m_playGeneration)
-            return;
-        const auto info = LivePortal::playInfoOf(reply);
-        if (!info)
-            return;
-        m_panel->channelLabel()->setText(info->name);
-        const QString playLink = info->playLink;
-        LivePortal::getPlaylist(this, playLink, [this, generation, playLink](const QString& playlist) {
-            if (isLeaving() || generation != m_playGeneration)
-                return;
-            m_panel->playChoice(LiveVariantChoice::sportChoice(playlist, playLink));
-        });
-    });
+    playPortalChannel(channelId, &LiveVariantChoice::sportChoice, {});
 }

@@ -56,7 +56,7 @@ QUrl urlOf(const std::optional<QString>& text)
 } // namespace
 
 YROiPhoneTVSecondVC::YROiPhoneTVSecondVC(QWidget* parent)
-    : YRORootVC(parent)
+    : LivePlayerScreen(parent)
 {
     setObjectName("YROiPhoneTVSecondVC");
     getCurrentWeek();
@@ -64,7 +64,6 @@ YROiPhoneTVSecondVC::YROiPhoneTVSecondVC(QWidget* parent)
 
 YROiPhoneTVSecondVC::~YROiPhoneTVSecondVC()
 {
-    m_leaving = true;
     delete m_flowView.data();
     if (m_leftTableView) {
         m_leftTableView->setDataSource(nullptr);
@@ -74,8 +73,6 @@ YROiPhoneTVSecondVC::~YROiPhoneTVSecondVC()
         m_middleTableView->setDataSource(nullptr);
         m_middleTableView->setDelegate(nullptr);
     }
-    // The panel takes its mask off the key window.
-    delete m_panel;
 }
 
 void YROiPhoneTVSecondVC::setBackTpye(const QString& backTpye)
@@ -99,7 +96,8 @@ void YROiPhoneTVSecondVC::viewDidLoad()
     getChannelListDataNetworkRequestByType(LiveChannelCatalog::typeCode(m_backTpye));
     getGuestTokenDataNetworkRequest();
     initDataArr();
-    initPlayerUI();
+    initPlayerUI({QStringLiteral("畅清"), kQualityCellId, &LiveVariantChoice::liveMenuLabels}, [this] { Action(); },
+                 [this] { movieEpisodePlayAction(); });
 }
 
 void YROiPhoneTVSecondVC::initBaseViewUI()
@@ -215,14 +213,6 @@ void YROiPhoneTVSecondVC::initRightUI()
     m_middleLb->hide();
 }
 
-void YROiPhoneTVSecondVC::initPlayerUI()
-{
-    m_panel = new LivePlayerPanel(this, screenMetrics(),
-                                  {QStringLiteral("畅清"), kQualityCellId, &LiveVariantChoice::liveMenuLabels});
-    m_panel->playerBackButton()->setTapAction([this] { Action(); });
-    m_panel->qualityButton()->setTapAction([this] { movieEpisodePlayAction(); });
-}
-
 void YROiPhoneTVSecondVC::rebuildFlowView()
 {
     if (m_flowView) {
@@ -247,80 +237,23 @@ QStringList YROiPhoneTVSecondVC::weekDayTitles(double screenWidth)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Player views
-
-FMGVideoPlayView* YROiPhoneTVSecondVC::fmVideoPlayer() const
-{
-    return m_panel ? m_panel->player() : nullptr;
-}
-
-Label* YROiPhoneTVSecondVC::episodePlayLb() const
-{
-    return m_panel ? m_panel->channelLabel() : nullptr;
-}
-
-Button* YROiPhoneTVSecondVC::episodePlayTypeBtn() const
-{
-    return m_panel ? m_panel->qualityButton() : nullptr;
-}
-
-TableView* YROiPhoneTVSecondVC::episodePlayTypeTableView() const
-{
-    return m_panel ? m_panel->menu() : nullptr;
-}
-
-JYMaskView* YROiPhoneTVSecondVC::blackView() const
-{
-    return m_panel ? m_panel->mask() : nullptr;
-}
-
-Button* YROiPhoneTVSecondVC::playerBackButton() const
-{
-    return m_panel ? m_panel->playerBackButton() : nullptr;
-}
-
-QStringList YROiPhoneTVSecondVC::selectUrlArr() const
-{
-    return m_panel ? m_panel->variants() : QStringList();
-}
-
-QStringList YROiPhoneTVSecondVC::episodePlayTypeArr() const
-{
-    return m_panel ? m_panel->labels() : QStringList();
-}
-
-qint64 YROiPhoneTVSecondVC::firstPath() const
-{
-    return m_panel ? m_panel->firstPath() : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Actions
 
 void YROiPhoneTVSecondVC::gobackAction()
 {
-    m_leaving = true;
-    if (m_panel)
-        m_panel->stopForLeaving();
-    dismissViewController(true);
+    leave();
 }
 
 void YROiPhoneTVSecondVC::Action()
 {
-    if (m_panel)
-        m_panel->closePlayer();
+    if (panel())
+        panel()->closePlayer();
 }
 
 void YROiPhoneTVSecondVC::movieEpisodePlayAction()
 {
-    if (m_panel)
-        m_panel->toggleMenu();
-}
-
-void YROiPhoneTVSecondVC::openPlayer(const QString& address)
-{
-    if (m_panel)
-        m_panel->openPlayer(address);
+    if (panel())
+        panel()->toggleMenu();
 }
 
 void YROiPhoneTVSecondVC::liveDayListAction(Button* sender)
@@ -339,65 +272,40 @@ void YROiPhoneTVSecondVC::liveDayListAction(Button* sender)
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-bool YROiPhoneTVSecondVC::isLeaving() const
-{
-    return m_leaving || isBeingDismissed();
-}
-
 bool YROiPhoneTVSecondVC::isSouth(const LiveChannelListModel& channel)
 {
     return channel.channelType && *channel.channelType == u"south";
 }
 
-void YROiPhoneTVSecondVC::getGuestTokenDataNetworkRequest()
+void YROiPhoneTVSecondVC::guestLoginGaveNoToken()
 {
-    LivePortal::postGuestLogin(this, [this](const QJsonValue& reply) {
-        if (isLeaving())
-            return;
-        if (const auto token = LivePortal::tokenOf(reply))
-            m_tokenStr = token;
-        else
-            m_middleLb->setText(kTokenFailedText);
-    });
+    m_middleLb->setText(kTokenFailedText);
 }
 
 void YROiPhoneTVSecondVC::getPlayUrlDataNetworkRequestById(const QJsonValue& channelId)
 {
-    const quint64 generation = ++m_playGeneration;
-    LivePortal::postTvPlay(this, m_tokenStr.value_or(QString()), channelId, [this, generation](const QJsonValue& reply) {
-        if (isLeaving())
-            return;
+    playPortalChannel(channelId, &LiveVariantChoice::liveChoice, [this](bool current) {
+        // Whatever the reply holds, play requests may be sent again.
         m_isClickPlayerButton = true;
-        if (generation != m_playGeneration)
-            return;
-        m_panel->qualityButton()->show();
-        const auto info = LivePortal::playInfoOf(reply);
-        if (!info)
-            return;
-        m_panel->channelLabel()->setText(info->name);
-        const QString playLink = info->playLink;
-        LivePortal::getPlaylist(this, playLink, [this, generation, playLink](const QString& playlist) {
-            if (isLeaving() || generation != m_playGeneration)
-                return;
-            m_panel->playChoice(LiveVariantChoice::liveChoice(playlist, playLink));
-        });
+        if (current)
+            panel()->qualityButton()->show();
     });
 }
 
 void YROiPhoneTVSecondVC::getSouthPlayUrlDataNetworkRequestByChanId(const QJsonValue& channelId)
 {
-    const quint64 generation = ++m_playGeneration;
+    const quint64 generation = beginPlay();
     LivePortal::getSouthSource(this, channelId, [this, generation](const QJsonValue& reply) {
         if (isLeaving())
             return;
         yLog() << QStringLiteral("----直播源%1").arg(compactText(reply));
         m_isClickPlayerButton = true;
-        if (generation != m_playGeneration)
+        if (!isCurrentPlay(generation))
             return;
         // Regional channels have no variant list.
-        m_panel->qualityButton()->hide();
+        panel()->qualityButton()->hide();
         if (const auto source = LivePortal::southSourceOf(reply)) {
-            m_panel->channelLabel()->setText(source->channelName);
+            panel()->channelLabel()->setText(source->channelName);
             openPlayer(source->address);
         } else {
             displayMessageWithText(kNoAddressText);
@@ -443,7 +351,7 @@ void YROiPhoneTVSecondVC::requestProgrammeOf(const LiveChannelListModel& channel
 {
     if (isSouth(channel))
         getSouthCurrentEventListDataNetworkRequestByChanId(channel.channelIdJson);
-    else if (!needsToken || m_tokenStr)
+    else if (!needsToken || tokenStr())
         getCurrentEventListDataNetworkRequestById(channel.channelIdJson);
 }
 
@@ -634,8 +542,8 @@ void YROiPhoneTVSecondVC::didScrollToPage(qint64 index, SBPageFlowView*)
 
 void YROiPhoneTVSecondVC::didSelectItemAtIndex(qint64 index, SBPageFlowView*)
 {
-    if (m_panel)
-        m_panel->resetQuality();
+    if (panel())
+        panel()->resetQuality();
     if (index < 0 || index >= m_liveChannelNewDataArr.size())
         return;
     const LiveChannelListModel channel = m_liveChannelNewDataArr.at(index);
@@ -646,7 +554,7 @@ void YROiPhoneTVSecondVC::didSelectItemAtIndex(qint64 index, SBPageFlowView*)
         }
         return;
     }
-    if (!m_tokenStr)
+    if (!tokenStr())
         return;
     if (m_isClickPlayerButton) {
         m_isClickPlayerButton = false;

@@ -7,7 +7,7 @@
 #include "SBPageFlowViewDelegate.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
-#include "YRORootVC.h"
+#include "LivePlayerScreen.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -19,11 +19,8 @@
 #include <optional>
 
 class Button;
-class FMGVideoPlayView;
 class ImageView;
-class JYMaskView;
 class Label;
-class LivePlayerPanel;
 class TableView;
 
 // The live channel screen: one category of channels, chosen by its label. On the left the
@@ -34,11 +31,11 @@ class TableView;
 // quality menu of the stream's variants on its top bar. It dismisses itself from its own back
 // button.
 //
-// Requests of one kind that can overlap (a play request and its playlist, programme guides) are
+// Play requests (a portal channel's, or a regional channel's stream) and programme guides are
 // numbered: a reply to an older one than the last sent is dropped, so the name, the picture and
 // the guide on screen belong to the last channel chosen. Once the screen leaves, no late reply
 // has any effect.
-class YROiPhoneTVSecondVC : public YRORootVC,
+class YROiPhoneTVSecondVC : public LivePlayerScreen,
                             public TableViewDataSource,
                             public TableViewDelegate,
                             public SBPageFlowViewDataSource,
@@ -59,11 +56,7 @@ public:
     QList<LiveChannelListModel> liveChannelNewDataArr() const { return m_liveChannelNewDataArr; }
     QList<LiveChannelListModel> liveKeepDataArr() const { return m_liveKeepDataArr; }
     QList<LiveListModel> liveProgramArr() const { return m_liveProgramArr; }
-    std::optional<QString> tokenStr() const { return m_tokenStr; }
     bool isClickPlayerButton() const { return m_isClickPlayerButton; }
-    QStringList selectUrlArr() const;
-    QStringList episodePlayTypeArr() const;
-    qint64 firstPath() const;
     // Today's week day, 1 Sunday to 7 Saturday, taken when the screen is made.
     int weekDay() const { return m_weekDay; }
     qint64 currentPage() const { return m_currentPage; }
@@ -76,12 +69,6 @@ public:
     Button* backButton() const { return m_backButton; }
     Button* starButton() const { return m_starButton; }
     Button* currentButton() const { return m_currentButton; }
-    FMGVideoPlayView* fmVideoPlayer() const;
-    Label* episodePlayLb() const;
-    Button* episodePlayTypeBtn() const;
-    TableView* episodePlayTypeTableView() const;
-    JYMaskView* blackView() const;
-    Button* playerBackButton() const;
 
     // --- actions ---
     void gobackAction();
@@ -90,10 +77,8 @@ public:
     void Action();
     // The quality button.
     void movieEpisodePlayAction();
-    void openPlayer(const QString& address);
 
     // --- requests ---
-    void getGuestTokenDataNetworkRequest();
     // Channel ids go to the portal in the type the channel list holds them in.
     void getPlayUrlDataNetworkRequestById(const QJsonValue& channelId);
     void getCurrentEventListDataNetworkRequestById(const QJsonValue& channelId);
@@ -130,13 +115,13 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void guestLoginGaveNoToken() override;
 
 private:
     void getCurrentWeek();
     void initBaseViewUI();
     void initLeftUI();
     void initRightUI();
-    void initPlayerUI();
     void rebuildFlowView();
     void showChannelList(const QList<LiveChannelListModel>& channels);
     // Asks for the programme guide of a channel: the regional page for a regional channel, the
@@ -144,7 +129,6 @@ private:
     void requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken);
     void showProgramme(const QList<LiveListModel>& rows, const std::optional<QString>& emptyText);
     void selectFirstRow(TableView* table, int rows);
-    bool isLeaving() const;
     static bool isSouth(const LiveChannelListModel& channel);
 
     QString m_backTpye;
@@ -152,14 +136,10 @@ private:
     QList<LiveChannelListModel> m_liveChannelNewDataArr;
     QList<LiveChannelListModel> m_liveKeepDataArr;
     QList<LiveListModel> m_liveProgramArr;
-    std::optional<QString> m_tokenStr;
     bool m_isClickPlayerButton = true;
     int m_weekDay = 1;
     qint64 m_currentPage = 0;
-    bool m_leaving = false;
-    // Numbers of the last play (tvPlay and its playlist, or a regional stream) and programme
-    // request sent.
-    quint64 m_playGeneration = 0;
+    // Number of the last programme request sent.
     quint64 m_programmeGeneration = 0;
 
     ImageView* m_leftPanel = nullptr;
@@ -173,5 +153,4 @@ private:
     Button* m_currentButton = nullptr;
     TableView* m_middleTableView = nullptr;
     Label* m_middleLb = nullptr;
-    LivePlayerPanel* m_panel = nullptr;
 };

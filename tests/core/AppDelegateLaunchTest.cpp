@@ -5,12 +5,15 @@
 #include "AppConfig.h"
 #include "FormCode.h"
 #include "HostReachability.h"
+#include "ImageView.h"
 #include "LaunchLayout.h"
 #include "Resources.h"
 #include "RootScreens.h"
 #include "SocialShare.h"
 #include "TestWait.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,24 @@ TEST_F(AppDelegateLaunchTest, SplashAndLogosByWidthClass)
         ASSERT_NE(app.window()->rootViewController(), nullptr);
         EXPECT_TRUE(logo->isVisible()) << "the logos stay beneath the first screen";
         quit();
+    }
+}
+
+TEST_F(AppDelegateLaunchTest, WidthsNoRowNamesTakeTheLastRow)
+{
+    // The 568 row: side 164.56, end scale 1.3, second logo 29.24 x 109.82 at (H/2 + 40, W/2 - 55).
+    for (const QSizeF screen : {QSizeF(568, 320), QSizeF(812, 375), QSizeF(1024, 768), QSizeF(500, 320)}) {
+        const double W = screen.width();
+        const double H = screen.height();
+        SCOPED_TRACE(W);
+        const LaunchLayout layout = LaunchLayout::forScreen(W, H);
+        EXPECT_EQ(layout.splashImage, QStringLiteral("donghuax08.jpg"));
+        EXPECT_EQ(layout.splashFrame, QRectF(0, 0, W, H));
+        EXPECT_DOUBLE_EQ(layout.logoSide, 164.56);
+        EXPECT_DOUBLE_EQ(layout.logoEndScale, 1.3);
+        EXPECT_EQ(layout.logoCenter, QPointF(W / 2 + 5, H / 2));
+        EXPECT_EQ(layout.logo2Size, QSizeF(109.82, 29.24));
+        EXPECT_EQ(layout.logo2Center, QPointF(W / 2 - 55, H / 2 - 40));
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "AccountKeys.h"
 #include "NetWorkTest.h"
+#include "PropertyList.h"
 #include "TestWait.h"
 #include "UserDefaults.h"
+#include "WriteFailure.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,104 @@ TEST_F(AppDelegateUsageReportTest, InstallReportAcrossLaunchesUntilAKeyArrives)
         EXPECT_EQ(defaults().string("Loadversion"), QString("1.1.2"));
         quit();
     }
+}
+
+TEST_F(AppDelegateUsageReportTest, OnlyAShortPlainTextCanBeTheKey)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> text;
+        QByteArray mediaType;
+        bool key;
+    } cases[] = {
+        {"plain key", QString("K-42"), "text/plain", true},
+        {"no media type", QString("K-42"), "", true},
+        {"other media type", QString("K-42"), "application/octet-stream", true},
+        {"with a line end", QString("K-42\r\n"), "text/plain", true},
+        {"at the length limit", QString(AppDelegate::installKeyMaxLength, u'k'), "text/plain", true},
+        {"past it", QString(AppDelegate::installKeyMaxLength + 1, u'k'), "text/plain", false},
+        {"empty", QString(""), "text/plain", false},
+        {"blank", QString(" \n"), "text/plain", false},
+        {"none", std::nullopt, "", false},
+        {"labelled HTML", QString("K-42"), "text/html", false},
+        {"labelled XHTML", QString("K-42"), "application/xhtml+xml", false},
+        {"a page without a label", QString("\n<!DOCTYPE html><html></html>"), "", false},
+        {"JSON object", QString(R"({"key":"K-42"})"), "application/json", false},
+        {"JSON cut short", QString(R"({"key":"K-4)"), "text/plain", false},
+        {"JSON list", QString("[1]"), "", false},
+        {"control character", QString("K\u0001-42"), "text/plain", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::isInstallKey(c.text, c.mediaType), c.key) << c.name;
+}
+
+TEST_F(AppDelegateUsageReportTest, NoKeyFromAHugeReplyAPageOrJsonCutShort)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    } cases[] = {
+        {"50 MB of text", Reply::text(QByteArray(50 * 1024 * 1024, 'k'))},
+        {"HTML page", Reply::html("<html><body>维护中</body></html>")},
+        {"JSON cut short", Reply::json(QByteArray(R"({"status":0,"key":"K-4)"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"firstDownLoadV1.0.0", "firstDownLoadV1.2.0", "LoadKey"})
+            defaults().remove(key);
+        peer.on(install, c.reply);
+        for (int n = 1; n <= 2; ++n) {
+            peer.clearRequests();
+            launch();
+            ASSERT_TRUE(waitForRequests(install)) << "launch " << n;
+            settle();
+            EXPECT_FALSE(defaults().contains("LoadKey")) << "launch " << n;
+            EXPECT_FALSE(defaults().boolValue("firstDownLoadV1.0.0")) << "launch " << n;
+            quit();
+            UserDefaults::reload();
+        }
+        EXPECT_EQ(body(requestsTo(install).first()), installBody("0") + "&key=");
+    }
+}
+
+TEST_F(AppDelegateUsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStoredWithoutTheKey)
+{
+    const QString key = "K-" + QString(60, u'7');
+    peer.on(install, Reply::held(key.toUtf8(), "text/plain"));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(install).isEmpty(); }));
+
+    // The disk fills up between a file that gains the flag alone and one that gains the key too.
+    const QString file = defaults().filePath();
+    std::optional<QVariant> stored = PropertyList::readFile(file);
+    ASSERT_TRUE(stored);
+    QVariantMap withFlag = stored->toMap();
+    withFlag.insert("firstDownLoadV1.0.0", true);
+    const qsizetype flagOnly = PropertyList::toXml(withFlag).size();
+    bool handled = false;
+    {
+        WriteFailure full(WriteFailure::DiskFull, rlim_t(flagOnly));
+        peer.trickle(key.size());
+        handled = waitUntil([&] { return defaults().contains("LoadKey"); });
+    }
+    ASSERT_TRUE(handled);
+    quit();
+
+    // As after a restart: the report goes out again until both are stored.
+    UserDefaults::reload();
+    EXPECT_EQ(defaults().boolValue("firstDownLoadV1.0.0"), defaults().contains("LoadKey"));
+    EXPECT_FALSE(defaults().boolValue("firstDownLoadV1.0.0"));
+    peer.clearRequests();
+    peer.on(install, Reply::text(key.toUtf8()));
+    launch();
+    ASSERT_TRUE(waitForRequests(install));
+    settle();
+    EXPECT_EQ(body(requestsTo(install).first()), installBody("0") + "&key=");
+    UserDefaults::reload();
+    EXPECT_TRUE(defaults().boolValue("firstDownLoadV1.0.0"));
+    EXPECT_EQ(defaults().string("LoadKey"), key);
 }
 
 TEST_F(AppDelegateUsageReportTest, StartUpReportBodies)
@@ -200,6 +301,20 @@ TEST_F(AppDelegateTimeUsedTest, ReportFollowsTheServiceTime)
         becomeActive();
         flushEvents();
     }
+}
+
+TEST_F(AppDelegateTimeUsedTest, TheServiceTimeCannotAddOrChangeFields)
+{
+    peer.on(serverTime, Reply::json(QJsonObject{{"status", 0}, {"starttime", "19:30&key=forged+1%&x="}}));
+    resignActive();
+    ASSERT_TRUE(waitForRequests(timeUsed));
+    const QUrlQuery form = requestsTo(timeUsed).first().form();
+    QStringList names;
+    for (const auto& [name, value] : form.queryItems())
+        names.append(name);
+    EXPECT_EQ(names, (QStringList{"userid", "phonenumber", "starttime", "channeltype", "versionid", "key"}));
+    EXPECT_EQ(form.queryItemValue("starttime", QUrl::FullyDecoded), "19:30%26key%3Dforged%2B1%25%26x%3D");
+    EXPECT_EQ(form.queryItemValue("key", QUrl::FullyDecoded), "K-42");
 }
 
 TEST_F(AppDelegateTimeUsedTest, ThreeHundredSecondTimerMakesTheNextReturnSendAStartUpReport)

@@ -1,17 +1,22 @@
 #include "LaunchFixture.h"
 
 #include "Button.h"
+#include "ImageView.h"
 #include "JYMaskView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -272,6 +277,42 @@ TEST_F(AppDelegateNoticeTest, EachNoticeOnceWhileTheServiceKeepsImposingIt)
     }
     EXPECT_EQ(defaults().string("oldTitle"), QString("T2"));
     EXPECT_EQ(defaults().string("oldImage"), QString("http://127.0.0.1:1/b.png"));
+}
+
+TEST_F(AppDelegateNoticeTest, WhatANoticeStoresIsShortAndKeepsTheFileWellFormed)
+{
+    // A huge title with characters XML cannot hold, and an address as long.
+    const QString title = QStringLiteral("维护\u0001通知\uFFFF") + QString(1024 * 1024, u'x');
+    const QString address = "http://127.0.0.1:1/" + QString(64 * 1024, u'a') + "\u0002.png";
+    QJsonObject text = textNotice("");
+    text["alertViewTitle"] = title;
+    QJsonObject image = imageNotice("");
+    image["alertImgUrl"] = address;
+
+    for (const QJsonObject& reply : {text, image}) {
+        const bool isText = reply == text;
+        SCOPED_TRACE(isText ? "text notice" : "image notice");
+        const Shown first = run(reply);
+        EXPECT_EQ(first.alertTitle, isText ? std::optional<QString>(title) : std::nullopt);
+        EXPECT_EQ(first.image, !isText);
+
+        const QString kept = defaults().string(isText ? "oldTitle" : "oldImage").value_or(QString());
+        EXPECT_LE(kept.size(), AppDelegate::noticeKeepLength);
+        EXPECT_TRUE(kept.startsWith(isText ? QStringLiteral("维护通知") : QStringLiteral("http://127.0.0.1:1/aaa")));
+        QFile file(defaults().filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_LT(file.size(), 16 * 1024);
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+        // The same notice after a restart is the one already shown.
+        UserDefaults::reload();
+        const Shown again = run(reply);
+        EXPECT_FALSE(again.alertTitle);
+        EXPECT_FALSE(again.image);
+    }
 }
 
 TEST_F(AppDelegateNoticeTest, TextNoticeAlert)

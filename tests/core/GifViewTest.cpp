@@ -1,5 +1,6 @@
 #include "GifFixture.h"
 #include "GifView.h"
+#include "ManualClock.h"
 #include "YarroTest.h"
 
 #include <QFile>

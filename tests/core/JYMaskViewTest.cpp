@@ -3,8 +3,11 @@
 #include "TestWidgets.h"
 #include "YarroTest.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 // A white page with a mask over it, as a screen puts one behind a pop-up.
@@ -106,24 +109,53 @@ TEST_F(JYMaskViewTest, ResizingReDimsTheNewBounds)
     EXPECT_TRUE(colorNear(p.at(600, 350), dimmedWhite));
 }
 
+namespace {
+// A page that counts the mouse events that reach it.
+class CountingPage : public QWidget
+{
+public:
+    int events = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++events; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++events; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++events; }
+    void mouseMoveEvent(QMouseEvent*) override { ++events; }
+    void wheelEvent(QWheelEvent*) override { ++events; }
+};
+} // namespace
+
 TEST_F(JYMaskViewTest, NoTouchGetsThroughNotEvenInAHole)
 {
-    QWidget page;
+    CountingPage page;
     page.resize(568, 320);
+    page.setMouseTracking(true);
     auto* button = new Button(&page);
     button->setGeometry(100, 100, 80, 40);
     int taps = 0;
     button->setTapAction([&] { ++taps; });
     auto* mask = new JYMaskView(QRectF(0, 0, 568, 320), &page);
+    mask->setMouseTracking(true);
     mask->addTransparentRect(QRectF(90, 90, 100, 60)); // the button shows through
     page.show();
     EXPECT_EQ(page.childAt(140, 120), mask);
-    tapThrough(&page, QPoint(140, 120));
-    tapThrough(&page, QPoint(10, 10));
+    // Presses, double presses, moves and the wheel, in a hole and outside: none passes the mask,
+    // neither to the button beneath nor to the page that holds both.
+    for (QPoint point : {QPoint(140, 120), QPoint(10, 10)}) {
+        tapThrough(&page, point);
+        QTest::mouseDClick(mask, Qt::LeftButton, {}, point);
+        QTest::mouseMove(mask, point + QPoint(3, 3));
+        QWheelEvent wheel(QPointF(point), QPointF(page.mapToGlobal(point)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mask, &wheel);
+    }
     EXPECT_EQ(taps, 0);
+    EXPECT_EQ(page.events, 0);
     EXPECT_TRUE(colorNear(QColor(page.grab().toImage().pixel(95, 95)), page.palette().color(QPalette::Window)));
     // Without the mask the same tap lands.
     delete mask;
     tapThrough(&page, QPoint(140, 120));
     EXPECT_EQ(taps, 1);
+    tapThrough(&page, QPoint(10, 10));
+    EXPECT_GT(page.events, 0);
 }

@@ -8,6 +8,7 @@
 #include "TestWait.h"
 #include "UrlOpener.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
 
 #include <QJsonObject>
 

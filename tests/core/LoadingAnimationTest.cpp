@@ -1,6 +1,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "LoadingAnimation.h"
+#include "ManualClock.h"
 #include "ModalPopup.h"
 #include "TestWidgets.h"
 #include "Window.h"

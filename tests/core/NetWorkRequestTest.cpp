@@ -10,9 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,11 +58,6 @@ protected:
     NetWorkRequest* client() { return NetWorkRequest::shareNetWorkRequest(); }
     FakePeer peer;
 };
-
-TEST_F(NetWorkRequestTest, SharedInstanceIsOne)
-{
-    EXPECT_EQ(NetWorkRequest::shareNetWorkRequest(), client());
-}
 
 TEST_F(NetWorkRequestTest, FormBodyIsEscapedOnceMore)
 {
@@ -154,6 +156,93 @@ TEST_F(NetWorkRequestTest, JsonRepliesDecodeByTheTable)
     }
 }
 
+TEST_F(NetWorkRequestTest, RepliesWithAnyStatusAreDecoded)
+{
+    // Qt files these statuses under error codes of several kinds; each still carries a reply.
+    for (int status : {200, 201, 400, 401, 403, 404, 405, 407, 409, 410, 418, 422, 429, 500, 501, 502, 503, 504, 599}) {
+        SCOPED_TRACE(status);
+        Reply reply = Reply::json(QByteArray(R"({"status":1,"message":"refused"})"));
+        reply.status = status;
+        peer.on("/r", reply);
+        for (int kind = 0; kind < 3; ++kind) {
+            Capture c;
+            if (kind == 0)
+                client()->postNetWordByApiUrl(peer.url("/r"), "a=1", &peer, c.callBack());
+            else if (kind == 1)
+                client()->postJsonNetWordByApiUrl(peer.url("/r"), QJsonObject{{"a", 1}}, &peer, c.callBack());
+            else
+                client()->GetNetWordByApiUrl(peer.url("/r"), std::nullopt, &peer, c.callBack());
+            ASSERT_TRUE(c.wait()) << kind;
+            EXPECT_FALSE(c.error) << kind;
+            EXPECT_EQ(Json::string(c.result, "message"), QStringLiteral("refused")) << kind;
+        }
+    }
+}
+
+TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
+{
+    EXPECT_EQ(NetWorkRequest::replyBodyLimit(), 8 * 1024 * 1024);
+    for (const char* unusable : {"", "none", "0", "-5"}) {
+        setSetting("MaxReplyBytes", unusable);
+        EXPECT_EQ(NetWorkRequest::replyBodyLimit(), 8 * 1024 * 1024) << unusable;
+    }
+    setSetting("MaxReplyBytes", "4096");
+    ASSERT_EQ(NetWorkRequest::replyBodyLimit(), 4096);
+
+    // A JSON list of exactly n bytes.
+    auto listOf = [](qsizetype n) { return "[" + QByteArray(n - 3, ' ') + "1]"; };
+    // Small on the wire, large once inflated.
+    const QByteArray inflated = listOf(64 * 1024);
+    const QByteArray deflated = qCompress(inflated).mid(4);  // zlib data without Qt's length prefix
+
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        bool taken;
+    } cases[] = {
+        {"at the limit", Reply::json(listOf(4096)), true},
+        {"one byte past it", Reply::json(listOf(4097)), false},
+        {"compressed to below it, past it inflated",
+         Reply::json(deflated).withHeader("Content-Encoding", "deflate"), false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        peer.on("/big", tc.reply);
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url("/big"), std::nullopt, &peer, c.callBack());
+        ASSERT_TRUE(c.wait());
+        EXPECT_EQ(c.error.has_value(), !tc.taken);
+        EXPECT_EQ(Json::count(c.result), tc.taken ? 1 : 0);
+
+        int texts = 0;
+        std::optional<QString> text;
+        client()->postNetWordByApiUrlWithCallBackStr(peer.url("/big"), "a=1", &peer,
+                                                     [&](const std::optional<QString>& t, const QByteArray&) {
+                                                         ++texts;
+                                                         text = t;
+                                                     });
+        ASSERT_TRUE(waitUntil([&] { return texts > 0; }));
+        EXPECT_EQ(text.has_value(), tc.taken);
+    }
+    // Cut off as soon as it grows past the limit, before the rest of it comes.
+    const QByteArray bomb = qCompress(listOf(1024 * 1024)).mid(4);
+    peer.on("/bomb", Reply::held(bomb).withHeader("Content-Encoding", "deflate"));
+    Capture early;
+    client()->GetNetWordByApiUrl(peer.url("/bomb"), std::nullopt, &peer, early.callBack());
+    ASSERT_TRUE(waitUntil([&] { return peer.trickle(bomb.size() / 2); }));
+    ASSERT_TRUE(early.wait());
+    EXPECT_TRUE(early.error);
+
+    // The limit was the only obstacle: inflating works.
+    setSetting("MaxReplyBytes", "");
+    peer.on("/big", cases[2].reply);
+    Capture c;
+    client()->GetNetWordByApiUrl(peer.url("/big"), std::nullopt, &peer, c.callBack());
+    ASSERT_TRUE(c.wait());
+    EXPECT_EQ(Json::count(c.result), 1);
+}
+
 TEST_F(NetWorkRequestTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
 {
     Capture c;
@@ -190,28 +279,34 @@ TEST_F(NetWorkRequestTest, TextPostHandsOverTheReplyTextOnlyForASuccess)
         const char* name;
         Reply reply;
         std::optional<QString> text;
+        QByteArray mediaType;
     } cases[] = {
-        {"text", Reply::text("k-123"), QStringLiteral("k-123")},
-        {"chinese", Reply::text("键"), QStringLiteral("键")},
-        {"empty body", Reply::empty(), QString()},
-        {"error page", Reply::ofStatus(500), std::nullopt},
-        {"not utf-8", Reply::text("\xff\xfe"), std::nullopt},
-        {"dropped", Reply::dropped(), std::nullopt},
+        {"text", Reply::text("k-123"), QStringLiteral("k-123"), "text/plain"},
+        {"chinese", Reply::text("键"), QStringLiteral("键"), "text/plain"},
+        {"page", Reply::html("<p>k</p>"), QStringLiteral("<p>k</p>"), "text/html"},
+        {"type in capitals", Reply::text("k", "Text/Plain ; Charset=UTF-8"), QStringLiteral("k"), "text/plain"},
+        {"empty body", Reply::empty(), QString(), ""},
+        {"error page", Reply::ofStatus(500), std::nullopt, "text/plain"},
+        {"not utf-8", Reply::text("\xff\xfe"), std::nullopt, "text/plain"},
+        {"dropped", Reply::dropped(), std::nullopt, ""},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         peer.on("/yarroAppLoadServlet", tc.reply);
         int calls = 0;
         std::optional<QString> text = QStringLiteral("unset");
+        QByteArray mediaType = "unset";
         client()->postNetWordByApiUrlWithCallBackStr(peer.url("/yarroAppLoadServlet"), "userid=&opertype=insert",
-                                                     &peer, [&](const std::optional<QString>& t) {
+                                                     &peer, [&](const std::optional<QString>& t, const QByteArray& m) {
                                                          ++calls;
                                                          text = t;
+                                                         mediaType = m;
                                                      });
         ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
         flushEvents();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(text, tc.text);
+        EXPECT_EQ(mediaType, tc.mediaType);
     }
     EXPECT_EQ(peer.requests().last().body, "userid=&opertype=insert");
 }
@@ -234,6 +329,41 @@ TEST_F(NetWorkRequestTest, LiveGetUsesTheAddressAsGivenOthersEscapeIt)
     EXPECT_EQ(peer.requests().last().path, QStringLiteral("/live/a%2Bb.m3u8"));
     EXPECT_EQ(Json::value(plain.result, "escaped"), QJsonValue(true));
     EXPECT_EQ(peer.requests().last().method, "GET");
+}
+
+TEST_F(NetWorkRequestTest, GetAddressesAreEscapedUnlessLive)
+{
+    // The path as the peer decodes it, or none when the address was not requested.
+    struct Case
+    {
+        const char* type;  // nullptr: no type
+        const char* address;
+        std::optional<QString> arrives;
+    } cases[] = {
+        {nullptr, "/p/a%2Bb", QStringLiteral("/p/a%2Bb")},
+        {nullptr, "/p/a b", QStringLiteral("/p/a b")},
+        {nullptr, "/p/节目", QStringLiteral("/p/节目")},
+        {"ifo", "/p/a%2Bb", QStringLiteral("/p/a%2Bb")},
+        {"ifo", "/p/a b", QStringLiteral("/p/a b")},
+        {"other", "/p/a%2Bb", QStringLiteral("/p/a%2Bb")},
+        {"live", "/p/a%2Bb", QStringLiteral("/p/a+b")},
+        {"live", "/p/a b", std::nullopt},  // not a valid address as it stands
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string(tc.type ? tc.type : "none") + " " + tc.address);
+        peer.clearRequests();
+        const std::optional<QString> type = tc.type ? std::optional<QString>(QString::fromLatin1(tc.type)) : std::nullopt;
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url(QString::fromUtf8(tc.address)), type, &peer, c.callBack());
+        ASSERT_TRUE(c.wait());
+        if (tc.arrives) {
+            ASSERT_EQ(peer.requests().size(), 1);
+            EXPECT_EQ(peer.requests().first().path, *tc.arrives);
+        } else {
+            EXPECT_TRUE(peer.requests().isEmpty());
+            EXPECT_TRUE(c.error);
+        }
+    }
 }
 
 TEST_F(NetWorkRequestTest, LiveGetWithoutTextStillCompletes)
@@ -357,6 +487,98 @@ TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
     EXPECT_EQ(Json::count(c.result), 0);
     ASSERT_TRUE(c.error);
     EXPECT_EQ(c.error->code, QNetworkReply::TimeoutError);
+}
+
+TEST_F(NetWorkRequestTest, DataComingInKeepsTheRequestAlive)
+{
+    const QByteArray body = R"(["abcdefg"])";
+    peer.on("/drip", Reply::held(body));
+    Capture c;
+    client()->GetNetWordByApiUrl(peer.url("/drip"), std::nullopt, &peer, c.callBack());
+    ASSERT_TRUE(peer.waitForRequests(1));
+    // A byte every 30 s for three minutes: each restarts the minute.
+    for (int i = 0; i < 6; ++i) {
+        advance(30000);
+        ASSERT_EQ(c.calls, 0) << i;
+        ASSERT_TRUE(peer.trickle(1));
+        ASSERT_TRUE(waitUntil([&] { return clock().nextDueIn() == NetWorkRequest::TimeoutMs; })) << i;
+    }
+    advance(30000);
+    ASSERT_TRUE(peer.trickle(body.size()));
+    ASSERT_TRUE(c.wait());
+    EXPECT_FALSE(c.error);
+    EXPECT_EQ(Json::string(Json::at(c.result, 0)), QStringLiteral("abcdefg"));
+
+    // One that stops sending times out a minute after its last byte.
+    peer.on("/drip", Reply::held(body));
+    Capture stalled;
+    client()->GetNetWordByApiUrl(peer.url("/drip"), std::nullopt, &peer, stalled.callBack());
+    ASSERT_TRUE(peer.waitForRequests(2));
+    advance(30000);
+    ASSERT_TRUE(peer.trickle(1));
+    ASSERT_TRUE(waitUntil([&] { return clock().nextDueIn() == NetWorkRequest::TimeoutMs; }));
+    advance(NetWorkRequest::TimeoutMs - 1);
+    EXPECT_EQ(stalled.calls, 0);
+    advance(1);
+    ASSERT_TRUE(stalled.wait());
+    ASSERT_TRUE(stalled.error);
+    EXPECT_EQ(stalled.error->code, QNetworkReply::TimeoutError);
+}
+
+TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOffTheMainThreadAndStillCompleteInOrder)
+{
+    // Hold every worker, so that a large reply waits for its decoding.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    struct Gate
+    {
+        std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();
+        int held = 0;
+        void open() { semaphore->release(std::exchange(held, 0)); }
+        ~Gate() { open(); }  // also when an assertion ends the test early
+    } gate;
+    gate.held = workers;
+    for (int i = 0; i < workers; ++i)
+        pool->start([semaphore = gate.semaphore] { semaphore->acquire(); });
+    ASSERT_TRUE(waitUntil([&] { return pool->activeThreadCount() == workers; }));
+
+    QJsonArray rows;
+    for (int i = 0; rows.size() * 40 < NetWorkRequest::OffThreadDecodeBytes * 2; ++i)
+        rows.append(QJsonObject{{"cid", QString::number(100000 + i)}, {"name", "节目"}});
+    const QByteArray large = QJsonDocument(QJsonObject{{"datas", rows}}).toJson(QJsonDocument::Compact);
+    ASSERT_GE(large.size(), NetWorkRequest::OffThreadDecodeBytes);
+    peer.on("/large", Reply::json(large));
+    peer.on("/ifo", Reply::text("12345678" + QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    peer.on("/small", Reply::json(QJsonObject{{"n", "small"}}));
+
+    QStringList order;
+    QHash<QString, QJsonValue> results;
+    bool offMainThread = false;
+    auto record = [&](const QString& name) {
+        return [&, name](const QJsonValue& r, const std::optional<NetWorkError>&) {
+            offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            order << name;
+            results.insert(name, r);
+        };
+    };
+    client()->GetNetWordByApiUrl(peer.url("/large"), std::nullopt, &peer, record("large"));
+    ASSERT_TRUE(waitUntil([&] { return client()->pendingCompletions() == 1; }));
+    client()->GetNetWordByApiUrl(peer.url("/ifo"), QStringLiteral("ifo"), &peer, record("ifo"));
+    ASSERT_TRUE(waitUntil([&] { return client()->pendingCompletions() == 2; }));
+    // A small reply that came later waits for them.
+    client()->GetNetWordByApiUrl(peer.url("/small"), std::nullopt, &peer, record("small"));
+    ASSERT_TRUE(waitUntil([&] { return client()->pendingCompletions() == 3; }));
+    flushEvents();
+    EXPECT_TRUE(order.isEmpty());
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QStringList{"large", "ifo", "small"}));
+    EXPECT_EQ(Json::value(results["large"], "datas"), QJsonValue(rows));
+    EXPECT_EQ(results["ifo"], QJsonValue(rows));
+    EXPECT_EQ(Json::string(results["small"], "n"), QStringLiteral("small"));
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(client()->pendingCompletions(), 0);
 }
 
 TEST_F(NetWorkRequestTest, GenericClientFormReportsFailureAsAStatus)

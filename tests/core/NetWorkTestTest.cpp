@@ -2,6 +2,7 @@
 
 #include "Keychain.h"
 #include "NetWorkRequest.h"
+#include "NetworkState.h"
 #include "Storage.h"
 #include "YarroTest.h"
 
@@ -52,11 +53,21 @@ TEST_F(NetWorkTestNetworkTypeTest, AnswersFromTheNetworkState)
     }
 }
 
-TEST_F(NetWorkTestNetworkTypeTest, DetectedTypeIsOneOfTheKnownAnswers)
+TEST_F(NetWorkTestNetworkTypeTest, AnEmptyOrUnknownSettingLeavesTheAnswerToTheDevice)
 {
-    setSetting("NetworkType", "");
-    const QStringList types = {"WIFI", "4G", "3G", "2G", "not"};
-    EXPECT_TRUE(types.contains(NetWorkTest::GetNetWorkType()));
+    const NetworkState::Status detected = NetworkState::detect();
+    for (const char* value : {"", "  ", "auto", "5g", "wi-fi"}) {
+        SCOPED_TRACE(value);
+        setSetting("NetworkType", value);
+        EXPECT_EQ(NetworkState::current(), detected);
+        EXPECT_EQ(NetWorkTest::GetNetWorkType() == "not", !detected.isConnected());
+        EXPECT_EQ(NetWorkRequest::isHaveNetWork(), detected.isConnected());
+    }
+    // Names are read without regard to case or blanks around them.
+    setSetting("NetworkType", " WiFi ");
+    EXPECT_EQ(NetworkState::current(), (NetworkState::Status{NetworkState::Medium::Wifi, NetworkState::Generation::Unknown}));
+    setSetting("NetworkType", "NONE");
+    EXPECT_EQ(NetWorkTest::GetNetWorkType(), QStringLiteral("not"));
 }
 
 class NetWorkTestDeviceIdTest : public YarroTest

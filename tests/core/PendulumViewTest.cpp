@@ -1,5 +1,6 @@
 #include "Animation.h"
 #include "Label.h"
+#include "ManualClock.h"
 #include "PendulumView.h"
 #include "YarroTest.h"
 

@@ -1,3 +1,4 @@
+#include "CollectionViewLayoutAttributes.h"
 #include "HotSecondClassCell.h"
 #include "HyperlinksButton.h"
 #include "ImageView.h"
@@ -5,10 +6,11 @@
 #include "Label.h"
 #include "PendulumView.h"
 #include "TestWidgets.h"
+#include "Toast.h"
 #include "TuijianCollectionViewCell.h"
 #include "Window.h"
-#include "YRORootVC.h"
 #include "YarroTest.h"
+#include "YRORootVC.h"
 
 #include <QCoreApplication>
 #include <QDir>

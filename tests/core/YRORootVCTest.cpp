@@ -1,6 +1,7 @@
 #include "ScreenMetrics.h"
-#include "YRORootVC.h"
+#include "Toast.h"
 #include "YarroTest.h"
+#include "YRORootVC.h"
 
 #include <QPointer>
 

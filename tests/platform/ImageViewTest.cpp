@@ -1,4 +1,5 @@
 #include "ImageView.h"
+#include "ManualClock.h"
 #include "YarroTest.h"
 
 #include <QPainter>

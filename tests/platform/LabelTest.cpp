@@ -34,6 +34,25 @@ TEST_F(LabelTest, LinesAreLimitedToTheirNumber)
     EXPECT_GT(label.displayedLines().size(), 2);
 }
 
+TEST_F(LabelTest, LinesAreLimitedToWhatTheHeightHolds)
+{
+    const QString text = QString(300, QChar(0x6587));
+    for (int numberOfLines : {0, 5}) {
+        Label label;
+        label.setFont(Label::systemFont(13));
+        label.setNumberOfLines(numberOfLines);
+        label.setText(text);
+        const double lineHeight = QFontMetricsF(label.font()).height();
+        label.setFrame(QRectF(0, 0, 100, lineHeight * 2 + 1));
+        const QStringList lines = label.displayedLines();
+        ASSERT_EQ(lines.size(), 2) << numberOfLines;
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+        // Tall enough, the whole text shows.
+        label.setFrame(QRectF(QPointF(0, 0), label.sizeThatFits(100)));
+        EXPECT_GT(label.displayedLines().size(), 5 - 1);
+    }
+}
+
 TEST_F(LabelTest, LabelsLetTouchesThroughByDefault)
 {
     Label label;

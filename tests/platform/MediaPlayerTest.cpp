@@ -1,4 +1,6 @@
 #include "MediaPlayer.h"
+#include "ModuleLoader.h"
+#include "MpvCallRecorder.h"
 #include "VideoSurface.h"
 
 #include "FakePeer.h"
@@ -11,6 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -75,16 +82,25 @@ TEST_F(MediaPlayerTest, VodStreamBecomesReadyPlaysAndReachesItsEnd)
 
 TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
 {
-    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
-    player->play();
-    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    // With and without sound, from the peer and from a file.
+    player->setAllowedFileRoot(TestMedia::folder());
+    const QString items[] = {mediaUrl(TestMedia::silentPath()), mediaUrl(TestMedia::vodPath()),
+                             TestMedia::vodPlaylist()};
+    for (const QString& item : items) {
+        ends = 0;
+        player->replaceCurrentItem(item);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong)) << item.toStdString();
 
-    bool done = false;
-    player->seek(0, nullptr, [&](bool finished) { done = finished; });
-    ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
-    EXPECT_FALSE(player->isAtEnd());
-    player->play();
-    EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong));
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong)) << item.toStdString();
+        EXPECT_FALSE(player->isAtEnd());
+        // At the start: the item's first frame, which may lie a little after 0.
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+        player->play();
+        EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
 }
 
 struct BadReply
@@ -475,6 +491,213 @@ TEST_F(VideoSurfaceTest, OutlivesItsPlayer)
     surface.resize(320, 180);
     surface.repaint();
     EXPECT_EQ(surface.grab().size(), QSize(320, 180));
+}
+
+// Hostile replies: each ends in Failed with no frame shown and nothing fetched after it, and a
+// local file they name is never opened. The file is a FIFO: opening it to read would block until
+// a writer comes, so a reader would still hold it open when the test looks.
+struct HostileReply
+{
+    const char* name;
+    // $PEER: the peer's address, $FIFO: the FIFO's path.
+    const char* body;
+};
+
+void PrintTo(const HostileReply& reply, std::ostream* out)
+{
+    *out << reply.name;
+}
+
+class MediaPlayerHostileTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileReply>
+{
+};
+
+TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.path() + "/fifo.ts";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    QString body = QString::fromUtf8(GetParam().body);
+    body.replace("$PEER", peer.url()).replace("$FIFO", fifo);
+    peer.on("/hostile.m3u8", Reply::text(body.toUtf8(), "application/vnd.apple.mpegurl"));
+
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->setAllowedFileRoot(folder.path());
+    player->replaceCurrentItem(peer.url("/hostile.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    const qsizetype requests = peer.requests().size();
+
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(surface.framesRendered(), 0u);
+    EXPECT_EQ(player->frameNumber(), 0u);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty());
+
+    // A writer that does not wait finds no reader.
+    const int writer = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    const int error = errno;
+    if (writer >= 0)
+        ::close(writer);  // lets a blocked reader go
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(error, ENXIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaReplies, MediaPlayerHostileTest,
+    ::testing::Values(
+        // A plain list of further addresses.
+        HostileReply{"ListOfHttpAddresses", "#EXTM3U\n#EXTINF:3,\n$PEER/media/vod/index.m3u8\n"},
+        HostileReply{"ListOfLocalFiles", "#EXTM3U\n#EXTINF:3,\nfile://$FIFO\n#EXTINF:3,\n$FIFO\n"},
+        // A stream whose key cannot be fetched, with segments that could be read as a list.
+        HostileReply{"KeyFromALocalFile",
+                     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n"
+                     "#EXT-X-KEY:METHOD=AES-128,URI=\"file://$FIFO\"\n"
+                     "#EXTINF:1.0,\n$PEER/media/vod/seg0.ts\n#EXTINF:1.0,\n$PEER/media/vod/seg1.ts\n"
+                     "#EXT-X-ENDLIST\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaPlayerTest, AFailedAddressRunsNoProgram)
+{
+    // Stand-ins for the downloaders a media engine may fall back to: each leaves a mark.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString mark = bin.path() + "/ran";
+    for (const char* name : {"yt-dlp", "yt-dlp_x86", "youtube-dl"}) {
+        QFile script(bin.path() + '/' + name);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" >> '" + mark.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+
+    peer.on("/page", Reply::html("<!DOCTYPE html><html><body><video src=a.mp4></video></body></html>"));
+    player->replaceCurrentItem(peer.url("/page"));
+    player->play();
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    waitUntil([] { return false; }, 1000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(QFile::exists(mark));
+}
+
+TEST(MediaPlayerModuleTest, TheEngineIsMappedOnlyOnceAPlayerIsMade)
+{
+    auto mapped = [](const char* library) {
+        QFile maps("/proc/self/maps");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    if (ModuleLoader::isLoaded("media"))
+        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    EXPECT_FALSE(mapped("libmpv.so"));
+    EXPECT_FALSE(mapped("libavcodec.so"));
+    EXPECT_FALSE(mapped("libyarro_media.so"));
+
+    MediaPlayer player;
+    ASSERT_TRUE(waitUntil([&] { return player.isEngineStarted(); }, 60000));
+    EXPECT_TRUE(mapped("libyarro_media.so"));
+    EXPECT_TRUE(mapped("libmpv.so"));
+}
+
+// The strongest difference between the colour channels of the picture (0: grey).
+int colourfulness(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max({most, std::abs(c.red() - c.green()), std::abs(c.green() - c.blue()),
+                             std::abs(c.red() - c.blue())});
+        }
+    }
+    return most;
+}
+
+TEST_F(MediaPlayerTest, AVideoFilterChangesThePictureAndTakesCommandsWhilePlaying)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    QList<bool> accepted;
+    player->setVideoFilter("@look:lavfi=[hue=s=1]", nullptr, [&](bool ok) { accepted.append(ok); });
+    EXPECT_EQ(player->videoFilter(), "@look:lavfi=[hue=s=1]");
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 3; }, kLong));
+    EXPECT_EQ(accepted, QList<bool>{true});
+    EXPECT_GT(colourfulness(surface.currentFrame()), 60);
+    EXPECT_EQ(player->videoSize(), QSize(160, 90));
+
+    // The filter's saturation to none while playing: the picture turns grey.
+    player->sendFilterCommand("look", "s", "0");
+    EXPECT_TRUE(waitUntil([&] { return colourfulness(surface.currentFrame()) < 8; }, kLong));
+
+    // A chain libmpv cannot make is refused and the picture goes on.
+    player->setVideoFilter("@bad:no_such_filter", nullptr, [&](bool ok) { accepted.append(ok); });
+    ASSERT_TRUE(waitUntil([&] { return accepted.size() == 2; }, kLong));
+    EXPECT_EQ(accepted.last(), false);
+    const quint64 before = surface.framesRendered();
+    EXPECT_TRUE(waitUntil([&] { return surface.framesRendered() >= before + 3; }, kLong));
+
+    // No chain while playing: the colour comes back.
+    player->setVideoFilter("");
+    EXPECT_TRUE(waitUntil([&] { return colourfulness(surface.currentFrame()) > 60; }, kLong));
+}
+
+// libmpv's threading rules, by the calls the engine makes: the main thread never waits for
+// libmpv (no synchronous request, no blocking wait, no shutdown), the thread that renders makes
+// no other libmpv call while it is the render thread, and a destroyed player's engine is shut
+// down away from the main thread.
+TEST_F(MediaPlayerTest, NoLibmpvCallBreaksItsThreadingRules)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 5; }, kLong));
+    bool done = false;
+    player->seek(0.5, nullptr, [&](bool) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+    surface.resize(200, 120);
+    player->pause();
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 10; }, kLong));
+    player.reset();
+    ASSERT_TRUE(waitUntil([] { return !MpvCallRecorder::threadsOf("mpv_terminate_destroy").empty(); }, kLong));
+
+    const std::set<std::thread::id> renderThreads = MpvCallRecorder::threadsOf("mpv_render_context_render");
+    ASSERT_FALSE(renderThreads.empty());
+    EXPECT_FALSE(renderThreads.count(mainThread));
+    EXPECT_FALSE(MpvCallRecorder::threadsOf("mpv_terminate_destroy").count(mainThread));
+    EXPECT_TRUE(MpvCallRecorder::threadsOf("mpv_command_node_async").count(mainThread));
+    for (const char* waits : {"mpv_get_property", "mpv_set_property", "mpv_command", "mpv_command_node",
+                              "mpv_command_string", "mpv_wait_event blocking"})
+        EXPECT_FALSE(MpvCallRecorder::threadsOf(waits).count(mainThread)) << waits;
+    // While a thread renders, its only libmpv calls are render calls: until it frees the render
+    // context (after which it shuts libmpv down, which makes calls of its own).
+    for (const std::thread::id thread : renderThreads) {
+        bool rendering = true;
+        for (const MpvCallRecorder::Call& call : MpvCallRecorder::calls()) {
+            if (call.thread != thread)
+                continue;
+            if (call.function == "mpv_render_context_free") {
+                rendering = false;
+            } else if (rendering) {
+                EXPECT_TRUE(call.function.startsWith("mpv_render_context_")) << call.function.constData();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -140,16 +142,27 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Every control character, DEL, U+FFFE and U+FFFF (texts from replies may hold any of them).
+// Every control character, DEL, U+FFFE, U+FFFF and unpaired surrogates around a word (texts
+// from replies may hold any of them).
 QString controlText()
 {
     QString text;
-    for (char16_t c = 1; c < 0x20; ++c)
+    for (char16_t c = 0; c < 0x20; ++c)
         text += QChar(c);
     text += QChar(0x7F);
     text += QChar(0xFFFE);
     text += QChar(0xFFFF);
+    text += u"词";
+    text += QChar(0xD800);
+    text += u"x";
+    text += QChar(0xDC00);
     return text;
+}
+
+// controlText as stored: only what XML 1.0 can hold (tab, line feed, carriage return, DEL).
+QString controlTextStored()
+{
+    return QStringLiteral("\t\n\r\u007F词x");
 }
 
 struct RoundTrip
@@ -163,7 +176,7 @@ std::vector<RoundTrip> roundTrips()
 {
     const qint64 min64 = std::numeric_limits<qint64>::min();
     const qint64 max64 = std::numeric_limits<qint64>::max();
-    QVariantMap inner{{"flag", true}, {"空", QVariantMap()}, {"", "empty key"}, {"<&>\x01\"", "markup key"}};
+    QVariantMap inner{{"flag", true}, {"空", QVariantMap()}, {"", "empty key"}, {"<&>\"", "markup key"}};
     QVariantMap nestedIn{{"list", QVariantList{1, "two", inner, QVariantList{}}}, {"count", -3}};
     QVariantMap nestedOut{{"list", QVariantList{qint64(1), "two", inner, QVariantList{}}}, {"count", qint64(-3)}};
     return {
@@ -188,7 +201,8 @@ std::vector<RoundTrip> roundTrips()
         {"chinese text", QString("网络异常"), QString("网络异常")},
         {"markup text", QString("<a href=\"x\">&amp;</a> ' ]]>"), QString("<a href=\"x\">&amp;</a> ' ]]>")},
         {"text with spaces and line breaks", QString("  two\r\nlines\t "), QString("  two\r\nlines\t ")},
-        {"text with characters XML has no place for", controlText(), controlText()},
+        {"text with characters XML has no place for", controlText(), controlTextStored()},
+        {"key with them", QVariantMap{{controlText(), 1}}, QVariantMap{{controlTextStored(), qint64(1)}}},
         {"text beyond the basic plane", QString("😀 𠀀"), QString("😀 𠀀")},
         {"empty data", QByteArray(), QByteArray()},
         {"binary data", QByteArray("\x00\xff\x01<&>", 6), QByteArray("\x00\xff\x01<&>", 6)},
@@ -241,6 +255,69 @@ TEST_F(PropertyListTest, DatesKeepSecondsInXmlAndMillisecondsInBinary)
     }
 }
 
+TEST_F(PropertyListTest, WrittenFilesAreWellFormedXml)
+{
+    const QVariantMap value{{controlText(), QVariantList{controlText(), QVariantMap{{"k" + controlText(), "v"}}}}};
+    const QByteArray xml = PropertyList::toXml(value);
+    ASSERT_FALSE(xml.isEmpty());
+    QXmlStreamReader reader(xml);
+    QStringList texts;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::Characters && !reader.isWhitespace())
+            texts << reader.text().toString();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    // An XML reader turns a carriage return into a line feed.
+    const QString read = QString(controlTextStored()).replace(u'\r', u'\n');
+    EXPECT_EQ(texts, (QStringList{read, read, "k" + read, "v"}));
+}
+
+TEST_F(PropertyListTest, DatesLibplistCannotHoldAreRefusedBothWays)
+{
+    // About 68 years either side of 2001: past that, a date would come back as another.
+    const struct
+    {
+        const char* iso;
+        bool held;
+    } dates[] = {
+        {"1932-12-13T20:45:52", true},
+        {"1932-12-13T20:45:51", false},
+        {"2069-01-19T03:14:07", true},
+        {"2069-01-19T03:14:08", false},
+        {"2100-01-01T00:00:00", false},
+        {"1900-01-01T00:00:00", false},
+    };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.iso);
+        const QDateTime date = utc(d.iso);
+        EXPECT_EQ(PropertyList::isPropertyList(date), d.held);
+
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array><date>"
+            + QByteArray(d.iso) + "Z</date></array></plist>";
+        const std::optional<QVariant> fromXml = PropertyList::fromData(xml);
+        EXPECT_EQ(fromXml.has_value(), d.held);
+        if (fromXml) {
+            EXPECT_EQ(fromXml->toList().value(0).toDateTime(), date);
+        }
+
+        // A binary date is a real: seconds from 2001.
+        const double seconds = double(date.toSecsSinceEpoch() - 978307200LL);
+        quint64 bits = 0;
+        std::memcpy(&bits, &seconds, sizeof bits);
+        QByteArray encoded(1, char(0x33));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            encoded += char((bits >> shift) & 0xFF);
+        BinaryPlist plist;
+        const quint64 item = plist.add(encoded);
+        const std::optional<QVariant> fromBinary = PropertyList::fromData(plist.build(plist.add(plist.array({item}))));
+        EXPECT_EQ(fromBinary.has_value(), d.held);
+        if (fromBinary) {
+            EXPECT_EQ(fromBinary->toList().value(0).toDateTime(), date);
+        }
+    }
+    EXPECT_FALSE(PropertyList::fromData("<plist><date>not a date</date></plist>").has_value());
+}
+
 TEST_F(PropertyListTest, ValuesWithNoPropertyListFormAreRefusedWhole)
 {
     const struct
@@ -250,8 +327,6 @@ TEST_F(PropertyListTest, ValuesWithNoPropertyListFormAreRefusedWhole)
     } cases[] = {
         {"invalid", QVariant()},
         {"null", QVariant::fromValue(nullptr)},
-        {"text with NUL", QString::fromUtf8("a\0b", 3)},
-        {"key with NUL", QVariantMap{{QString::fromUtf8("a\0b", 3), 1}}},
         {"null inside a dict", QVariantMap{{"ok", 1}, {"bad", QVariant::fromValue(nullptr)}}},
         {"invalid inside an array", QVariantList{1, QVariant()}},
         {"unsigned above 64-bit signed", std::numeric_limits<quint64>::max()},

@@ -149,6 +149,41 @@ TEST_F(RemoteImageLoaderTest, TheNewestRequestOfAViewWins)
     EXPECT_EQ(shown.colours.back(), QColor(Qt::gray));
 }
 
+TEST_F(RemoteImageLoaderTest, AtMostSixDownloadsRunAtOnceAndDroppedOnesAreNeverSent)
+{
+    const int count = 10;
+    for (int i = 0; i < count; ++i)
+        peer->on(QString("/p%1.png").arg(i), imageReply(QColor::fromHsv(i * 30, 200, 200)).withDelay(1500));
+    std::vector<std::unique_ptr<QObject>> views;
+    std::vector<Shown> shown(count);
+    for (int i = 0; i < count; ++i) {
+        views.push_back(std::make_unique<QObject>());
+        loader->load(views.back().get(), url(QString("/p%1.png").arg(i)), shown[i].sink(), placeholder);
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer->requests().size() >= RemoteImageLoader::maximumDownloads; }));
+    // No answer has gone out yet, so nothing more may have been asked meanwhile.
+    waitUntil([&] { return peer->requests().size() > RemoteImageLoader::maximumDownloads; }, 300);
+    EXPECT_EQ(peer->requests().size(), RemoteImageLoader::maximumDownloads);
+    EXPECT_EQ(loader->downloadsInFlight(), RemoteImageLoader::maximumDownloads);
+
+    // A waiting request whose view goes is dropped before its turn; a running one is cut off.
+    views[8].reset();
+    views[0].reset();
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 9})
+            if (shown[i].colours.size() != 2)
+                return false;
+        return true;
+    }, 10000));
+    QStringList asked;
+    for (const RecordedRequest& request : peer->requests())
+        asked.append(request.path);
+    EXPECT_FALSE(asked.contains("/p8.png"));
+    for (const char* waited : {"/p6.png", "/p7.png", "/p9.png"})
+        EXPECT_TRUE(asked.contains(waited)) << waited;
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
+}
+
 TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
 {
     const QUrl refused[] = {

@@ -14,7 +14,7 @@
 namespace {
 
 const QString rowId = QStringLiteral("Row");
-const QString headerId = QStringLiteral("Header");
+const QString tableHeaderId = QStringLiteral("Header");
 
 // Rows made the way screens make them: from the pool when it has one, else new with the
 // identifier. Every index the table asks for is checked against the current counts.
@@ -65,7 +65,7 @@ public:
             return ownHeaders[section];
         if (!reusableHeaders)
             return nullptr;
-        CollectionReusableView* view = table->dequeueReusableHeaderFooterView(headerId);
+        CollectionReusableView* view = table->dequeueReusableHeaderFooterView(tableHeaderId);
         view->setObjectName(QString("header %1").arg(section));
         return view;
     }
@@ -73,7 +73,7 @@ public:
     {
         if (!reusableHeaders)
             return nullptr;
-        CollectionReusableView* view = table->dequeueReusableHeaderFooterView(headerId);
+        CollectionReusableView* view = table->dequeueReusableHeaderFooterView(tableHeaderId);
         view->setObjectName(QString("footer %1").arg(section));
         return view;
     }
@@ -98,7 +98,7 @@ protected:
     {
         YarroTest::SetUp();
         table = std::make_unique<TableView>();
-        table->registerHeaderFooterViewClass(headerId, [] { return new CollectionReusableView; });
+        table->registerHeaderFooterViewClass(tableHeaderId, [] { return new CollectionReusableView; });
         table->setDataSource(&rows);
         table->setDelegate(&rows);
         table->resize(200, 150);

@@ -1,169 +1,86 @@
 #include "TextField.h"
-
 #include "TextFieldDelegate.h"
-#include "TestWidgets.h"
-#include "Window.h"
 #include "YarroTest.h"
 
-#include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
-class RecordingFieldDelegate : public TextFieldDelegate
+struct TextFieldRecorder : TextFieldDelegate
 {
-public:
-    void textFieldDidBeginEditing(TextField*) override { events << "begin"; }
-    void textFieldDidEndEditing(TextField*) override { events << "end"; }
-    bool textFieldShouldReturn(TextField* field) override
+    QStringList calls;
+    bool allowBegin = true;
+    bool textFieldShouldBeginEditing(TextField*) override
     {
-        events << "return " + field->text();
+        calls << "should begin";
+        return allowBegin;
+    }
+    void textFieldDidBeginEditing(TextField*) override { calls << "did begin"; }
+    void textFieldDidEndEditing(TextField*) override { calls << "did end"; }
+    bool textFieldShouldReturn(TextField*) override
+    {
+        calls << "return";
         return true;
     }
-    bool textFieldShouldClear(TextField*) override
-    {
-        events << "clear";
-        return allowClear;
-    }
-
-    QStringList events;
-    bool allowClear = true;
-};
-}
-
-class TextFieldTest : public YarroTest
-{
-protected:
-    TextField* makeField()
-    {
-        Window* w = window();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        auto* field = new TextField(QRectF(10, 10, 200, 34), w);
-        field->setDelegate(&delegate);
-        field->show();
-        return field;
-    }
-
-    RecordingFieldDelegate delegate;
 };
 
-TEST_F(TextFieldTest, OnlyTheUsersEditsAreReported)
+void commit(QWidget* widget, const QString& text)
 {
-    TextField* field = makeField();
-    QSignalSpy changed(field, &TextField::editingChanged);
-    field->becomeFirstResponder();
-    QTest::keyClicks(field->editor(), "ab");
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(field->text(), "ab");
-
-    field->setText("papi");
-    EXPECT_EQ(changed.count(), 2) << "the program's own change";
-    QTest::keyClick(field->editor(), Qt::Key_Backspace);
-    EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(field->text(), "pap");
-
-    field->setClearButtonMode(TextField::ClearButtonMode::WhileEditing);
-    tap(field->clearButton());
-    EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(changed.count(), 3) << "the clear button's change";
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &event);
+}
 }
 
-// Composed text (a Chinese input method) becomes part of the text only once committed.
-TEST_F(TextFieldTest, InputMethodsComposeThenCommit)
+class TextFieldTest : public YarroTest {};
+
+TEST_F(TextFieldTest, EditingChangedFollowsTheUserOnly)
 {
-    TextField* field = makeField();
-    field->setReturnKeyType(TextField::ReturnKeyType::Search);
-    field->becomeFirstResponder();
-    QSignalSpy changed(field, &TextField::editingChanged);
-
-    QInputMethodEvent composing("mei", {});
-    QCoreApplication::sendEvent(field->editor(), &composing);
-    EXPECT_EQ(field->text(), "");
-    QInputMethodEvent committing;
-    committing.setCommitString("美人鱼");
-    QCoreApplication::sendEvent(field->editor(), &committing);
-    EXPECT_EQ(field->text(), "美人鱼");
-    EXPECT_EQ(changed.count(), 1);
-
-    EXPECT_EQ(field->editor()->inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeySearch));
+    TextField field(QRectF(0, 0, 200, 30));
+    QStringList seen;
+    QObject::connect(&field, &TextField::editingChanged, [&] { seen << field.text(); });
+    QTest::keyClicks(&field, "13");
+    commit(&field, "9中");
+    field.setText("set by code");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(seen, QStringList({"1", "13", "139中", "set by cod"}));
 }
 
-TEST_F(TextFieldTest, TheReturnKeyCanWaitForText)
+TEST_F(TextFieldTest, EditingBeginsAndEndsOnceAndOneFieldAtATime)
 {
-    TextField* field = makeField();
-    field->becomeFirstResponder();
-    QTest::keyClick(field->editor(), Qt::Key_Return);
-    EXPECT_EQ(delegate.events, QStringList({"begin", "return "}));
+    TextField first;
+    TextField second;
+    TextFieldRecorder a;
+    TextFieldRecorder b;
+    first.setDelegate(&a);
+    second.setDelegate(&b);
+    first.setClearButtonMode(TextField::ClearButtonMode::WhileEditing);
+    EXPECT_FALSE(first.isClearButtonEnabled());
+    EXPECT_TRUE(first.becomeFirstResponder());
+    EXPECT_TRUE(first.becomeFirstResponder());
+    EXPECT_TRUE(first.isClearButtonEnabled());
+    EXPECT_TRUE(second.becomeFirstResponder());
+    EXPECT_FALSE(first.isFirstResponder());
+    EXPECT_FALSE(first.isClearButtonEnabled());
+    EXPECT_EQ(a.calls, QStringList({"should begin", "did begin", "did end"}));
+    QTest::keyClick(&second, Qt::Key_Return);
+    EXPECT_EQ(b.calls, QStringList({"should begin", "did begin", "return"}));
+    EXPECT_EQ(second.text(), "");
 
-    delegate.events.clear();
-    field->setEnablesReturnKeyAutomatically(true);
-    EXPECT_FALSE(field->isReturnKeyEnabled());
-    QTest::keyClick(field->editor(), Qt::Key_Return);
-    QTest::keyClick(field->editor(), Qt::Key_Enter);
-    EXPECT_TRUE(delegate.events.isEmpty());
-
-    QTest::keyClicks(field->editor(), " ");
-    EXPECT_TRUE(field->isReturnKeyEnabled());
-    QTest::keyClick(field->editor(), Qt::Key_Enter);
-    EXPECT_EQ(delegate.events, QStringList{"return  "});
+    b.allowBegin = false;
+    second.resignFirstResponder();
+    EXPECT_FALSE(second.becomeFirstResponder());
+    EXPECT_FALSE(second.isFirstResponder());
 }
 
-TEST_F(TextFieldTest, TheClearButtonShowsByModeAndAsksFirst)
+TEST_F(TextFieldTest, SecureEntryHidesTheText)
 {
-    using Mode = TextField::ClearButtonMode;
-    struct Case
-    {
-        Mode mode;
-        bool editing;
-        QString text;
-        bool shown;
-    };
-    const QList<Case> cases{
-        {Mode::Never, true, "a", false},        {Mode::WhileEditing, true, "a", true},
-        {Mode::WhileEditing, false, "a", false}, {Mode::WhileEditing, true, "", false},
-        {Mode::UnlessEditing, false, "a", true}, {Mode::UnlessEditing, true, "a", false},
-        {Mode::Always, false, "a", true},       {Mode::Always, true, "", false},
-    };
-    TextField* field = makeField();
-    for (const Case& c : cases) {
-        field->setClearButtonMode(c.mode);
-        field->setText(c.text);
-        if (c.editing)
-            field->becomeFirstResponder();
-        else
-            field->resignFirstResponder();
-        EXPECT_EQ(field->clearButton()->isVisible(), c.shown) << int(c.mode) << c.editing << c.text.toStdString();
-        if (c.shown) {
-            EXPECT_LE(field->editor()->geometry().right(), field->clearButton()->geometry().left())
-                << "the text keeps clear of the button";
-        }
-    }
-
-    field->setClearButtonMode(Mode::Always);
-    field->setText("keep");
-    delegate.events.clear();
-    delegate.allowClear = false;
-    tap(field->clearButton());
-    EXPECT_EQ(field->text(), "keep");
-    delegate.allowClear = true;
-    tap(field->clearButton());
-    EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(delegate.events, QStringList({"clear", "clear"}));
-}
-
-TEST_F(TextFieldTest, EndingTheEditingOfAScreen)
-{
-    TextField* field = makeField();
-    auto* other = new QWidget(window());
-    field->becomeFirstResponder();
-    ASSERT_TRUE(field->isEditing());
-    EXPECT_FALSE(TextField::endEditing(other));
-    EXPECT_TRUE(field->isEditing());
-    EXPECT_TRUE(TextField::endEditing(window()));
-    EXPECT_FALSE(field->isEditing());
-    EXPECT_EQ(delegate.events, QStringList({"begin", "end"}));
-    EXPECT_FALSE(TextField::endEditing(window())) << "nothing was being edited";
+    TextField field;
+    field.setSecureTextEntry(true);
+    commit(&field, "pa55word");
+    EXPECT_EQ(field.text(), "pa55word");
+    EXPECT_NE(field.displayText(), "pa55word");
+    EXPECT_TRUE(field.inputMethodHints() & Qt::ImhSensitiveData);
+    field.setReturnKeyType(TextField::ReturnKeyType::Done);
+    EXPECT_EQ(field.inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeyDone));
 }

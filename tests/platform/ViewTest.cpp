@@ -1,3 +1,4 @@
+#include "Animation.h"
 #include "View.h"
 #include "YarroTest.h"
 

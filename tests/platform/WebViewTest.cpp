@@ -19,7 +19,7 @@
 
 namespace {
 // Writes every call it hears as a line: "ask <path> <type>", "start", "finish", "fail <code>".
-class RecordingDelegate : public WebViewDelegate
+class WebViewRecorder : public WebViewDelegate
 {
 public:
     bool shouldStartLoadWithRequest(WebView* webView, const WebRequest& request,
@@ -64,7 +64,6 @@ QByteArray linkPage(const QString& title, const QString& href)
 
 int linkType = int(WebNavigationType::LinkClicked);
 int otherType = int(WebNavigationType::Other);
-}
 
 class WebViewTest : public YarroTest
 {
@@ -82,7 +81,7 @@ protected:
         return waitUntil([&] { return delegate.events.count(event) >= count; }, webWaitMs);
     }
 
-    RecordingDelegate delegate;
+    WebViewRecorder delegate;
     FakePeer peer;
 };
 
@@ -398,3 +397,5 @@ TEST_F(WebViewTest, DeletingTheViewEndsItsPage)
 }
 
 #include "WebViewTest.moc"
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "FullView.h"
 #include "FullViewController.h"
 #include "ImageView.h"
+#include "ManualClock.h"
 #include "ProgressView.h"
 #include "Slider.h"
 #include "TestWidgets.h"

@@ -140,6 +140,8 @@ TEST_P(FMGVideoPlayViewFailedStreamTest, StopsTheLoadingAnimationAndShowsTheFail
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
     EXPECT_FALSE(view->animationImg()->isAnimating());
     EXPECT_TRUE(view->isShowingFailure());
+    EXPECT_TRUE(view->failureLabel()->isVisible());
+    EXPECT_EQ(view->failureLabel()->text(), QStringLiteral("播放失败"));
     EXPECT_EQ(view->progressTimer(), nullptr);
     // Pressing play and jumping on a failed item change nothing for the worse.
     view->playOrPause(view->playOrPauseBtn());
@@ -313,6 +315,55 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AViewDestroyedWhilePlayingLeavesNothingBehi
     host->player = nullptr;
     advance(10000);
     waitUntil([] { return false; }, 300);
+}
+
+// The tick moves on to the next episode once the whole seconds played reach the item's whole
+// seconds less two, and not before.
+TEST_F(FMGVideoPlayViewPlaybackTest, TheNextEpisodeStartsTwoSecondsBeforeTheEnd)
+{
+    view->initPlayUrlWith({vod(), silent()}, 0);
+    startPlaying(vod());
+    view->playOrPause(view->playOrPauseBtn());  // paused where each step puts it
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    ASSERT_GE(*view->player()->duration(), 3.0);  // 3 whole seconds
+    ASSERT_LT(*view->player()->duration(), 4.0);
+
+    const struct
+    {
+        double at;
+        bool movesOn;
+    } steps[] = {{0.9, false}, {1.1, true}};
+    for (const auto& step : steps) {
+        bool done = false;
+        view->player()->seek(step.at, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong)) << step.at;
+        view->updateProgressInfo();
+        EXPECT_EQ(host->playNoCalls, step.movesOn ? QList<qint64>{1} : QList<qint64>{}) << step.at;
+    }
+    EXPECT_EQ(view->urlString(), silent());
+}
+
+// The buffer bar shows the share of the item that is loaded: the peer holds the last of three
+// one-second segments back, so the loaded span stops short of the end.
+TEST_F(FMGVideoPlayViewPlaybackTest, TheBufferBarShowsTheLoadedShareOfTheItem)
+{
+    const QString playlist = QStringLiteral(
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+        "#EXT-X-PLAYLIST-TYPE:VOD\n"
+        "#EXTINF:1.000000,\n%1/media/vod/seg0.ts\n#EXTINF:1.000000,\n%1/media/vod/seg1.ts\n"
+        "#EXTINF:1.000000,\n%1/held/seg2.ts\n#EXT-X-ENDLIST\n").arg(peer.url());
+    const double seconds = 3.0;
+    peer.on("/held.m3u8", Reply::text(playlist.toUtf8(), "application/vnd.apple.mpegurl"));
+    peer.on("/held/seg2.ts", Reply::ofStatus(404).withDelay(120000));
+    startPlaying(peer.url("/held.m3u8"));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return !peer.requestsTo("/held/seg2.ts").isEmpty() && view->availableDuration() > 0.9;
+    }, kLong));
+    waitUntil([] { return false; }, 300);
+    const double loaded = view->availableDuration();
+    EXPECT_LT(loaded, seconds - 0.5);
+    EXPECT_NEAR(view->videoProgress()->progress(), loaded / seconds, 0.02);
 }
 
 } // namespace

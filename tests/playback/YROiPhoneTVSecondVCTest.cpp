@@ -9,6 +9,7 @@
 #include "Label.h"
 #include "LiveChannelCatalog.h"
 #include "MediaPlayer.h"
+#include "PropertyList.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
 #include "TableView.h"
@@ -172,6 +173,8 @@ TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
 {
     answerChannelList(channelListReply({portalChannel("631", "湖南卫视"), portalChannel("632", "浙江卫视")}));
     YROiPhoneTVSecondVC* first = openLoaded("卫视", 2);
+    // Its first channel's guide, asked when the list came.
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
     first->gobackAction();
     advance(1000);
     ASSERT_TRUE(guarded.isNull());
@@ -474,10 +477,34 @@ TEST_F(YROiPhoneTVSecondVCTest, ChoosingARowRotatesTheReplyOrderIntoTheCoverFlow
     EXPECT_EQ(pageTags(screen), (QList<int>{54, 50, 51}));
 }
 
+TEST_F(YROiPhoneTVSecondVCTest, ThePortalsOwnChannelListIsKeptToTheCategory)
+{
+    // The back end does not answer; the portal's list fills the screen.
+    portal.peer().on(FakeLivePortal::channelListPath(), Reply::json(R"({"servicelist":[
+        {"serviceinfo":[{"id":"611","name":"其他"},{"id":"11","name":"CCTV-11"}]},
+        {"serviceinfo":[{"id":"605","name":"CCTV-5"},{"id":"631","name":"湖南卫视"}]}]})"));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 0);
+    ASSERT_TRUE(waitFor([&] { return !backEnd.requestsTo(channelListPath()).isEmpty(); }));
+    screen->getChannelListDataNetworkRequest(QStringLiteral("guest-token"));
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 2; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::channelListPath()),
+              (QList<QJsonObject>{{{"token", "guest-token"}, {"terminal_type", "1"}, {"lookbackFlag", "2"}, {"type", ""}}}));
+    EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-11", "CCTV-5"}));
+    EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), (QStringList{"CCTV-11", "CCTV-5"}));
+    EXPECT_EQ(screen->leftTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath())[0].value("id"), QJsonValue("11"));
+    // The portal's "servicelist" is kept under the category's name.
+    const auto stored = PropertyList::readFile(LiveChannelCatalog::cachePath("cctv.plist"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toList().size(), 2);
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
 {
     answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
     YROiPhoneTVSecondVC* first = openLoaded("央视", 1);
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
     first->gobackAction();
     advance(1000);
 

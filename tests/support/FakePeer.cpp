@@ -135,6 +135,13 @@ Reply Reply::closedEarly(QByteArray body)
     return reply;
 }
 
+Reply Reply::held(QByteArray body, QByteArray contentType)
+{
+    Reply reply = text(std::move(body), std::move(contentType));
+    reply.kind = Held;
+    return reply;
+}
+
 Reply Reply::withDelay(int ms) const
 {
     Reply reply = *this;
@@ -195,6 +202,16 @@ void FakePeer::on(const QString& path, Handler handler)
     Route route;
     route.handler = std::move(handler);
     m_routes.insert(path, std::move(route));
+}
+
+bool FakePeer::trickle(qsizetype bytes)
+{
+    if (!m_heldSocket || m_heldSocket->state() != QAbstractSocket::ConnectedState || m_heldBody.isEmpty())
+        return false;
+    m_heldSocket->write(m_heldBody.left(bytes));
+    m_heldSocket->flush();
+    m_heldBody.remove(0, qMin(bytes, m_heldBody.size()));
+    return true;
 }
 
 void FakePeer::serveFiles(const QString& urlPrefix, const QString& folder)
@@ -384,6 +401,12 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
     head += "\r\n";
 
     socket->write(head);
+    if (reply.kind == Reply::Held) {
+        m_heldSocket = socket;
+        m_heldBody = headOnly ? QByteArray() : reply.body;
+        socket->flush();
+        return;
+    }
     if (withBody && !headOnly) {
         if (reply.kind == Reply::CloseEarly)
             socket->write(reply.body.left(reply.body.size() / 2));

@@ -37,7 +37,8 @@ struct Reply
     enum Kind {
         Normal,
         Drop,       // abort the connection without answering
-        CloseEarly  // send the headers (announcing the whole body) and half the body, then close
+        CloseEarly, // send the headers (announcing the whole body) and half the body, then close
+        Held        // send the headers (announcing the whole body) and hold the body for trickle()
     };
 
     int status = 200;
@@ -57,6 +58,7 @@ struct Reply
     static Reply ofStatus(int status);
     static Reply dropped();
     static Reply closedEarly(QByteArray body = QByteArray(4096, 'x'));
+    static Reply held(QByteArray body, QByteArray contentType = "application/json");
 
     Reply withDelay(int ms) const;
     Reply withHeader(const QByteArray& name, const QByteArray& value) const;
@@ -92,6 +94,10 @@ public:
     void onSequence(const QString& path, QList<Reply> replies);
     // Requests to path get what handler returns for them.
     void on(const QString& path, Handler handler);
+
+    // Sends the next bytes of the body of the last Held reply; false when no body is held, all
+    // of it has gone, or its connection is closed.
+    bool trickle(qsizetype bytes);
 
     // Serves the files below folder under urlPrefix ("/media" -> "/media/a/b.ts"), GET and HEAD,
     // with a Content-Type by extension and single byte ranges. Paths that leave the folder
@@ -139,4 +145,6 @@ private:
     };
     QSet<QString> m_holding;
     QHash<QString, QList<Held>> m_held;  // by path, in arrival order
+    QPointer<QTcpSocket> m_heldSocket;
+    QByteArray m_heldBody;  // what is still to be sent of it
 };

@@ -5,6 +5,20 @@
 
 #include <QApplication>
 
+#ifdef YARRO_LSAN_SUPPRESSIONS
+// The sanitizer build: leaks inside Qt that are not ours are listed in tests/lsan.supp, and
+// undefined behaviour is reported with its stack. LSAN_OPTIONS and UBSAN_OPTIONS still add to these.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" YARRO_LSAN_SUPPRESSIONS;
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,8 +1,10 @@
 #include "TestMedia.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,11 +13,36 @@
 
 namespace {
 
-struct Generated
+// Written last into a folder of finished streams; a change of the recipe below changes it.
+const char* const kRecipe =
+    "test-media 3: vod 3s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
+const char* const kStampName = "recipe.txt";
+
+struct Stream
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString error;
+    QString name;
+    double seconds;
+    bool audio;
+    QStringList hls;
+    QSize size{160, 90};
 };
+
+QStringList liveWindow()
+{
+    return {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
+}
+
+QList<Stream> streams()
+{
+    QList<Stream> list = {
+        {"vod", 3, true, {"-hls_playlist_type", "vod"}},
+        {"live", 10, true, liveWindow()},
+        {"silent", 3, false, {"-hls_playlist_type", "vod"}},
+    };
+    for (int n = 1; n <= TestMedia::maximumVariants; ++n)
+        list.append({QFileInfo(TestMedia::variantPath(n)).path(), 4, true, liveWindow(), TestMedia::variantSize(n)});
+    return list;
+}
 
 QString runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
 {
@@ -31,97 +58,53 @@ QString runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
     return {};
 }
 
-QStringList hlsArguments(const QString& folder, double seconds, bool audio, const QStringList& hls)
+QStringList hlsArguments(const QString& folder, const Stream& stream)
 {
-    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin",
-                        "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25"};
-    if (audio)
+    QStringList args = {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                        QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(stream.size.width()).arg(stream.size.height())};
+    if (stream.audio)
         args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
-    args += {"-t", QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast",
+    args += {"-t", QString::number(stream.seconds), "-c:v", "libx264", "-preset", "ultrafast",
              "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p"};
-    if (audio)
+    if (stream.audio)
         args += {"-c:a", "aac", "-b:a", "32k"};
     else
         args << "-an";
     args += {"-f", "hls", "-hls_time", "1"};
-    args += hls;
+    args += stream.hls;
     args += {"-hls_segment_filename", folder + "/seg%d.ts", folder + "/index.m3u8"};
     return args;
 }
 
-QString ffmpegProgram(QString* error)
+bool isComplete(const QString& folder)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        *error = QStringLiteral("ffmpeg is not installed");
-    return ffmpeg;
+    QFile stamp(QDir(folder).filePath(kStampName));
+    return stamp.open(QIODevice::ReadOnly) && stamp.readAll() == kRecipe;
 }
 
-QStringList liveWindow()
+struct Generated
 {
-    return {"-hls_list_size", "4", "-hls_flags", "omit_endlist"};
-}
-
-const Generated& generatedVariants()
-{
-    static const Generated media = [] {
-        Generated result;
-        const QString ffmpeg = ffmpegProgram(&result.error);
-        if (ffmpeg.isEmpty())
-            return result;
-        result.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/variants-XXXXXX");
-        if (!result.dir->isValid()) {
-            result.error = QStringLiteral("no temporary folder");
-            return result;
-        }
-        for (int n = 1; n <= TestMedia::maximumVariants; ++n) {
-            const QString folder = result.dir->path() + '/' + QFileInfo(TestMedia::variantPath(n)).path();
-            QDir().mkpath(folder);
-            const QSize size = TestMedia::variantSize(n);
-            QStringList args = hlsArguments(folder, 4, true, liveWindow());
-            args.replaceInStrings(QStringLiteral("size=160x90"),
-                                  QStringLiteral("size=%1x%2").arg(size.width()).arg(size.height()));
-            result.error = runFfmpeg(ffmpeg, args);
-            if (!result.error.isEmpty())
-                break;
-        }
-        return result;
-    }();
-    return media;
-}
+    QString folder;
+    std::unique_ptr<QTemporaryDir> dir;  // when this program made its own
+    QString error;
+};
 
 const Generated& generated()
 {
     static const Generated media = [] {
         Generated result;
-        const QString ffmpeg = ffmpegProgram(&result.error);
-        if (ffmpeg.isEmpty())
+        // Made by the test run's fixture step.
+        if (isComplete(YARRO_TEST_MEDIA_DIR)) {
+            result.folder = YARRO_TEST_MEDIA_DIR;
             return result;
+        }
         result.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/media-XXXXXX");
         if (!result.dir->isValid()) {
             result.error = QStringLiteral("no temporary folder");
             return result;
         }
-        const QString root = result.dir->path();
-        struct Stream
-        {
-            QString name;
-            double seconds;
-            bool audio;
-            QStringList hls;
-        };
-        const QList<Stream> streams = {
-            {"vod", 3, true, {"-hls_playlist_type", "vod"}},
-            {"live", 10, true, liveWindow()},
-            {"silent", 3, false, {"-hls_playlist_type", "vod"}},
-        };
-        for (const Stream& stream : streams) {
-            const QString folder = root + '/' + stream.name;
-            QDir().mkpath(folder);
-            result.error = runFfmpeg(ffmpeg, hlsArguments(folder, stream.seconds, stream.audio, stream.hls));
-            if (!result.error.isEmpty())
-                break;
-        }
+        result.folder = result.dir->path();
+        result.error = TestMedia::generate(result.folder);
         return result;
     }();
     return media;
@@ -129,9 +112,39 @@ const Generated& generated()
 
 }  // namespace
 
+QString TestMedia::generate(const QString& folder)
+{
+    if (isComplete(folder))
+        return {};
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        return QStringLiteral("ffmpeg is not installed");
+    // Made beside the folder and moved into place whole, so a folder is complete or absent.
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    QDir().mkpath(QFileInfo(target).path());
+    QTemporaryDir work(target + ".making-XXXXXX");
+    if (!work.isValid())
+        return QStringLiteral("no folder to make the streams in");
+    for (const Stream& stream : streams()) {
+        const QString streamFolder = work.path() + '/' + stream.name;
+        QDir().mkpath(streamFolder);
+        if (QString error = runFfmpeg(ffmpeg, hlsArguments(streamFolder, stream)); !error.isEmpty())
+            return error;
+    }
+    QFile stamp(work.path() + '/' + kStampName);
+    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(kRecipe) < 0)
+        return QStringLiteral("the recipe stamp could not be written");
+    stamp.close();
+    QDir(target).removeRecursively();
+    if (!QDir().rename(work.path(), target))
+        return QStringLiteral("the streams could not be moved to ") + target;
+    work.setAutoRemove(false);
+    return {};
+}
+
 bool TestMedia::available()
 {
-    return generated().error.isEmpty() && generated().dir;
+    return generated().error.isEmpty() && !generated().folder.isEmpty();
 }
 
 QString TestMedia::errorText()
@@ -141,7 +154,7 @@ QString TestMedia::errorText()
 
 QString TestMedia::folder()
 {
-    return available() ? generated().dir->path() : QString();
+    return available() ? generated().folder : QString();
 }
 
 QString TestMedia::vodPlaylist()
@@ -161,12 +174,12 @@ QString TestMedia::silentPlaylist()
 
 bool TestMedia::variantsAvailable()
 {
-    return generatedVariants().error.isEmpty() && generatedVariants().dir;
+    return available();
 }
 
 QString TestMedia::variantsFolder()
 {
-    return variantsAvailable() ? generatedVariants().dir->path() : QString();
+    return folder();
 }
 
 QString TestMedia::variantPath(int n)

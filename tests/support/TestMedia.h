@@ -3,8 +3,10 @@
 #include <QSize>
 #include <QString>
 
-// Small HLS streams for player tests, made with the ffmpeg command-line tool on first use and
-// kept for the rest of the test program in a temporary folder. Each stream is a folder with
+// Small HLS streams for player tests, made with the ffmpeg command-line tool. A test run makes
+// them once, before the tests that need them (the CTest fixture step yarro_test_media, which runs
+// generate() into the build folder); a test program started by hand without them makes its own
+// in a temporary folder on first use. Each stream is a folder with
 // index.m3u8 and its seg<N>.ts segments (160x90 test picture at 25 frames a second, with a tone
 // unless said otherwise, 1-second segments):
 //   vod/     3 seconds, complete (ends with #EXT-X-ENDLIST)
@@ -28,9 +30,9 @@ public:
     static QString livePath() { return QStringLiteral("live/index.m3u8"); }
     static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
 
-    // Variant streams for HLS master playlists, made on first use of any of these: variant1/ to
-    // variant5/ below variantsFolder(), each a live window like live/ (4 one-second segments, no
-    // end tag) with a picture of its own size (variantSize). False when ffmpeg failed.
+    // Variant streams for HLS master playlists, made with the others: variant1/ to variant5/
+    // below variantsFolder(), each a live window like live/ (4 one-second segments, no end tag)
+    // with a picture of its own size (variantSize). False when ffmpeg failed.
     static bool variantsAvailable();
     static QString variantsFolder();
     static constexpr int maximumVariants = 5;
@@ -41,4 +43,8 @@ public:
     // in order of rising bandwidth, every attribute line as long as the others (so the variants
     // are taken in the order listed).
     static QString masterPlaylist(int count, const QString& baseUrl);
+
+    // Makes the streams in folder, unless it already holds them as this recipe makes them;
+    // empty on success, else why not.
+    static QString generate(const QString& folder);
 };

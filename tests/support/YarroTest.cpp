@@ -1,6 +1,7 @@
 #include "YarroTest.h"
 
 #include "Clock.h"
+#include "ManualClock.h"
 #include "Settings.h"
 #include "Storage.h"
 #include "UserDefaults.h"
@@ -9,12 +10,19 @@
 #include <QApplication>
 #include <QWidget>
 
+YarroTest::YarroTest()
+    : m_clock(std::make_unique<ManualClock>())
+{
+}
+
+YarroTest::~YarroTest() = default;
+
 void YarroTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     Storage::setRoot(m_dir.path() + "/home");
     Settings::instance().load(m_dir.path() + "/yarro.conf");
-    Clock::install(&m_clock);
+    Clock::install(m_clock.get());
     UserDefaults::reload();
 }
 
@@ -35,7 +43,7 @@ void YarroTest::TearDown()
 
 void YarroTest::advance(qint64 ms)
 {
-    m_clock.advance(ms);
+    m_clock->advance(ms);
     flushEvents();
 }
 

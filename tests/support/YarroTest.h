@@ -1,11 +1,12 @@
 #pragma once
 
-#include "ManualClock.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <memory>
+
+class ManualClock;
 class QWidget;
 class Window;
 
@@ -14,10 +15,13 @@ class Window;
 class YarroTest : public ::testing::Test
 {
 protected:
+    YarroTest();
+    ~YarroTest() override;
+
     void SetUp() override;
     void TearDown() override;
 
-    ManualClock& clock() { return m_clock; }
+    ManualClock& clock() { return *m_clock; }
     // Moves the manual clock on and lets posted events (deferred deletes among them) run.
     void advance(qint64 ms);
     QString dataRoot() const;
@@ -31,6 +35,6 @@ protected:
 
 private:
     QTemporaryDir m_dir;
-    ManualClock m_clock;
+    std::unique_ptr<ManualClock> m_clock;
     Window* m_window = nullptr;
 };

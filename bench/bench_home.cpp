@@ -1,0 +1,261 @@
+// The phone home screen against a loopback back end, side by side with the plain screen that stood
+// in for it.
+//   BM_FirstPaint/placeholder, BM_FirstPaint/home: from making the screen (the login state is
+//     known) to its first whole frame drawn in software, the home screen starting from its caches
+//     (first pages of 27, 14, 27 and 6 posters). Read home against placeholder (aim: 300 ms).
+//   BM_HomePosterScroll: one frame per iteration of the series tab holding 1,000 posters whose
+//     pictures come from the loopback peer: move, lay out, draw. "frames_per_s" is to be read
+//     against 60, "live_cells" is the most poster cells alive at once, "image_requests" the most
+//     picture downloads running at once (aim: 6 at most).
+//   BM_HomeResident: resident memory of the process at the home screen with its first pages of
+//     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. Run it
+//     alone (--benchmark_filter=Resident) so that nothing else has grown the process first;
+//     "baseline_mb" is the process before any screen (aim: under 120 MB, WebEngine 0).
+#include "CollectionView.h"
+#include "CollectionViewCell.h"
+#include "HomeListCache.h"
+#include "HomeListFeed.h"
+#include "RemoteImageLoader.h"
+#include "ScrollView.h"
+#include "Settings.h"
+#include "Storage.h"
+#include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
+#include "YROiPhoneRootVC.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// The back end and the picture server: "/yarrovideo/1.1.2/series" answers count series whose
+// posters are "/img/<n>.png" (twelve pictures in turn); every other list answers nothing.
+class LoopbackPeer
+{
+public:
+    explicit LoopbackPeer(int count)
+    {
+        for (int i = 0; i < 12; ++i) {
+            QImage image(300, 420, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 30, 160, 200));
+            QPainter painter(&image);
+            painter.setPen(Qt::white);
+            painter.drawEllipse(QRect(40, 80, 220, 220));
+            painter.end();
+            QBuffer buffer(&m_pictures.emplace_back());
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        m_server.route("/img/<arg>", [this](const QString& name) {
+            const int n = name.section(u'.', 0, 0).toInt();
+            return QHttpServerResponse("image/png", m_pictures[size_t(n) % m_pictures.size()]);
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost);
+        m_series = reply(count);
+        m_server.route("/yarrovideo/1.1.2/series", [this] { return QHttpServerResponse(m_series); });
+        m_server.route("/yarrovideo/1.1.2/<arg>", [](const QString&) { return QHttpServerResponse(QJsonObject()); });
+    }
+    QString url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    // A first-page reply of count series.
+    QJsonObject reply(int count) const
+    {
+        QJsonArray datas;
+        for (int i = 0; i < count; ++i)
+            datas.append(QJsonObject{{"cid", QString::number(i)},
+                                     {"serieName", QString("剧集 %1").arg(i + 1)},
+                                     {"imgUrl", url(QString("/img/%1.png").arg(i))}});
+        return QJsonObject{{"status", 0}, {"total", count}, {"datas", datas}};
+    }
+
+private:
+    QHttpServer m_server;
+    std::vector<QByteArray> m_pictures;
+    QJsonObject m_series;
+    quint16 m_port = 0;
+};
+
+// A data folder of its own, the back end on the loopback peer, a user logged in.
+class Environment
+{
+public:
+    explicit Environment(const LoopbackPeer& peer)
+    {
+        Storage::setRoot(m_dir.path());
+        Settings::instance().set("ApiBaseUrl", peer.url("/yarrovideo/1.1.2"));
+        Settings::instance().set("NetworkType", "wifi");
+        UserDefaults::reload();
+        UserDefaults::standard().setString("userId", "u1");
+    }
+    ~Environment()
+    {
+        RemoteImageLoader::shared().clearCache();
+        Storage::setRoot({});
+        UserDefaults::reload();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The plain screen the program showed in the home screen's place.
+ViewController* placeholderScreen()
+{
+    auto* screen = new ViewController;
+    screen->setObjectName("YROiPhoneRootVC");
+    screen->setAttribute(Qt::WA_StyledBackground, true);
+    screen->setStyleSheet("#YROiPhoneRootVC { background: rgb(39, 37, 54); } QLabel { color: white; font-size: 24px; }");
+    auto* layout = new QVBoxLayout(screen);
+    auto* label = new QLabel("Yarro 首页", screen);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return screen;
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    const bool home = state.range(0) == 1;
+    LoopbackPeer peer(0);
+    Environment environment(peer);
+    // The caches of a previous run: the first pages at the sizes the screen asks.
+    HomeListCache::write("zhuiju.plist", peer.reply(27));
+    HomeListCache::write("zongyi.plist", peer.reply(27));
+    HomeListCache::write("yuanxian.plist", peer.reply(14));
+    HomeListCache::write("vr.plist", peer.reply(6));
+    QImage frame;
+    for (auto _ : state) {
+        Window window;
+        window.makeKeyAndVisible();
+        QElapsedTimer timer;
+        timer.start();
+        ViewController* screen = home ? new YROiPhoneRootVC : placeholderScreen();
+        window.setRootViewController(screen);
+        screen->loadViewIfNeeded();
+        QCoreApplication::sendPostedEvents();
+        frame = window.grab().toImage();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(home ? "home" : "placeholder");
+}
+BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_HomePosterScroll(benchmark::State& state)
+{
+    LoopbackPeer peer(1000);
+    Environment environment(peer);
+    Window window;
+    window.makeKeyAndVisible();
+    auto* home = new YROiPhoneRootVC;
+    window.setRootViewController(home);
+    home->loadViewIfNeeded();
+    home->seriesFeed()->loadFirstPage();
+    if (!QTest::qWaitFor([&] { return home->tvDataArr().size() >= 1000; }, 10000)) {
+        state.SkipWithError("the posters did not come");
+        return;
+    }
+    home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
+    CollectionView* grid = home->zhuijuCollectionView();
+    const double step = double(state.range(0));
+    QImage frame(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    int mostCells = 0;
+    int mostRequests = 0;
+    for (auto _ : state) {
+        double y = grid->contentOffset().y() + step;
+        if (y > grid->maximumContentOffset().y())
+            y = 0;
+        grid->setContentOffset(QPointF(0, y));
+        QCoreApplication::processEvents(); // pictures coming in, as between frames
+        frame.fill(Qt::black);
+        grid->render(&frame);
+        mostCells = std::max(mostCells, CollectionViewCell::liveCount());
+        mostRequests = std::max(mostRequests, RemoteImageLoader::shared().downloadsInFlight());
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["live_cells"] = mostCells;
+    state.counters["image_requests"] = mostRequests;
+    state.counters["posters"] = double(home->tvDataArr().size());
+}
+// Points moved per frame: a slow drag, a brisk one and a fling.
+BENCHMARK(BM_HomePosterScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident set size of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Whether a Qt WebEngine library is mapped into this process.
+bool webEngineMapped()
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
+}
+
+void BM_HomeResident(benchmark::State& state)
+{
+    const double baseline = residentMegabytes();
+    LoopbackPeer peer(27);
+    Environment environment(peer);
+    double resident = 0;
+    for (auto _ : state) {
+        Window window;
+        window.resize(667, 375);
+        window.makeKeyAndVisible();
+        auto* home = new YROiPhoneRootVC;
+        window.setRootViewController(home);
+        home->loadViewIfNeeded();
+        home->seriesFeed()->loadFirstPage();
+        if (!QTest::qWaitFor([&] { return home->tvDataArr().size() == 27; }, 10000)) {
+            state.SkipWithError("the posters did not come");
+            return;
+        }
+        home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
+        // Every poster on show has its picture.
+        QTest::qWait(500);
+        if (!QTest::qWaitFor([] { return RemoteImageLoader::shared().downloadsInFlight() == 0; }, 10000))
+            state.SkipWithError("the pictures did not come");
+        window.grab();
+        resident = residentMegabytes();
+    }
+    state.counters["rss_mb"] = resident;
+    state.counters["baseline_mb"] = baseline;
+    state.counters["webengine_mapped"] = webEngineMapped() ? 1 : 0;
+}
+BENCHMARK(BM_HomeResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

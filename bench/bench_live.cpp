@@ -1,0 +1,121 @@
+// Scrolling cost of the live channel screen at the reference screen size, rendered in software
+// after every step as a frame would be: its 500-channel table, and its cover flow paging on and
+// on through the channels' posters. The screen is the real one, its list read from the
+// category's stored list. Each iteration is one frame: move, lay out what came into view, draw
+// the whole screen into an image. "frames_per_s" is to be read against 60; "live_widgets" is the
+// most row or page widgets held at once.
+#include "ImageView.h"
+#include "LiveChannelCatalog.h"
+#include "SBPageFlowView.h"
+#include "ScrollView.h"
+#include "Settings.h"
+#include "Storage.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "YROiPhoneTVSecondVC.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int channelCount = 500;
+
+// A screen of the category "全国" showing a stored list of 500 channels.
+std::unique_ptr<YROiPhoneTVSecondVC> liveScreen(QTemporaryDir& home)
+{
+    Storage::setRoot(home.path());
+    // Nothing answers: the screen keeps its stored list.
+    Settings::instance().set("ApiBaseUrl", "http://127.0.0.1:9/yarrovideo/1.1.2");
+    Settings::instance().set("LivePortalUserUrl", "http://127.0.0.1:9/UPORTAL");
+    QJsonArray channels;
+    for (int i = 0; i < channelCount; ++i)
+        channels.append(QJsonObject{{"id", QString::number(600 + i)}, {"imageLink", ""},
+                                    {"name", QStringLiteral("频道%1").arg(i + 1)}, {"posterLink", ""}});
+    LiveChannelCatalog::writeCache("全国", QJsonObject{{"status", 0}, {"datas", QJsonObject{{"zhujiang", channels}}}});
+
+    auto screen = std::make_unique<YROiPhoneTVSecondVC>();
+    screen->setBackTpye("全国");
+    screen->resize(667, 375);
+    screen->show();
+    screen->loadViewIfNeeded();
+    QCoreApplication::processEvents();
+    screen->flowView()->layoutIfNeeded();
+    return screen;
+}
+
+void frame(QImage& image, QWidget& screen)
+{
+    image.fill(Qt::black);
+    screen.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void BM_LiveChannelTableScroll(benchmark::State& state)
+{
+    QTemporaryDir home;
+    auto screen = liveScreen(home);
+    TableView* table = screen->leftTableView();
+    QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    const double step = double(state.range(0));
+    int most = 0;
+    for (auto _ : state) {
+        double y = table->contentOffset().y() + step;
+        if (y > table->maximumContentOffset().y())
+            y = 0;
+        table->setContentOffset(QPointF(0, y));
+        frame(image, *screen);
+        most = std::max(most, table->cellWidgetCount());
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["live_widgets"] = most;
+}
+// Points moved per frame: a slow drag, a brisk one and a fling.
+BENCHMARK(BM_LiveChannelTableScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LiveCoverFlowScroll(benchmark::State& state)
+{
+    QTemporaryDir home;
+    auto screen = liveScreen(home);
+    SBPageFlowView* flow = screen->flowView();
+    ScrollView* scroll = flow->scrollView();
+    QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    const double step = double(state.range(0));
+    int most = 0;
+    for (auto _ : state) {
+        // On towards the next page; at the page the scroll comes to rest and the flow moves on.
+        const double x = std::min(scroll->contentOffset().x() + step, 2.0 * scroll->width());
+        scroll->setContentOffset(QPointF(x, 0));
+        if (x >= 2.0 * scroll->width())
+            flow->scrollViewDidEndDecelerating();
+        frame(image, *screen);
+        most = std::max(most, int(flow->inUseCells().size() + flow->reusableCells().size()));
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["live_widgets"] = most;
+    state.counters["page"] = double(flow->currentPageIndex());
+}
+BENCHMARK(BM_LiveCoverFlowScroll)->Arg(8)->Arg(24)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

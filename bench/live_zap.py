@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Zapping on the live channel screen against the mpv command-line player, side by side.
+
+A loopback HTTP server here plays the live-TV portal (guest login, play request, programme
+guide), the back end's channel list and the streaming server: a master playlist of three
+variants of one HLS stream made with ffmpeg.
+  zap:  build/bench/live_zap, from the tap on the centre poster (play request, master playlist,
+        variant choice, player) to the first frame of the chosen variant on the screen's player;
+        it also times the play request and the playlist alone (the two loopback round trips).
+  mpv:  mpv on the chosen variant's address directly, from its "Opening" log line to "first video
+        frame after restart shown" (as in first_frame.py).
+Prints every run, the medians, and the ratio (zap - round trips) / mpv (the aim is 1.3 or less).
+
+usage: bench/live_zap.py [--runs N] [--size WxH] [--build DIR]
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from first_frame import make_stream, mpv_run  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def serve(stream_folder):
+    state = {}
+
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def reply(self, body, content_type):
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            self.rfile.read(length)
+            base = state["base"]
+            if self.path.endswith("/guestLogin"):
+                body = {"token": "bench"}
+            elif self.path.endswith("/tvPlay"):
+                body = {"serviceinfo": {"name": "CCTV-1", "playLink": base + "/live/master.m3u8"}}
+            elif self.path.endswith("/channelList"):
+                body = {"status": 0, "datas": {"zhujiang": [
+                    {"id": "601", "imageLink": "", "name": "CCTV-1", "posterLink": ""}]}}
+            else:
+                body = {}
+            self.reply(json.dumps(body).encode(), "application/json")
+
+        def do_GET(self):
+            base = state["base"]
+            if self.path == "/live/master.m3u8":
+                lines = ["#EXTM3U"]
+                for n in (1, 2, 3):
+                    lines.append(f"#EXT-X-STREAM-INF:BANDWIDTH={n}000000,RESOLUTION=640x360")
+                    lines.append(f"{base}/v{n}/index.m3u8")
+                self.reply(("\n".join(lines) + "\n").encode(), "application/vnd.apple.mpegurl")
+                return
+            parts = self.path.split("/")
+            if len(parts) == 3 and parts[1] in ("v1", "v2", "v3") and "/" not in parts[2] and parts[2] != "..":
+                path = os.path.join(stream_folder, parts[2])
+                if os.path.isfile(path):
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    kind = "application/vnd.apple.mpegurl" if path.endswith(".m3u8") else "video/mp2t"
+                    self.reply(data, kind)
+                    return
+            self.send_response(404)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    state["base"] = f"http://127.0.0.1:{server.server_address[1]}"
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, state["base"]
+
+
+def zap_runs(tool, base, runs):
+    out = subprocess.run([tool, base, str(runs)], check=True, capture_output=True, text=True)
+    results = []
+    for line in out.stdout.splitlines():
+        if line.startswith("zap_ms "):
+            fields = line.split()
+            results.append((float(fields[1]), float(fields[3]), fields[5]))
+    if len(results) != runs:
+        raise RuntimeError("live_zap gave no measurement: " + out.stderr)
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--size", default="640x360")
+    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    args = parser.parse_args()
+
+    tool = os.path.join(args.build, "bench", "live_zap")
+    if not os.access(tool, os.X_OK):
+        sys.exit(f"{tool} not found: build first (scripts/build)")
+    for program in ("ffmpeg", "mpv"):
+        if not shutil.which(program):
+            sys.exit(f"{program} is not installed (scripts/install-deps)")
+
+    with tempfile.TemporaryDirectory(prefix="live-zap-") as work:
+        stream = os.path.join(work, "stream")
+        os.mkdir(stream)
+        make_stream(stream, args.size, 5)
+        server, base = serve(stream)
+        try:
+            # One unmeasured run of each warms the caches and the libraries.
+            zap_runs(tool, base, 1)
+            variant = base + "/v3/index.m3u8"
+            mpv_run(variant, work)
+
+            zaps, trips, mpvs = [], [], []
+            print(f"{'run':>3}  {'zap ms':>8}  {'trips ms':>8}  {'mpv ms':>8}")
+            for run in range(1, args.runs + 1):
+                if run % 2:
+                    z, t, chosen = zap_runs(tool, base, 1)[0]
+                    m = mpv_run(variant, work)
+                else:
+                    m = mpv_run(variant, work)
+                    z, t, chosen = zap_runs(tool, base, 1)[0]
+                if chosen != variant:
+                    raise RuntimeError(f"the screen played {chosen}, not {variant}")
+                zaps.append(z)
+                trips.append(t)
+                mpvs.append(m)
+                print(f"{run:>3}  {z:>8.1f}  {t:>8.1f}  {m:>8.1f}")
+        finally:
+            server.shutdown()
+
+    z_med, t_med, m_med = statistics.median(zaps), statistics.median(trips), statistics.median(mpvs)
+    ratio = (z_med - t_med) / m_med if m_med > 0 else float("inf")
+    print(f"median  zap {z_med:.1f} ms  round trips {t_med:.1f} ms  mpv {m_med:.1f} ms  "
+          f"ratio (zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less)")
+
+
+if __name__ == "__main__":
+    main()

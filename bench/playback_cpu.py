@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""CPU cost of steady playback: the player view as the program plays (FMGVideoPlayView filling a
+window of the video's size) against a bare libmpv client drawing every frame with the software
+renderer at the same size into memory (bench/tools/bare_mpv_client.cpp), side by side.
+
+Both play the same HLS stream, made here with ffmpeg and served over loopback HTTP, with null
+audio; each measures its own CPU time (user and system, all threads) over the same seconds of
+playback from its first frame on. Runs alternate; prints every run, the medians and the ratio
+view / bare client (the aim is 1.1 or less). --compare DIR adds the view of another build.
+
+usage: bench/playback_cpu.py [--runs N] [--size WxH] [--seconds S] [--build DIR] [--compare DIR]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from first_frame import ROOT, make_stream, serve  # noqa: E402
+
+
+def measure(command, tries=3):
+    """CPU ms and frames of one run; a run that saw no frame (a stall on a loaded machine) is
+    tried again."""
+    for _ in range(tries):
+        out = subprocess.run(command, capture_output=True, text=True)
+        for line in out.stdout.splitlines():
+            if line.startswith("cpu_ms "):
+                fields = line.split()
+                return float(fields[1]), int(fields[3])
+    raise RuntimeError("no measurement from " + command[0] + ": " + out.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--size", default="640x360", help="video, window and drawing size")
+    parser.add_argument("--seconds", type=int, default=8, help="playback measured per run")
+    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--compare", help="another build whose view is measured in the same runs")
+    args = parser.parse_args()
+
+    tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
+    if args.compare:
+        tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
+    bare = os.path.join(args.build, "bench", "bare_mpv_client")
+    for tool in list(tools.values()) + [bare]:
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"{tool} not found: build first (scripts/build)")
+
+    with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
+        make_stream(work, args.size, args.seconds + 6)
+        server, base = serve(work)
+        url = base + "/index.m3u8"
+        commands = {name: [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
+        commands["bare"] = [bare, url, str(args.seconds), args.size]
+        names = list(commands)
+        results = {name: [] for name in names}
+        print("run  " + "  ".join(f"{name + ' cpu ms':>16}" for name in names))
+        for run in range(1, args.runs + 1):
+            order = names if run % 2 else list(reversed(names))
+            for name in order:
+                results[name].append(measure(commands[name]))
+            print(f"{run:>3}  " + "  ".join(
+                f"{results[n][-1][0]:>9.0f} ({results[n][-1][1]:>3}f)" for n in names))
+        server.shutdown()
+
+    bare_med = statistics.median(r[0] for r in results["bare"])
+    for name in tools:
+        med = statistics.median(r[0] for r in results[name])
+        ratios = [v[0] / b[0] for v, b in zip(results[name], results["bare"])]
+        print(f"median {name} {med:.0f} ms  bare {bare_med:.0f} ms  ratio {med / bare_med:.2f} "
+              f"(per-run ratios, median {statistics.median(ratios):.2f}; aim: 1.10 or less)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,162 @@
+// Measures the inline player view (FMGVideoPlayView, as the program plays) over an address,
+// usually a loopback HTTP server's (run by first_frame.py and playback_cpu.py). The view fills a
+// window of WIDTHxHEIGHT; audio goes to the null output.
+//
+//   player_view_bench first-frame URL RUNS WIDTHxHEIGHT
+//       Per run a new view: its player is made and its engine started first (outside the span,
+//       as the mpv command-line player starts its core before it opens a file); then the address
+//       is set and played, and the span ends when the window has painted the first frame.
+//       Prints "first_frame_ms <ms>" per run.
+//   player_view_bench cpu URL SECONDS WIDTHxHEIGHT
+//       Plays the address and, from the first frame on, measures the process's CPU time over
+//       SECONDS of playback. Prints "cpu_ms <ms> frames <n> wall_ms <ms>".
+#include "FMGVideoPlayView.h"
+#include "MediaPlayer.h"
+#include "VideoSurface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Ends the span when the window has painted a frame of the surface.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    QWidget* window = nullptr;
+    VideoSurface* surface = nullptr;
+    std::function<void()> painted;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const bool handled = QApplication::notify(receiver, event);
+        if (painted && receiver == window && event->type() == QEvent::UpdateRequest && surface &&
+            surface->framesRendered() > 0) {
+            auto done = std::exchange(painted, nullptr);
+            done();
+        }
+        return handled;
+    }
+};
+
+bool waitFor(QEventLoop& loop, int ms)
+{
+    QTimer timeout;
+    bool timedOut = false;
+    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timeout.start(ms);
+    loop.exec();
+    return !timedOut;
+}
+
+// The engine is started before the span where the player starts it on its own (the player
+// made before this change started it while being made).
+template <class Player>
+void waitForEngine(Player* player)
+{
+    if constexpr (requires { player->isEngineStarted(); }) {
+        if (player->isEngineStarted())
+            return;
+        QEventLoop loop;
+        QObject::connect(player, &Player::engineStarted, &loop, &QEventLoop::quit);
+        waitFor(loop, 60000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's loadable modules, from this build.
+    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
+        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    BenchApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: %s first-frame|cpu URL RUNS|SECONDS WIDTHxHEIGHT\n", argv[0]);
+        return 2;
+    }
+    const QString mode = args[1];
+    const QString url = args[2];
+    const int count = std::max(1, args[3].toInt());
+    const QStringList parts = args[4].split('x');
+    const QSize size(parts.value(0).toInt(), parts.value(1).toInt());
+    MediaPlayer::setAudioOutput("null");
+
+    QWidget window;
+    window.resize(size);
+    window.show();
+    app.window = &window;
+    int failures = 0;
+    const int runs = mode == "cpu" ? 1 : count;
+    for (int run = 0; run < runs; ++run) {
+        std::unique_ptr<FMGVideoPlayView> view(FMGVideoPlayView::videoPlayView(&window));
+        view->setFrame(QRectF(QPointF(0, 0), QSizeF(size)));
+        view->isSetFullscreen(false);
+        view->show();
+        app.surface = view->playerLayer();
+        waitForEngine(view->player());
+        app.processEvents();
+
+        QEventLoop loop;
+        QElapsedTimer clock;
+        double firstFrameMs = -1;
+        app.painted = [&] {
+            firstFrameMs = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        };
+        QObject::connect(view->player(), &MediaPlayer::statusChanged, &loop, [&](MediaPlayer::Status s) {
+            if (s == MediaPlayer::Status::Failed)
+                loop.quit();
+        });
+        clock.start();
+        view->setUrlString(url);
+        view->player()->play();
+        waitFor(loop, 60000);
+        app.painted = nullptr;
+        if (firstFrameMs < 0) {
+            std::fprintf(stderr, "run %d: no frame (%s)\n", run + 1, qPrintable(view->player()->errorText()));
+            ++failures;
+            continue;
+        }
+        if (mode != "cpu") {
+            std::printf("first_frame_ms %.3f\n", firstFrameMs);
+            std::fflush(stdout);
+            continue;
+        }
+        const quint64 frames = view->playerLayer()->framesRendered();
+        const double cpuStart = processCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop playing;
+        QTimer::singleShot(count * 1000, &playing, &QEventLoop::quit);
+        playing.exec();
+        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f\n", processCpuMs() - cpuStart,
+                    static_cast<unsigned long long>(view->playerLayer()->framesRendered() - frames),
+                    wall.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}

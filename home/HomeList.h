@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HomeListFeed.h"
+#include "HomeRecords.h"
+
+#include <QList>
+
+// A home poster list of one record type, fillers included, with its loading (HomeListFeed).
+template <class Record>
+class HomeList : public HomeListFeed
+{
+public:
+    HomeList(YRORootVC* screen, Rules rules, QueryMaker maker)
+        : HomeListFeed(screen, std::move(rules), std::move(maker))
+    {
+    }
+
+    const QList<Record>& items() const { return m_items; }
+    qsizetype count() const override { return m_items.size(); }
+    // The record at index; an empty one out of range.
+    Record item(qsizetype index) const { return m_items.value(index); }
+    bool contains(qsizetype index) const { return index >= 0 && index < m_items.size(); }
+    // Shows the record at index in a poster cell.
+    void fillCell(TuijianCollectionViewCell* cell, qsizetype index, const QString& placeholder) const
+    {
+        const Record record = item(index);
+        fillPosterCell(cell, HomeRecords::title(record), HomeRecords::posterUrl(record), placeholder);
+    }
+
+protected:
+    void clearRecords() override { m_items.clear(); }
+    int appendRecords(const QJsonValue& reply, const QString& key) override
+    {
+        const QList<Record> records = HomeRecords::parse<Record>(reply, key);
+        m_items.append(records);
+        return int(records.size());
+    }
+    void appendFillers(int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_items.append(HomeRecords::filler<Record>());
+    }
+
+private:
+    QList<Record> m_items;
+};

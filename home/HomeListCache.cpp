@@ -1,0 +1,65 @@
+#include "HomeListCache.h"
+
+#include "PropertyList.h"
+#include "Storage.h"
+
+#include <QJsonArray>
+#include <QVariant>
+
+namespace {
+
+// The value as a property-list value, nulls (and undefined values) left out.
+QVariant withoutNulls(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Object: {
+        QVariantMap map;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QVariant entry = withoutNulls(it.value());
+            if (entry.isValid())
+                map.insert(it.key(), entry);
+        }
+        return map;
+    }
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& element : value.toArray()) {
+            const QVariant entry = withoutNulls(element);
+            if (entry.isValid())
+                list.append(entry);
+        }
+        return list;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QVariant();
+    default:
+        return value.toVariant();
+    }
+}
+
+} // namespace
+
+QString HomeListCache::path(const QString& fileName)
+{
+    return Storage::documentsPath() + u'/' + fileName;
+}
+
+std::optional<QJsonObject> HomeListCache::read(const QString& fileName)
+{
+    const auto value = PropertyList::readFile(path(fileName));
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QJsonObject reply = QJsonObject::fromVariantMap(value->toMap());
+    if (reply.isEmpty())
+        return std::nullopt;
+    return reply;
+}
+
+bool HomeListCache::write(const QString& fileName, const QJsonObject& reply)
+{
+    if (!Storage::ensureFolder(Storage::documentsPath()))
+        return false;
+    return PropertyList::writeFile(path(fileName), withoutNulls(reply));
+}

@@ -1,0 +1,235 @@
+#include "HomeListFeed.h"
+
+#include "CollectionView.h"
+#include "HomeListCache.h"
+#include "ImageView.h"
+#include "Json.h"
+#include "Label.h"
+#include "Log.h"
+#include "NetWorkTest.h"
+#include "RefreshFooterView.h"
+#include "RefreshHeaderView.h"
+#include "RemoteImageLoader.h"
+#include "RequestEnvelope.h"
+#include "Resources.h"
+#include "Timer.h"
+#include "TuijianCollectionViewCell.h"
+#include "YRORootVC.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+HomeListFeed::HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker)
+    : m_screen(screen)
+    , m_rules(std::move(rules))
+    , m_maker(std::move(maker))
+{
+}
+
+HomeListFeed::~HomeListFeed() = default;
+
+void HomeListFeed::attach(CollectionView* collectionView, RefreshHeaderView* header,
+                          RefreshFooterView* footer, ImageView* noDataImage)
+{
+    m_collectionView = collectionView;
+    m_header = header;
+    m_footer = footer;
+    m_noDataImage = noDataImage;
+}
+
+CollectionView* HomeListFeed::collectionView() const
+{
+    return m_collectionView;
+}
+
+RefreshHeaderView* HomeListFeed::header() const
+{
+    return m_header;
+}
+
+RefreshFooterView* HomeListFeed::footer() const
+{
+    return m_footer;
+}
+
+ImageView* HomeListFeed::noDataImage() const
+{
+    return m_noDataImage;
+}
+
+bool HomeListFeed::owns(const RefreshView* view) const
+{
+    return view && (view == m_header || view == m_footer);
+}
+
+QString HomeListFeed::currentKind() const
+{
+    return m_maker(1, m_rules.firstPageSize).kind;
+}
+
+bool HomeListFeed::isLastPage() const
+{
+    return m_rules.lastPage == LastPageRule::CountAboveTotal ? count() > m_total : count() >= m_total;
+}
+
+void HomeListFeed::refreshViewBeganRefreshing(RefreshView* view)
+{
+    if (!view || !m_screen)
+        return;
+    if (view == m_header) {
+        after(refreshDelayMs, m_screen, [this] { headerAction(); });
+    } else if (view == m_footer) {
+        if (m_rules.nextPageSize <= 0) {
+            m_footer->endRefreshing(); // a list of one page asks nothing
+            return;
+        }
+        after(refreshDelayMs, m_screen, [this] { footerAction(); });
+    }
+}
+
+void HomeListFeed::headerAction()
+{
+    if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
+        if (m_screen)
+            m_screen->displayMessageWithText(QStringLiteral("请检查网络情况"));
+    } else {
+        loadFirstPage();
+    }
+    if (m_header)
+        m_header->endRefreshing();
+}
+
+void HomeListFeed::footerAction()
+{
+    if (isLastPage()) {
+        // Setting the flag returns the footer to idle.
+        if (m_footer)
+            m_footer->setNoMoreData(true);
+        return;
+    }
+    // Only the list on show gets its next page.
+    if (!m_nextPageInFlight && m_shownKind == currentKind())
+        loadNextPage();
+    if (m_footer)
+        m_footer->endRefreshing();
+}
+
+void HomeListFeed::loadFirstPage()
+{
+    m_pageIndex = m_rules.firstNextPageIndex;
+    const quint64 generation = ++m_generation;
+    const Query query = m_maker(1, m_rules.firstPageSize);
+    RequestEnvelope::post(query.url, query.paramText, m_screen,
+                          [this, query, generation](const QJsonValue& reply, const auto&) {
+                              firstPageArrived(query, generation, reply);
+                          });
+}
+
+void HomeListFeed::loadNextPage()
+{
+    m_nextPageInFlight = true;
+    const quint64 generation = m_generation;
+    const Query query = m_maker(m_pageIndex, m_rules.nextPageSize);
+    RequestEnvelope::post(query.url, query.paramText, m_screen,
+                          [this, query, generation](const QJsonValue& reply, const auto&) {
+                              nextPageArrived(query, generation, reply);
+                          });
+}
+
+void HomeListFeed::loadCache()
+{
+    if (m_rules.cacheFile.isEmpty())
+        return;
+    const auto reply = HomeListCache::read(m_rules.cacheFile);
+    if (!reply)
+        return;
+    clearRecords();
+    appendRecords(*reply, QStringLiteral("datas"));
+    m_shownKind = m_rules.cacheKind;
+    reload();
+}
+
+void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+{
+    if (generation != m_generation || query.kind != currentKind())
+        return; // a newer first page was asked, or another kind chosen meanwhile
+    if (m_rules.clearsBeforeCheck) {
+        clearRecords();
+        m_shownKind = query.kind;
+        reload();
+        if (m_rules.scrollsToTop)
+            scrollToTop();
+    }
+    const auto list = Json::array(reply, query.replyKey);
+    if (!list || list->isEmpty()) {
+        showNoData(true);
+        if (!m_rules.emptyFirstPageLog.isEmpty())
+            yLog() << m_rules.emptyFirstPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    if (!m_rules.clearsBeforeCheck) {
+        clearRecords();
+        if (m_rules.scrollsToTop)
+            scrollToTop();
+    }
+    if (!m_rules.cacheFile.isEmpty() && (m_rules.cacheKind.isEmpty() || query.kind == m_rules.cacheKind))
+        HomeListCache::write(m_rules.cacheFile, reply.toObject());
+    if (m_rules.readsTotal)
+        m_total = Json::integerValue(reply, QStringLiteral("total"));
+    const int records = appendRecords(reply, query.replyKey);
+    appendFillers((m_rules.block - records % m_rules.block) % m_rules.block);
+    m_shownKind = query.kind;
+    if (m_footer)
+        m_footer->setNoMoreData(isLastPage());
+    showNoData(false);
+    reload();
+}
+
+void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+{
+    m_nextPageInFlight = false;
+    if (generation != m_generation || query.kind != m_shownKind)
+        return; // the list was asked for anew meanwhile
+    if (!m_rules.nextPageLog.isEmpty())
+        yLog() << m_rules.nextPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+    const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
+    const qint64 currentTotal = Json::integerValue(reply, QStringLiteral("currentTotal"));
+    // The page must lie within the total (counted in blocks) and hold something.
+    if (!(total / m_rules.block + 1 >= m_pageIndex && currentTotal > 0))
+        return;
+    const int records = appendRecords(reply, query.replyKey);
+    if (records == 0)
+        appendFillers(m_rules.padsEmptyNextPage ? m_rules.block : 0);
+    else
+        appendFillers((m_rules.block - records % m_rules.block) % m_rules.block);
+    ++m_pageIndex;
+    reload();
+}
+
+void HomeListFeed::reload()
+{
+    if (m_collectionView)
+        m_collectionView->reloadData();
+}
+
+void HomeListFeed::scrollToTop()
+{
+    if (m_collectionView)
+        m_collectionView->setContentOffset(m_collectionView->minimumContentOffset());
+}
+
+void HomeListFeed::showNoData(bool shown)
+{
+    if (m_noDataImage)
+        m_noDataImage->setVisible(shown);
+}
+
+void HomeListFeed::fillPosterCell(TuijianCollectionViewCell* cell, const QString& title, const QString& posterUrl,
+                                  const QString& placeholder)
+{
+    if (!cell)
+        return;
+    cell->movieName()->setText(title);
+    RemoteImageLoader::setImageWithUrl(cell->movieImg(), QUrl(posterUrl), Resources::image(placeholder));
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class CollectionView;
+class ImageView;
+class RefreshFooterView;
+class RefreshHeaderView;
+class RefreshView;
+class TuijianCollectionViewCell;
+class YRORootVC;
+
+// The loading of one poster list of a home screen: its first page (on a pull of the header,
+// 2 seconds later), its next pages (on a pull of the footer), the filler records that complete
+// every page to whole blocks, the last-page flag of the footer, the no-data picture and the
+// property-list cache of its first page. What differs between lists and screens is in Rules;
+// the records themselves are held by HomeList.
+//
+// Each request carries the kind of list it asked for (genre or recommendation kind) and the
+// number of the first page it belongs to: a reply for a kind no longer chosen, for an older
+// first page, or a next page of an older first page, is dropped, and a next page is asked only
+// for the kind on show. At most one next page is asked at a time.
+class HomeListFeed
+{
+public:
+    // What one request asks: the address, the parameter text enciphered into the form body, the
+    // key of the reply's list and the kind of list (empty for lists of one kind).
+    struct Query
+    {
+        QString url;
+        QString paramText;
+        QString replyKey = QStringLiteral("datas");
+        QString kind;
+    };
+    // The query for a page of the chosen kind (page 1 is the first page).
+    using QueryMaker = std::function<Query(qint64 pageIndex, int size)>;
+
+    enum class LastPageRule {
+        CountAboveTotal,   // the footer stops when the list holds more entries than the total
+        CountReachesTotal, // ... when it holds at least the total
+    };
+
+    struct Rules
+    {
+        int block = 9;                 // a page is padded to whole blocks of this many
+        int firstPageSize = 27;
+        int nextPageSize = 27;         // 0: the list has no next pages
+        qint64 firstNextPageIndex = 2; // the page asked first after a first page
+        bool readsTotal = true;        // the first page's "total" is the list's total
+        bool clearsBeforeCheck = false; // a reply without records empties the list too
+        bool scrollsToTop = false;     // a new first page shows from its top
+        bool padsEmptyNextPage = false; // an accepted next page without records gets a block of fillers
+        bool checksNetwork = true;     // the header asks nothing without a network (a toast instead)
+        LastPageRule lastPage = LastPageRule::CountAboveTotal;
+        QString cacheFile;             // file name in Documents; empty: no cache
+        QString cacheKind;             // only first pages of this kind are cached (empty: any)
+        QString emptyFirstPageLog;     // debug line for a first page without records ("%1": the reply)
+        QString nextPageLog;           // debug line for each next-page reply
+    };
+
+    virtual ~HomeListFeed();
+
+    // The views the list is shown in (any may be null).
+    void attach(CollectionView* collectionView, RefreshHeaderView* header, RefreshFooterView* footer,
+                ImageView* noDataImage);
+    CollectionView* collectionView() const;
+    RefreshHeaderView* header() const;
+    RefreshFooterView* footer() const;
+    ImageView* noDataImage() const;
+
+    // Whether view is this list's header or footer.
+    bool owns(const RefreshView* view) const;
+    // The header or footer entered its loading state: its action follows 2 seconds later.
+    void refreshViewBeganRefreshing(RefreshView* view);
+
+    // The requests, at once.
+    void loadFirstPage();
+    void loadNextPage();
+    // Shows the cached first page, when there is one (no fillers; the total stays as it is).
+    void loadCache();
+
+    virtual qsizetype count() const = 0;
+    // The total the service reported with the latest first page; 0 before one.
+    qint64 total() const { return m_total; }
+    // The page the next next-page request asks for.
+    qint64 pageIndex() const { return m_pageIndex; }
+    // True while no next-page request is in flight.
+    bool isLoading() const { return !m_nextPageInFlight; }
+    // The kind of the records on show (empty before any).
+    QString shownKind() const { return m_shownKind; }
+    const Rules& rules() const { return m_rules; }
+
+    static constexpr qint64 refreshDelayMs = 2000;
+
+    // A poster cell showing title over the picture at posterUrl (placeholder, a bundled image,
+    // until it has come, and for good when there is none).
+    static void fillPosterCell(TuijianCollectionViewCell* cell, const QString& title, const QString& posterUrl,
+                               const QString& placeholder);
+
+protected:
+    HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker);
+
+    virtual void clearRecords() = 0;
+    // Appends the records of the reply's list; returns how many there were.
+    virtual int appendRecords(const QJsonValue& reply, const QString& key) = 0;
+    virtual void appendFillers(int count) = 0;
+
+private:
+    QString currentKind() const;
+    bool isLastPage() const;
+    void headerAction();
+    void footerAction();
+    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
+    void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
+    void reload();
+    void scrollToTop();
+    void showNoData(bool shown);
+
+    QPointer<YRORootVC> m_screen;
+    Rules m_rules;
+    QueryMaker m_maker;
+    QPointer<CollectionView> m_collectionView;
+    QPointer<RefreshHeaderView> m_header;
+    QPointer<RefreshFooterView> m_footer;
+    QPointer<ImageView> m_noDataImage;
+
+    qint64 m_total = 0;
+    qint64 m_pageIndex = 0;
+    bool m_nextPageInFlight = false;
+    quint64 m_generation = 0; // number of the latest first-page request
+    QString m_shownKind;
+};

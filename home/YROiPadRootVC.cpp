@@ -1,0 +1,977 @@
+#include "YROiPadRootVC.h"
+
+#include "AccountKeys.h"
+#include "AccountScreens.h"
+#include "Animation.h"
+#include "AppConfig.h"
+#include "Button.h"
+#include "CollectionView.h"
+#include "CollectionViewFlowLayout.h"
+#include "HomeList.h"
+#include "HomePages.h"
+#include "HomeRouter.h"
+#include "ImageView.h"
+#include "Json.h"
+#include "Label.h"
+#include "Log.h"
+#include "NetWorkPaser.h"
+#include "NetWorkTest.h"
+#include "PatternBackground.h"
+#include "RefreshFooterView.h"
+#include "RefreshHeaderView.h"
+#include "RemoteImageLoader.h"
+#include "RequestEnvelope.h"
+#include "Resources.h"
+#include "Screen.h"
+#include "ScrollView.h"
+#include "SpecialOfferTiles.h"
+#include "TVFlowTwoLayout.h"
+#include "TuijianCollectionViewCell.h"
+#include "UserDefaults.h"
+#include "View.h"
+#include "ViewTag.h"
+#include "YROBannerView.h"
+
+#include <QUrl>
+
+namespace {
+
+const QColor padBackground(39, 37, 54);
+constexpr int pagedAreaTag = 606;
+constexpr int hotPagesTag = 607;
+constexpr int liveTileTagBase = 1000;
+constexpr int recommendTagBase = 6000;
+constexpr int cinemaTagBase = 3000;
+
+// The seven live tiles.
+struct PadLiveTile
+{
+    const char* picture;
+    const char* icon;
+    const char* title;
+};
+const PadLiveTile padLiveTiles[7] = {
+    {"bg_all.jpg", "icon_all_nor", "全国"},       {"bg_weishi.jpg", "icon_weishi_nor", "卫视"},
+    {"bg_yangshi.jpg", "icon_cctv_nor", "央视"},  {"bg_benditai.jpg", "icon_benditai_nor", "本地台"},
+    {"bg_tiyu.jpg", "icon_tiyu", "体育"},         {"bg_zongyi.jpg", "icon_show_nor", "综艺"},
+    {"bg_show.jpg", "icon_huikan", "回看"},
+};
+// The channel category each live tile opens (the sports tile opens the sports screen). The
+// variety and catch-up tiles have no category of their own and list every channel.
+const char* const padLiveCategories[7] = {"全国", "卫视", "央视", "地方台", nullptr, "全国", "全国"};
+
+// The six hot-clip categories: title, pictures, and the column asked for (none: the hot list).
+struct HotCategory
+{
+    const char* title;
+    const char* image;
+    const char* selectedImage;
+    const char* columnId;
+};
+const HotCategory hotCategories[6] = {
+    {"HOT", "hot_btn_hot_white", "hot_btn_hot_blue", nullptr},
+    {"资讯", "hot_btn_toutiao_white", "hot_btn_toutiao_blue", "1028"},
+    {"娱乐", "hot_btn_yule_white", "hot_btn_yule_blue", "1032"},
+    {"搞笑", "hot_btn_gaoxiao_white", "hot_btn_gaoxiao_blue", "1042"},
+    {"原创", "hot_btn_meiti_white", "hot_btn_meiti_blue", "1033"},
+    {"综艺", "hot_btn_zongyi_white", "hot_btn_zongyi_blue", "1027"},
+};
+
+ImageView* padImage(const QRectF& frame, const QString& image, QWidget* parent)
+{
+    auto* view = new ImageView(frame, parent);
+    view->setImage(Resources::image(image));
+    return view;
+}
+
+void centreAt(View* view, const QSizeF& size, const QPointF& centre)
+{
+    view->setFrame(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
+}
+
+} // namespace
+
+struct YROiPadRootVC::Lists
+{
+    std::unique_ptr<HomeList<TuijianListModel>> recommendations;
+    std::unique_ptr<HomeList<MovieListModel>> movies;
+    std::unique_ptr<HomeList<TVListModel>> series;
+    std::unique_ptr<HomeList<TVListModel>> variety;
+};
+
+YROiPadRootVC::YROiPadRootVC(QWidget* parent)
+    : YRORootVC(parent)
+    , m_lists(std::make_unique<Lists>())
+{
+    setObjectName(QStringLiteral("YROiPadRootVC"));
+    initDataSource();
+}
+
+YROiPadRootVC::~YROiPadRootVC() = default;
+
+void YROiPadRootVC::initDataSource()
+{
+    const QString base = AppConfig::apiBaseUrl();
+    using Query = HomeListFeed::Query;
+    using Rules = HomeListFeed::Rules;
+    const auto pagePairs = [](qint64 page, int size) {
+        return RequestEnvelope::Fields{{QStringLiteral("pageIndex"), QString::number(page)},
+                                       {QStringLiteral("size"), QString::number(size)}};
+    };
+    // First pages hold two next pages' worth; a list ends once it holds its total.
+    Rules paged;
+    paged.firstPageSize = 18;
+    paged.nextPageSize = 9;
+    paged.firstNextPageIndex = 3;
+    paged.padsEmptyNextPage = true;
+    paged.lastPage = HomeListFeed::LastPageRule::CountReachesTotal;
+
+    Rules recommendations;
+    recommendations.block = 7;
+    recommendations.firstPageSize = 0;
+    recommendations.nextPageSize = 0;
+    recommendations.readsTotal = false;
+    recommendations.clearsBeforeCheck = true;
+    recommendations.checksNetwork = false;
+    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(this, recommendations, [this, base](qint64, int) {
+        Query query;
+        query.kind = m_recommendType;
+        if (m_recommendType == QLatin1String("likeWatch")) {
+            query.url = base + QStringLiteral("/likeWatch");
+            query.paramText = RequestEnvelope::paramText({{QStringLiteral("mobile"), userValue(AccountKeys::phoneNo)}});
+            return query;
+        }
+        query.url = base + u'/' + m_recommendType;
+        query.paramText = RequestEnvelope::paramText({{QStringLiteral("userId"), userValue(AccountKeys::userId)}});
+        if (m_recommendType == QLatin1String("meWatching"))
+            query.replyKey = QStringLiteral("videoDatas");
+        return query;
+    });
+
+    Rules movies = paged;
+    movies.block = 7;
+    movies.firstPageSize = 14;
+    movies.nextPageSize = 7;
+    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(this, movies, [this, base, pagePairs](qint64 page, int size) {
+        Query query;
+        query.url = base + QStringLiteral("/movie");
+        query.paramText = RequestEnvelope::paramText(
+            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145552")},
+                                    {QStringLiteral("twoColumnid"), movieColumnId(m_movieType)}}
+            + pagePairs(page, size));
+        query.kind = m_movieType;
+        return query;
+    });
+
+    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, paged, [base, pagePairs](qint64 page, int size) {
+        Query query;
+        query.url = base + QStringLiteral("/series");
+        query.paramText = RequestEnvelope::paramText(
+            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145534")}} + pagePairs(page, size));
+        return query;
+    });
+
+    Rules variety = paged;
+    variety.checksNetwork = false;
+    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, [base, pagePairs](qint64 page, int size) {
+        Query query;
+        query.url = base + QStringLiteral("/varietyVideoServlet");
+        query.paramText = RequestEnvelope::paramText(
+            RequestEnvelope::Fields{{QStringLiteral("oneColumnid"), QStringLiteral("20160308145349")},
+                                    {QStringLiteral("twoColumnid"), QStringLiteral("20160308145505")}}
+            + pagePairs(page, size));
+        return query;
+    });
+    for (auto& list : m_hotDataArr)
+        list.clear();
+}
+
+// --- geometry ---
+
+double YROiPadRootVC::screenWidth() const
+{
+    return Screen::bounds().width();
+}
+
+double YROiPadRootVC::screenHeight() const
+{
+    return Screen::bounds().height();
+}
+
+double YROiPadRootVC::tabWidth() const
+{
+    return screenWidth() == 480 ? 40 : 50;
+}
+
+double YROiPadRootVC::leftViewWidth() const
+{
+    const double W = screenWidth();
+    return W == 480 ? 100 : W == 568 ? 110 : W == 667 ? 120 : 130;
+}
+
+double YROiPadRootVC::posterWidth() const
+{
+    return (screenHeight() - 48 - 5) / 3 * 0.71;
+}
+
+double YROiPadRootVC::leftColumnWidth() const
+{
+    return screenWidth() - 5 * posterWidth() - 10;
+}
+
+QString YROiPadRootVC::userValue(const char* key) const
+{
+    const UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.boolValue(QString::fromLatin1(AccountKeys::YarroisLogin)))
+        return QString();
+    return defaults.string(QString::fromLatin1(key)).value_or(QString());
+}
+
+// --- the shell ---
+
+void YROiPadRootVC::viewDidLoad()
+{
+    YRORootVC::viewDidLoad();
+    const double W = screenWidth();
+    m_topNaviV = new View(QRectF(0, 0, W, 48), this);
+    m_topNaviV->setObjectName(QStringLiteral("topNaviV"));
+    m_homeScrollView = new ScrollView(this);
+    m_homeScrollView->setObjectName(QStringLiteral("homeScrollView"));
+    m_homeScrollView->setFrame(QRectF(0, 48, W, pageHeight()));
+    setTag(m_homeScrollView, pagedAreaTag);
+    m_homeScrollView->setBounces(false);
+    m_homeScrollView->setPagingEnabled(true);
+    m_homeScrollView->setShowsHorizontalScrollIndicator(false);
+    m_homeScrollView->setBackgroundColor(Qt::white);
+    connect(m_homeScrollView, &ScrollView::didScroll, this, [this] { scrollViewDidScroll(m_homeScrollView); });
+    createScrollBtns();
+}
+
+void YROiPadRootVC::createScrollBtns()
+{
+    const double W = screenWidth();
+    const double a = tabWidth();
+    m_scrollDataSource = {QStringLiteral("直播"), QStringLiteral("热门"), QStringLiteral("推荐"),
+                          QStringLiteral("院线"), QStringLiteral("追剧"), QStringLiteral("特惠")};
+    const int n = int(m_scrollDataSource.size());
+
+    m_navScrollV = new ScrollView(m_topNaviV);
+    m_navScrollV->setObjectName(QStringLiteral("navScrollV"));
+    m_navScrollV->setFrame(QRectF(0, 0, W, 48));
+    m_navScrollV->setContentSize(QSizeF(a * n, 48));
+    m_navScrollV->setShowsHorizontalScrollIndicator(false);
+    QWidget* strip = m_navScrollV->contentView();
+    for (int i = 0; i < n; ++i) {
+        auto* button = new Button(strip);
+        button->setObjectName(QStringLiteral("tab%1").arg(i + 1));
+        button->setGeometry(QRectF(10 + a * i, 0, a, 48).toRect());
+        button->setTitle(m_scrollDataSource[i]);
+        button->setTitleColor(Qt::white);
+        button->setTitleColor(QColor(0, 158, 237), Button::Selected);
+        button->setTitleFont(Label::systemFont(15));
+        setTag(button, i + 1);
+        button->setTapAction([this, button] { scrolBtnActionbtn(button); });
+        m_tabButtons.append(button);
+    }
+    m_tabButtons.first()->setSelected(true);
+    padImage(QRectF(0, 46, W, 2), QStringLiteral("nav_bg_common2"), strip);
+
+    // The search pill is a button: the search screen takes the keyword.
+    const QRectF pill(a * n + 30, 5, W - a * n - 90, 38);
+    auto* search = new Button(strip);
+    search->setObjectName(QStringLiteral("searchBox"));
+    search->setGeometry(pill.toRect());
+    search->setBackgroundColor(QColor(59, 57, 79));
+    search->setCornerRadius(19);
+    search->setTapAction([this] { gotoSearch(); });
+    auto* divider = new View(QRectF(0.7 * pill.width() - 5, 2, 1, 34), search);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setBackgroundColor(QColor(46, 44, 63));
+    padImage(QRectF(divider->frame().x() + 7.5, 2, 30, 30), QStringLiteral("icon_Homesosuo"), search)
+        ->setObjectName(QStringLiteral("magnifier"));
+    auto* placeholder = new Label(QRectF(15, 2, 0.7 * pill.width(), 30), search);
+    placeholder->setObjectName(QStringLiteral("placeholder"));
+    placeholder->setFont(Label::systemFont(13));
+    placeholder->setTextColor(QColor(94, 94, 121));
+    placeholder->setText(QStringLiteral("精确搜索.."));
+    placeholder->setVisible(W != 480);
+
+    auto* userButton = new Button(strip);
+    userButton->setObjectName(QStringLiteral("userButton"));
+    userButton->setGeometry(QRectF(W - 50, 0, 48, 48).toRect());
+    userButton->setImage(Resources::image(QStringLiteral("zhibo_nav_icon_quil")));
+    userButton->setTapAction([this] { gotoUserIfo(); });
+
+    m_navBgV = new ImageView(strip);
+    m_navBgV->setObjectName(QStringLiteral("navBgV"));
+    m_navBgV->setImage(Resources::image(QStringLiteral("icon_nav_bg_pressed")));
+    centreAt(m_navBgV, QSizeF(76.8, 76.8), QPointF(a / 2 + 9, 24));
+    m_navBgV->setOpacity(0.35);
+
+    addViewPage(m_homeScrollView, unsigned(n));
+}
+
+void YROiPadRootVC::addViewPage(ScrollView* scrollView, unsigned count)
+{
+    const double W = screenWidth();
+    for (unsigned k = 1; k <= count; ++k) {
+        auto* page = new View(QRectF((k - 1) * W, 0, W, pageHeight()), scrollView->contentView());
+        page->setObjectName(QStringLiteral("page%1").arg(k));
+        setTag(page, int(k));
+        m_pages.append(page);
+        creatScrollSubViewsInViews(page);
+    }
+    scrollView->setContentSize(QSizeF(count * W, pageHeight()));
+}
+
+void YROiPadRootVC::creatScrollSubViewsInViews(View* page)
+{
+    switch (tag(page)) {
+    case 1:
+        initLiveUI(page);
+        break;
+    case 2:
+        initHotUI(page);
+        break;
+    case 3:
+        initTuijianUI(page);
+        break;
+    case 4:
+        initMovieUI(page);
+        break;
+    case 5:
+        initZhuijuUI(page);
+        break;
+    default:
+        initTeHuiUI(page);
+        break;
+    }
+}
+
+Button* YROiPadRootVC::tabButton(int tag) const
+{
+    return tag >= 1 && tag <= m_tabButtons.size() ? m_tabButtons[tag - 1] : nullptr;
+}
+
+View* YROiPadRootVC::page(int tag) const
+{
+    return tag >= 1 && tag <= m_pages.size() ? m_pages[tag - 1] : nullptr;
+}
+
+Button* YROiPadRootVC::topNavButton() const
+{
+    return m_topNavButton;
+}
+
+Button* YROiPadRootVC::commendButton() const
+{
+    return m_commendButton;
+}
+
+Button* YROiPadRootVC::movieButton() const
+{
+    return m_movieButton;
+}
+
+Button* YROiPadRootVC::hotButton() const
+{
+    return m_hotButton;
+}
+
+void YROiPadRootVC::scrolBtnActionbtn(Button* button)
+{
+    if (!button)
+        return;
+    HomeButtons::select(button, m_topNavButton, m_navScrollV, 1, false);
+    const double width = m_homeScrollView->width();
+    const double height = m_homeScrollView->height();
+    m_homeScrollView->scrollRectToVisible(QRectF(width * (tag(button) - 1), 48, width, height), false);
+}
+
+void YROiPadRootVC::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (!scrollView)
+        return;
+    if (tag(scrollView) == pagedAreaTag)
+        changeTopNavView(float(scrollView->contentOffset().x()));
+    else if (tag(scrollView) == hotPagesTag)
+        changeHotLeftView(float(scrollView->contentOffset().y()));
+}
+
+void YROiPadRootVC::changeTopNavView(float x)
+{
+    const double a = tabWidth();
+    // The root view is as wide as the screen.
+    const float p = float(double(x) * a / screenWidth());
+    const int h = int(p);
+    int selected = 6;
+    if (h > -a && h < 5 * a)
+        selected = h < a ? 1 : int(h / a) + 1;
+    for (Button* button : std::as_const(m_tabButtons))
+        button->setSelected(tag(button) == selected);
+
+    // The glow slides under the tab.
+    QPointer<ImageView> glow = m_navBgV;
+    const double from = m_navBgV->frame().x();
+    const double to = p + 5;
+    Animation::run(m_navBgV, 500, [glow, from, to](double t) {
+        if (glow)
+            glow->setFrame(QRectF(from + (to - from) * t, glow->frame().y(), glow->boundsSize().width(),
+                                  glow->boundsSize().height()));
+    });
+}
+
+void YROiPadRootVC::gotoSearch()
+{
+    HomePages::openSearch(this);
+}
+
+void YROiPadRootVC::gotoUserIfo()
+{
+    presentViewController(AccountScreens::makePersonalCentre(), true);
+}
+
+// --- live entrance ---
+
+void YROiPadRootVC::initLiveUI(View* page)
+{
+    const double W = screenWidth();
+    const double P = pageHeight();
+    const double X = (P - 1) / 2;
+    const double T = W - 180 - 180 - 3;
+    const QRectF frames[7] = {
+        {0, 0, 180, P},
+        {181, 0, 0.4 * T, X},
+        {182 + 0.4 * T, 0, 0.6 * T, X},
+        {W - 180, 0, 180, X},
+        {181, X + 1, 0.45 * T, X},
+        {182 + 0.45 * T, X + 1, 0.55 * T, X},
+        {W - 180, X + 1, 180, X},
+    };
+    for (int i = 0; i < 7; ++i) {
+        const PadLiveTile& tile = padLiveTiles[i];
+        const double w = frames[i].width();
+        const double h = frames[i].height();
+        auto* button = new Button(page);
+        button->setObjectName(QStringLiteral("liveTile%1").arg(i));
+        button->setGeometry(frames[i].toRect());
+        setTag(button, liveTileTagBase + i);
+        button->setTapAction([this, button] { livePhoneAction(button); });
+        auto* background = padImage(QRectF(0, 0, w, h), QString::fromLatin1(tile.picture), button);
+        auto* icon = padImage(QRectF(), QString::fromLatin1(tile.icon), background);
+        auto* label = new Label(background);
+        label->setFont(Label::systemFont(18));
+        label->setTextAlignment(Qt::AlignHCenter);
+        label->setTextColor(Qt::white);
+        label->setText(QString::fromUtf8(tile.title));
+        QPointF iconCentre(w / 2, h / 2 - 20);
+        QPointF labelCentre(w / 2, h / 2 + 15);
+        if (i == 2) {
+            iconCentre = QPointF(0.7 * w, h / 2 - 50);
+            labelCentre = QPointF(0.7 * w, h / 2 - 30);
+        } else if (i == 4 || i == 5) {
+            iconCentre = QPointF(0.25 * w, h / 2 - 40);
+            labelCentre = QPointF(0.25 * w, h / 2 - 5);
+        }
+        centreAt(icon, QSizeF(40, 40), iconCentre);
+        centreAt(label, QSizeF(60, 20), labelCentre);
+    }
+}
+
+void YROiPadRootVC::livePhoneAction(Button* tile)
+{
+    const int index = tag(tile) - liveTileTagBase;
+    if (index < 0 || index >= 7)
+        return;
+    if (!padLiveCategories[index]) {
+        HomeRouter::openSports(this);
+        return;
+    }
+    const QString category = QString::fromUtf8(padLiveCategories[index]);
+    yLog() << QStringLiteral("---:%1").arg(category);
+    HomeRouter::openLiveChannels(this, category);
+}
+
+// --- hot clips ---
+
+void YROiPadRootVC::initHotUI(View* page)
+{
+    m_hotRefreshTitle = QStringLiteral("hot1");
+    netWorkAction();
+    const double W = screenWidth();
+    const double P = pageHeight();
+    const double b = leftViewWidth();
+
+    auto* column = padImage(QRectF(0, 0, b, P), QStringLiteral("bg_nav"), page);
+    column->setUserInteractionEnabled(true);
+    m_hotBtnScrollV = new ScrollView(column);
+    m_hotBtnScrollV->setObjectName(QStringLiteral("hotBtnScrollV"));
+    m_hotBtnScrollV->setFrame(QRectF(0, 0, b, P));
+    m_hotBtnScrollV->setContentSize(QSizeF(0, 6 * HomeButtons::rowHeight));
+    m_hotBtnScrollV->setShowsVerticalScrollIndicator(false);
+    QList<HomeButtons::Row> rows;
+    for (const HotCategory& category : hotCategories)
+        rows.append({QString::fromUtf8(category.title), QString::fromLatin1(category.image),
+                     QString::fromLatin1(category.selectedImage)});
+    HomeButtons::addColumn(m_hotBtnScrollV->contentView(), b, hotButtonTagBase, rows, QMarginsF(-25, 35, 25, 0),
+                           QMarginsF(52, 10, 52, 27), [this](Button* button) { hotLeftAction(button); });
+    m_hotBtnBgV = padImage(QRectF(5, 0, b - 10, 62), QStringLiteral("icon_nav_bg_pressed"), m_hotBtnScrollV->contentView());
+    m_hotBtnBgV->setOpacity(0.35);
+    m_hotBtnScrollV->setBackgroundColor(padBackground);
+
+    m_hotScrollView = new ScrollView(page);
+    m_hotScrollView->setObjectName(QStringLiteral("hotScrollView"));
+    m_hotScrollView->setFrame(QRectF(b, 0, W - b, P));
+    m_hotScrollView->setContentSize(QSizeF(W - b, 6 * P));
+    m_hotScrollView->setBounces(false);
+    m_hotScrollView->setPagingEnabled(true);
+    m_hotScrollView->setShowsVerticalScrollIndicator(false);
+    setTag(m_hotScrollView, hotPagesTag);
+    connect(m_hotScrollView, &ScrollView::didScroll, this, [this] { scrollViewDidScroll(m_hotScrollView); });
+    for (int i = 0; i < 6; ++i) {
+        auto* hotPage = new View(QRectF(0, i * P, W - b, P), m_hotScrollView->contentView());
+        setTag(hotPage, i + 2);
+        creatHotScrollSubViewsInViews(hotPage);
+        hotPage->setBackgroundColor(padBackground);
+        m_hotPages.append(hotPage);
+    }
+
+    m_networkTestBtn = new Button(page);
+    m_networkTestBtn->setObjectName(QStringLiteral("networkTestBtn"));
+    m_networkTestBtn->setGeometry(QRectF((b + W) / 2 - 30, P / 2 - 30, 60, 60).toRect());
+    m_networkTestBtn->setImage(Resources::image(QStringLiteral("hotRefreshData")));
+    m_networkTestBtn->setTapAction([this] { netWorkAction(); });
+}
+
+void YROiPadRootVC::creatHotScrollSubViewsInViews(View* page)
+{
+    setTag(page, tag(page) + 2345);
+}
+
+View* YROiPadRootVC::hotPage(int category) const
+{
+    return category >= 1 && category <= m_hotPages.size() ? m_hotPages[category - 1] : nullptr;
+}
+
+const QList<HotListModel>& YROiPadRootVC::hotDataArr(int category) const
+{
+    static const QList<HotListModel> none;
+    return category >= 1 && category <= 6 ? m_hotDataArr[size_t(category - 1)] : none;
+}
+
+void YROiPadRootVC::hotImgAddToView(View* container, const QList<HotListModel>& list)
+{
+    if (!container)
+        return;
+    const double pw = container->boundsSize().width();
+    const double ph = container->boundsSize().height();
+    const double w = (pw - 10) / 3;
+    const double h = (ph - 7.5) / 3;
+    // Places without a clip stay empty.
+    const int shown = int(std::min<qsizetype>(9, list.size()));
+    for (int k = 0; k < shown; ++k) {
+        const int row = k / 3;
+        const int column = k % 3;
+        const HotListModel& clip = list[k];
+        auto* thumbnail = new Button(container);
+        thumbnail->setGeometry(QRectF(w * column + 2.5 * (column + 1), (h + 2.5) * row, w, h).toRect());
+        thumbnail->setBackgroundColor(QColor(225, 226, 227));
+        setTag(thumbnail, thumbnailTagBase + k);
+        thumbnail->setTapAction([this, thumbnail] { hotViewAction(thumbnail); });
+        auto* picture = new ImageView(QRectF(0, 0, w, h), thumbnail);
+        RemoteImageLoader::setImageWithUrl(picture, QUrl(clip.hotImgUrl.value_or(QString())),
+                                           Resources::image(QStringLiteral("default_hot")));
+        auto* band = new View(QRectF(0, h - 20, w, 20), thumbnail);
+        band->setBackgroundColor(Qt::black);
+        band->setOpacity(0.6);
+        auto* caption = new Label(QRectF(5, h - 20, w, 20), thumbnail);
+        caption->setFont(Label::systemFont(14));
+        caption->setTextColor(Qt::white);
+        caption->setText(clip.hotContentName.value_or(QString()));
+        thumbnail->show();
+    }
+    auto* refresh = new Button(container);
+    refresh->setObjectName(QStringLiteral("hotRefresh"));
+    refresh->setGeometry(QRectF(pw - 80, 20, 55, 55).toRect());
+    refresh->setImage(Resources::image(QStringLiteral("hotRefresh")));
+    refresh->setTapAction([this] { hotDataRefresh(); });
+    refresh->show();
+}
+
+void YROiPadRootVC::hotLeftAction(Button* button)
+{
+    if (!button)
+        return;
+    HomeButtons::select(button, m_hotButton, m_hotBtnScrollV, hotButtonTagBase, false);
+    const int index = tag(button) - hotButtonTagBase;
+    const double width = m_hotScrollView->width();
+    const double height = m_hotScrollView->height();
+    m_hotScrollView->scrollRectToVisible(QRectF(0, height * index, width, height), false);
+    if (index >= 0 && index < 6)
+        m_hotRefreshTitle = QStringLiteral("hot%1").arg(index + 1);
+}
+
+void YROiPadRootVC::changeHotLeftView(float y)
+{
+    // The root view is as high as the screen.
+    const float q = float(double(y) * (50 / screenHeight()));
+    const int h = int(q);
+    if (h < -39 || h > 239)
+        return;
+    const int index = h < 40 ? 0 : h / 40;
+    for (int i = 0; i < 6; ++i)
+        if (auto* button = qobject_cast<Button*>(viewWithTag(m_hotBtnScrollV, hotButtonTagBase + i)))
+            button->setSelected(i == index);
+    m_hotRefreshTitle = QStringLiteral("hot%1").arg(index + 1);
+}
+
+void YROiPadRootVC::hotViewAction(Button* thumbnail)
+{
+    // The clip of the page the thumbnail was laid out on.
+    const int category = tag(thumbnail ? thumbnail->parentWidget() : nullptr) - hotPageTagBase + 1;
+    const QList<HotListModel>& list = hotDataArr(category);
+    const int index = tag(thumbnail) - thumbnailTagBase;
+    if (index < 0 || index >= list.size())
+        return;
+    HomeRouter::openHotClip(this, list[index].hotContentId);
+}
+
+void YROiPadRootVC::hotDataRefresh()
+{
+    if (!m_hotRefreshTitle.startsWith(QLatin1String("hot")))
+        return;
+    const int category = m_hotRefreshTitle.mid(3).toInt();
+    if (category >= 1 && category <= 6 && m_hotRefreshTitle == QStringLiteral("hot%1").arg(category))
+        sendHotRequest(category - 1);
+}
+
+void YROiPadRootVC::netWorkAction()
+{
+    for (int i = 0; i < 6; ++i)
+        sendHotRequest(i);
+}
+
+void YROiPadRootVC::hotPointDataNetworkRequest()
+{
+    sendHotRequest(0);
+}
+
+void YROiPadRootVC::hotDataNetworkRequestWithColumnid(const QString& columnId)
+{
+    for (int i = 1; i < 6; ++i)
+        if (columnId == QLatin1String(hotCategories[i].columnId))
+            sendHotRequest(i);
+}
+
+void YROiPadRootVC::sendHotRequest(int category)
+{
+    const quint64 generation = ++m_hotGeneration[size_t(category)];
+    const QString base = AppConfig::apiBaseUrl();
+    const QString user = userValue(AccountKeys::userId);
+    QString url;
+    QString paramText;
+    if (!hotCategories[category].columnId) {
+        url = base + QStringLiteral("/hotPointServlet");
+        paramText = RequestEnvelope::paramText({{QStringLiteral("mobile"), user}});
+    } else {
+        url = base + QStringLiteral("/hotVideoContentServlet");
+        paramText = RequestEnvelope::paramText({{QStringLiteral("columnid"), QString::fromLatin1(hotCategories[category].columnId)},
+                                                {QStringLiteral("mobile"), user}});
+    }
+    RequestEnvelope::post(url, paramText, this, [this, category, generation](const QJsonValue& reply, const auto&) {
+        hotReplyArrived(category, generation, reply);
+    });
+}
+
+void YROiPadRootVC::hotReplyArrived(int category, quint64 generation, const QJsonValue& reply)
+{
+    if (generation != m_hotGeneration[size_t(category)])
+        return; // the category was asked for again meanwhile
+    View* container = hotPage(category + 1);
+    if (!container)
+        return;
+    const QList<HotListModel> clips = NetWorkPaser::paseHotSecondListByDic(reply, QStringLiteral("datas"));
+    if (!clips.isEmpty())
+        m_hotDataArr[size_t(category)] = clips;
+    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    if (clips.isEmpty())
+        return;
+    hotImgAddToView(container, clips);
+    m_networkTestBtn->hide();
+    m_networkTestBtn->setEnabled(true);
+}
+
+// --- recommendations, cinema, series, special offers ---
+
+ImageView* YROiPadRootVC::makeNoDataImage(View* page, const QPointF& centre)
+{
+    auto* image = padImage(QRectF(), QStringLiteral("noData"), page);
+    image->setObjectName(QStringLiteral("noData"));
+    centreAt(image, QSizeF(150, 150), centre);
+    image->hide();
+    return image;
+}
+
+CollectionView* YROiPadRootVC::makePosterGrid(View* page, const QString& reuseIdentifier)
+{
+    const double s = posterWidth();
+    const double L = leftColumnWidth();
+    auto* layout = new CollectionViewFlowLayout;
+    layout->setItemSize(QSizeF(s, 1.4 * s));
+    layout->setMinimumInteritemSpacing(2.5);
+    layout->setMinimumLineSpacing(2.5);
+    auto* grid = new CollectionView(layout, page);
+    grid->setObjectName(reuseIdentifier);
+    grid->setFrame(QRectF(L, 0, screenWidth() - L, pageHeight()));
+    grid->setBackgroundColor(padBackground);
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->setAlwaysBounceVertical(true);
+    grid->registerCellClass<TuijianCollectionViewCell>(reuseIdentifier);
+    return grid;
+}
+
+View* YROiPadRootVC::makeLeftColumn(View* page, int firstTag, const QList<HomeButtons::Row>& rows,
+                                    void (YROiPadRootVC::*action)(Button*))
+{
+    const double L = leftColumnWidth();
+    auto* column = padImage(QRectF(0, 0, L, pageHeight()), QStringLiteral("bg_nav"), page);
+    column->setUserInteractionEnabled(true);
+    HomeButtons::addColumn(column, L, firstTag, rows, QMarginsF(-50, 35, 0, 0), QMarginsF(67, 10, 67, 27),
+                           [this, action](Button* button) { (this->*action)(button); });
+    return column;
+}
+
+void YROiPadRootVC::attachRefresh(CollectionView* grid, HomeListFeed* feed, ImageView* noData)
+{
+    auto* header = new RefreshHeaderView(this, grid);
+    auto* footer = new RefreshFooterView(this, grid);
+    feed->attach(grid, header, footer, noData);
+    grid->reloadData();
+    header->beginRefreshing();
+}
+
+void YROiPadRootVC::initTuijianUI(View* page)
+{
+    tuijianDataNetworkRequestWithUrlStr(QStringLiteral("everyoneWatching"));
+    const double L = leftColumnWidth();
+    yLog() << QStringLiteral("---:%1").arg(L, 0, 'f', 6);
+    makeLeftColumn(page, recommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
+    // Made as on the phone: no pictures, never shown.
+    m_bannerView = new YROBannerView({}, QRectF(L, 0, 0, pageHeight()), 2, [this](qint64 index) {
+        const QList<TuijianListModel>& list = recommendDataArr();
+        if (index >= 0 && index < list.size())
+            HomeRouter::openMovie(this, list[index].TuijianCId, QStringLiteral("院线"));
+    }, this);
+    m_bannerView->hide();
+    m_tuijianCollectionView = makePosterGrid(page, QStringLiteral("TuijianiPadCell"));
+    m_tuijianHaveNotDataImg = makeNoDataImage(page, m_tuijianCollectionView->frame().center());
+    m_lists->recommendations->attach(m_tuijianCollectionView, nullptr, nullptr, m_tuijianHaveNotDataImg);
+    m_tuijianCollectionView->reloadData();
+}
+
+void YROiPadRootVC::initMovieUI(View* page)
+{
+    m_movieType = QStringLiteral("movie1");
+    makeLeftColumn(page, cinemaTagBase,
+                   {{QStringLiteral("热映"), QStringLiteral("moviebtn_hot_white"), QStringLiteral("moviebtn_hot_blue")},
+                    {QStringLiteral("中文"), QStringLiteral("moviebtn_zhongwen_white"), QStringLiteral("moviebtn_zhongwen_blue")},
+                    {QStringLiteral("环球"), QStringLiteral("moviebtn_huanqiu_white"), QStringLiteral("moviebtn_huanqiu_blue")}},
+                   &YROiPadRootVC::movieLeftAction);
+    m_yuanxianCollectionView = makePosterGrid(page, QStringLiteral("YuanxianiPadCell"));
+    m_yuanxianCollectionView->setAllowsMultipleSelection(false);
+    m_yuanxianHaveNotDataImg = makeNoDataImage(page, m_yuanxianCollectionView->frame().center());
+    attachRefresh(m_yuanxianCollectionView, m_lists->movies.get(), m_yuanxianHaveNotDataImg);
+}
+
+void YROiPadRootVC::initZhuijuUI(View* page)
+{
+    auto* grid = new CollectionView(new TVFlowTwoLayout, page);
+    grid->setObjectName(QStringLiteral("ZhuijuiPadCell"));
+    grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
+    grid->setBackgroundColor(padBackground);
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->setAlwaysBounceVertical(true);
+    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
+    grid->setAllowsMultipleSelection(false);
+    m_zhuijuCollectionView = grid;
+    m_zhuijuHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
+    attachRefresh(grid, m_lists->series.get(), m_zhuijuHaveNotDataImg);
+}
+
+void YROiPadRootVC::initZongyiUI(View* page)
+{
+    auto* grid = new CollectionView(new TVFlowTwoLayout, page);
+    grid->setObjectName(QStringLiteral("zongyiiPadCell"));
+    grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
+    grid->setBackgroundColor(padBackground);
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->setAlwaysBounceVertical(true);
+    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
+    m_zongyiCollectionView = grid;
+    m_zongyiHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
+    attachRefresh(grid, m_lists->variety.get(), m_zongyiHaveNotDataImg);
+}
+
+void YROiPadRootVC::initTeHuiUI(View* page)
+{
+    setPatternBackground(page, Resources::image(QStringLiteral("bg_bofang")));
+    SpecialOfferTiles::add(page, (screenWidth() - 90) / 2, 150, [this](Button* card) { teHuiAction(card); });
+}
+
+void YROiPadRootVC::commendLeftAction(Button* button)
+{
+    if (!button)
+        return;
+    HomeButtons::select(button, m_commendButton, this, recommendTagBase, true);
+    const int index = tag(button) - recommendTagBase;
+    if (index == 2)
+        tuijianLikeWatchDataNetworkRequest();
+    else if (index == 0)
+        tuijianDataNetworkRequestWithUrlStr(QStringLiteral("everyoneWatching"));
+    else if (index == 1)
+        tuijianDataNetworkRequestWithUrlStr(QStringLiteral("meWatching"));
+    m_tuijianCollectionView->setContentOffset(QPointF(0, 0));
+}
+
+void YROiPadRootVC::movieLeftAction(Button* button)
+{
+    if (!button)
+        return;
+    HomeButtons::select(button, m_movieButton, this, cinemaTagBase, true);
+    const int index = tag(button) - cinemaTagBase;
+    if (index >= 0 && index < 3)
+        m_movieType = QStringLiteral("movie%1").arg(index + 1);
+    if (RefreshHeaderView* header = m_lists->movies->header())
+        header->beginRefreshing();
+    m_yuanxianCollectionView->setContentOffset(QPointF(0, 0));
+}
+
+void YROiPadRootVC::teHuiAction(Button* button)
+{
+    QString address = AppConfig::portalBaseUrl() + QStringLiteral("/ProductTopic.action");
+    if (tag(button) != SpecialOfferTiles::firstTag)
+        address += QStringLiteral("?tabId=video");
+    HomePages::openSpecialOffer(this, address);
+}
+
+void YROiPadRootVC::tuijianDataNetworkRequestWithUrlStr(const QString& kind)
+{
+    m_recommendType = kind;
+    m_lists->recommendations->loadFirstPage();
+}
+
+void YROiPadRootVC::tuijianLikeWatchDataNetworkRequest()
+{
+    tuijianDataNetworkRequestWithUrlStr(QStringLiteral("likeWatch"));
+}
+
+QString YROiPadRootVC::movieColumnId(const QString& movieType)
+{
+    if (movieType == QLatin1String("movie1"))
+        return QStringLiteral("20160308145620");
+    if (movieType == QLatin1String("movie2"))
+        return QStringLiteral("20160308150922");
+    if (movieType == QLatin1String("movie3"))
+        return QStringLiteral("20160308145801");
+    return QStringLiteral("20160308150957");
+}
+
+const QList<TuijianListModel>& YROiPadRootVC::recommendDataArr() const { return m_lists->recommendations->items(); }
+const QList<MovieListModel>& YROiPadRootVC::movieDataArr() const { return m_lists->movies->items(); }
+const QList<TVListModel>& YROiPadRootVC::tvDataArr() const { return m_lists->series->items(); }
+const QList<TVListModel>& YROiPadRootVC::zongyiDataArr() const { return m_lists->variety->items(); }
+HomeListFeed* YROiPadRootVC::recommendFeed() const { return m_lists->recommendations.get(); }
+HomeListFeed* YROiPadRootVC::movieFeed() const { return m_lists->movies.get(); }
+HomeListFeed* YROiPadRootVC::seriesFeed() const { return m_lists->series.get(); }
+HomeListFeed* YROiPadRootVC::varietyFeed() const { return m_lists->variety.get(); }
+
+void YROiPadRootVC::loadTVNewShops() { m_lists->series->loadFirstPage(); }
+void YROiPadRootVC::loadTVMoreShops() { m_lists->series->loadNextPage(); }
+void YROiPadRootVC::loadNewMovieShops() { m_lists->movies->loadFirstPage(); }
+void YROiPadRootVC::loadMoreMovieShops() { m_lists->movies->loadNextPage(); }
+void YROiPadRootVC::loadZongyiNewShops() { m_lists->variety->loadFirstPage(); }
+void YROiPadRootVC::loadZongyiMoreShops() { m_lists->variety->loadNextPage(); }
+
+void YROiPadRootVC::refreshViewBeginRefreshing(RefreshView* refreshView)
+{
+    for (HomeListFeed* feed : {seriesFeed(), movieFeed(), varietyFeed()}) {
+        if (feed->owns(refreshView)) {
+            feed->refreshViewBeganRefreshing(refreshView);
+            return;
+        }
+    }
+}
+
+// --- collection views ---
+
+HomeListFeed* YROiPadRootVC::feedOf(CollectionView* collectionView) const
+{
+    for (HomeListFeed* feed : {recommendFeed(), seriesFeed(), movieFeed(), varietyFeed()})
+        if (collectionView && feed->collectionView() == collectionView)
+            return feed;
+    return nullptr;
+}
+
+int YROiPadRootVC::numberOfItemsInSection(CollectionView* collectionView, int)
+{
+    const HomeListFeed* feed = feedOf(collectionView);
+    return feed ? int(feed->count()) : 0;
+}
+
+CollectionViewCell* YROiPadRootVC::cellForItemAtIndexPath(CollectionView* collectionView, const IndexPath& path)
+{
+    auto* cell = collectionView->dequeueReusableCell<TuijianCollectionViewCell>(collectionView->objectName(), path);
+    if (!cell)
+        return nullptr;
+    const QString placeholder = QStringLiteral("default_movie");
+    const auto fill = [&](const auto& list) {
+        if (list.contains(path.item))
+            list.fillCell(cell, path.item, placeholder);
+    };
+    if (collectionView == m_tuijianCollectionView)
+        fill(*m_lists->recommendations);
+    else if (collectionView == m_zhuijuCollectionView)
+        fill(*m_lists->series);
+    else if (collectionView == m_yuanxianCollectionView)
+        fill(*m_lists->movies);
+    else if (collectionView == m_zongyiCollectionView)
+        fill(*m_lists->variety);
+    return cell;
+}
+
+void YROiPadRootVC::didSelectItemAtIndexPath(CollectionView* collectionView, const IndexPath& path)
+{
+    const int index = path.item;
+    if (collectionView == m_tuijianCollectionView) {
+        if (m_lists->recommendations->contains(index))
+            HomeRouter::openRecommendation(this, m_lists->recommendations->item(index), QStringLiteral("院线"));
+    } else if (collectionView == m_zhuijuCollectionView) {
+        if (m_lists->series->contains(index))
+            HomeRouter::openSeries(this, m_lists->series->item(index).TVcid, QStringLiteral("追剧"));
+    } else if (collectionView == m_yuanxianCollectionView) {
+        if (m_lists->movies->contains(index))
+            HomeRouter::openMovie(this, m_lists->movies->item(index).movieId, QStringLiteral("院线"));
+    } else if (collectionView == m_zongyiCollectionView) {
+        if (m_lists->variety->contains(index))
+            HomeRouter::openSeries(this, m_lists->variety->item(index).TVcid, QStringLiteral("综艺"));
+    }
+}
+
+std::optional<double> YROiPadRootVC::minimumInteritemSpacingForCollectionView(CollectionView*)
+{
+    return 2.5;
+}
+
+std::optional<double> YROiPadRootVC::minimumLineSpacingForCollectionView(CollectionView*)
+{
+    return 2.5;
+}
+
+std::optional<QMarginsF> YROiPadRootVC::insetsForCollectionView(CollectionView*)
+{
+    return QMarginsF(0, 0, 0, 0);
+}

@@ -1,0 +1,3 @@
+#include "RefreshViewDelegate.h"
+
+RefreshViewDelegate::~RefreshViewDelegate() = default;

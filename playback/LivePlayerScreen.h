@@ -1,0 +1,83 @@
+#pragma once
+
+#include "LivePlayerPanel.h"
+#include "LiveVariantChoice.h"
+#include "YRORootVC.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Button;
+class FMGVideoPlayView;
+class JYMaskView;
+class Label;
+class TableView;
+
+// What the two live screens share: the whole-screen player with its top bar and quality menu
+// (LivePlayerPanel), the portal's guest token, and tuning a portal channel (the play request,
+// then its master playlist, then the screen's own choice among the variants).
+//
+// Play requests are numbered: a reply to an older one than the last sent is dropped, so the name
+// and the picture belong to the channel chosen last. Once the screen leaves (its back button, or
+// however it is torn down), no late reply has any effect and the panel's mask is gone.
+class LivePlayerScreen : public YRORootVC
+{
+    Q_OBJECT
+public:
+    ~LivePlayerScreen() override;
+
+    // The portal's guest token; none until a guest login answers with one.
+    std::optional<QString> tokenStr() const { return m_tokenStr; }
+    // The addresses of the quality menu, row for row, and its labels as last built.
+    QStringList selectUrlArr() const;
+    QStringList episodePlayTypeArr() const;
+    qint64 firstPath() const;
+
+    FMGVideoPlayView* fmVideoPlayer() const;
+    Label* episodePlayLb() const;
+    Button* episodePlayTypeBtn() const;
+    TableView* episodePlayTypeTableView() const;
+    JYMaskView* blackView() const;
+    Button* playerBackButton() const;
+
+    // Plays an address (trimmed) in the whole-screen player.
+    void openPlayer(const QString& address);
+    // Asks the portal for a guest token.
+    void getGuestTokenDataNetworkRequest();
+
+protected:
+    explicit LivePlayerScreen(QWidget* parent = nullptr);
+
+    // Builds the player, its top bar and the quality menu over everything else; backAction and
+    // qualityAction are the screen's own actions of the player's back and quality buttons.
+    void initPlayerUI(LivePlayerPanel::Style style, std::function<void()> backAction,
+                      std::function<void()> qualityAction);
+    LivePlayerPanel* panel() const { return m_panel; }
+
+    // The screen's back button: playback stops, the mask leaves and the screen dismisses itself.
+    void leave();
+    bool isLeaving() const;
+
+    // A guest login answered without a token.
+    virtual void guestLoginGaveNoToken() {}
+
+    // Numbers a new play request; a reply belongs to the last one sent when isCurrentPlay.
+    quint64 beginPlay() { return ++m_playGeneration; }
+    bool isCurrentPlay(quint64 generation) const { return generation == m_playGeneration; }
+
+    using VariantRule = LiveVariantChoice::Choice (*)(const QString& playlist, const QString& playLink);
+    // Tunes a portal channel: the play request, the name on the top bar, the master playlist and
+    // rule's choice among its variants. replied runs on every play reply that comes while the
+    // screen stays, with whether it answers the last request.
+    void playPortalChannel(const QJsonValue& channelId, VariantRule rule, std::function<void(bool current)> replied);
+
+private:
+    LivePlayerPanel* m_panel = nullptr;
+    std::optional<QString> m_tokenStr;
+    bool m_leaving = false;
+    quint64 m_playGeneration = 0;
+};

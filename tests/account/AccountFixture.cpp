@@ -1,0 +1,176 @@
+#include "AccountFixture.h"
+
+#include "AccountKeys.h"
+#include "FormCode.h"
+#include "NetWorkRequest.h"
+#include "RootScreens.h"
+#include "SocialShare.h"
+#include "TestWait.h"
+#include "Toast.h"
+#include "UrlOpener.h"
+#include "UserDefaults.h"
+#include "ViewController.h"
+#include "Window.h"
+#include "YROiPhoneNewLoginVC.h"
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+QStringList* capturedLog = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+    if (previousHandler && type >= QtWarningMsg)
+        previousHandler(type, context, message);
+}
+}
+
+void AccountFixture::SetUp()
+{
+    YarroTest::SetUp();
+    setSetting("ApiBaseUrl", peer.url("/yarrovideo/1.1.2"));
+    setSetting("ApiRootUrl", peer.url("/yarrovideo"));
+    setSetting("ShareLinkUrl", "http://portal.example/shtml/index.jsp");
+    setSetting("NetworkType", "wifi");
+    peer.on("/sentinel", Reply::json(QJsonObject{{"ok", 1}}));
+    RootScreens::homeScreenMaker() = [] {
+        auto* screen = new ViewController;
+        screen->setObjectName("home");
+        return screen;
+    };
+    RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
+    UrlOpener::setHandler([this](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    SocialShare& share = SocialShare::shared();
+    share.reset();
+    share.registerService(SocialShare::Service::WeChat, {"wx1", "secret", "http://portal.example/"});
+    share.registerService(SocialShare::Service::QQ, {"1234", "key", "http://portal.example/"});
+    share.registerService(SocialShare::Service::Weibo, {"5678", "secret", "http://portal.example/cb"});
+    capturedLog = &logLines;
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+void AccountFixture::TearDown()
+{
+    settle();
+    qInstallMessageHandler(previousHandler);
+    capturedLog = nullptr;
+    RootScreens::homeScreenMaker() = nullptr;
+    RootScreens::loginScreenMaker() = nullptr;
+    UrlOpener::setHandler(nullptr);
+    SocialShare::shared().reset();
+    YarroTest::TearDown();
+}
+
+void AccountFixture::setRoot(ViewController* screen)
+{
+    window()->setRootViewController(screen);
+    flushEvents();
+}
+
+ViewController* AccountFixture::root() const
+{
+    Window* w = Window::keyWindow();
+    return w ? w->rootViewController() : nullptr;
+}
+
+ViewController* AccountFixture::top() const
+{
+    Window* w = Window::keyWindow();
+    return w ? w->topViewController() : nullptr;
+}
+
+void AccountFixture::logIn(const QString& userId, const QString& phone)
+{
+    UserDefaults& d = UserDefaults::standard();
+    d.setBool(AccountKeys::YarroisLogin, true);
+    d.setString(AccountKeys::userId, userId);
+    d.setString(AccountKeys::phoneNo, phone);
+}
+
+Reply AccountFixture::status(int value, const QJsonObject& more)
+{
+    QJsonObject object = more;
+    object.insert("status", value);
+    return Reply::json(object);
+}
+
+bool AccountFixture::waitForRequests(const QString& service, int count)
+{
+    const bool arrived = waitUntil([&] { return peer.requestsTo(api(service)).size() >= count; });
+    settle();
+    return arrived;
+}
+
+void AccountFixture::settle()
+{
+    // The peer answers in order: once the answer to a request sent now is handled, the earlier
+    // answers have been too.
+    QObject context;
+    bool done = false;
+    NetWorkRequest::shareNetWorkRequest()->GetNetWordByApiUrl(
+        peer.url("/sentinel"), std::nullopt, &context, [&](const QJsonValue&, const auto&) { done = true; });
+    waitUntil([&] { return done; });
+    flushEvents();
+}
+
+QList<RecordedRequest> AccountFixture::requestsTo(const QString& service) const
+{
+    return peer.requestsTo(api(service));
+}
+
+std::optional<QString> AccountFixture::lastParams(const QString& service) const
+{
+    const QList<RecordedRequest> requests = requestsTo(service);
+    if (requests.isEmpty())
+        return std::nullopt;
+    return FormCode::decipher(requests.last().body);
+}
+
+std::optional<QString> AccountFixture::lastField(const QString& service, const QString& name) const
+{
+    const QList<RecordedRequest> requests = requestsTo(service);
+    if (requests.isEmpty())
+        return std::nullopt;
+    return FormCode::field(requests.last().body, name);
+}
+
+void AccountFixture::type(QWidget* field, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+void AccountFixture::retype(QWidget* field, const QString& text)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        type(field, text);
+}
+
+QStringList AccountFixture::toasts(QWidget* view)
+{
+    QStringList texts;
+    if (!view)
+        return texts;
+    for (Toast* toast : view->findChildren<Toast*>(Qt::FindDirectChildrenOnly))
+        texts.append(toast->text());
+    return texts;
+}
+
+QString AccountFixture::lastToast(QWidget* view)
+{
+    const QStringList all = toasts(view);
+    return all.isEmpty() ? QString() : all.last();
+}

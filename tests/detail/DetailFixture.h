@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FakePeer.h"
+#include "YarroTest.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+class DetailPage;
+class ViewController;
+
+// Tests of the detail pages: a root screen in the window that presents the page, the loopback
+// peer standing in for the video back end (its requests deciphered as the back end reads them)
+// and serving the test streams under /media, and the network type forced by the settings.
+class DetailTest : public YarroTest
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+
+    // The back end's address for a service path ("/seriesView").
+    QString servicePath(const QString& path) const;
+    // Answers every request to a service path with reply.
+    void answer(const QString& path, const QJsonObject& reply);
+    void answer(const QString& path, FakePeer::Handler handler);
+
+    // The parameter texts of the requests to a service path, deciphered, in order.
+    QStringList paramTexts(const QString& path) const;
+    // The play records sent so far, deciphered.
+    QStringList playRecords() const { return paramTexts(QStringLiteral("/savePlayRecords")); }
+    // Waits (real time) until count requests went to path.
+    bool waitForRequestsTo(const QString& path, int count, int timeoutMs = 10000);
+    // Waits until the page's newest detail request has been answered and applied.
+    bool waitForReply(DetailPage* page, int timeoutMs = 10000);
+
+    // Presents page over the root screen without animation.
+    void present(DetailPage* page);
+    // Forces the network type: "wifi", "4g", "3g", "2g", "none".
+    void setNetwork(const QString& type);
+    void logIn(const QString& userId);
+
+    // A stream address on the peer: the test streams ("vod", "silent", "live").
+    QString media(const QString& name) const;
+    // The texts of the toasts showing over a widget.
+    static QStringList toastTexts(QWidget* view);
+    // Waits (real time, the manual clock ticking a second every 100 ms) for condition.
+    bool waitTicking(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+    FakePeer peer;
+    ViewController* root = nullptr;
+};

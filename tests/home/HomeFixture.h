@@ -1,0 +1,68 @@
+#pragma once
+
+#include "FakePeer.h"
+#include "YarroTest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+
+#include <optional>
+
+class Button;
+class CollectionView;
+class CollectionViewCell;
+class YROiPadRootVC;
+class YROiPhoneRootVC;
+
+// A phone home screen against the fake back end: the service address points at the peer, the
+// network is up (Wi-Fi), a user is logged in, and every list path answers from a script (an
+// empty object until a test scripts it).
+class HomeFixture : public YarroTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new home screen as the window's root (a previous one is replaced).
+    YROiPhoneRootVC* openHome();
+    YROiPhoneRootVC* home() const;
+    // A new tablet home screen as the window's root.
+    YROiPadRootVC* openPad();
+
+    // The back end's path of a service ("/series" -> "/yarrovideo/1.1.2/series").
+    static QString apiPath(const QString& path) { return "/yarrovideo/1.1.2" + path; }
+    // The deciphered parameters of a request, by name.
+    static QMap<QString, QString> paramsOf(const RecordedRequest& request);
+    // The parameters of every request to path, oldest first.
+    QList<QMap<QString, QString>> paramsTo(const QString& path) const;
+    // Runs the event loop until count requests to path have come (at least).
+    bool waitForRequests(const QString& path, int count = 1);
+    // Lets the answers sent so far reach the screen and be handled.
+    void settle();
+
+    // A list reply: "datas", "total" and, for next pages, "currentTotal".
+    static QJsonObject listReply(const QJsonArray& datas, qint64 total,
+                                 std::optional<qint64> currentTotal = std::nullopt);
+    // count records named prefix0, prefix1, ... with ids prefix0, ... (series and variety,
+    // movies and VR, recommendations of one content type).
+    static QJsonArray tvRecords(int count, const QString& prefix);
+    static QJsonArray movieRecords(int count, const QString& prefix);
+    static QJsonArray tuijianRecords(int count, const QString& prefix, const QString& videoType);
+    static QJsonArray hotRecords(int count, const QString& prefix);
+
+    // The titles a grid shows, from its list.
+    static QStringList titles(const QList<class TVListModel>& list);
+    static QStringList titles(const QList<class MovieListModel>& list);
+    static QStringList titles(const QList<class TuijianListModel>& list);
+
+    // The cell of item index, scrolled into view.
+    static CollectionViewCell* cellAt(CollectionView* view, int index);
+
+    FakePeer peer;
+
+private:
+    QPointer<YROiPhoneRootVC> m_home;
+    QPointer<YROiPadRootVC> m_pad;
+};

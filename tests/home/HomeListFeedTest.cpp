@@ -1,0 +1,492 @@
+#include "AccountKeys.h"
+#include "Button.h"
+#include "CollectionView.h"
+#include "HomeFixture.h"
+#include "HomeListCache.h"
+#include "HomeListFeed.h"
+#include "ImageView.h"
+#include "PropertyList.h"
+#include "RefreshFooterView.h"
+#include "RefreshHeaderView.h"
+#include "Storage.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "Toast.h"
+#include "UserDefaults.h"
+#include "WriteFailure.h"
+#include "YROiPhoneRootVC.h"
+
+#include <QFile>
+#include <QTcpServer>
+
+namespace {
+
+const QStringList listPaths = {"/series", "/movie", "/varietyVideoServlet", "/everyoneWatching"};
+
+class HomeListFeedTest : public HomeFixture
+{
+protected:
+    // The screen with its first pages asked for and answered.
+    void openAndLoad()
+    {
+        openHome();
+        advance(2000);
+        settle();
+    }
+    void pullHeader(HomeListFeed* feed)
+    {
+        feed->header()->beginRefreshing();
+        advance(2000);
+    }
+    void pullFooter(HomeListFeed* feed)
+    {
+        feed->footer()->beginRefreshing();
+        advance(2000);
+    }
+    // Answers the next request to path with reply and waits until it has been handled.
+    void answer(const QString& path, const QJsonObject& reply)
+    {
+        peer.on(apiPath(path), Reply::json(reply));
+    }
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (Toast* toast : home()->findChildren<Toast*>())
+            texts.append(toast->text());
+        return texts;
+    }
+    int listRequests() const
+    {
+        int count = 0;
+        for (const QString& path : listPaths)
+            count += peer.requestsTo(apiPath(path)).size();
+        return count;
+    }
+};
+
+TEST_F(HomeListFeedTest, FirstPagesGoOutTwoSecondsAfterThePagesAreBuilt)
+{
+    openHome();
+    advance(1999);
+    settle();
+    EXPECT_EQ(listRequests(), 0);
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 5; }));
+    const QMap<QString, QString> series{{"columnid", "20160308145534"}, {"pageIndex", "1"}, {"size", "27"}};
+    EXPECT_EQ(paramsTo(apiPath("/series")), (QList<QMap<QString, QString>>{series}));
+    const QMap<QString, QString> movies{
+        {"columnid", "20160308145552"}, {"twoColumnid", "20160308145620"}, {"pageIndex", "1"}, {"size", "14"}};
+    const QMap<QString, QString> vr{
+        {"columnid", "20160308145552"}, {"twoColumnid", "20160507164039"}, {"pageIndex", "1"}, {"size", "6"}};
+    const auto movieRequests = paramsTo(apiPath("/movie"));
+    EXPECT_EQ(movieRequests.size(), 2);
+    EXPECT_TRUE(movieRequests.contains(movies));
+    EXPECT_TRUE(movieRequests.contains(vr));
+    EXPECT_EQ(paramsTo(apiPath("/varietyVideoServlet")),
+              (QList<QMap<QString, QString>>{{{"oneColumnid", "20160308145349"}, {"twoColumnid", "20160308145505"},
+                                              {"pageIndex", "1"}, {"size", "27"}}}));
+    EXPECT_EQ(paramsTo(apiPath("/everyoneWatching")), (QList<QMap<QString, QString>>{{{"userId", "u1"}}}));
+    for (const RecordedRequest& request : peer.requestsTo(apiPath("/series"))) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_TRUE(request.body.startsWith("platform=ios&code="));
+    }
+    EXPECT_EQ(home()->tvPageIndex(), 2);
+    // The headers are idle again at once, before any answer.
+    EXPECT_FALSE(home()->seriesFeed()->header()->isRefreshing());
+}
+
+TEST_F(HomeListFeedTest, FirstPagesArePaddedToWholeBlocksAndSetTheLastPageFlag)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        QJsonObject reply;
+        std::function<HomeListFeed*(YROiPhoneRootVC*)> feed;
+        int count;
+        bool lastPage;
+    } cases[] = {
+        {"series of 20 in 20", "/series", listReply(tvRecords(20, "s"), 20),
+         [](YROiPhoneRootVC* h) { return h->seriesFeed(); }, 27, true},
+        {"series of 27 in 27", "/series", listReply(tvRecords(27, "s"), 27),
+         [](YROiPhoneRootVC* h) { return h->seriesFeed(); }, 27, false},
+        {"variety of 10 in 100", "/varietyVideoServlet", listReply(tvRecords(10, "v"), 100),
+         [](YROiPhoneRootVC* h) { return h->varietyFeed(); }, 18, false},
+        {"recommendations of 10", "/everyoneWatching", QJsonObject{{"datas", tuijianRecords(10, "r", "02")}},
+         [](YROiPhoneRootVC* h) { return h->recommendFeed(); }, 14, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.path, c.reply);
+        openAndLoad();
+        HomeListFeed* feed = c.feed(home());
+        ASSERT_TRUE(waitUntil([&] { return feed->count() == c.count; }));
+        EXPECT_EQ(feed->footer()->isNoMoreData(), c.lastPage);
+        EXPECT_EQ(feed->collectionView()->numberOfItemsInSection(0), c.count);
+        EXPECT_FALSE(feed->noDataImage()->isVisibleTo(home()));
+        answer(c.path, QJsonObject{});
+    }
+    const QStringList series = titles(home()->tvDataArr());
+    EXPECT_EQ(series.first(), "s0");
+    EXPECT_EQ(series.last(), "s26");
+
+    // A VR page of 4 gets 2 movie fillers; the fillers carry the title only.
+    answer("/movie", listReply(movieRecords(4, "vr"), 4));
+    home()->vrFeed()->loadFirstPage();
+    ASSERT_TRUE(waitUntil([&] { return home()->vrDataArr().size() == 6; }));
+    EXPECT_EQ(titles(home()->vrDataArr()).mid(3), QStringList({"vr3", "敬请期待", "敬请期待"}));
+    EXPECT_EQ(home()->vrDataArr()[4], (MovieListModel{std::nullopt, std::nullopt, QString("敬请期待"), std::nullopt,
+                                                      std::nullopt, std::nullopt, std::nullopt}));
+}
+
+TEST_F(HomeListFeedTest, TheLastPageNoteShowsForTwoSeconds)
+{
+    answer("/series", listReply(tvRecords(20, "s"), 20));
+    openAndLoad();
+    RefreshFooterView* footer = home()->seriesFeed()->footer();
+    ASSERT_TRUE(waitUntil([&] { return footer->isNoMoreData(); }));
+    home()->zhuijuCollectionView()->layoutIfNeeded();
+    EXPECT_TRUE(footer->isVisibleTo(home()->zhuijuCollectionView()));
+    EXPECT_EQ(footer->text(), "无更多的数据");
+    advance(2000);
+    EXPECT_FALSE(footer->isVisibleTo(home()->zhuijuCollectionView()));
+    // While the flag is set the footer never loads.
+    pullFooter(home()->seriesFeed());
+    settle();
+    EXPECT_EQ(paramsTo(apiPath("/series")).size(), 1);
+}
+
+TEST_F(HomeListFeedTest, NextPagesUntilTheEndOfTheList)
+{
+    answer("/series", listReply(tvRecords(27, "a"), 45));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    EXPECT_FALSE(feed->footer()->isNoMoreData());
+
+    answer("/series", listReply(tvRecords(18, "b"), 45, 18));
+    pullFooter(feed);
+    EXPECT_FALSE(feed->footer()->isRefreshing()) << "the footer is idle again at once";
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 45; }));
+    EXPECT_TRUE(home()->zhuijuIsLoading());
+    EXPECT_EQ(paramsTo(apiPath("/series")).last(),
+              (QMap<QString, QString>{{"columnid", "20160308145534"}, {"pageIndex", "2"}, {"size", "27"}}));
+    EXPECT_EQ(home()->tvPageIndex(), 3);
+    EXPECT_EQ(titles(home()->tvDataArr()).mid(26, 2), QStringList({"a26", "b0"}));
+
+    // Nothing more: "currentTotal" 0 is not taken, and the next pull asks again.
+    answer("/series", listReply(QJsonArray{}, 45, 0));
+    pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/series"), 3));
+    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuIsLoading(); })) << "the answer came";
+    settle();
+    EXPECT_EQ(feed->count(), 45);
+    EXPECT_EQ(home()->tvPageIndex(), 3);
+    pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/series"), 4));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "3");
+    settle();
+
+    // A page past the total (counted in blocks) is not taken either.
+    answer("/series", listReply(tvRecords(9, "c"), 10, 9));
+    pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/series"), 5));
+    settle();
+    EXPECT_EQ(feed->count(), 45);
+    EXPECT_EQ(home()->tvDataArrCount(), 45) << "next pages leave the total";
+}
+
+TEST_F(HomeListFeedTest, OneNextPageAtATime)
+{
+    answer("/series", listReply(tvRecords(27, "a"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(27, "b"), 100, 27)).withDelay(300));
+    pullFooter(feed);
+    pullFooter(feed); // while the first is in flight
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
+    settle();
+    EXPECT_EQ(paramsTo(apiPath("/series")).size(), 2);
+    EXPECT_EQ(home()->tvPageIndex(), 3);
+}
+
+TEST_F(HomeListFeedTest, NextPagesArePaddedAndAnEmptyAcceptedPageStillCounts)
+{
+    answer("/movie", listReply(movieRecords(14, "m"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->movieFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 14; }));
+    answer("/movie", listReply(movieRecords(10, "n"), 100, 10));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 28; })) << "10 and 4 fillers";
+    EXPECT_EQ(titles(home()->movieDataArr()).mid(23), QStringList({"n9", "敬请期待", "敬请期待", "敬请期待", "敬请期待"}));
+    EXPECT_EQ(paramsTo(apiPath("/movie")).last(),
+              (QMap<QString, QString>{{"columnid", "20160308145552"}, {"twoColumnid", "20160308145620"},
+                                      {"pageIndex", "2"}, {"size", "14"}}));
+
+    answer("/movie", listReply(QJsonArray{}, 100, 5));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return home()->moviePageIndex() == 4; }));
+    EXPECT_EQ(feed->count(), 28);
+
+    // A total that shrank below the page asked is not taken: 9 / 7 + 1 = 2 is below 4.
+    answer("/movie", listReply(movieRecords(7, "x"), 9, 7));
+    pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/movie"), 5));
+    settle();
+    EXPECT_EQ(feed->count(), 28);
+    EXPECT_EQ(home()->moviePageIndex(), 4);
+}
+
+TEST_F(HomeListFeedTest, AListLongerThanItsTotalStopsAtTheFooterWithoutAsking)
+{
+    answer("/varietyVideoServlet", listReply(tvRecords(5, "v"), 5));
+    openAndLoad();
+    HomeListFeed* feed = home()->varietyFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 9; }));
+    feed->footer()->setNoMoreData(false);
+    pullFooter(feed);
+    settle();
+    EXPECT_TRUE(feed->footer()->isNoMoreData());
+    EXPECT_EQ(peer.requestsTo(apiPath("/varietyVideoServlet")).size(), 1);
+}
+
+TEST_F(HomeListFeedTest, EmptyFirstPagesKeepOrEmptyTheirListUnderTheNoDataPicture)
+{
+    openAndLoad();
+    for (const Reply& failed : {Reply::json(QJsonObject{}), Reply::ofStatus(502), Reply::html("<p>down</p>"),
+                                Reply::json(QJsonObject{{"datas", QJsonValue::Null}, {"total", 3}}),
+                                Reply::json(QJsonObject{{"datas", "none"}})}) {
+        answer("/series", listReply(tvRecords(9, "s"), 9));
+        answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9; }));
+        EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+
+        peer.on(apiPath("/series"), failed);
+        peer.on(apiPath("/varietyVideoServlet"), failed);
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] {
+            return home()->zhuijuHaveNotDataImg()->isVisibleTo(home())
+                   && home()->zongyiHaveNotDataImg()->isVisibleTo(home());
+        }));
+        EXPECT_EQ(home()->tvDataArr().size(), 9) << "the series list stays";
+        EXPECT_EQ(home()->tvDataArrCount(), 9);
+        EXPECT_TRUE(home()->zongyiDataArr().isEmpty()) << "the variety list goes";
+    }
+}
+
+TEST_F(HomeListFeedTest, ARecommendationKindEmptiesTheListAndShowsItFromTheTop)
+{
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(30, "r", "01")}});
+    openAndLoad();
+    CollectionView* grid = home()->tuijianCollectionView();
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendDataArr().size() == 35; }));
+    grid->setContentOffset(QPointF(0, 400));
+    tap(home()->tabButton(6));
+    tap(findByTag<Button>(home(), 6001));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendDataArr().isEmpty(); }));
+    EXPECT_EQ(grid->contentOffset().y(), 0);
+    EXPECT_TRUE(home()->tuijianHaveNotDataImg()->isVisibleTo(home()));
+
+    // "我正在看" lists its records under "videoDatas".
+    answer("/meWatching", QJsonObject{{"videoDatas", tuijianRecords(2, "w", "03")}, {"datas", tuijianRecords(9, "x", "01")}});
+    pullHeader(home()->recommendFeed());
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendDataArr().size() == 7; }));
+    EXPECT_EQ(titles(home()->recommendDataArr()).first(), "w0");
+}
+
+TEST_F(HomeListFeedTest, WithoutAUserIdTheRecommendationsAskWithAnEmptyValue)
+{
+    UserDefaults::standard().remove(AccountKeys::userId);
+    openAndLoad();
+    ASSERT_TRUE(waitForRequests(apiPath("/everyoneWatching")));
+    EXPECT_EQ(paramsTo(apiPath("/everyoneWatching")).first(), (QMap<QString, QString>{{"userId", ""}}));
+    // A value cannot add a parameter of its own.
+    UserDefaults::standard().setString(AccountKeys::userId, "u1;admin=1");
+    pullHeader(home()->recommendFeed());
+    ASSERT_TRUE(waitForRequests(apiPath("/everyoneWatching"), 2));
+    EXPECT_EQ(paramsTo(apiPath("/everyoneWatching")).last(), (QMap<QString, QString>{{"userId", "u1%3Badmin%3D1"}}));
+}
+
+// --- stale replies ---
+
+TEST_F(HomeListFeedTest, AReplyForAGenreNoLongerChosenIsDropped)
+{
+    peer.on(apiPath("/movie"), [](const RecordedRequest& request) {
+        const QMap<QString, QString> params = paramsOf(request);
+        if (params.value("twoColumnid") == "20160308145620") // 剧情, slow
+            return Reply::json(listReply(movieRecords(7, "drama"), 7)).withDelay(400);
+        if (params.value("twoColumnid") == "20160308150922") // 动作
+            return Reply::json(listReply(movieRecords(7, "action"), 7));
+        return Reply::json(QJsonObject{});
+    });
+    openHome();
+    advance(2000);
+    ASSERT_TRUE(waitForRequests(apiPath("/movie"), 2)); // movies and VR
+    tap(home()->tabButton(3));
+    tap(findByTag<Button>(home(), 3001));
+    EXPECT_EQ(home()->movieType(), "movie2");
+    // The drama page must not land while 动作 is chosen, before or after its own page.
+    const auto dramaShown = [&] { return !home()->movieDataArr().isEmpty() && home()->movieDataArr()[0].movieId == "drama0"; };
+    EXPECT_FALSE(waitUntil(dramaShown, 800));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return !home()->movieDataArr().isEmpty(); }));
+    EXPECT_EQ(titles(home()->movieDataArr()).first(), "action0");
+    EXPECT_FALSE(waitUntil(dramaShown, 600));
+    EXPECT_FALSE(QFile::exists(HomeListCache::path("yuanxian.plist"))) << "only 剧情 is cached";
+}
+
+TEST_F(HomeListFeedTest, AnOlderFirstPageAndAStaleNextPageAreDropped)
+{
+    answer("/series", listReply(tvRecords(27, "first"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+
+    // A slow next page, then a new first page before it comes.
+    peer.on(apiPath("/series"), [](const RecordedRequest& request) {
+        if (paramsOf(request).value("pageIndex") == "2")
+            return Reply::json(listReply(tvRecords(27, "page2"), 100, 27)).withDelay(400);
+        return Reply::json(listReply(tvRecords(27, "fresh"), 100));
+    });
+    pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/series"), 2));
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "fresh0"; }));
+    EXPECT_FALSE(waitUntil([&] { return feed->count() > 27; }, 800)) << "the old next page is not appended";
+    EXPECT_EQ(home()->tvPageIndex(), 2);
+    EXPECT_TRUE(home()->zhuijuIsLoading());
+
+    // Two pulls: the first one's answer comes last and is not taken.
+    int asked = 0;
+    peer.on(apiPath("/series"), [&asked](const RecordedRequest&) {
+        ++asked;
+        if (asked == 1)
+            return Reply::json(listReply(tvRecords(9, "older"), 9)).withDelay(400);
+        return Reply::json(listReply(tvRecords(9, "newer"), 9));
+    });
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "newer0"; }));
+    EXPECT_FALSE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "older0"; }, 800));
+}
+
+// --- caches ---
+
+TEST_F(HomeListFeedTest, FirstPagesAreCachedAndShownFirstOnTheNextStart)
+{
+    answer("/series", listReply(tvRecords(20, "s"), 20));
+    answer("/varietyVideoServlet", listReply(tvRecords(4, "v"), 4));
+    peer.on(apiPath("/movie"), [](const RecordedRequest& request) {
+        if (paramsOf(request).value("twoColumnid") == "20160507164039")
+            return Reply::json(listReply(movieRecords(3, "vr"), 3));
+        return Reply::json(listReply(movieRecords(5, "m"), 5));
+    });
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->vrDataArr().size() == 6 && home()->movieDataArr().size() == 7; }));
+    const auto stored = PropertyList::readFile(Storage::documentsPath() + "/zhuiju.plist");
+    ASSERT_TRUE(stored);
+    const QVariantMap reply = stored->toMap();
+    EXPECT_EQ(reply.value("total").toLongLong(), 20);
+    EXPECT_EQ(reply.value("status").toLongLong(), 0) << "the whole reply";
+    EXPECT_EQ(reply.value("datas").toList().size(), 20);
+
+    // The next start, offline: the cached pages as stored, no fillers, totals 0.
+    setSetting("NetworkType", "none");
+    peer.clearRequests();
+    openHome();
+    EXPECT_EQ(home()->tvDataArr().size(), 20);
+    EXPECT_EQ(home()->zongyiDataArr().size(), 4);
+    EXPECT_EQ(home()->movieDataArr().size(), 5);
+    EXPECT_EQ(home()->vrDataArr().size(), 3);
+    EXPECT_EQ(home()->tvDataArrCount(), 0);
+    EXPECT_EQ(home()->zhuijuCollectionView()->numberOfItemsInSection(0), 20);
+    advance(2000);
+    ASSERT_TRUE(waitForRequests(apiPath("/everyoneWatching")));
+    settle();
+    EXPECT_EQ(toastTexts(), QStringList(4, "请检查网络情况"));
+    EXPECT_EQ(listRequests(), 1) << "only the recommendations ask without a network check";
+    EXPECT_EQ(peer.requestsTo(apiPath("/everyoneWatching")).size(), 1);
+    // A total of 0: the first footer pull finds the end.
+    pullFooter(home()->seriesFeed());
+    EXPECT_TRUE(home()->seriesFeed()->footer()->isNoMoreData());
+}
+
+TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
+{
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9; }));
+
+    // A port nobody listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString address = QString("http://127.0.0.1:%1/yarrovideo/1.1.2").arg(closed.serverPort());
+    closed.close();
+    setSetting("ApiBaseUrl", address);
+    openHome();
+    EXPECT_EQ(home()->tvDataArr().size(), 9);
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    EXPECT_EQ(home()->tvDataArr().size(), 9);
+    // The variety list is emptied by a failed first page.
+    ASSERT_TRUE(waitUntil([&] { return home()->zongyiDataArr().isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(HomeListCache::path("zongyi.plist"))) << "a failed reply writes nothing";
+    EXPECT_TRUE(HomeListCache::read("zongyi.plist"));
+}
+
+TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls)
+{
+    answer("/series", listReply(tvRecords(9, "good"), 9));
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9; }));
+
+    // Null values are left out of the file; the list reads the same without them.
+    QJsonArray withNulls = tvRecords(2, "n");
+    withNulls.append(QJsonValue::Null);
+    answer("/series", QJsonObject{{"datas", withNulls}, {"total", 2}, {"message", QJsonValue::Null}});
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "n0"; }));
+    auto cached = HomeListCache::read("zhuiju.plist");
+    ASSERT_TRUE(cached);
+    EXPECT_FALSE(cached->contains("message"));
+    EXPECT_EQ(cached->value("datas").toArray().size(), 2);
+
+    // A reply whose cache cannot be written (the disk is full) shows, and leaves the last file.
+    peer.on(apiPath("/series"), Reply::json(R"({"datas": [{"cid": "x0", "serieName": "x0"}], "total": 1})"));
+    bool shown = false;
+    {
+        WriteFailure full(WriteFailure::DiskFull);
+        pullHeader(home()->seriesFeed());
+        shown = waitUntil([&] { return titles(home()->tvDataArr()).first() == "x0"; });
+    }
+    ASSERT_TRUE(shown);
+    cached = HomeListCache::read("zhuiju.plist");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->value("datas").toArray().first().toObject().value("cid"), "n0");
+}
+
+TEST_F(HomeListFeedTest, ADamagedOrForeignCacheReadsAsNone)
+{
+    ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
+    const QByteArray contents[] = {
+        QByteArray("not a property list"),
+        PropertyList::toXml(QVariantList{1, 2}),
+        PropertyList::toXml(QVariantMap{}),
+        PropertyList::toXml(QVariantMap{{"datas", "text"}}),
+    };
+    for (const QByteArray& content : contents) {
+        ASSERT_TRUE(Storage::writeFileAtomically(HomeListCache::path("zhuiju.plist"), content));
+        openHome();
+        EXPECT_TRUE(home()->tvDataArr().isEmpty());
+    }
+}
+
+} // namespace

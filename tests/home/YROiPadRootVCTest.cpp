@@ -1,0 +1,518 @@
+#include "AccountKeys.h"
+#include "Button.h"
+#include "CollectionView.h"
+#include "HomeFixture.h"
+#include "HomeListFeed.h"
+#include "HotSecondClassVC.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "MovieSecondClassVC.h"
+#include "RefreshFooterView.h"
+#include "RefreshHeaderView.h"
+#include "ScrollView.h"
+#include "TVSecondClassVC.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "Toast.h"
+#include "UserDefaults.h"
+#include "View.h"
+#include "YROiPadRootVC.h"
+#include "YROiPhoneSportSecondVC.h"
+#include "YROiPhoneTVSecondVC.h"
+
+namespace {
+
+class YROiPadRootVCTest : public HomeFixture
+{
+protected:
+    void SetUp() override
+    {
+        HomeFixture::SetUp();
+        setSetting("ScreenSize", "1280x720");
+    }
+    YROiPadRootVC* pad() const { return m_pad; }
+    YROiPadRootVC* open()
+    {
+        m_pad = openPad();
+        return m_pad;
+    }
+    QList<int> selectedTabs() const
+    {
+        QList<int> tabs;
+        for (int tag = 1; tag <= 6; ++tag)
+            if (pad()->tabButton(tag)->isSelected())
+                tabs.append(tag);
+        return tabs;
+    }
+    QList<int> selectedHotCategories() const
+    {
+        QList<int> categories;
+        for (int i = 0; i < 6; ++i)
+            if (findByTag<Button>(pad()->hotBtnScrollV(), 4000 + i)->isSelected())
+                categories.append(i + 1);
+        return categories;
+    }
+    void pullFooter(HomeListFeed* feed)
+    {
+        feed->footer()->beginRefreshing();
+        advance(2000);
+    }
+    void dismissPresented()
+    {
+        if (pad()->presentedViewController())
+            pad()->dismissViewController(false);
+        flushEvents();
+    }
+    QList<Button*> thumbnails(int category) const
+    {
+        QList<Button*> found;
+        for (Button* button : pad()->hotPage(category)->findChildren<Button*>(Qt::FindDirectChildrenOnly))
+            if (tag(button) >= 4006)
+                found.append(button);
+        return found;
+    }
+
+    QPointer<YROiPadRootVC> m_pad;
+};
+
+TEST_F(YROiPadRootVCTest, StartsOnTheLiveTilesAndAsksForTheHotClipsAndRecommendations)
+{
+    open();
+    EXPECT_EQ(pad()->scrollDataSource(), QStringList({"直播", "热门", "推荐", "院线", "追剧", "特惠"}));
+    EXPECT_EQ(selectedTabs(), QList<int>{1});
+    EXPECT_EQ(pad()->homeScrollView()->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(pad()->navBgV()->center(), QPointF(34, 24));
+    EXPECT_TRUE(findByTag<Button>(pad(), 6000)->isSelected());
+    EXPECT_TRUE(findByTag<Button>(pad(), 3000)->isSelected());
+    EXPECT_EQ(pad()->commendButton(), nullptr);
+    EXPECT_EQ(pad()->hotRefreshTitle(), "hot1");
+    EXPECT_EQ(selectedHotCategories(), QList<int>{1});
+
+    ASSERT_TRUE(waitForRequests(apiPath("/hotVideoContentServlet"), 5));
+    ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
+    ASSERT_TRUE(waitForRequests(apiPath("/everyoneWatching")));
+    EXPECT_EQ(paramsTo(apiPath("/hotPointServlet")).first(), (QMap<QString, QString>{{"mobile", "u1"}}));
+    QStringList columns;
+    for (const auto& params : paramsTo(apiPath("/hotVideoContentServlet"))) {
+        columns.append(params.value("columnid"));
+        EXPECT_EQ(params.value("mobile"), "u1");
+    }
+    EXPECT_EQ(columns, QStringList({"1028", "1032", "1042", "1033", "1027"}));
+    EXPECT_EQ(paramsTo(apiPath("/everyoneWatching")).first(), (QMap<QString, QString>{{"userId", "u1"}}));
+
+    // The cinema and the series ask 2 seconds after the pages are built; the variety list, with no
+    // page, never does.
+    EXPECT_TRUE(peer.requestsTo(apiPath("/movie")).isEmpty());
+    advance(2000);
+    ASSERT_TRUE(waitForRequests(apiPath("/movie")));
+    ASSERT_TRUE(waitForRequests(apiPath("/series")));
+    EXPECT_EQ(paramsTo(apiPath("/movie")).first(),
+              (QMap<QString, QString>{{"columnid", "20160308145552"}, {"twoColumnid", "20160308145620"},
+                                      {"pageIndex", "1"}, {"size", "14"}}));
+    EXPECT_EQ(paramsTo(apiPath("/series")).first(),
+              (QMap<QString, QString>{{"columnid", "20160308145534"}, {"pageIndex", "1"}, {"size", "18"}}));
+    settle();
+    EXPECT_TRUE(peer.requestsTo(apiPath("/varietyVideoServlet")).isEmpty());
+    EXPECT_EQ(pad()->zongyiCollectionView(), nullptr);
+}
+
+TEST_F(YROiPadRootVCTest, WithoutTheLoginFlagThePersonalRequestsSendNoUser)
+{
+    UserDefaults::standard().setBool(AccountKeys::YarroisLogin, false);
+    open();
+    ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
+    ASSERT_TRUE(waitForRequests(apiPath("/everyoneWatching")));
+    EXPECT_EQ(paramsTo(apiPath("/hotPointServlet")).first(), (QMap<QString, QString>{{"mobile", ""}}));
+    EXPECT_EQ(paramsTo(apiPath("/everyoneWatching")).first(), (QMap<QString, QString>{{"userId", ""}}));
+}
+
+TEST_F(YROiPadRootVCTest, TabsAndTheirGlow)
+{
+    open();
+    tap(pad()->tabButton(4));
+    EXPECT_EQ(pad()->homeScrollView()->contentOffset(), QPointF(3 * 1280, 0));
+    EXPECT_EQ(selectedTabs(), QList<int>{4});
+    advance(500);
+    EXPECT_NEAR(pad()->navBgV()->frame().x(), 155, 1e-4);
+
+    struct Case
+    {
+        const char* screen;
+        double x;
+        int tab;
+    } cases[] = {
+        {"480x320", 480, 2},
+        {"480x320", 5 * 480, 6},
+        {"480x320", 0.99 * 480, 1},
+        {"1280x720", 2 * 1280 - 1, 2},
+        {"1280x720", 4 * 1280, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.x));
+        setSetting("ScreenSize", c.screen);
+        open();
+        pad()->homeScrollView()->setContentOffset(QPointF(c.x, 0));
+        EXPECT_EQ(selectedTabs(), QList<int>{c.tab});
+    }
+}
+
+TEST_F(YROiPadRootVCTest, GeometryOnAPhoneSizedScreen)
+{
+    setSetting("ScreenSize", "667x375");
+    open();
+    EXPECT_EQ(pad()->pageHeight(), 327);
+    EXPECT_NEAR(pad()->posterWidth(), 76.2067, 1e-4);
+    EXPECT_NEAR(pad()->leftColumnWidth(), 275.967, 1e-3);
+    const auto tile = [&](int i) { return findByTag<Button>(pad()->page(1), 1000 + i)->geometry(); };
+    EXPECT_EQ(tile(1), QRectF(181, 0, 121.6, 163).toRect());
+    EXPECT_EQ(tile(2), QRectF(303.6, 0, 182.4, 163).toRect());
+    EXPECT_EQ(tile(5), QRectF(318.8, 164, 167.2, 163).toRect());
+    EXPECT_EQ(tile(6), QRectF(487, 164, 180, 163).toRect());
+    auto* first = findByTag<Button>(pad()->page(6), 5000);
+    auto* second = findByTag<Button>(pad()->page(6), 5001);
+    EXPECT_EQ(first->geometry(), QRectF(30, 150, 288.5, 187.699).toRect());
+    EXPECT_EQ(second->geometry(), QRectF(348.5, 150, 288.5, 187.699).toRect());
+    // The hot clips: a column of 120, pages of 547 by 327.
+    EXPECT_EQ(pad()->hotScrollView()->frame(), QRectF(120, 0, 547, 327));
+    EXPECT_EQ(pad()->hotPage(2)->frame(), QRectF(0, 327, 547, 327));
+    EXPECT_EQ(pad()->networkTestBtn()->geometry(), QRectF(363.5, 133.5, 60, 60).toRect());
+
+    auto* placeholder = findByName<Label>(findByName<Button>(pad(), "searchBox"), "placeholder");
+    EXPECT_TRUE(placeholder->isVisibleTo(pad()));
+    setSetting("ScreenSize", "480x320");
+    open();
+    placeholder = findByName<Label>(findByName<Button>(pad(), "searchBox"), "placeholder");
+    EXPECT_FALSE(placeholder->isVisibleTo(pad()));
+}
+
+TEST_F(YROiPadRootVCTest, LiveTilesOpenTheirScreens)
+{
+    open();
+    struct Case
+    {
+        int tile;
+        const char* category; // null: the sports screen
+    } cases[] = {{0, "全国"}, {1, "卫视"}, {2, "央视"}, {3, "地方台"}, {4, nullptr}, {5, "全国"}, {6, "全国"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        tap(findByTag<Button>(pad()->page(1), 1000 + c.tile));
+        ViewController* screen = pad()->presentedViewController();
+        ASSERT_TRUE(screen);
+        if (c.category) {
+            auto* live = qobject_cast<YROiPhoneTVSecondVC*>(screen);
+            ASSERT_TRUE(live);
+            EXPECT_EQ(live->backTpye(), QString::fromUtf8(c.category));
+        } else {
+            EXPECT_TRUE(qobject_cast<YROiPhoneSportSecondVC*>(screen));
+        }
+        EXPECT_NE(screen->y(), 0) << "slides in";
+        advance(300);
+        dismissPresented();
+    }
+}
+
+// --- lists ---
+
+TEST_F(YROiPadRootVCTest, FirstPagesFillWholeBlocksAndEndAtTheirTotal)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        QJsonObject reply;
+        bool series;
+        int count;
+        bool lastPage;
+    } cases[] = {
+        {"series of 5 in 5", "/series", listReply(tvRecords(5, "s"), 5), true, 9, true},
+        {"series of 12 in 30", "/series", listReply(tvRecords(12, "s"), 30), true, 18, false},
+        {"series of 18 in 18", "/series", listReply(tvRecords(18, "s"), 18), true, 18, true},
+        {"cinema of 3 in 30", "/movie", listReply(movieRecords(3, "m"), 30), false, 7, false},
+        {"cinema of 10 in 14", "/movie", listReply(movieRecords(10, "m"), 14), false, 14, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.on(apiPath(c.path), Reply::json(c.reply));
+        open();
+        advance(2000);
+        HomeListFeed* feed = c.series ? pad()->seriesFeed() : pad()->movieFeed();
+        ASSERT_TRUE(waitUntil([&] { return feed->count() == c.count; }));
+        EXPECT_EQ(feed->footer()->isNoMoreData(), c.lastPage);
+        EXPECT_EQ(feed->pageIndex(), 3);
+        peer.on(apiPath(c.path), Reply::json(QJsonObject{}));
+    }
+    EXPECT_EQ(titles(pad()->movieDataArr()).mid(9), QStringList({"m9", "敬请期待", "敬请期待", "敬请期待", "敬请期待"}));
+}
+
+TEST_F(YROiPadRootVCTest, TheSeriesPageThroughItsTotal)
+{
+    peer.on(apiPath("/series"), [](const RecordedRequest& request) {
+        const QString page = paramsOf(request).value("pageIndex");
+        if (page == "1")
+            return Reply::json(listReply(tvRecords(18, "a"), 30));
+        if (page == "3")
+            return Reply::json(listReply(tvRecords(9, "b"), 30, 9));
+        if (page == "4")
+            return Reply::json(listReply(tvRecords(3, "c"), 30, 3));
+        return Reply::json(QJsonObject{});
+    });
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+    EXPECT_FALSE(feed->footer()->isNoMoreData());
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last(),
+              (QMap<QString, QString>{{"columnid", "20160308145534"}, {"pageIndex", "3"}, {"size", "9"}}));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 36; }));
+    EXPECT_EQ(titles(pad()->tvDataArr()).mid(29, 3), QStringList({"c2", "敬请期待", "敬请期待"}));
+    EXPECT_EQ(feed->pageIndex(), 5);
+    // 36 entries hold the total of 30: the next pull ends the list without asking.
+    pullFooter(feed);
+    settle();
+    EXPECT_TRUE(feed->footer()->isNoMoreData());
+    EXPECT_EQ(peer.requestsTo(apiPath("/series")).size(), 3);
+}
+
+TEST_F(YROiPadRootVCTest, NextPagesTakenOrNot)
+{
+    struct Case
+    {
+        const char* name;
+        QJsonObject reply;
+        int count;
+        qint64 pageIndex;
+    } cases[] = {
+        {"nothing more", listReply(tvRecords(9, "n"), 100, 0), 18, 3},
+        {"past the total", listReply(tvRecords(9, "n"), 10, 9), 18, 3},
+        {"an empty page taken", listReply(QJsonArray{}, 100, 1), 27, 4},
+        {"a page of 2", listReply(tvRecords(2, "n"), 100, 2), 27, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(18, "a"), 100)));
+        open();
+        advance(2000);
+        HomeListFeed* feed = pad()->seriesFeed();
+        ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+        peer.on(apiPath("/series"), Reply::json(c.reply));
+        pullFooter(feed);
+        ASSERT_TRUE(waitForRequests(apiPath("/series"), 2));
+        ASSERT_TRUE(waitUntil([&] { return feed->isLoading(); }));
+        settle();
+        EXPECT_EQ(feed->count(), c.count);
+        EXPECT_EQ(feed->pageIndex(), c.pageIndex);
+        peer.clearRequests();
+    }
+}
+
+TEST_F(YROiPadRootVCTest, ChoosingAGenreAsksForItFromItsFirstPage)
+{
+    peer.on(apiPath("/movie"), [](const RecordedRequest& request) {
+        const QString genre = paramsOf(request).value("twoColumnid");
+        return Reply::json(listReply(movieRecords(7, genre == "20160308150922" ? "chinese" : "hot"), 7));
+    });
+    open();
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return pad()->movieDataArr().size() == 7; }));
+    tap(pad()->tabButton(4));
+    auto* chinese = findByTag<Button>(pad(), 3001);
+    tap(chinese);
+    EXPECT_EQ(pad()->movieType(), "movie2");
+    tap(chinese); // chosen already: nothing
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return titles(pad()->movieDataArr()).first() == "chinese0"; }));
+    EXPECT_EQ(paramsTo(apiPath("/movie")).size(), 2);
+    EXPECT_EQ(paramsTo(apiPath("/movie")).last().value("twoColumnid"), "20160308150922");
+    EXPECT_EQ(pad()->movieFeed()->pageIndex(), 3);
+    EXPECT_EQ(YROiPadRootVC::movieColumnId("movie3"), "20160308145801");
+    EXPECT_EQ(YROiPadRootVC::movieColumnId("other"), "20160308150957");
+}
+
+TEST_F(YROiPadRootVCTest, WithoutNetworkTheCinemaAndSeriesOnlyToast)
+{
+    setSetting("NetworkType", "none");
+    open();
+    advance(2000);
+    settle();
+    EXPECT_TRUE(peer.requestsTo(apiPath("/movie")).isEmpty());
+    EXPECT_TRUE(peer.requestsTo(apiPath("/series")).isEmpty());
+    EXPECT_EQ(pad()->findChildren<Toast*>().size(), 2);
+    EXPECT_FALSE(pad()->movieFeed()->header()->isRefreshing());
+}
+
+TEST_F(YROiPadRootVCTest, RecommendationKinds)
+{
+    peer.on(apiPath("/everyoneWatching"), Reply::json(QJsonObject{{"datas", tuijianRecords(10, "e", "01")}}));
+    peer.on(apiPath("/likeWatch"), Reply::json(QJsonObject{{"datas", tuijianRecords(3, "l", "02")}}));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().size() == 14; }));
+    EXPECT_FALSE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+
+    tap(pad()->tabButton(3));
+    pad()->tuijianCollectionView()->setContentOffset(QPointF(0, 200));
+    auto* liking = findByTag<Button>(pad(), 6002);
+    tap(liking);
+    EXPECT_TRUE(liking->isSelected());
+    EXPECT_FALSE(findByTag<Button>(pad(), 6000)->isSelected());
+    EXPECT_EQ(pad()->tuijianCollectionView()->contentOffset(), QPointF(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return titles(pad()->recommendDataArr()).first() == "l0"; }));
+    EXPECT_EQ(paramsTo(apiPath("/likeWatch")).first(), (QMap<QString, QString>{{"mobile", "13800000000"}}));
+    tap(liking); // locked
+    settle();
+    EXPECT_EQ(peer.requestsTo(apiPath("/likeWatch")).size(), 1);
+
+    // A failed reply leaves an empty grid under the no-data picture.
+    peer.on(apiPath("/everyoneWatching"), Reply::ofStatus(500));
+    tap(findByTag<Button>(pad(), 6000));
+    ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().isEmpty(); }));
+    EXPECT_TRUE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+    tap(liking); // unlocked again
+    EXPECT_TRUE(liking->isSelected());
+}
+
+TEST_F(YROiPadRootVCTest, PostersOpenTheirPages)
+{
+    QJsonArray recommendations = tuijianRecords(1, "series", "01");
+    recommendations.append(tuijianRecords(1, "movie", "02")[0]);
+    recommendations.append(tuijianRecords(1, "clip", "03")[0]);
+    recommendations.append(tuijianRecords(1, "odd", "")[0]);
+    peer.on(apiPath("/everyoneWatching"), Reply::json(QJsonObject{{"datas", recommendations}}));
+    peer.on(apiPath("/movie"), Reply::json(listReply(movieRecords(2, "m"), 2)));
+    peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(2, "s"), 2)));
+    open();
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] {
+        return pad()->recommendDataArr().size() == 7 && pad()->movieDataArr().size() == 7 && pad()->tvDataArr().size() == 9;
+    }));
+    struct Case
+    {
+        int tab;
+        CollectionView* view;
+        int index;
+        const char* screen;
+        const char* contentId;
+        const char* backTpye;
+    } cases[] = {
+        {3, pad()->tuijianCollectionView(), 0, "TVSecondClassVC", "series0", "追剧"},
+        {3, pad()->tuijianCollectionView(), 1, "MovieSecondClassVC", "movie0", "院线"},
+        {3, pad()->tuijianCollectionView(), 2, "HotSecondClassVC", "clip0", ""},
+        {3, pad()->tuijianCollectionView(), 3, nullptr, "", ""},
+        {4, pad()->yuanxianCollectionView(), 1, "MovieSecondClassVC", "m1", "院线"},
+        {4, pad()->yuanxianCollectionView(), 2, nullptr, "", ""},
+        {5, pad()->zhuijuCollectionView(), 0, "TVSecondClassVC", "s0", "追剧"},
+        {5, pad()->zhuijuCollectionView(), 5, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tab) + "/" + std::to_string(c.index));
+        tap(pad()->tabButton(c.tab));
+        CollectionViewCell* cell = cellAt(c.view, c.index);
+        ASSERT_TRUE(cell);
+        tap(cell);
+        ViewController* screen = pad()->presentedViewController();
+        if (!c.screen) {
+            EXPECT_EQ(screen, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->objectName(), c.screen);
+        EXPECT_EQ(screen->y(), 0) << "without animation";
+        if (auto* series = qobject_cast<TVSecondClassVC*>(screen)) {
+            EXPECT_EQ(series->contentId(), c.contentId);
+            EXPECT_EQ(series->backTpye(), c.backTpye);
+        } else if (auto* movie = qobject_cast<MovieSecondClassVC*>(screen)) {
+            EXPECT_EQ(movie->contentId(), c.contentId);
+            EXPECT_EQ(movie->backTpye(), c.backTpye);
+            EXPECT_TRUE(movie->urlArr().isEmpty());
+        } else if (auto* clip = qobject_cast<HotSecondClassVC*>(screen)) {
+            EXPECT_EQ(clip->contentId(), c.contentId);
+        }
+        dismissPresented();
+    }
+}
+
+// --- hot clips ---
+
+TEST_F(YROiPadRootVCTest, HotClipsFillTheirPagesNineAtMost)
+{
+    setSetting("ScreenSize", "667x375");
+    peer.on(apiPath("/hotPointServlet"), Reply::json(QJsonObject{{"datas", hotRecords(12, "hot")}}));
+    peer.on(apiPath("/hotVideoContentServlet"), [](const RecordedRequest& request) {
+        const QString column = paramsOf(request).value("columnid");
+        if (column == "1032")
+            return Reply::json(QJsonObject{{"datas", hotRecords(5, "fun")}});
+        return Reply::json(QJsonObject{});
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails(1).size() == 9 && thumbnails(3).size() == 5; }));
+    EXPECT_FALSE(pad()->networkTestBtn()->isVisibleTo(pad())) << "the retry button goes with the first clips";
+    EXPECT_EQ(pad()->hotDataArr(1).size(), 12);
+    QList<int> tags;
+    for (Button* thumbnail : thumbnails(1))
+        tags.append(tag(thumbnail));
+    EXPECT_EQ(tags, (QList<int>{4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4014}));
+    // Row 1, column 2 of a 547 by 327 page.
+    EXPECT_EQ(findByTag<Button>(pad()->hotPage(1), 4011)->geometry(), QRectF(365.5, 109, 179, 106.5).toRect());
+    EXPECT_EQ(findByName<Button>(pad()->hotPage(1), "hotRefresh")->geometry(), QRect(467, 20, 55, 55));
+    EXPECT_TRUE(thumbnails(2).isEmpty());
+
+    // The fifth clip of 娱乐.
+    tap(findByTag<Button>(pad(), 4002));
+    EXPECT_EQ(pad()->hotRefreshTitle(), "hot3");
+    tap(findByTag<Button>(pad()->hotPage(3), 4010));
+    auto* clip = qobject_cast<HotSecondClassVC*>(pad()->presentedViewController());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->contentId(), "fun4");
+}
+
+TEST_F(YROiPadRootVCTest, CategoriesFollowTapsAndTheScrolledPage)
+{
+    open();
+    const double P = pad()->pageHeight();
+    tap(findByTag<Button>(pad(), 4003)); // 搞笑
+    EXPECT_EQ(selectedHotCategories(), QList<int>{4});
+    EXPECT_EQ(pad()->hotRefreshTitle(), "hot4");
+    EXPECT_EQ(pad()->hotScrollView()->contentOffset(), QPointF(0, 3 * P));
+    EXPECT_EQ(pad()->hotButton(), findByTag<Button>(pad(), 4003));
+
+    setSetting("ScreenSize", "667x375");
+    open();
+    pad()->hotScrollView()->setContentOffset(QPointF(0, 327));
+    EXPECT_EQ(selectedHotCategories(), QList<int>{2});
+    EXPECT_EQ(pad()->hotRefreshTitle(), "hot2");
+    EXPECT_EQ(pad()->hotButton(), nullptr);
+    tap(findByTag<Button>(pad(), 4000));
+    EXPECT_EQ(selectedHotCategories(), QList<int>{1});
+    pad()->hotScrollView()->setContentOffset(QPointF(0, 5 * 327));
+    EXPECT_EQ(pad()->hotRefreshTitle(), "hot6");
+}
+
+TEST_F(YROiPadRootVCTest, RefreshAndRetryAskAgain)
+{
+    peer.on(apiPath("/hotVideoContentServlet"), [](const RecordedRequest& request) {
+        return Reply::json(QJsonObject{{"datas", hotRecords(9, paramsOf(request).value("columnid"))}});
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails(5).size() == 9; }));
+    ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
+    settle();
+    peer.clearRequests();
+    tap(findByTag<Button>(pad(), 4004)); // 原创
+    tap(findByName<Button>(pad()->hotPage(5), "hotRefresh"));
+    ASSERT_TRUE(waitForRequests(apiPath("/hotVideoContentServlet")));
+    EXPECT_EQ(paramsTo(apiPath("/hotVideoContentServlet")).first().value("columnid"), "1033");
+    settle();
+
+    // An empty reply for a category empties its page and keeps its list.
+    peer.on(apiPath("/hotVideoContentServlet"), Reply::json(QJsonObject{}));
+    peer.clearRequests();
+    pad()->netWorkAction();
+    ASSERT_TRUE(waitForRequests(apiPath("/hotVideoContentServlet"), 5));
+    ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
+    ASSERT_TRUE(waitUntil([&] { return thumbnails(5).isEmpty(); }));
+    EXPECT_EQ(pad()->hotDataArr(5).size(), 9);
+}
+
+} // namespace
