@@ -6,10 +6,12 @@ guide), the back end's channel list and the streaming server: a master playlist 
 variants of one HLS stream made with ffmpeg.
   zap:  build/bench/live_zap, from the tap on the centre poster (play request, master playlist,
         variant choice, player) to the first frame of the chosen variant on the screen's player;
-        it also times the play request and the playlist alone (the two loopback round trips).
+        it also times the play request and the playlist alone (the two loopback round trips),
+        and the media engine alone loading the chosen variant to its first frame.
   mpv:  mpv on the chosen variant's address directly, from its "Opening" log line to "first video
         frame after restart shown" (as in first_frame.py).
-Prints every run, the medians, and the ratio (zap - round trips) / mpv (the aim is 1.3 or less).
+Prints every run, the medians, the ratio (zap - round trips) / mpv (the aim is 1.3 or less) and,
+to show what the screen adds to the engine, (zap - round trips) / engine.
 
 usage: bench/live_zap.py [--runs N] [--size WxH] [--build DIR]
 """
@@ -89,16 +91,14 @@ def serve(stream_folder):
     return server, state["base"]
 
 
-def zap_runs(tool, base, runs):
-    out = subprocess.run([tool, base, str(runs)], check=True, capture_output=True, text=True)
-    results = []
+def zap_run(tool, base, variant, engine_first):
+    command = [tool, base, variant] + (["engine-first"] if engine_first else [])
+    out = subprocess.run(command, check=True, capture_output=True, text=True)
     for line in out.stdout.splitlines():
         if line.startswith("zap_ms "):
             fields = line.split()
-            results.append((float(fields[1]), float(fields[3]), fields[5]))
-    if len(results) != runs:
-        raise RuntimeError("live_zap gave no measurement: " + out.stderr)
-    return results
+            return float(fields[1]), float(fields[3]), float(fields[5]), fields[7]
+    raise RuntimeError("live_zap gave no measurement: " + out.stderr)
 
 
 def main():
@@ -122,32 +122,36 @@ def main():
         server, base = serve(stream)
         try:
             # One unmeasured run of each warms the caches and the libraries.
-            zap_runs(tool, base, 1)
             variant = base + "/v3/index.m3u8"
+            zap_run(tool, base, variant, False)
             mpv_run(variant, work)
 
-            zaps, trips, mpvs = [], [], []
-            print(f"{'run':>3}  {'zap ms':>8}  {'trips ms':>8}  {'mpv ms':>8}")
+            zaps, trips, engines, mpvs = [], [], [], []
+            print(f"{'run':>3}  {'zap ms':>8}  {'trips ms':>8}  {'engine ms':>9}  {'mpv ms':>8}")
             for run in range(1, args.runs + 1):
+                # Alternate which goes first, here and inside the zap program.
                 if run % 2:
-                    z, t, chosen = zap_runs(tool, base, 1)[0]
+                    z, t, e, chosen = zap_run(tool, base, variant, True)
                     m = mpv_run(variant, work)
                 else:
                     m = mpv_run(variant, work)
-                    z, t, chosen = zap_runs(tool, base, 1)[0]
+                    z, t, e, chosen = zap_run(tool, base, variant, False)
                 if chosen != variant:
                     raise RuntimeError(f"the screen played {chosen}, not {variant}")
                 zaps.append(z)
                 trips.append(t)
+                engines.append(e)
                 mpvs.append(m)
-                print(f"{run:>3}  {z:>8.1f}  {t:>8.1f}  {m:>8.1f}")
+                print(f"{run:>3}  {z:>8.1f}  {t:>8.1f}  {e:>9.1f}  {m:>8.1f}")
         finally:
             server.shutdown()
 
-    z_med, t_med, m_med = statistics.median(zaps), statistics.median(trips), statistics.median(mpvs)
+    z_med, t_med = statistics.median(zaps), statistics.median(trips)
+    e_med, m_med = statistics.median(engines), statistics.median(mpvs)
     ratio = (z_med - t_med) / m_med if m_med > 0 else float("inf")
-    print(f"median  zap {z_med:.1f} ms  round trips {t_med:.1f} ms  mpv {m_med:.1f} ms  "
-          f"ratio (zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less)")
+    layer = (z_med - t_med) / e_med if e_med > 0 else float("inf")
+    print(f"median  zap {z_med:.1f} ms  round trips {t_med:.1f} ms  engine {e_med:.1f} ms  mpv {m_med:.1f} ms")
+    print(f"ratio (zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less); (zap - trips) / engine {layer:.2f}")
 
 
 if __name__ == "__main__":

@@ -37,10 +37,10 @@
 namespace {
 
 const QColor padBackground(39, 37, 54);
-constexpr int pagedAreaTag = 606;
+constexpr int padPagedAreaTag = 606;
 constexpr int hotPagesTag = 607;
-constexpr int liveTileTagBase = 1000;
-constexpr int recommendTagBase = 6000;
+constexpr int padLiveTileTagBase = 1000;
+constexpr int padRecommendTagBase = 6000;
 constexpr int cinemaTagBase = 3000;
 
 // The seven live tiles.
@@ -238,7 +238,7 @@ void YROiPadRootVC::viewDidLoad()
     m_homeScrollView = new ScrollView(this);
     m_homeScrollView->setObjectName(QStringLiteral("homeScrollView"));
     m_homeScrollView->setFrame(QRectF(0, 48, W, pageHeight()));
-    setTag(m_homeScrollView, pagedAreaTag);
+    setTag(m_homeScrollView, padPagedAreaTag);
     m_homeScrollView->setBounces(false);
     m_homeScrollView->setPagingEnabled(true);
     m_homeScrollView->setShowsHorizontalScrollIndicator(false);
@@ -392,7 +392,7 @@ void YROiPadRootVC::scrollViewDidScroll(ScrollView* scrollView)
 {
     if (!scrollView)
         return;
-    if (tag(scrollView) == pagedAreaTag)
+    if (tag(scrollView) == padPagedAreaTag)
         changeTopNavView(float(scrollView->contentOffset().x()));
     else if (tag(scrollView) == hotPagesTag)
         changeHotLeftView(float(scrollView->contentOffset().y()));
@@ -455,7 +455,7 @@ void YROiPadRootVC::initLiveUI(View* page)
         auto* button = new Button(page);
         button->setObjectName(QStringLiteral("liveTile%1").arg(i));
         button->setGeometry(frames[i].toRect());
-        setTag(button, liveTileTagBase + i);
+        setTag(button, padLiveTileTagBase + i);
         button->setTapAction([this, button] { livePhoneAction(button); });
         auto* background = padImage(QRectF(0, 0, w, h), QString::fromLatin1(tile.picture), button);
         auto* icon = padImage(QRectF(), QString::fromLatin1(tile.icon), background);
@@ -480,7 +480,7 @@ void YROiPadRootVC::initLiveUI(View* page)
 
 void YROiPadRootVC::livePhoneAction(Button* tile)
 {
-    const int index = tag(tile) - liveTileTagBase;
+    const int index = tag(tile) - padLiveTileTagBase;
     if (index < 0 || index >= 7)
         return;
     if (!padLiveCategories[index]) {
@@ -757,7 +757,7 @@ void YROiPadRootVC::initTuijianUI(View* page)
     tuijianDataNetworkRequestWithUrlStr(QStringLiteral("everyoneWatching"));
     const double L = leftColumnWidth();
     yLog() << QStringLiteral("---:%1").arg(L, 0, 'f', 6);
-    makeLeftColumn(page, recommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
+    makeLeftColumn(page, padRecommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
     // Made as on the phone: no pictures, never shown.
     m_bannerView = new YROBannerView({}, QRectF(L, 0, 0, pageHeight()), 2, [this](qint64 index) {
         const QList<TuijianListModel>& list = recommendDataArr();
@@ -826,8 +826,8 @@ void YROiPadRootVC::commendLeftAction(Button* button)
 {
     if (!button)
         return;
-    HomeButtons::select(button, m_commendButton, this, recommendTagBase, true);
-    const int index = tag(button) - recommendTagBase;
+    HomeButtons::select(button, m_commendButton, this, padRecommendTagBase, true);
+    const int index = tag(button) - padRecommendTagBase;
     if (index == 2)
         tuijianLikeWatchDataNetworkRequest();
     else if (index == 0)

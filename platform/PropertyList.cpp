@@ -355,7 +355,7 @@ quint64 readBigEndian(const uchar* p, int bytes)
 // objects at every reference. Before handing it the data, walk the object graph here without
 // recursion: every reference must point at an object, the graph must have no cycle, its
 // containers must nest at most maxDepth deep, its expanded tree must stay within a bound
-// proportional to the input, and its dates must be ones libplist can hold.
+// proportional to the input, its dict keys must be texts and its dates ones libplist can hold.
 bool binaryGraphIsSafe(const QByteArray& data)
 {
     constexpr quint64 headerSize = 8;
@@ -384,10 +384,51 @@ bool binaryGraphIsSafe(const QByteArray& data)
         quint64 refsAt = 0;
         quint64 refCount = 0;
     };
+    auto offsetOf = [&](quint64 index) {
+        return readBigEndian(bytes + tableOffset + index * quint64(offsetSize), offsetSize);
+    };
+    // The count of the object whose marker is at offset (its low four bits, or the integer that
+    // follows when they are all set), and where its contents start. False past the object area.
+    auto countAt = [&](quint64 offset, quint64& count, quint64& at) -> bool {
+        count = bytes[offset] & 0x0F;
+        at = offset + 1;
+        if (count != 0x0F)
+            return true;
+        if (at >= tableOffset || (bytes[at] >> 4) != 0x1)
+            return false;
+        const int countBytes = 1 << (bytes[at] & 0x0F);
+        if (countBytes > 8 || at + 1 + quint64(countBytes) > tableOffset)
+            return false;
+        count = readBigEndian(bytes + at + 1, countBytes);
+        at += 1 + quint64(countBytes);
+        return true;
+    };
+    // libplist takes a dict key for a C string and aborts the program on one that is not: every
+    // key must be a text (ASCII or UTF-16) without a NUL character.
+    auto isKeyText = [&](quint64 index) -> bool {
+        if (index >= objectCount)
+            return false;
+        const quint64 offset = offsetOf(index);
+        if (offset < headerSize || offset >= tableOffset)
+            return false;
+        const int kind = bytes[offset] >> 4;
+        quint64 length = 0;
+        quint64 at = 0;
+        if ((kind != 0x5 && kind != 0x6) || !countAt(offset, length, at))
+            return false;
+        const quint64 unit = kind == 0x5 ? 1 : 2;
+        if (length > (tableOffset - at) / unit)
+            return false;
+        for (quint64 i = 0; i < length; ++i) {
+            if (bytes[at + i * unit] == 0 && (unit == 1 || bytes[at + i * unit + 1] == 0))
+                return false;
+        }
+        return true;
+    };
     // Reads the header of object i: whether it is an array, set or dict, and where its
     // references are. False when the header lies outside the object area.
     auto containerAt = [&](quint64 index, Container& out) -> bool {
-        const quint64 offset = readBigEndian(bytes + tableOffset + index * quint64(offsetSize), offsetSize);
+        const quint64 offset = offsetOf(index);
         if (offset < headerSize || offset >= tableOffset)
             return false;
         const uchar marker = bytes[offset];
@@ -404,20 +445,19 @@ bool binaryGraphIsSafe(const QByteArray& data)
         }
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
-        quint64 count = marker & 0x0F;
-        quint64 at = offset + 1;
-        if (count == 0x0F) {
-            if (at >= tableOffset || (bytes[at] >> 4) != 0x1)
-                return false;
-            const int countBytes = 1 << (bytes[at] & 0x0F);
-            if (countBytes > 8 || at + 1 + quint64(countBytes) > tableOffset)
-                return false;
-            count = readBigEndian(bytes + at + 1, countBytes);
-            at += 1 + quint64(countBytes);
-        }
+        quint64 count = 0;
+        quint64 at = 0;
+        if (!countAt(offset, count, at))
+            return false;
         const quint64 perEntry = kind == 0xD ? 2 : 1;
         if (count > (tableOffset - at) / (perEntry * quint64(refSize)))
             return false;
+        if (kind == 0xD) {
+            for (quint64 i = 0; i < count; ++i) {
+                if (!isKeyText(readBigEndian(bytes + at + i * quint64(refSize), refSize)))
+                    return false;
+            }
+        }
         out.isContainer = true;
         out.refsAt = at;
         out.refCount = count * perEntry;

@@ -479,6 +479,24 @@ TEST_F(PropertyListTest, BinaryObjectGraphsAreCheckedBeforeReading)
         plist.add(plist.array({7}));
         EXPECT_FALSE(PropertyList::fromData(plist.build(0)).has_value());
     }
+    for (const QByteArray& key : {QByteArray("\x53" "a\0b", 4), QByteArray("\x62" "\0a\0\0", 5), QByteArray("\x10\x05", 2)}) {
+        SCOPED_TRACE("a dict key that is no text or holds a NUL: " + key.toHex().toStdString());
+        BinaryPlist plist;
+        const quint64 name = plist.add(key);
+        const quint64 value = plist.add(BinaryPlist::ascii("v"));
+        plist.add(plist.dict({name, value}));
+        EXPECT_FALSE(PropertyList::fromData(plist.build(2)).has_value());
+    }
+    {
+        SCOPED_TRACE("a UTF-16 dict key");
+        BinaryPlist plist;
+        const quint64 name = plist.add(QByteArray("\x62" "\x00" "a" "\x7f\x51", 5));
+        const quint64 value = plist.add(BinaryPlist::ascii("v"));
+        plist.add(plist.dict({name, value}));
+        const std::optional<QVariant> read = PropertyList::fromData(plist.build(2));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->toMap().keys(), QStringList{QStringLiteral("a\u7f51")});
+    }
     {
         SCOPED_TRACE("a root past the last object");
         BinaryPlist plist;

@@ -1,14 +1,12 @@
 #include "LiveScreenFixture.h"
 
+#include "FormCode.h"
 #include "MediaPlayer.h"
 #include "TestWait.h"
-#include "TripleDES.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QJsonArray>
-#include <QUrl>
-#include <QUrlQuery>
 
 void LiveScreenTest::SetUpTestSuite()
 {
@@ -65,12 +63,9 @@ void LiveScreenTest::answerChannelList(const QJsonObject& reply)
     backEnd.on(channelListPath(), Reply::json(reply));
 }
 
-QString LiveScreenTest::typeCodeOf(const RecordedRequest& request)
+QString LiveScreenTest::paramTextOf(const RecordedRequest& request)
 {
-    const QUrlQuery form(QString::fromLatin1(request.body));
-    const auto base64 = TripleDES::decodeString(form.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
-    const auto text = base64 ? TripleDES::decryptUseDES(*base64, TripleDES::DesKey()) : std::nullopt;
-    return text ? *text : QStringLiteral("(undecipherable)");
+    return FormCode::decipher(request.body).value_or(QStringLiteral("(undecipherable)"));
 }
 
 bool LiveScreenTest::waitFor(const std::function<bool()>& condition, int timeoutMs)

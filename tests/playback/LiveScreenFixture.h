@@ -41,8 +41,8 @@ protected:
     // The back end answers channel-list requests with reply.
     void answerChannelList(const QJsonObject& reply);
     static QString channelListPath() { return QStringLiteral("/yarrovideo/1.1.2/channelList"); }
-    // The type code a channel-list request asked for (its enciphered parameter text read back).
-    static QString typeCodeOf(const RecordedRequest& request);
+    // The parameter text of a channel-list request ("type=<code>"), read back from its cipher.
+    static QString paramTextOf(const RecordedRequest& request);
 
     // Real-time waits for replies and the media engine.
     static constexpr int kLong = 60000;

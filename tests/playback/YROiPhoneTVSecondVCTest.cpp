@@ -139,7 +139,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ACategoryOpensWithItsListCacheAndTheFirstChannel
 
     const auto lists = backEnd.requestsTo(channelListPath());
     ASSERT_EQ(lists.size(), 1);
-    EXPECT_EQ(typeCodeOf(lists[0]), QStringLiteral("type=2"));
+    EXPECT_EQ(paramTextOf(lists[0]), QStringLiteral("type=2"));
     EXPECT_EQ(findByName<Label>(screen, "titleLabel")->text(), QStringLiteral("央视"));
 
     const QStringList names = {"CCTV-1", "CCTV-2", "南方卫视"};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDebug>
+#include <QString>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -18,6 +21,11 @@ public:
     explicit WriteFailure(Kind kind, rlim_t fileSizeLimit = 1)
         : m_resource(kind == NoNewFiles ? RLIMIT_NOFILE : RLIMIT_FSIZE)
     {
+        // UndefinedBehaviorSanitizer checks a call through a class it has not met before by
+        // opening a pipe; with no file left to open it would take the log stream of a failed
+        // write for a bad object. Let it meet that class first.
+        QString sink;
+        QDebug(&sink) << "";
         getrlimit(m_resource, &m_saved);
         m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = m_saved;
