@@ -116,3 +116,13 @@ QString AppConfig::regionalPortalUrl()
 {
     return Settings::instance().value("RegionalPortalUrl", "http://127.0.0.1:8081/");
 }
+
+QString AppConfig::portalDomainUrl()
+{
+    return Settings::instance().value("PortalDomainUrl", "http://localhost");
+}
+
+QString AppConfig::gameCallbackUrl()
+{
+    return Settings::instance().value("GameCallbackUrl", "http://yarro-app.invalid");
+}
