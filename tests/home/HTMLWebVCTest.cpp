@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Resources.h"
+#include "TestWait.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
 #include "UserDefaults.h"
@@ -11,6 +12,7 @@
 #include "WebView.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace {
 // A page that is one big link, so a tap anywhere follows it.
@@ -177,6 +179,31 @@ TEST_F(HTMLWebVCTest, ThePortalsLoginPageStillOpens)
     EXPECT_EQ(webViewOf(vc)->title(), "Login");
 }
 
+// A frame going to one of the portal's own pages stops what the page was loading.
+TEST_F(HTMLWebVCTest, AFrameGoingToThePortalsPagesStopsTheLoad)
+{
+    setSetting("PortalBaseUrl", peer.url());
+    peer.on("/slow.png", Reply::text("x", "image/png").withDelay(120000));
+    peer.on("/Login.action", Reply::html(page("Login")));
+    peer.on("/Other.action", Reply::html(page("Other")));
+    for (const auto& [framed, stops] : {std::pair{"/Login.action", true}, std::pair{"/Other.action", false}}) {
+        SCOPED_TRACE(framed);
+        peer.on("/a", Reply::html(page("A", QString("<img src='/slow.png'><iframe src='%1'></iframe>").arg(framed))));
+        auto* vc = open(peer.url("/a"));
+        WebView* web = webViewOf(vc);
+        ASSERT_TRUE(waitFor([&] { return !peer.requestsTo("/slow.png").isEmpty() && web->title() == "A"; }));
+        if (stops) {
+            EXPECT_TRUE(waitUntil([&] { return !web->isLoading(); }, 15000)) << "the picture comes after 120 s";
+        } else {
+            flushWebEvents(2000);
+            EXPECT_TRUE(web->isLoading());
+        }
+        vc->dismissViewController(false);
+        flushEvents();
+        peer.clearRequests();
+    }
+}
+
 TEST_F(HTMLWebVCTest, AStartAddressOutsideTheWebLoadsNothing)
 {
     for (const QString& address : {QString("file:///etc/hostname"), QString("javascript:alert(1)"),
@@ -184,11 +211,32 @@ TEST_F(HTMLWebVCTest, AStartAddressOutsideTheWebLoadsNothing)
         SCOPED_TRACE(address.toStdString());
         auto* vc = open(address);
         flushWebEvents();
-        EXPECT_TRUE(webViewOf(vc)->url().isEmpty() || webViewOf(vc)->url().scheme() != "file");
+        EXPECT_TRUE(webViewOf(vc)->url().isEmpty());
         EXPECT_FALSE(findByName<ImageView>(vc, "logoImg")->isAnimating());
         vc->dismissViewController(false);
         flushEvents();
     }
+}
+
+// A page that tries to open a file or a custom-scheme address stays where it is, and goes on
+// to the next web address it asks for.
+TEST_F(HTMLWebVCTest, APageCannotGoToAFileOrACustomScheme)
+{
+    peer.on("/a", Reply::html(page("A", "<script>"
+                                        "setTimeout(function () { location.href = 'file:///etc/hostname'; }, 50);"
+                                        "setTimeout(function () { location.href = 'yarroapp://x'; }, 300);"
+                                        "setTimeout(function () { location.href = '/done'; }, 600);"
+                                        "</script>")));
+    peer.on("/done", Reply::html(page("Done")));
+    auto* vc = open(peer.url("/a"));
+    WebView* web = webViewOf(vc);
+    QSet<QString> shown;
+    ASSERT_TRUE(waitFor([&] {
+        shown << web->url().scheme();
+        return web->url() == QUrl(peer.url("/done")) && !web->isLoading() && web->title() == "Done";
+    }));
+    shown.remove(QString());
+    EXPECT_EQ(shown, QSet<QString>{"http"});
 }
 
 TEST_F(HTMLWebVCTest, AMemoryWarningLeavesThePageOnScreen)
