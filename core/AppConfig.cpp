@@ -46,6 +46,8 @@ constexpr Row rows[] = {
     {"WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6", Kind::Text},
     {"PortalBaseUrl", "http://127.0.0.1", Kind::Address},
     {"RegionalPortalUrl", "http://127.0.0.1:8081/", Kind::Address},
+    {"PortalDomainUrl", "http://localhost", Kind::Address},
+    {"GameCallbackUrl", "http://yarro-app.invalid", Kind::Address},
 };
 
 const Row& row(const char* key)
@@ -163,6 +165,8 @@ QString AppConfig::weiboAppSecret() { return setting("WeiboAppSecret"); }
 
 QString AppConfig::portalBaseUrl() { return setting("PortalBaseUrl"); }
 QString AppConfig::regionalPortalUrl() { return setting("RegionalPortalUrl"); }
+QString AppConfig::portalDomainUrl() { return setting("PortalDomainUrl"); }
+QString AppConfig::gameCallbackUrl() { return setting("GameCallbackUrl"); }
 
 QList<AppConfig::Setting> AppConfig::settings()
 {

@@ -61,6 +61,12 @@ public:
     static QString portalBaseUrl();
     // The start page of the operator's regional web portal.
     static QString regionalPortalUrl();
+    // The web portal's other address (its bare domain); its home, "my zone" and login pages are
+    // watched like those under portalBaseUrl().
+    static QString portalDomainUrl();
+    // The address on which game pages call back into the program ("/back" closes the page,
+    // "/play...&&<stream address>" plays a video); it is never fetched.
+    static QString gameCallbackUrl();
 
     // --- the settings as a whole ---
     struct Setting
