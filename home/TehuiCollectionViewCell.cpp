@@ -1,6 +1,7 @@
 #include "TehuiCollectionViewCell.h"
 
 #include "Button.h"
+#include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Resources.h"
