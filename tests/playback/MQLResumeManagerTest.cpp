@@ -248,8 +248,9 @@ TEST_F(MQLResumeManagerTest, HowEachRefusalEnds)
                           QStringLiteral("bytes */%1").arg(whole));
             }
         }
-        if (c.completeProgress)
+        if (c.completeProgress) {
             EXPECT_EQ(progress, (QList<QPair<qint64, qint64>>{{whole, whole}}));
+        }
         EXPECT_EQ(readAll(target), file.content.left(c.local)) << "nothing written";
     }
 }
@@ -346,8 +347,9 @@ TEST_F(MQLResumeManagerTest, AChangedRemoteFileIsFetchedWholeAgain)
         manager()->start();
         ASSERT_TRUE(waitForEnd(2));
         EXPECT_EQ(successes, 1);
-        if (!c.etag.isEmpty())
+        if (!c.etag.isEmpty()) {
             EXPECT_EQ(peer.requests().first().header("If-Range"), c.etag);
+        }
         EXPECT_EQ(sha256(readAll(target)), sha256(file.content));
     }
 }
