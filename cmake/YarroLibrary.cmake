@@ -33,7 +33,8 @@ endfunction()
 
 # yarro_tests(NAME [MEDIA] DEPENDS lib...): one test program per test folder, every test in it
 # registered with CTest on its own. MEDIA: its tests play the test streams, made once per test run
-# by the fixture step before them.
+# by the fixture step before them. Sources under helpers/ are programs of their own that tests
+# start (the folder's CMakeLists.txt builds them).
 function(yarro_tests name)
   cmake_parse_arguments(ARG "MEDIA" "" "DEPENDS" ${ARGN})
   set(media_fixture "")
@@ -42,6 +43,7 @@ function(yarro_tests name)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/helpers/")
   if(NOT sources)
     return()
   endif()
