@@ -1,210 +1,204 @@
 #include "AppConfig.h"
 
+#include "HostReachability.h"
+#include "NetWorkRequest.h"
+#include "NetworkState.h"
 #include "Screen.h"
 #include "Settings.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <algorithm>
-#include <cstddef>
-#include <iterator>
+#include <cstdlib>
 
 namespace {
+enum class Kind { Text, Address };
 
-// The settings that hold an address, each with the address the program ships with (in the order
-// of AddressKey).
-enum class AddressKey
-{
-    ApiBaseUrl,
-    ApiRootUrl,
-    LivePortalUserUrl,
-    LivePortalEpgUrl,
-    LiveSourceUrl,
-    StoreLookupUrl,
-    StorePageUrl,
-    SharePortalUrl,
-    ShareLinkUrl,
-    ShareCallbackUrl,
-    PortalBaseUrl,
-    RegionalPortalUrl,
-};
-struct AddressSetting
+struct Row
 {
     const char* key;
-    const char* fallback;
-};
-constexpr AddressSetting addressSettings[] = {
-    {"ApiBaseUrl", "http://127.0.0.1:8090/yarrovideo/1.1.2"},
-    {"ApiRootUrl", "http://127.0.0.1:8090/yarrovideo"},
-    {"LivePortalUserUrl", "http://127.0.0.1:8080/UPORTAL"},
-    {"LivePortalEpgUrl", "http://127.0.0.1:8080/EPGPORTAL"},
-    {"LiveSourceUrl", "http://127.0.0.1"},
-    {"StoreLookupUrl", "http://127.0.0.1/lookup?id=5839274016"},
-    {"StorePageUrl", "https://127.0.0.1/us/app/id5839274016"},
-    {"SharePortalUrl", "http://127.0.0.1/Index.action"},
-    {"ShareLinkUrl", "http://127.0.0.1/shtml/index.jsp"},
-    {"ShareCallbackUrl", "http://127.0.0.1/sina2/callback"},
-    {"PortalBaseUrl", "http://127.0.0.1"},
-    {"RegionalPortalUrl", "http://127.0.0.1:8081/"},
+    const char* defaultValue;
+    Kind kind;
 };
 
-constexpr char desKeySetting[] = "DesKey";
-constexpr char desKeyFallback[] = "k3vt9qzm";
-constexpr char desIVSetting[] = "DesIV";
-constexpr char desIVFallback[] = "3a9c51e706bd42f8";
-constexpr char screenSizeSetting[] = "ScreenSize";
+// Every setting of the program, in the order yarro.conf.example lists them.
+constexpr Row rows[] = {
+    {"ApiBaseUrl", "http://127.0.0.1:8090/yarrovideo/1.1.2", Kind::Address},
+    {"ApiRootUrl", "http://127.0.0.1:8090/yarrovideo", Kind::Address},
+    {"DesKey", "k3vt9qzm", Kind::Text},
+    {"DesIV", "3a9c51e706bd42f8", Kind::Text},
+    {"LivePortalUserUrl", "http://127.0.0.1:8080/UPORTAL", Kind::Address},
+    {"LivePortalEpgUrl", "http://127.0.0.1:8080/EPGPORTAL", Kind::Address},
+    {"LiveSourceUrl", "http://127.0.0.1", Kind::Address},
+    {"AppVersion", "1.1.2", Kind::Text},
+    {"ReachabilityHost", "127.0.0.1", Kind::Text},
+    {"StoreLookupUrl", "http://127.0.0.1/lookup?id=5839274016", Kind::Address},
+    {"StorePageUrl", "https://127.0.0.1/us/app/id5839274016", Kind::Address},
+    {"SharePortalUrl", "http://127.0.0.1/Index.action", Kind::Address},
+    {"ShareLinkUrl", "http://127.0.0.1/shtml/index.jsp", Kind::Address},
+    {"ShareCallbackUrl", "http://127.0.0.1/sina2/callback", Kind::Address},
+    {"ShareAppKey", "e83a0c49b7f21d6e5c90a3b8", Kind::Text},
+    {"WeChatAppId", "wx5e1a7b9c04d2f36e", Kind::Text},
+    {"WeChatAppSecret", "7c5e91f2d04b8a63e1f7c29d5b0a84e3", Kind::Text},
+    {"QQAppId", "3948170526", Kind::Text},
+    {"QQAppKey", "Hn4TzPq7LcW2mYdK", Kind::Text},
+    {"WeiboAppKey", "5067312894", Kind::Text},
+    {"WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6", Kind::Text},
+    {"PortalBaseUrl", "http://127.0.0.1", Kind::Address},
+    {"RegionalPortalUrl", "http://127.0.0.1:8081/", Kind::Address},
+    {"PortalDomainUrl", "http://localhost", Kind::Address},
+    {"GameCallbackUrl", "http://yarro-app.invalid", Kind::Address},
+};
 
-QString address(AddressKey which)
+const Row& row(const char* key)
 {
-    const AddressSetting& setting = addressSettings[std::size_t(which)];
-    return Settings::instance().value(QLatin1String(setting.key), QLatin1String(setting.fallback));
+    for (const Row& r : rows) {
+        if (qstrcmp(r.key, key) == 0)
+            return r;
+    }
+    // A getter whose key has no row is a mistake in this file.
+    qFatal("AppConfig: no setting %s", key);
+    std::abort();
 }
 
-} // namespace
-
-AppConfig::Check AppConfig::checkSettings()
+QString setting(const char* key)
 {
-    Check check;
-    const Settings& settings = Settings::instance();
-    if (desKey().size() != 8)
-        check.errors << QStringLiteral("%1 must be 8 bytes, it is %2").arg(QLatin1String(desKeySetting)).arg(desKey().size());
-    static const QRegularExpression hex16(QStringLiteral("^[0-9A-Fa-f]{16}$"));
-    if (!hex16.match(settings.value(desIVSetting, desIVFallback)).hasMatch())
-        check.errors << QStringLiteral("%1 must be 16 hex digits").arg(QLatin1String(desIVSetting));
-    for (const AddressSetting& setting : addressSettings) {
-        const QString text = settings.value(QLatin1String(setting.key), QLatin1String(setting.fallback));
-        const QUrl url(text, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-            check.errors << QStringLiteral("%1 must be an http or https address, not \"%2\"").arg(QLatin1String(setting.key), text);
+    return Settings::instance().value(QString::fromLatin1(key), QString::fromLatin1(row(key).defaultValue));
+}
+
+bool isWebAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString sizeText(const QSizeF& size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// The value of a setting the platform reads, when the file gives one.
+QString givenValue(const QString& key)
+{
+    return Settings::instance().value(key).trimmed();
+}
+
+// The settings other classes read themselves, each with the default it falls back to.
+void checkReadSettings(QList<AppConfig::Problem>& problems)
+{
+    Settings& settings = Settings::instance();
+
+    const QString limit = givenValue(QStringLiteral("MaxReplyBytes"));
+    bool isNumber = false;
+    if (!limit.isEmpty() && (limit.toLongLong(&isNumber) <= 0 || !isNumber)) {
+        settings.remove(QStringLiteral("MaxReplyBytes"));
+        problems.append({QStringLiteral("MaxReplyBytes"),
+                         QStringLiteral("MaxReplyBytes \"%1\" is not a positive number of bytes; using %2.")
+                             .arg(limit)
+                             .arg(NetWorkRequest::replyBodyLimit())});
     }
-    // The screens are laid out for the four phone sizes only.
-    const QString size = settings.value(screenSizeSetting);
+
+    const QString size = givenValue(QStringLiteral("ScreenSize"));
     if (!size.isEmpty()) {
-        const auto landscape = Screen::landscapeSizeOf(size);
-        const QSizeF phones[] = {{480, 320}, {568, 320}, {667, 375}, {736, 414}};
-        if (!landscape || std::find(std::begin(phones), std::end(phones), *landscape) == std::end(phones)) {
-            check.warnings << QStringLiteral("%1 \"%2\" is none of 480x320, 568x320, 667x375 and 736x414: "
-                                             "667x375 is used")
-                                  .arg(QLatin1String(screenSizeSetting), size);
-            Settings::instance().set(screenSizeSetting, QString());
+        const auto parsed = Screen::parseSize(size);
+        if (!parsed || !Screen::supportedSizes().contains(*parsed)) {
+            QStringList names;
+            for (const QSizeF& s : Screen::supportedSizes())
+                names << sizeText(s);
+            const QString fallback = sizeText(Screen::defaultSize());
+            settings.set(QStringLiteral("ScreenSize"), fallback);
+            problems.append({QStringLiteral("ScreenSize"),
+                             QStringLiteral("ScreenSize \"%1\" is not one of %2; using %3.")
+                                 .arg(size, names.join(QStringLiteral(", ")), fallback)});
         }
     }
-    return check;
+
+    const QString version = givenValue(QStringLiteral("SystemVersion"));
+    if (!version.isEmpty() && Screen::leadingNumber(version) <= 0) {
+        settings.remove(QStringLiteral("SystemVersion"));
+        problems.append({QStringLiteral("SystemVersion"),
+                         QStringLiteral("SystemVersion \"%1\" does not start with a version number; using %2.")
+                             .arg(version, Screen::systemVersion())});
+    }
+
+    const QString type = givenValue(QStringLiteral("NetworkType"));
+    if (!type.isEmpty() && !NetworkState::fromName(type)) {
+        settings.remove(QStringLiteral("NetworkType"));
+        problems.append({QStringLiteral("NetworkType"),
+                         QStringLiteral("NetworkType \"%1\" is not one of none, wifi, ethernet, cellular, 2g, 3g, 4g; "
+                                        "detecting the network type instead.")
+                             .arg(type)});
+    }
+
+    const QString& statusKey = HostReachability::forcedStatusSetting;
+    const QString status = givenValue(statusKey);
+    if (!status.isEmpty() && HostReachability::forcedStatus() < 0) {
+        settings.remove(statusKey);
+        problems.append({statusKey, QStringLiteral("%1 \"%2\" is not 0, 1 or 2; detecting reachability instead.")
+                                        .arg(statusKey, status)});
+    }
+}
 }
 
-QString AppConfig::apiBaseUrl()
+QString AppConfig::apiBaseUrl() { return setting("ApiBaseUrl"); }
+QString AppConfig::apiRootUrl() { return setting("ApiRootUrl"); }
+QByteArray AppConfig::desKey() { return setting("DesKey").toUtf8(); }
+QByteArray AppConfig::desIV() { return QByteArray::fromHex(setting("DesIV").toLatin1()); }
+QString AppConfig::livePortalUserUrl() { return setting("LivePortalUserUrl"); }
+QString AppConfig::livePortalEpgUrl() { return setting("LivePortalEpgUrl"); }
+QString AppConfig::liveSourceUrl() { return setting("LiveSourceUrl"); }
+QString AppConfig::appVersion() { return setting("AppVersion"); }
+QString AppConfig::reachabilityHost() { return setting("ReachabilityHost"); }
+QString AppConfig::storeLookupUrl() { return setting("StoreLookupUrl"); }
+QString AppConfig::storePageUrl() { return setting("StorePageUrl"); }
+QString AppConfig::sharePortalUrl() { return setting("SharePortalUrl"); }
+QString AppConfig::shareLinkUrl() { return setting("ShareLinkUrl"); }
+QString AppConfig::shareCallbackUrl() { return setting("ShareCallbackUrl"); }
+QString AppConfig::shareAppKey() { return setting("ShareAppKey"); }
+QString AppConfig::weChatAppId() { return setting("WeChatAppId"); }
+QString AppConfig::weChatAppSecret() { return setting("WeChatAppSecret"); }
+QString AppConfig::qqAppId() { return setting("QQAppId"); }
+QString AppConfig::qqAppKey() { return setting("QQAppKey"); }
+QString AppConfig::weiboAppKey() { return setting("WeiboAppKey"); }
+QString AppConfig::weiboAppSecret() { return setting("WeiboAppSecret"); }
+
+QString AppConfig::portalBaseUrl() { return setting("PortalBaseUrl"); }
+QString AppConfig::regionalPortalUrl() { return setting("RegionalPortalUrl"); }
+QString AppConfig::portalDomainUrl() { return setting("PortalDomainUrl"); }
+QString AppConfig::gameCallbackUrl() { return setting("GameCallbackUrl"); }
+
+QList<AppConfig::Setting> AppConfig::settings()
 {
-    return address(AddressKey::ApiBaseUrl);
+    QList<Setting> list;
+    for (const Row& r : rows)
+        list.append({QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)});
+    return list;
 }
 
-QString AppConfig::apiRootUrl()
+QStringList AppConfig::addressKeys()
 {
-    return address(AddressKey::ApiRootUrl);
+    QStringList keys;
+    for (const Row& r : rows) {
+        if (r.kind == Kind::Address)
+            keys << QString::fromLatin1(r.key);
+    }
+    return keys;
 }
 
-QByteArray AppConfig::desKey()
+QList<AppConfig::Problem> AppConfig::check()
 {
-    return Settings::instance().value(desKeySetting, desKeyFallback).toUtf8();
-}
-
-QByteArray AppConfig::desIV()
-{
-    return QByteArray::fromHex(Settings::instance().value(desIVSetting, desIVFallback).toLatin1());
-}
-
-QString AppConfig::livePortalUserUrl()
-{
-    return address(AddressKey::LivePortalUserUrl);
-}
-
-QString AppConfig::livePortalEpgUrl()
-{
-    return address(AddressKey::LivePortalEpgUrl);
-}
-
-QString AppConfig::liveSourceUrl()
-{
-    return address(AddressKey::LiveSourceUrl);
-}
-
-QString AppConfig::appVersion()
-{
-    return Settings::instance().value("AppVersion", "1.1.2");
-}
-
-QString AppConfig::reachabilityHost()
-{
-    return Settings::instance().value("ReachabilityHost", "127.0.0.1");
-}
-
-QString AppConfig::storeLookupUrl()
-{
-    return address(AddressKey::StoreLookupUrl);
-}
-
-QString AppConfig::storePageUrl()
-{
-    return address(AddressKey::StorePageUrl);
-}
-
-QString AppConfig::sharePortalUrl()
-{
-    return address(AddressKey::SharePortalUrl);
-}
-
-QString AppConfig::shareLinkUrl()
-{
-    return address(AddressKey::ShareLinkUrl);
-}
-
-QString AppConfig::shareCallbackUrl()
-{
-    return address(AddressKey::ShareCallbackUrl);
-}
-
-QString AppConfig::shareAppKey()
-{
-    return Settings::instance().value("ShareAppKey", "e83a0c49b7f21d6e5c90a3b8");
-}
-
-QString AppConfig::weChatAppId()
-{
-    return Settings::instance().value("WeChatAppId", "wx5e1a7b9c04d2f36e");
-}
-
-QString AppConfig::weChatAppSecret()
-{
-    return Settings::instance().value("WeChatAppSecret", "7c5e91f2d04b8a63e1f7c29d5b0a84e3");
-}
-
-QString AppConfig::qqAppId()
-{
-    return Settings::instance().value("QQAppId", "3948170526");
-}
-
-QString AppConfig::qqAppKey()
-{
-    return Settings::instance().value("QQAppKey", "Hn4TzPq7LcW2mYdK");
-}
-
-QString AppConfig::weiboAppKey()
-{
-    return Settings::instance().value("WeiboAppKey", "5067312894");
-}
-
-QString AppConfig::weiboAppSecret()
-{
-    return Settings::instance().value("WeiboAppSecret", "d29e7f1c5a83b640e7c91d2f08ab53e6");
-}
-
-QString AppConfig::portalBaseUrl()
-{
-    return address(AddressKey::PortalBaseUrl);
-}
-
-QString AppConfig::regionalPortalUrl()
-{
-    return address(AddressKey::RegionalPortalUrl);
+    QList<Problem> problems;
+    // The cipher's key and vector are secrets: the messages say what is wrong, never the value.
+    if (desKey().size() != 8)
+        problems.append({QStringLiteral("DesKey"), QStringLiteral("DesKey must be 8 bytes long."), true});
+    static const QRegularExpression hex16(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    if (!hex16.match(setting("DesIV")).hasMatch())
+        problems.append({QStringLiteral("DesIV"), QStringLiteral("DesIV must be 16 hexadecimal digits."), true});
+    for (const QString& key : addressKeys()) {
+        if (!isWebAddress(setting(key.toLatin1().constData())))
+            problems.append({key, QStringLiteral("%1 must be an http or https address with a host.").arg(key), true});
+    }
+    checkReadSettings(problems);
+    return problems;
 }

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.load(path);
     QFile::remove(path);
 
-    (void)AppConfig::checkSettings();
     (void)AppConfig::apiBaseUrl();
     (void)AppConfig::apiRootUrl();
     (void)AppConfig::desKey();

@@ -8,10 +8,15 @@
 
 QSizeF Screen::landscapeSize()
 {
-    return landscapeSizeOf(Settings::instance().value("ScreenSize")).value_or(QSizeF(667, 375));
+    return parseSize(Settings::instance().value("ScreenSize")).value_or(defaultSize());
 }
 
-std::optional<QSizeF> Screen::landscapeSizeOf(const QString& text)
+QList<QSizeF> Screen::supportedSizes()
+{
+    return {{480, 320}, {568, 320}, {667, 375}, {736, 414}};
+}
+
+std::optional<QSizeF> Screen::parseSize(const QString& text)
 {
     static const QRegularExpression pattern(R"(^\s*(\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?)\s*$)");
     const auto match = pattern.match(text);

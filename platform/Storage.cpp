@@ -35,27 +35,32 @@ QString Storage::cachesPath() { return root() + "/Library/Caches"; }
 QString Storage::preferencesPath() { return root() + "/Library/Preferences"; }
 QString Storage::keychainPath() { return root() + "/Library/Keychain/keychain.plist"; }
 
-std::optional<QString> Storage::prepareRoot()
+bool Storage::prepareRoot(QString* error)
 {
     const QString path = root();
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("The data folder %1 cannot be used: %2.").arg(path, reason);
+        return false;
+    };
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
-        return QStringLiteral("the data folder %1 is not a folder").arg(path);
+        return fail(QStringLiteral("it is not a folder"));
     if (!ensureFolder(path))
-        return QStringLiteral("the data folder %1 cannot be created").arg(path);
+        return fail(QStringLiteral("it cannot be created"));
+
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFile::setPermissions(path, ownerOnly))
-        return QStringLiteral("the data folder %1 cannot be made private to its owner").arg(path);
-    for (const QString& folder : {documentsPath(), root() + QStringLiteral("/Library"), cachesPath(),
-                                  preferencesPath(), QFileInfo(keychainPath()).path()}) {
-        const QFileInfo kept(folder);
-        if (kept.isDir() && !kept.isSymLink())
+    const QString kept[] = {path, path + "/Documents", path + "/Library", cachesPath(), preferencesPath(),
+                            QFileInfo(keychainPath()).path()};
+    for (const QString& folder : kept) {
+        if (QFileInfo(folder).isDir())
             QFile::setPermissions(folder, ownerOnly);
     }
-    QTemporaryFile probe(path + QStringLiteral("/.writable-XXXXXX"));
+
+    QTemporaryFile probe(path + "/.write-check-XXXXXX");
     if (!probe.open())
-        return QStringLiteral("the data folder %1 is not writable").arg(path);
-    return std::nullopt;
+        return fail(QStringLiteral("no file can be written in it (%1)").arg(probe.errorString()));
+    return true;
 }
 
 bool Storage::ensureFolder(const QString& path)

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // The program's data folder: Documents/, Library/Caches/, Library/Preferences/ (user defaults)
 // and the keychain stand-in. The root is YARRO_HOME, else the user's data folder for Yarro.
 // Folders are created 0700 and files written 0600, always atomically.
@@ -15,15 +13,15 @@ public:
     // Points the data folder elsewhere (tests); an empty path returns to the default.
     static void setRoot(const QString& path);
 
-    // Makes the data folder ready before the program uses it: created when missing, the folder
-    // and those the program keeps in it made owner-only (0700) when they already exist, and a file
-    // written in it. Returns a message naming the folder when it cannot be used.
-    static std::optional<QString> prepareRoot();
-
     static QString documentsPath();
     static QString cachesPath();
     static QString preferencesPath();
     static QString keychainPath();
+
+    // Makes the data folder ready at start: creates it (owner-only) when missing, tightens it and
+    // the folders kept in it to owner-only access, and checks that a file can be written in it.
+    // On failure error says which folder and why.
+    static bool prepareRoot(QString* error);
 
     // Creates the folder and its parents with owner-only access; true when it exists after.
     static bool ensureFolder(const QString& path);

@@ -1,51 +1,57 @@
-#include "Storage.h"
-
 #include "FileMode.h"
+#include "Storage.h"
 #include "YarroTest.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-
 class StorageTest : public YarroTest {};
 
 TEST_F(StorageTest, AMissingDataFolderIsMadeOwnerOnly)
 {
-    ASSERT_FALSE(QFileInfo::exists(Storage::root()));
-    EXPECT_EQ(Storage::prepareRoot(), std::nullopt);
+    Storage::setRoot(dataRoot() + "/new/yarro");
+    QString error;
+    ASSERT_TRUE(Storage::prepareRoot(&error)) << error.toStdString();
     EXPECT_EQ(fileMode(Storage::root()), 0700);
-    // Nothing is left behind by the check that a file can be written.
-    EXPECT_TRUE(QDir(Storage::root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(Storage::root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(StorageTest, FoldersThatAlreadyExistAreTightened)
 {
-    const QStringList kept = {Storage::root(), Storage::documentsPath(), Storage::cachesPath(),
-                              Storage::preferencesPath(), QFileInfo(Storage::keychainPath()).path()};
-    for (const QString& folder : kept) {
+    const QString root = dataRoot();
+    const QString folders[] = {root, root + "/Documents", root + "/Library", Storage::cachesPath(),
+                               Storage::preferencesPath(), root + "/Library/Keychain"};
+    for (const QString& folder : folders) {
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
-        ASSERT_EQ(fileMode(folder), 0755);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
-    EXPECT_EQ(Storage::prepareRoot(), std::nullopt);
-    for (const QString& folder : kept)
+    QString error;
+    ASSERT_TRUE(Storage::prepareRoot(&error)) << error.toStdString();
+    for (const QString& folder : folders)
         EXPECT_EQ(fileMode(folder), 0700) << folder.toStdString();
 }
 
-TEST_F(StorageTest, ADataFolderThatCannotBeUsedIsNamed)
+TEST_F(StorageTest, ADataFolderThatCannotBeUsedIsNamedWithTheReason)
 {
-    const QString file = QFileInfo(Storage::root()).path() + "/plain-file";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    for (const QString& root : {file, file + "/yarro"}) {
-        SCOPED_TRACE(root.toStdString());
-        Storage::setRoot(root);
-        const auto problem = Storage::prepareRoot();
-        ASSERT_TRUE(problem);
-        EXPECT_TRUE(problem->contains(root));
+    const QString file = dataRoot() + "-file";
+    QFile(file).open(QIODevice::WriteOnly);
+    struct Case
+    {
+        QString root;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {file, "it is not a folder"},
+        {file + "/below", "it cannot be created"},
+        {"/proc/self", "no file can be written in it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root.toStdString());
+        Storage::setRoot(c.root);
+        QString error;
+        EXPECT_FALSE(Storage::prepareRoot(&error));
+        EXPECT_TRUE(error.contains("The data folder " + c.root + " cannot be used")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
     }
+    QFile::remove(file);
 }
-
-} // namespace
