@@ -30,8 +30,6 @@ void DetailTest::SetUp()
     setSetting(QStringLiteral("ApiBaseUrl"), peer.url(kBase));
     setNetwork(QStringLiteral("wifi"));
     peer.on(servicePath(QStringLiteral("/savePlayRecords")), Reply::json(QJsonObject{{"status", 0}}));
-    if (TestMedia::available())
-        peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
     root = new ViewController;
     window()->setRootViewController(root);
 }
@@ -86,8 +84,13 @@ void DetailTest::logIn(const QString& userId)
     UserDefaults::standard().setString(AccountKeys::userId, userId);
 }
 
-QString DetailTest::media(const QString& name) const
+QString DetailTest::media(const QString& name)
 {
+    // The streams are made on first use (ffmpeg takes a while): only tests that play pay for it.
+    if (!m_mediaServed && TestMedia::available()) {
+        peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+        m_mediaServed = true;
+    }
     return peer.url(QStringLiteral("/media/%1/index.m3u8").arg(name));
 }
 

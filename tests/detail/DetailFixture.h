@@ -55,7 +55,7 @@ protected:
     void logIn(const QString& userId);
 
     // A stream address on the peer: the test streams ("vod", "silent", "live").
-    QString media(const QString& name) const;
+    QString media(const QString& name);
     // The texts of the toasts showing over a widget.
     static QStringList toastTexts(QWidget* view);
     // Waits (real time, the manual clock ticking a second every 100 ms) for condition.
@@ -63,4 +63,7 @@ protected:
 
     FakePeer peer;
     ViewController* root = nullptr;
+
+private:
+    bool m_mediaServed = false;
 };

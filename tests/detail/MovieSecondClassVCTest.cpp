@@ -167,7 +167,7 @@ TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {
         if (FormCode::decipher(request.body).value_or("").startsWith("contentId=r1;"))
-            return Reply::dropped();
+            return Reply::ofStatus(503);
         return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
     });
     auto* page = open();

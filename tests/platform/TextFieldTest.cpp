@@ -1,8 +1,8 @@
 #include "TextField.h"
 #include "TextFieldDelegate.h"
+#include "TestWidgets.h"
 #include "YarroTest.h"
 
-#include <QInputMethodEvent>
 #include <QToolButton>
 #include <QTest>
 
@@ -30,13 +30,6 @@ struct TextFieldRecorder : TextFieldDelegate
     }
     bool allowClear = true;
 };
-
-void commit(QWidget* widget, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(widget, &event);
-}
 }
 
 class TextFieldTest : public YarroTest {};
@@ -47,7 +40,7 @@ TEST_F(TextFieldTest, EditingChangedFollowsTheUserOnly)
     QStringList seen;
     QObject::connect(&field, &TextField::editingChanged, [&] { seen << field.text(); });
     QTest::keyClicks(&field, "13");
-    commit(&field, "9中");
+    typeText(&field, "9中");
     field.setText("set by code");
     QTest::keyClick(&field, Qt::Key_Backspace);
     EXPECT_EQ(seen, QStringList({"1", "13", "139中", "set by cod"}));
@@ -84,7 +77,7 @@ TEST_F(TextFieldTest, SecureEntryHidesTheText)
 {
     TextField field;
     field.setSecureTextEntry(true);
-    commit(&field, "pa55word");
+    typeText(&field, "pa55word");
     EXPECT_EQ(field.text(), "pa55word");
     EXPECT_NE(field.displayText(), "pa55word");
     EXPECT_TRUE(field.inputMethodHints() & Qt::ImhSensitiveData);
