@@ -17,6 +17,7 @@
 #include "HomeListFeed.h"
 #include "QtBenchmarkMain.h"
 #include "RemoteImageLoader.h"
+#include "ResidentMemory.h"
 #include "ScrollView.h"
 #include "Settings.h"
 #include "Storage.h"
@@ -194,18 +195,6 @@ void BM_HomePosterScroll(benchmark::State& state)
 }
 // Points moved per frame: a slow drag, a brisk one and a fling.
 BENCHMARK(BM_HomePosterScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Resident set size of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 // Whether a Qt WebEngine library is mapped into this process.
 bool webEngineMapped()

@@ -9,7 +9,8 @@
 //     "growth_pct" is to be read against 10. The renderer runs in a process of its own and ends
 //     with its page, so it is not counted.
 #include "HTMLWebVC.h"
-#include "Settings.h"
+#include "QtBenchmarkMain.h"
+#include "ResidentMemory.h"
 #include "Storage.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
@@ -19,9 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QImage>
 #include <QPointer>
@@ -133,18 +132,6 @@ void BM_AgreementFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_AgreementFirstPaint)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Resident set size of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
 void BM_WebPageResident(benchmark::State& state)
 {
     QHttpServer server;
@@ -195,16 +182,6 @@ BENCHMARK(BM_WebPageResident)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
     WebView::prepareProcess();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

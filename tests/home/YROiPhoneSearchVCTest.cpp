@@ -16,7 +16,6 @@
 #include "WebScreenFixture.h"
 #include "YROMinePlayRecordCollectionViewCell.h"
 
-#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,14 +31,6 @@ QJsonObject result(const QString& cid, const QString& name, const QString& type)
     if (!cid.isNull())
         record["cid"] = cid;
     return record;
-}
-
-// Text typed through the input method (as Chinese is typed): one commit.
-void commitText(QWidget* field, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(field, &event);
 }
 
 Reply resultsReply(const QList<QJsonObject>& results)
@@ -121,7 +112,7 @@ TEST_F(YROiPhoneSearchVCTest, KeywordsAreEscapedTwiceOnTheWay)
         peer.clearRequests();
         vc->searchTF()->setFocus();
         vc->searchTF()->setText(QString());
-        commitText(vc->searchTF(), c.typed);
+        typeText(vc->searchTF(), c.typed);
         EXPECT_EQ(vc->searchText(), c.typed);
         pressSearch(vc);
         ASSERT_TRUE(waitForSearches(1));
@@ -153,7 +144,7 @@ TEST_F(YROiPhoneSearchVCTest, WithoutNetworkNothingIsSent)
     EXPECT_EQ(vc->searchTF()->text(), "");
     EXPECT_EQ(toasts(vc), QStringList{"请检查网络情况"});
 
-    commitText(vc->searchTF(), "西游记");
+    typeText(vc->searchTF(), "西游记");
     pressSearch(vc);
     EXPECT_EQ(toasts(vc).count("请检查网络情况"), 2);
     flushEvents();

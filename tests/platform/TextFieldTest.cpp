@@ -3,7 +3,6 @@
 #include "TestWidgets.h"
 #include "YarroTest.h"
 
-#include <QInputMethodEvent>
 #include <QToolButton>
 #include <QTest>
 
