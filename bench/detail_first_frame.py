@@ -62,8 +62,8 @@ def serve(folder):
     return server
 
 
-def page_run(tool, api, page, env):
-    out = subprocess.run([tool, api, "m1", "2", page], check=True, capture_output=True, text=True, env=env)
+def page_run(tool, api, page):
+    out = subprocess.run([tool, api, "m1", "2", page], check=True, capture_output=True, text=True)
     values = {}  # the last run's
     for line in out.stdout.splitlines():
         key, _, value = line.partition(" ")
@@ -88,7 +88,6 @@ def main():
     for program in ("ffmpeg", "mpv"):
         if not shutil.which(program):
             sys.exit(f"{program} is not installed (scripts/install-deps)")
-    env = dict(os.environ, YARRO_MODULES=os.path.join(args.build, "modules"))
 
     with tempfile.TemporaryDirectory(prefix="detail-first-frame-") as work:
         stream = os.path.join(work, "stream")
@@ -98,18 +97,18 @@ def main():
         api = f"http://127.0.0.1:{server.server_port}{BASE}"
         url = f"http://127.0.0.1:{server.server_port}/index.m3u8"
         # One unmeasured run of each warms the caches and the libraries.
-        page_run(tool, api, args.page, env)
+        page_run(tool, api, args.page)
         mpv_run(url, work)
 
         pages, replies, mpvs = [], [], []
         print(f"{'run':>3}  {'page ms':>9}  {'reply ms':>9}  {'mpv ms':>9}")
         for run in range(1, args.runs + 1):
             if run % 2:
-                p, r = page_run(tool, api, args.page, env)
+                p, r = page_run(tool, api, args.page)
                 m = mpv_run(url, work)
             else:
                 m = mpv_run(url, work)
-                p, r = page_run(tool, api, args.page, env)
+                p, r = page_run(tool, api, args.page)
             pages.append(p)
             replies.append(r)
             mpvs.append(m)

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from first_frame import ROOT, QuietHandler  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
-PAGE = """<!doctype html><html><head><title>clip</title></head>
+PAGE = """<!doctype html><html><head><title>clip</title><link rel="icon" href="data:,"></head>
 <body style="margin:0;background:#222;color:#eee">
 <canvas id="c" width="480" height="270"></canvas>
 <script>
@@ -65,13 +65,12 @@ def main():
     tool = os.path.join(args.build, "bench", "detail_web_memory")
     if not os.access(tool, os.X_OK):
         sys.exit(f"{tool} not found: build first (scripts/build)")
-    env = dict(os.environ, YARRO_MODULES=os.path.join(args.build, "modules"))
     with tempfile.TemporaryDirectory(prefix="detail-web-memory-") as work:
         with open(os.path.join(work, "clip.html"), "w", encoding="utf-8") as f:
             f.write(PAGE)
         server = serve(work)
         api = f"http://127.0.0.1:{server.server_port}{BASE}"
-        out = subprocess.run([tool, api, "h1", str(args.cycles)], capture_output=True, text=True, env=env)
+        out = subprocess.run([tool, api, "h1", str(args.cycles)], capture_output=True, text=True)
         server.shutdown()
     rss = [int(line.split()[2]) for line in out.stdout.splitlines() if line.startswith("rss_kb ")]
     if len(rss) < 2:

@@ -242,7 +242,9 @@ ImageView* DetailPage::buildPoster(const QPointF& playButtonCentre, std::functio
 
 FMGVideoPlayView* DetailPage::createPlayer()
 {
-    auto* player = FMGVideoPlayView::videoPlayView();
+    // Owned by the page until it goes into the column (or full screen), so a page that never
+    // played still takes its player with it.
+    auto* player = FMGVideoPlayView::videoPlayView(this);
     player->setDelegate(this);
     player->setContrainerViewController(this);
     player->isSetFullscreen(false);

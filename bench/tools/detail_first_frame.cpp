@@ -6,7 +6,8 @@
 // the page sees it).
 //
 //   detail_first_frame API_BASE_URL CONTENT_ID [RUNS] [movie|hot]
-// Offscreen Qt platform unless set; the network type is Wi-Fi.
+// Offscreen Qt platform unless set; the network type is Wi-Fi; the modules of the build folder
+// unless YARRO_MODULES names others.
 #include "FMGVideoPlayView.h"
 #include "HotSecondClassVC.h"
 #include "ManualClock.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
+        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

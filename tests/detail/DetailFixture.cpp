@@ -16,6 +16,7 @@
 #include "Window.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 namespace {
 
@@ -138,8 +139,14 @@ void DetailTest::checkMalformedReplies(const QString& path, const std::function<
         EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
         EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
         EXPECT_TRUE(page->findChildren<WebView*>().isEmpty());
+        // The page goes, and its player (never placed) with it.
+        QPointer<DetailPage> alive(page);
+        QPointer<FMGVideoPlayView> player = page->fmVideoPlayer();
         page->gobackAction();
         advance(1000);
+        flushEvents();
+        EXPECT_FALSE(alive);
+        EXPECT_FALSE(player);
     }
     flushEvents();
     EXPECT_TRUE(playRecords().isEmpty());

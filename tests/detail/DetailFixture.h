@@ -59,7 +59,8 @@ protected:
     // that are not to be played.
     static QList<QByteArray> malformedReplies();
     // Opens a page (made by open) against each malformed reply to path, draws it whole and presses
-    // play: each time failureText shows and nothing plays; no play record is ever sent.
+    // play: each time failureText shows and nothing plays, and back takes the page and its player
+    // away; no play record is ever sent.
     void checkMalformedReplies(const QString& path, const std::function<DetailPage*()>& open,
                                const QString& failureText);
 
