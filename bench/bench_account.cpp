@@ -82,8 +82,9 @@ template <class Screen>
 Screen* waitForRoot(Window& window)
 {
     Screen* screen = nullptr;
-    QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
-    return screen;
+    const bool shown =
+        QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
+    return shown ? screen : nullptr;
 }
 
 // One cycle from a login screen as the root to the next one.
