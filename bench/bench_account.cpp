@@ -82,9 +82,8 @@ template <class Screen>
 Screen* waitForRoot(Window& window)
 {
     Screen* screen = nullptr;
-    const bool shown =
-        QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
-    return shown ? screen : nullptr;
+    (void)QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
+    return screen;
 }
 
 // One cycle from a login screen as the root to the next one.
