@@ -582,6 +582,10 @@ void YROiPhoneMineVC::delAction()
 void YROiPhoneMineVC::delInvitationCodeNetworkRequest()
 {
     const QString cancelled = m_shareCodeText;
+    // A code a friend has already received is never taken back (the back end answers the same
+    // code again until it is used).
+    if (m_sharedCodes.contains(cancelled))
+        return;
     AccountRequest::post(QStringLiteral("/cancelInvitationCode"),
                          {{"userId", AccountRequest::storedText(AccountKeys::userId)},
                           {"mobile", AccountRequest::storedText(AccountKeys::phoneNo)},
@@ -626,6 +630,8 @@ void YROiPhoneMineVC::didFinishShare(int responseCode, const QString& platform,
         yLog() << QStringLiteral("分享成功share to sns name is %1").arg(platform);
         if (m_shareCode)
             m_shareSuccessCode = true;
+        if (carriedCode && !carriedCode->isEmpty())
+            m_sharedCodes.insert(*carriedCode);
         return;
     }
     // Only the share that carried the code held now takes it back: a code already shared, or

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -180,5 +181,7 @@ private:
     QString m_shareCodeText;
     bool m_shareCode = false;
     bool m_shareSuccessCode = false;
+    // The codes a share has delivered: they stay valid, whatever happens to a later pop-up or share.
+    QSet<QString> m_sharedCodes;
     std::optional<QString> m_userSuggestText;
 };

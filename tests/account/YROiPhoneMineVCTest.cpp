@@ -390,12 +390,25 @@ TEST_F(YROiPhoneMineVCTest, SharingACode)
     EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
     EXPECT_EQ(centre->shareCodeText(), "C0DE");
 
+    // The back end answers the code already shared again: neither a failed share of it nor
+    // closing its pop-up takes it back from the friend who has it.
+    showCode();
+    tap(findByTag<Button>(centre->blackView(), 2000));
+    advance(1);
+    settle();
+    showCode();
+    tap(centre->blackView()->findChild<Button*>("codeCloseButton"));
+    flushEvents();
+    settle();
+    EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
+
     // A failed share of a new code takes that code back.
+    reply("/gainInvitationCode", status(0, {{"invitationCode", "C0DE2"}}));
     showCode();
     tap(findByTag<Button>(centre->blackView(), 2000));
     advance(1);
     ASSERT_TRUE(waitForRequests("/cancelInvitationCode"));
-    EXPECT_EQ(lastParams("/cancelInvitationCode"), QString("userId=u1;mobile=13800000000;invitationCode=C0DE"));
+    EXPECT_EQ(lastParams("/cancelInvitationCode"), QString("userId=u1;mobile=13800000000;invitationCode=C0DE2"));
     EXPECT_EQ(centre->shareCodeText(), "");
 }
 
