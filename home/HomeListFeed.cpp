@@ -63,6 +63,24 @@ bool HomeListFeed::owns(const RefreshView* view) const
     return view && (view == m_header || view == m_footer);
 }
 
+HomeListFeed* HomeListFeed::shownIn(std::initializer_list<HomeListFeed*> feeds, const CollectionView* collectionView)
+{
+    for (HomeListFeed* feed : feeds)
+        if (collectionView && feed && feed->collectionView() == collectionView)
+            return feed;
+    return nullptr;
+}
+
+void HomeListFeed::refreshViewBeganRefreshing(std::initializer_list<HomeListFeed*> feeds, RefreshView* view)
+{
+    for (HomeListFeed* feed : feeds) {
+        if (feed && feed->owns(view)) {
+            feed->refreshViewBeganRefreshing(view);
+            return;
+        }
+    }
+}
+
 QString HomeListFeed::currentKind() const
 {
     return m_maker(1, m_rules.firstPageSize).kind;

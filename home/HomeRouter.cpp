@@ -1,11 +1,13 @@
 #include "HomeRouter.h"
 
+#include "HomeList.h"
 #include "HomeRecords.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
 #include "PlayerViewController.h"
 #include "TVSecondClassVC.h"
 #include "YROiPhoneSportSecondVC.h"
+#include "YROBannerView.h"
 #include "YROiPhoneTVSecondVC.h"
 
 #include <QUrl>
@@ -81,6 +83,18 @@ bool HomeRouter::openVRPlayer(ViewController* from, const QString& address)
     player->initParams(QUrl(address));
     from->presentViewController(player, true);
     return true;
+}
+
+YROBannerView* HomeRouter::recommendationBanner(ViewController* screen,
+                                                const HomeList<TuijianListModel>* recommendations,
+                                                const QRectF& frame, const QString& movieTitle)
+{
+    auto* banner = new YROBannerView({}, frame, 2, [screen, recommendations, movieTitle](qint64 index) {
+        // An index past the list is an empty record, which opens nothing.
+        openMovie(screen, recommendations->item(index).TuijianCId, movieTitle);
+    }, screen);
+    banner->hide();
+    return banner;
 }
 
 QStringList HomeRouter::streamAddresses(const MovieListModel& record)

@@ -1,4 +1,5 @@
 #include "Button.h"
+#include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "TehuiCollectionViewCell.h"

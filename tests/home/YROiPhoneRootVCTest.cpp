@@ -18,10 +18,10 @@
 #include "Toast.h"
 #include "TuijianCollectionViewCell.h"
 #include "View.h"
+#include "YROBannerView.h"
 #include "YROiPhoneRootVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace {
@@ -68,17 +68,6 @@ protected:
         settle();
     }
     QList<Toast*> toasts() const { return home()->findChildren<Toast*>(); }
-
-    static QByteArray png(const QColor& color)
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
 };
 
 QColor colourOf(const QPixmap& pixmap)
@@ -274,7 +263,7 @@ TEST_F(YROiPhoneRootVCTest, LiveTilesOpenTheChannelScreensAndTheTodayTileItsMovi
 TEST_F(YROiPhoneRootVCTest, TodaysNoticesReplaceTheTilePicturesAndGiveTheTodayTileItsMovie)
 {
     for (int i = 0; i < 6; ++i)
-        peer.on(QString("/pic%1.png").arg(i), Reply::text(png(QColor::fromHsv(40 * i, 255, 255)), "image/png"));
+        peer.on(QString("/pic%1.png").arg(i), Reply::text(pngOfColour(QColor::fromHsv(40 * i, 255, 255)), "image/png"));
     peer.on(apiPath("/initIndex"),
             Reply::json(QJsonObject{{"allNavImgUrl", peer.url("/pic0.png")},
                                     {"cctvNavImgUrl", peer.url("/pic1.png")},
@@ -443,6 +432,24 @@ TEST_F(YROiPhoneRootVCTest, RowZeroTappedFirstReloadsOnceThenLocks)
     EXPECT_EQ(peer.requestsTo(apiPath("/movie")).size(), 1);
 }
 
+TEST_F(YROiPhoneRootVCTest, EachMovieGenreAsksForItsColumn)
+{
+    openHome();
+    advance(2000);
+    settle();
+    showTab(3);
+    const char* columns[5] = {"20160308145620", "20160308150922", "20160308145801", "20160308150957", "20160514172838"};
+    for (int genre : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(genre);
+        peer.clearRequests();
+        tap(findByTag<Button>(home(), 3000 + genre));
+        EXPECT_EQ(home()->movieType(), QString("movie%1").arg(genre + 1));
+        advance(2000);
+        ASSERT_TRUE(waitForRequests(apiPath("/movie")));
+        EXPECT_EQ(paramsTo(apiPath("/movie")).first().value("twoColumnid"), columns[genre]);
+    }
+}
+
 // --- routing ---
 
 class YROiPhoneRootVCRoutingTest : public YROiPhoneRootVCTest
@@ -542,6 +549,19 @@ TEST_F(YROiPhoneRootVCRoutingTest, EachKindOfPosterOpensItsPage)
     }
 }
 
+TEST_F(YROiPhoneRootVCRoutingTest, TheBannerOpensTheMoviePageOfTheRecommendationOnShow)
+{
+    // Never shown and without pictures, it stays on its first index.
+    ASSERT_TRUE(home()->bannerView());
+    EXPECT_FALSE(home()->bannerView()->isVisibleTo(home()));
+    home()->bannerView()->handlTapEvent();
+    auto* movie = presented<MovieSecondClassVC>();
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->contentId(), "series0");
+    EXPECT_EQ(movie->backTpye(), "大片");
+    EXPECT_FALSE(presentedAnimated());
+}
+
 TEST_F(YROiPhoneRootVCRoutingTest, AVrPosterAsksFirstThenPlaysItsStream)
 {
     showTab(5);
@@ -622,7 +642,7 @@ TEST_F(YROiPhoneRootVCRoutingTest, CellsShowTitlesOverTheirPlaceholders)
 
 TEST_F(YROiPhoneRootVCRoutingTest, ASeriesPosterFallsBackToItsScreenshot)
 {
-    peer.on("/shot.png", Reply::text(png(Qt::red), "image/png"));
+    peer.on("/shot.png", Reply::text(pngOfColour(Qt::red), "image/png"));
     peer.on(apiPath("/series"),
             Reply::json(listReply(QJsonArray{QJsonObject{{"cid", "a"}, {"imgUrl", QJsonValue::Null},
                                                           {"screenShotUrl", peer.url("/shot.png")}},

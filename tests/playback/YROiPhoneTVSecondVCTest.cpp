@@ -8,6 +8,7 @@
 #include "JYMaskView.h"
 #include "Label.h"
 #include "LiveChannelCatalog.h"
+#include "ManualClock.h"
 #include "MediaPlayer.h"
 #include "PropertyList.h"
 #include "SBPageFlowView.h"
