@@ -115,3 +115,20 @@ bool HomeRouter::isWebAddress(const QString& text)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();
 }
+
+std::optional<QString> HomeRouter::webPageAddress(const std::optional<QString>& link)
+{
+    if (!link)
+        return std::nullopt;
+    const QString& text = *link;
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    const QString address = text.mid(begin, end - begin);
+    if (!isWebAddress(address))
+        return std::nullopt;
+    return address;
+}

@@ -45,4 +45,7 @@ public:
     static QStringList streamAddresses(const MovieListModel& record);
     // Whether text is an http or https address with a host.
     static bool isWebAddress(const QString& text);
+    // A web page's address as a reply links it: without the spaces and tabs at its ends; none
+    // unless it is then an http or https address with a host.
+    static std::optional<QString> webPageAddress(const std::optional<QString>& link);
 };

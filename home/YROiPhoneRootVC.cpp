@@ -72,18 +72,6 @@ std::optional<QString> replyText(const QJsonObject& reply, const char* key)
     return value.toString();
 }
 
-// The text without the spaces and tabs at its ends.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 ImageView* imageView(const QRectF& frame, const QString& image, QWidget* parent)
 {
     auto* view = new ImageView(frame, parent);
@@ -456,12 +444,8 @@ void YROiPhoneRootVC::livePhoneAction(Button* tile)
     if (index >= 0 && index < 4) {
         HomeRouter::openLiveChannels(this, QString::fromUtf8(liveTiles[index].title));
     } else if (index == 4) {
-        const auto link = replyText(m_liveLastdDic, "eventNoticeLinkUrl");
-        if (!link)
-            return;
-        const QString address = trimSpacesAndTabs(*link);
-        if (HomeRouter::isWebAddress(address))
-            HomePages::openEventNotice(this, address);
+        if (const auto address = HomeRouter::webPageAddress(replyText(m_liveLastdDic, "eventNoticeLinkUrl")))
+            HomePages::openEventNotice(this, *address);
     } else if (index == 5) {
         HomeRouter::openMovie(this, replyText(m_liveLastdDic, "contentId"), QStringLiteral("今日看啥"));
     }

@@ -1,5 +1,4 @@
 #include "AccountKeys.h"
-#include "AccountScreens.h"
 #include "Button.h"
 #include "CollectionView.h"
 #include "HomeFixture.h"
@@ -540,18 +539,7 @@ TEST_F(YROiPadRootVCTest, TheBannerTurnsOnTheProgramClockAndOpensTheRecommendati
 
 TEST_F(YROiPadRootVCTest, TheUserButtonOpensThePersonalCentre)
 {
-    AccountScreens::personalCentreMaker() = [] {
-        auto* screen = new ViewController;
-        screen->setObjectName("personal centre");
-        return screen;
-    };
-    open();
-    tap(findByName<Button>(pad(), "userButton"));
-    ASSERT_TRUE(pad()->presentedViewController());
-    EXPECT_EQ(pad()->presentedViewController()->objectName(), "personal centre");
-    EXPECT_NE(pad()->presentedViewController()->y(), 0) << "slides in";
-    advance(300);
-    AccountScreens::personalCentreMaker() = nullptr;
+    expectUserButtonOpensThePersonalCentre(open());
 }
 
 // --- hot clips ---

@@ -1,4 +1,3 @@
-#include "AccountScreens.h"
 #include "AlertView.h"
 #include "Button.h"
 #include "CollectionView.h"
@@ -337,18 +336,7 @@ TEST_F(YROiPhoneRootVCTest, SpecialOfferTilesByWidth)
 
 TEST_F(YROiPhoneRootVCTest, TheUserButtonOpensThePersonalCentre)
 {
-    AccountScreens::personalCentreMaker() = [] {
-        auto* screen = new ViewController;
-        screen->setObjectName("personal centre");
-        return screen;
-    };
-    openHome();
-    tap(findByName<Button>(home(), "userButton"));
-    ASSERT_TRUE(home()->presentedViewController());
-    EXPECT_EQ(home()->presentedViewController()->objectName(), "personal centre");
-    EXPECT_TRUE(presentedAnimated());
-    advance(300);
-    AccountScreens::personalCentreMaker() = nullptr;
+    expectUserButtonOpensThePersonalCentre(openHome());
 }
 
 TEST_F(YROiPhoneRootVCTest, LeftColumnsByWidth)
