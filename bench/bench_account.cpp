@@ -82,7 +82,7 @@ template <class Screen>
 Screen* waitForRoot(Window& window)
 {
     Screen* screen = nullptr;
-    QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&] { return (screen = qobject_cast<Screen*>(window.rootViewController())) != nullptr; }, 5000);
     return screen;
 }
 
