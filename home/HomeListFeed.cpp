@@ -181,6 +181,13 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     }
     const auto list = Json::array(reply, query.replyKey);
     if (!list || list->isEmpty()) {
+        if (query.kind != m_shownKind) {
+            // Another kind's records would stand under this kind's name: the list shows empty.
+            clearRecords();
+            m_total = 0;
+            m_shownKind = query.kind;
+            reload();
+        }
         showNoData(true);
         if (!m_rules.emptyFirstPageLog.isEmpty())
             yLog() << m_rules.emptyFirstPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));

@@ -12,6 +12,7 @@
 #include "RefreshHeaderView.h"
 #include "ScrollView.h"
 #include "TVSecondClassVC.h"
+#include "TehuiWebViewVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "Toast.h"
@@ -19,6 +20,7 @@
 #include "View.h"
 #include "YROBannerView.h"
 #include "YROiPadRootVC.h"
+#include "YROiPhoneSearchVC.h"
 #include "YROiPhoneSportSecondVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
@@ -377,6 +379,14 @@ TEST_F(YROiPadRootVCTest, ChoosingAGenreAsksForItFromItsFirstPage)
     EXPECT_EQ(paramsTo(apiPath("/movie")).size(), 2);
     EXPECT_EQ(paramsTo(apiPath("/movie")).last().value("twoColumnid"), "20160308150922");
     EXPECT_EQ(pad()->movieFeed()->pageIndex(), 3);
+
+    // A genre without films shows none of the last genre's under its name.
+    peer.on(apiPath("/movie"), Reply::json(listReply(QJsonArray{}, 0)));
+    tap(findByTag<Button>(pad(), 3002));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return pad()->movieDataArr().isEmpty(); }));
+    EXPECT_TRUE(pad()->yuanxianHaveNotDataImg()->isVisibleTo(pad()));
+    EXPECT_EQ(pad()->yuanxianCollectionView()->numberOfItemsInSection(0), 0);
     EXPECT_EQ(YROiPadRootVC::movieColumnId("movie3"), "20160308145801");
     EXPECT_EQ(YROiPadRootVC::movieColumnId("other"), "20160308150957");
 }
@@ -540,6 +550,33 @@ TEST_F(YROiPadRootVCTest, TheBannerTurnsOnTheProgramClockAndOpensTheRecommendati
 TEST_F(YROiPadRootVCTest, TheUserButtonOpensThePersonalCentre)
 {
     expectUserButtonOpensThePersonalCentre(open());
+}
+
+TEST_F(YROiPadRootVCTest, SpecialOfferCardsOpenTheirPortalPagesAndThePillTheSearch)
+{
+    setSetting("PortalBaseUrl", peer.url("/portal"));
+    peer.on("/portal/ProductTopic.action", Reply::html("<html><body>offers</body></html>"));
+    open();
+    tap(pad()->tabButton(6));
+    const struct
+    {
+        int tag;
+        QString address;
+    } cases[] = {{5000, peer.url("/portal/ProductTopic.action")},
+                 {5001, peer.url("/portal/ProductTopic.action?tabId=video")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tap(findByTag<Button>(pad()->page(6), c.tag));
+        auto* offers = qobject_cast<TehuiWebViewVC*>(pad()->presentedViewController());
+        ASSERT_TRUE(offers);
+        EXPECT_EQ(offers->urlString(), c.address);
+        EXPECT_EQ(offers->y(), 0) << "without animation";
+        dismissPresented();
+    }
+    tap(findByName<Button>(pad(), "searchBox"));
+    ASSERT_TRUE(qobject_cast<YROiPhoneSearchVC*>(pad()->presentedViewController()));
+    EXPECT_NE(pad()->presentedViewController()->y(), 0) << "slides in";
+    advance(300);
 }
 
 // --- hot clips ---

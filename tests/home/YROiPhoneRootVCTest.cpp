@@ -2,6 +2,7 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "HomeFixture.h"
+#include "HTMLWebVC.h"
 #include "HomeListFeed.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
@@ -12,6 +13,7 @@
 #include "Resources.h"
 #include "ScrollView.h"
 #include "TVSecondClassVC.h"
+#include "TehuiWebViewVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "Toast.h"
@@ -19,6 +21,7 @@
 #include "View.h"
 #include "YROBannerView.h"
 #include "YROiPhoneRootVC.h"
+#include "YROiPhoneSearchVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
 #include <QImage>
@@ -290,6 +293,62 @@ TEST_F(YROiPhoneRootVCTest, TodaysNoticesReplaceTheTilePicturesAndGiveTheTodayTi
     EXPECT_FALSE(presentedAnimated());
 }
 
+TEST_F(YROiPhoneRootVCTest, TheEventTileOpensItsLinkOnlyAsAWebAddress)
+{
+    peer.on("/event", Reply::html("<html><body>event</body></html>"));
+    const struct
+    {
+        QString link;
+        QString opened; // empty: nothing opens
+    } cases[] = {
+        {" \t" + peer.url("/event") + "\t ", peer.url("/event")},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        peer.on(apiPath("/initIndex"), Reply::json(QJsonObject{{"eventNoticeLinkUrl", c.link}}));
+        peer.clearRequests();
+        openHome();
+        ASSERT_TRUE(waitForRequests(apiPath("/initIndex")));
+        settle();
+        tap(findByTag<Button>(home()->page(1), 1004));
+        auto* page = presented<HTMLWebVC>();
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(home()->presentedViewController(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->urlString(), c.opened);
+        EXPECT_FALSE(presentedAnimated());
+        dismissPresented();
+    }
+}
+
+TEST_F(YROiPhoneRootVCTest, SpecialOfferTilesOpenTheirPortalPages)
+{
+    setSetting("PortalBaseUrl", peer.url("/portal"));
+    setSetting("RegionalPortalUrl", peer.url("/regional/index.html"));
+    peer.on("/portal/ProductTopic.action", Reply::html("<html><body>offers</body></html>"));
+    peer.on("/regional/index.html", Reply::html("<html><body>regional</body></html>"));
+    openHome();
+    showTab(7);
+    const struct
+    {
+        int tag;
+        QString address;
+    } cases[] = {{5000, peer.url("/portal/ProductTopic.action")}, {5001, peer.url("/regional/index.html")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tap(findByTag<Button>(home()->page(7), c.tag));
+        auto* offers = presented<TehuiWebViewVC>();
+        ASSERT_TRUE(offers);
+        EXPECT_EQ(offers->urlString(), c.address);
+        EXPECT_FALSE(presentedAnimated());
+        dismissPresented();
+    }
+}
+
 TEST_F(YROiPhoneRootVCTest, AnEmptyOrFailedNoticeReplyChangesNothing)
 {
     for (const Reply& reply : {Reply::json(QJsonObject{}), Reply::ofStatus(500), Reply::html("<html></html>"),
@@ -337,6 +396,15 @@ TEST_F(YROiPhoneRootVCTest, SpecialOfferTilesByWidth)
 TEST_F(YROiPhoneRootVCTest, TheUserButtonOpensThePersonalCentre)
 {
     expectUserButtonOpensThePersonalCentre(openHome());
+}
+
+TEST_F(YROiPhoneRootVCTest, TheSearchBoxOpensTheSearchScreen)
+{
+    openHome();
+    tap(findByName<Button>(home(), "searchBox"));
+    EXPECT_TRUE(presented<YROiPhoneSearchVC>());
+    EXPECT_TRUE(presentedAnimated());
+    advance(300);
 }
 
 TEST_F(YROiPhoneRootVCTest, LeftColumnsByWidth)
