@@ -19,10 +19,10 @@ public:
     qsizetype count() const override { return m_items.size(); }
     // The record at index; an empty one out of range.
     Record item(qsizetype index) const { return m_items.value(index); }
-    bool contains(qsizetype index) const { return index >= 0 && index < m_items.size(); }
-    // Shows the record at index in a poster cell.
-    void fillCell(TuijianCollectionViewCell* cell, qsizetype index, const QString& placeholder) const
+    void fillCell(TuijianCollectionViewCell* cell, qsizetype index, const QString& placeholder) const override
     {
+        if (!contains(index))
+            return;
         const Record record = item(index);
         fillPosterCell(cell, HomeRecords::title(record), HomeRecords::posterUrl(record), placeholder);
     }

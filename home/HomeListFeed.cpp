@@ -63,6 +63,24 @@ bool HomeListFeed::owns(const RefreshView* view) const
     return view && (view == m_header || view == m_footer);
 }
 
+HomeListFeed* HomeListFeed::shownIn(std::initializer_list<HomeListFeed*> feeds, const CollectionView* collectionView)
+{
+    for (HomeListFeed* feed : feeds)
+        if (collectionView && feed && feed->collectionView() == collectionView)
+            return feed;
+    return nullptr;
+}
+
+void HomeListFeed::refreshViewBeganRefreshing(std::initializer_list<HomeListFeed*> feeds, RefreshView* view)
+{
+    for (HomeListFeed* feed : feeds) {
+        if (feed && feed->owns(view)) {
+            feed->refreshViewBeganRefreshing(view);
+            return;
+        }
+    }
+}
+
 QString HomeListFeed::currentKind() const
 {
     return m_maker(1, m_rules.firstPageSize).kind;
@@ -163,6 +181,13 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     }
     const auto list = Json::array(reply, query.replyKey);
     if (!list || list->isEmpty()) {
+        if (query.kind != m_shownKind) {
+            // Another kind's records would stand under this kind's name: the list shows empty.
+            clearRecords();
+            m_total = 0;
+            m_shownKind = query.kind;
+            reload();
+        }
         showNoData(true);
         if (!m_rules.emptyFirstPageLog.isEmpty())
             yLog() << m_rules.emptyFirstPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));

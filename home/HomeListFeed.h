@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class CollectionView;
 class ImageView;
@@ -77,6 +78,11 @@ public:
     // The header or footer entered its loading state: its action follows 2 seconds later.
     void refreshViewBeganRefreshing(RefreshView* view);
 
+    // Of a screen's lists: the one shown in collectionView (null when none), and the one whose
+    // header or footer view is, which then takes its loading state.
+    static HomeListFeed* shownIn(std::initializer_list<HomeListFeed*> feeds, const CollectionView* collectionView);
+    static void refreshViewBeganRefreshing(std::initializer_list<HomeListFeed*> feeds, RefreshView* view);
+
     // The requests, at once.
     void loadFirstPage();
     void loadNextPage();
@@ -84,6 +90,9 @@ public:
     void loadCache();
 
     virtual qsizetype count() const = 0;
+    bool contains(qsizetype index) const { return index >= 0 && index < count(); }
+    // Shows the record at index in a poster cell; nothing out of range.
+    virtual void fillCell(TuijianCollectionViewCell* cell, qsizetype index, const QString& placeholder) const = 0;
     // The total the service reported with the latest first page; 0 before one.
     qint64 total() const { return m_total; }
     // The page the next next-page request asks for.

@@ -4,6 +4,8 @@
 #include "AppConfig.h"
 #include "RequestEnvelope.h"
 
+#include <QHash>
+
 namespace {
 
 using Query = HomeListFeed::Query;
@@ -68,4 +70,15 @@ HomeListFeed::QueryMaker HomeQueries::recommendations(std::function<QString()> k
             query.replyKey = QStringLiteral("videoDatas");
         return query;
     };
+}
+
+QString HomeQueries::movieColumnId(const QString& genre, const QString& otherColumn)
+{
+    static const QHash<QString, QString> columns = {
+        {QStringLiteral("movie1"), QStringLiteral("20160308145620")},
+        {QStringLiteral("movie2"), QStringLiteral("20160308150922")},
+        {QStringLiteral("movie3"), QStringLiteral("20160308145801")},
+        {QStringLiteral("movie4"), QStringLiteral("20160308150957")},
+    };
+    return columns.value(genre, otherColumn);
 }

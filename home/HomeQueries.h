@@ -21,4 +21,7 @@ public:
     // The recommendations of the kind chosen now: "everyoneWatching" and "meWatching" (listed
     // under "videoDatas") ask by user id, "likeWatch" by phone number.
     static HomeListFeed::QueryMaker recommendations(std::function<QString()> kind, UserValue userValue);
+
+    // The column id of a movie genre, "movie1" to "movie4"; otherColumn for any other genre.
+    static QString movieColumnId(const QString& genre, const QString& otherColumn);
 };

@@ -1,11 +1,13 @@
 #include "HomeRouter.h"
 
+#include "HomeList.h"
 #include "HomeRecords.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
 #include "PlayerViewController.h"
 #include "TVSecondClassVC.h"
 #include "YROiPhoneSportSecondVC.h"
+#include "YROBannerView.h"
 #include "YROiPhoneTVSecondVC.h"
 
 #include <QUrl>
@@ -83,6 +85,18 @@ bool HomeRouter::openVRPlayer(ViewController* from, const QString& address)
     return true;
 }
 
+YROBannerView* HomeRouter::recommendationBanner(ViewController* screen,
+                                                const HomeList<TuijianListModel>* recommendations,
+                                                const QRectF& frame, const QString& movieTitle)
+{
+    auto* banner = new YROBannerView({}, frame, 2, [screen, recommendations, movieTitle](qint64 index) {
+        // An index past the list is an empty record, which opens nothing.
+        openMovie(screen, recommendations->item(index).TuijianCId, movieTitle);
+    }, screen);
+    banner->hide();
+    return banner;
+}
+
 QStringList HomeRouter::streamAddresses(const MovieListModel& record)
 {
     QStringList addresses;
@@ -100,4 +114,21 @@ bool HomeRouter::isWebAddress(const QString& text)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();
+}
+
+std::optional<QString> HomeRouter::webPageAddress(const std::optional<QString>& link)
+{
+    if (!link)
+        return std::nullopt;
+    const QString& text = *link;
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    const QString address = text.mid(begin, end - begin);
+    if (!isWebAddress(address))
+        return std::nullopt;
+    return address;
 }

@@ -8,7 +8,11 @@
 
 #include <optional>
 
+class QRectF;
 class ViewController;
+class YROBannerView;
+template <class Record>
+class HomeList;
 
 // Where the home screens' posters and tiles lead: the detail pages by content id, the live
 // channel screen by category, the VR player by stream address. Every screen is created new,
@@ -32,8 +36,16 @@ public:
     // The 360-degree player for a stream address, animated.
     static bool openVRPlayer(ViewController* from, const QString& address);
 
+    // The recommend page's banner over frame, made hidden and without pictures: a tap opens the
+    // movie page (movieTitle) of the recommendation at the index on show.
+    static YROBannerView* recommendationBanner(ViewController* screen, const HomeList<TuijianListModel>* recommendations,
+                                               const QRectF& frame, const QString& movieTitle);
+
     // A movie's stream addresses, best first, the absent and empty ones left out.
     static QStringList streamAddresses(const MovieListModel& record);
     // Whether text is an http or https address with a host.
     static bool isWebAddress(const QString& text);
+    // A web page's address as a reply links it: without the spaces and tabs at its ends; none
+    // unless it is then an http or https address with a host.
+    static std::optional<QString> webPageAddress(const std::optional<QString>& link);
 };

@@ -31,7 +31,6 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "ViewTag.h"
-#include "YROBannerView.h"
 
 #include <QUrl>
 
@@ -721,12 +720,8 @@ void YROiPadRootVC::initTuijianUI(View* page)
     yLog() << QStringLiteral("---:%1").arg(L, 0, 'f', 6);
     makeLeftColumn(page, padRecommendTagBase, HomeButtons::recommendationRows(), &YROiPadRootVC::commendLeftAction);
     // Made as on the phone: no pictures, never shown.
-    m_bannerView = new YROBannerView({}, QRectF(L, 0, 0, pageHeight()), 2, [this](qint64 index) {
-        const QList<TuijianListModel>& list = recommendDataArr();
-        if (index >= 0 && index < list.size())
-            HomeRouter::openMovie(this, list[index].TuijianCId, QStringLiteral("院线"));
-    }, this);
-    m_bannerView->hide();
+    m_bannerView = HomeRouter::recommendationBanner(this, m_lists->recommendations.get(), QRectF(L, 0, 0, pageHeight()),
+                                                    QStringLiteral("院线"));
     m_tuijianCollectionView = makePosterGrid(page, QStringLiteral("TuijianiPadCell"));
     m_tuijianHaveNotDataImg = makeNoDataImage(page, m_tuijianCollectionView->frame().center());
     m_lists->recommendations->attach(m_tuijianCollectionView, nullptr, nullptr, m_tuijianHaveNotDataImg);
@@ -831,13 +826,8 @@ void YROiPadRootVC::tuijianLikeWatchDataNetworkRequest()
 
 QString YROiPadRootVC::movieColumnId(const QString& movieType)
 {
-    if (movieType == QLatin1String("movie1"))
-        return QStringLiteral("20160308145620");
-    if (movieType == QLatin1String("movie2"))
-        return QStringLiteral("20160308150922");
-    if (movieType == QLatin1String("movie3"))
-        return QStringLiteral("20160308145801");
-    return QStringLiteral("20160308150957");
+    // The cinema's three genres have columns of their own; anything else asks for a fourth.
+    return HomeQueries::movieColumnId(movieType, QStringLiteral("20160308150957"));
 }
 
 const QList<TuijianListModel>& YROiPadRootVC::recommendDataArr() const { return m_lists->recommendations->items(); }
@@ -858,22 +848,14 @@ void YROiPadRootVC::loadZongyiMoreShops() { m_lists->variety->loadNextPage(); }
 
 void YROiPadRootVC::refreshViewBeginRefreshing(RefreshView* refreshView)
 {
-    for (HomeListFeed* feed : {seriesFeed(), movieFeed(), varietyFeed()}) {
-        if (feed->owns(refreshView)) {
-            feed->refreshViewBeganRefreshing(refreshView);
-            return;
-        }
-    }
+    HomeListFeed::refreshViewBeganRefreshing({seriesFeed(), movieFeed(), varietyFeed()}, refreshView);
 }
 
 // --- collection views ---
 
 HomeListFeed* YROiPadRootVC::feedOf(CollectionView* collectionView) const
 {
-    for (HomeListFeed* feed : {recommendFeed(), seriesFeed(), movieFeed(), varietyFeed()})
-        if (collectionView && feed->collectionView() == collectionView)
-            return feed;
-    return nullptr;
+    return HomeListFeed::shownIn({recommendFeed(), seriesFeed(), movieFeed(), varietyFeed()}, collectionView);
 }
 
 int YROiPadRootVC::numberOfItemsInSection(CollectionView* collectionView, int)
@@ -885,40 +867,23 @@ int YROiPadRootVC::numberOfItemsInSection(CollectionView* collectionView, int)
 CollectionViewCell* YROiPadRootVC::cellForItemAtIndexPath(CollectionView* collectionView, const IndexPath& path)
 {
     auto* cell = collectionView->dequeueReusableCell<TuijianCollectionViewCell>(collectionView->objectName(), path);
-    if (!cell)
-        return nullptr;
-    const QString placeholder = QStringLiteral("default_movie");
-    const auto fill = [&](const auto& list) {
-        if (list.contains(path.item))
-            list.fillCell(cell, path.item, placeholder);
-    };
-    if (collectionView == m_tuijianCollectionView)
-        fill(*m_lists->recommendations);
-    else if (collectionView == m_zhuijuCollectionView)
-        fill(*m_lists->series);
-    else if (collectionView == m_yuanxianCollectionView)
-        fill(*m_lists->movies);
-    else if (collectionView == m_zongyiCollectionView)
-        fill(*m_lists->variety);
+    if (const HomeListFeed* feed = feedOf(collectionView); cell && feed)
+        feed->fillCell(cell, path.item, QStringLiteral("default_movie"));
     return cell;
 }
 
 void YROiPadRootVC::didSelectItemAtIndexPath(CollectionView* collectionView, const IndexPath& path)
 {
+    // Out of range, a record is empty and opens nothing.
     const int index = path.item;
-    if (collectionView == m_tuijianCollectionView) {
-        if (m_lists->recommendations->contains(index))
-            HomeRouter::openRecommendation(this, m_lists->recommendations->item(index), QStringLiteral("院线"));
-    } else if (collectionView == m_zhuijuCollectionView) {
-        if (m_lists->series->contains(index))
-            HomeRouter::openSeries(this, m_lists->series->item(index).TVcid, QStringLiteral("追剧"));
-    } else if (collectionView == m_yuanxianCollectionView) {
-        if (m_lists->movies->contains(index))
-            HomeRouter::openMovie(this, m_lists->movies->item(index).movieId, QStringLiteral("院线"));
-    } else if (collectionView == m_zongyiCollectionView) {
-        if (m_lists->variety->contains(index))
-            HomeRouter::openSeries(this, m_lists->variety->item(index).TVcid, QStringLiteral("综艺"));
-    }
+    if (collectionView == m_tuijianCollectionView)
+        HomeRouter::openRecommendation(this, m_lists->recommendations->item(index), QStringLiteral("院线"));
+    else if (collectionView == m_zhuijuCollectionView)
+        HomeRouter::openSeries(this, m_lists->series->item(index).TVcid, QStringLiteral("追剧"));
+    else if (collectionView == m_yuanxianCollectionView)
+        HomeRouter::openMovie(this, m_lists->movies->item(index).movieId, QStringLiteral("院线"));
+    else if (collectionView == m_zongyiCollectionView)
+        HomeRouter::openSeries(this, m_lists->variety->item(index).TVcid, QStringLiteral("综艺"));
 }
 
 std::optional<double> YROiPadRootVC::minimumInteritemSpacingForCollectionView(CollectionView*)

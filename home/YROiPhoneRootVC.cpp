@@ -29,7 +29,6 @@
 #include "UserDefaults.h"
 #include "VRFlowLayout.h"
 #include "View.h"
-#include "YROBannerView.h"
 #include "ViewTag.h"
 
 #include <QUrl>
@@ -71,18 +70,6 @@ std::optional<QString> replyText(const QJsonObject& reply, const char* key)
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
     return value.toString();
-}
-
-// The text without the spaces and tabs at its ends.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 ImageView* imageView(const QRectF& frame, const QString& image, QWidget* parent)
@@ -457,12 +444,8 @@ void YROiPhoneRootVC::livePhoneAction(Button* tile)
     if (index >= 0 && index < 4) {
         HomeRouter::openLiveChannels(this, QString::fromUtf8(liveTiles[index].title));
     } else if (index == 4) {
-        const auto link = replyText(m_liveLastdDic, "eventNoticeLinkUrl");
-        if (!link)
-            return;
-        const QString address = trimSpacesAndTabs(*link);
-        if (HomeRouter::isWebAddress(address))
-            HomePages::openEventNotice(this, address);
+        if (const auto address = HomeRouter::webPageAddress(replyText(m_liveLastdDic, "eventNoticeLinkUrl")))
+            HomePages::openEventNotice(this, *address);
     } else if (index == 5) {
         HomeRouter::openMovie(this, replyText(m_liveLastdDic, "contentId"), QStringLiteral("今日看啥"));
     }
@@ -562,12 +545,9 @@ void YROiPhoneRootVC::initTuijianUI(View* page)
     makeLeftColumn(page, false, recommendTagBase, HomeButtons::recommendationRows(), V,
                    &YROiPhoneRootVC::commendLeftAction);
     const double LW = leftColumnWidth();
-    // Made without pictures and never shown: the page looks the same without it.
-    m_bannerView = new YROBannerView({}, QRectF(LW, 0, 0, m_viewHeight), 2, [this](qint64 index) {
-        if (m_lists->recommendations->contains(index))
-            HomeRouter::openMovie(this, m_lists->recommendations->item(index).TuijianCId, QStringLiteral("大片"));
-    }, this);
-    m_bannerView->hide();
+    // Never shown: the page looks the same without it.
+    m_bannerView = HomeRouter::recommendationBanner(this, m_lists->recommendations.get(),
+                                                    QRectF(LW, 0, 0, m_viewHeight), QStringLiteral("大片"));
     m_tuijianCollectionView = makeGrid(page, QRectF(LW, 0, newSCREENW - LW, m_viewHeight), new MovieTypeTwoFlowLayout,
                                        QStringLiteral("TuijianCell"), m_lists->recommendations.get(), &m_tuijianHaveNotDataImg);
 }
@@ -643,15 +623,7 @@ void YROiPhoneRootVC::initDataSource()
 
 QString YROiPhoneRootVC::movieColumnId(const QString& movieType)
 {
-    if (movieType == QLatin1String("movie1"))
-        return QStringLiteral("20160308145620");
-    if (movieType == QLatin1String("movie2"))
-        return QStringLiteral("20160308150922");
-    if (movieType == QLatin1String("movie3"))
-        return QStringLiteral("20160308145801");
-    if (movieType == QLatin1String("movie4"))
-        return QStringLiteral("20160308150957");
-    return QStringLiteral("20160514172838");
+    return HomeQueries::movieColumnId(movieType, QStringLiteral("20160514172838"));
 }
 
 const QList<TuijianListModel>& YROiPhoneRootVC::recommendDataArr() const { return m_lists->recommendations->items(); }
@@ -689,22 +661,15 @@ void YROiPhoneRootVC::loadTuijianNewShops() { m_lists->recommendations->loadFirs
 
 void YROiPhoneRootVC::refreshViewBeginRefreshing(RefreshView* refreshView)
 {
-    for (HomeListFeed* feed : {seriesFeed(), movieFeed(), varietyFeed(), recommendFeed(), vrFeed()}) {
-        if (feed->owns(refreshView)) {
-            feed->refreshViewBeganRefreshing(refreshView);
-            return;
-        }
-    }
+    HomeListFeed::refreshViewBeganRefreshing({seriesFeed(), movieFeed(), varietyFeed(), recommendFeed(), vrFeed()},
+                                             refreshView);
 }
 
 // --- collection views ---
 
 HomeListFeed* YROiPhoneRootVC::feedOf(CollectionView* collectionView) const
 {
-    for (HomeListFeed* feed : {seriesFeed(), movieFeed(), varietyFeed(), vrFeed(), recommendFeed()})
-        if (collectionView && feed->collectionView() == collectionView)
-            return feed;
-    return nullptr;
+    return HomeListFeed::shownIn({seriesFeed(), movieFeed(), varietyFeed(), vrFeed(), recommendFeed()}, collectionView);
 }
 
 int YROiPhoneRootVC::numberOfItemsInSection(CollectionView* collectionView, int)
@@ -715,27 +680,15 @@ int YROiPhoneRootVC::numberOfItemsInSection(CollectionView* collectionView, int)
 
 CollectionViewCell* YROiPhoneRootVC::cellForItemAtIndexPath(CollectionView* collectionView, const IndexPath& path)
 {
-    const QString identifier = collectionView->objectName();
-    auto* cell = collectionView->dequeueReusableCell<TuijianCollectionViewCell>(identifier, path);
-    if (!cell)
-        return nullptr;
+    auto* cell = collectionView->dequeueReusableCell<TuijianCollectionViewCell>(collectionView->objectName(), path);
+    const HomeListFeed* feed = feedOf(collectionView);
+    if (!cell || !feed)
+        return cell;
     const int index = path.item;
-    const auto fill = [cell](const auto& list, qsizetype index, const QString& placeholder) {
-        if (list.contains(index))
-            list.fillCell(cell, index, placeholder);
-    };
-    const QString poster = QStringLiteral("default_movie");
-    if (collectionView == m_tuijianCollectionView)
-        fill(*m_lists->recommendations, index, poster);
-    else if (collectionView == m_zhuijuCollectionView)
-        fill(*m_lists->series, index, poster);
-    else if (collectionView == m_zongyiCollectionView)
-        fill(*m_lists->variety, index, poster);
-    else if (collectionView == m_yuanxianCollectionView)
-        fill(*m_lists->movies, index, poster);
-    else if (collectionView == m_vrCollectionView)
-        fill(*m_lists->vr, index,
-             index % 6 < 2 ? QStringLiteral("default_Big_VR1.jpg") : QStringLiteral("default_Big_VR3.jpg"));
+    QString placeholder = QStringLiteral("default_movie");
+    if (collectionView == m_vrCollectionView)
+        placeholder = index % 6 < 2 ? QStringLiteral("default_Big_VR1.jpg") : QStringLiteral("default_Big_VR3.jpg");
+    feed->fillCell(cell, index, placeholder);
     return cell;
 }
 
@@ -745,21 +698,17 @@ void YROiPhoneRootVC::didSelectItemAtIndexPath(CollectionView* collectionView, c
         displayMessageWithText(networkMessage);
         return;
     }
+    // Out of range, a record is empty and opens nothing.
     const int index = path.item;
     if (collectionView == m_tuijianCollectionView) {
-        if (m_lists->recommendations->contains(index))
-            HomeRouter::openRecommendation(this, m_lists->recommendations->item(index), QStringLiteral("大片"));
+        HomeRouter::openRecommendation(this, m_lists->recommendations->item(index), QStringLiteral("大片"));
     } else if (collectionView == m_zhuijuCollectionView) {
-        if (m_lists->series->contains(index))
-            HomeRouter::openSeries(this, m_lists->series->item(index).TVcid, QStringLiteral("追剧"));
+        HomeRouter::openSeries(this, m_lists->series->item(index).TVcid, QStringLiteral("追剧"));
     } else if (collectionView == m_zongyiCollectionView) {
-        if (m_lists->variety->contains(index))
-            HomeRouter::openSeries(this, m_lists->variety->item(index).TVcid, QStringLiteral("综艺"));
+        HomeRouter::openSeries(this, m_lists->variety->item(index).TVcid, QStringLiteral("综艺"));
     } else if (collectionView == m_yuanxianCollectionView) {
-        if (m_lists->movies->contains(index)) {
-            const MovieListModel record = m_lists->movies->item(index);
-            HomeRouter::openMovie(this, record.movieId, QStringLiteral("大片"), HomeRouter::streamAddresses(record));
-        }
+        const MovieListModel record = m_lists->movies->item(index);
+        HomeRouter::openMovie(this, record.movieId, QStringLiteral("大片"), HomeRouter::streamAddresses(record));
     } else if (collectionView == m_vrCollectionView) {
         if (!m_lists->vr->contains(index))
             return;

@@ -1,12 +1,15 @@
 #include "HomeFixture.h"
 
 #include "AccountKeys.h"
+#include "AccountScreens.h"
+#include "Button.h"
 #include "CollectionView.h"
 #include "FormCode.h"
 #include "MovieListModel.h"
 #include "NetWorkRequest.h"
 #include "TVListModel.h"
 #include "TestWait.h"
+#include "TestWidgets.h"
 #include "TuijianListModel.h"
 #include "UserDefaults.h"
 #include "Window.h"
@@ -173,4 +176,20 @@ CollectionViewCell* HomeFixture::cellAt(CollectionView* view, int index)
     view->scrollToItem(IndexPath(index, 0), CollectionView::ScrollPosition::Top, false);
     view->layoutIfNeeded();
     return view->cellForItemAtIndexPath(IndexPath(index, 0));
+}
+
+void HomeFixture::expectUserButtonOpensThePersonalCentre(ViewController* home)
+{
+    AccountScreens::personalCentreMaker() = [] {
+        auto* screen = new ViewController;
+        screen->setObjectName("personal centre");
+        return screen;
+    };
+    tap(findByName<Button>(home, "userButton"));
+    ViewController* presented = home->presentedViewController();
+    AccountScreens::personalCentreMaker() = nullptr;
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->objectName(), "personal centre");
+    EXPECT_NE(presented->y(), 0) << "slides in";
+    advance(300);
 }

@@ -13,6 +13,7 @@
 class Button;
 class CollectionView;
 class CollectionViewCell;
+class ViewController;
 class YROiPadRootVC;
 class YROiPhoneRootVC;
 
@@ -56,6 +57,9 @@ protected:
     static QStringList titles(const QList<class TVListModel>& list);
     static QStringList titles(const QList<class MovieListModel>& list);
     static QStringList titles(const QList<class TuijianListModel>& list);
+
+    // Taps the user button of a home screen: the personal centre (a stand-in) slides in over it.
+    void expectUserButtonOpensThePersonalCentre(ViewController* home);
 
     // The cell of item index, scrolled into view.
     static CollectionViewCell* cellAt(CollectionView* view, int index);

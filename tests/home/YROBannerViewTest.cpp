@@ -8,7 +8,6 @@
 #include "YROBannerView.h"
 #include "YarroTest.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -16,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray png(const QColor& color)
-{
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QRgb colourOf(ImageView* view)
 {
@@ -43,7 +31,7 @@ protected:
     {
         YarroTest::SetUp();
         for (int i = 0; i < 3; ++i)
-            peer.on(QString("/banner/%1.png").arg(i), Reply::text(png(colours[i]), "image/png"));
+            peer.on(QString("/banner/%1.png").arg(i), Reply::text(pngOfColour(colours[i]), "image/png"));
         peer.on("/banner/broken.png", Reply::html("<p>not here</p>"));
     }
     void TearDown() override

@@ -7,18 +7,24 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "MovieSecondClassVC.h"
+#include "PageControl.h"
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
 #include "ScrollView.h"
 #include "TVSecondClassVC.h"
+#include "TehuiWebViewVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "Toast.h"
 #include "UserDefaults.h"
 #include "View.h"
+#include "YROBannerView.h"
 #include "YROiPadRootVC.h"
+#include "YROiPhoneSearchVC.h"
 #include "YROiPhoneSportSecondVC.h"
 #include "YROiPhoneTVSecondVC.h"
+
+#include <QImage>
 
 namespace {
 
@@ -28,7 +34,7 @@ protected:
     void SetUp() override
     {
         HomeFixture::SetUp();
-        setSetting("ScreenSize", "1280x720");
+        setSetting("ScreenSize", "1280x800"); // a tablet's landscape screen
     }
     YROiPadRootVC* pad() const { return m_pad; }
     YROiPadRootVC* open()
@@ -51,6 +57,11 @@ protected:
             if (findByTag<Button>(pad()->hotBtnScrollV(), 4000 + i)->isSelected())
                 categories.append(i + 1);
         return categories;
+    }
+    void pullHeader(HomeListFeed* feed)
+    {
+        feed->header()->beginRefreshing();
+        advance(2000);
     }
     void pullFooter(HomeListFeed* feed)
     {
@@ -144,8 +155,8 @@ TEST_F(YROiPadRootVCTest, TabsAndTheirGlow)
         {"480x320", 480, 2},
         {"480x320", 5 * 480, 6},
         {"480x320", 0.99 * 480, 1},
-        {"1280x720", 2 * 1280 - 1, 2},
-        {"1280x720", 4 * 1280, 5},
+        {"1280x800", 2 * 1280 - 1, 2},
+        {"1280x800", 4 * 1280, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.x));
@@ -276,6 +287,47 @@ TEST_F(YROiPadRootVCTest, TheSeriesPageThroughItsTotal)
     EXPECT_EQ(peer.requestsTo(apiPath("/series")).size(), 3);
 }
 
+TEST_F(YROiPadRootVCTest, APullOfTheHeaderLoadsTheListAnewAndDropsTheOlderNextPage)
+{
+    int firstPages = 0;
+    peer.on(apiPath("/series"), [&firstPages](const RecordedRequest& request) {
+        if (paramsOf(request).value("pageIndex") == "1")
+            return Reply::json(listReply(tvRecords(18, ++firstPages == 1 ? "old" : "new"), 100));
+        return Reply::json(listReply(tvRecords(9, "next"), 100, 9));
+    });
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+    tap(pad()->tabButton(5));
+    pad()->zhuijuCollectionView()->setContentOffset(QPointF(0, 100));
+
+    // A next page of the old list is still on its way when the list is pulled anew; the new
+    // first page comes back first.
+    peer.hold(apiPath("/series"));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(apiPath("/series")) == 1; }));
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(apiPath("/series")) == 2; }));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "1");
+    EXPECT_FALSE(feed->header()->isRefreshing()) << "the header is idle once the request has gone";
+    peer.releaseHeld(apiPath("/series"), 1);
+    ASSERT_TRUE(waitUntil([&] { return titles(pad()->tvDataArr()).first() == "new0"; }));
+    EXPECT_EQ(feed->count(), 18);
+    peer.releaseHeld(apiPath("/series"), 0);
+    settle();
+    EXPECT_EQ(feed->count(), 18) << "the old list's next page is not appended to the new one";
+    EXPECT_EQ(feed->pageIndex(), 3);
+    EXPECT_EQ(pad()->zhuijuCollectionView()->numberOfItemsInSection(0), 18);
+
+    // The new list pages on from its own page 3.
+    peer.stopHolding(apiPath("/series"));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "3");
+    EXPECT_EQ(titles(pad()->tvDataArr()).mid(17, 2), QStringList({"new17", "next0"}));
+}
+
 TEST_F(YROiPadRootVCTest, NextPagesTakenOrNot)
 {
     struct Case
@@ -327,6 +379,14 @@ TEST_F(YROiPadRootVCTest, ChoosingAGenreAsksForItFromItsFirstPage)
     EXPECT_EQ(paramsTo(apiPath("/movie")).size(), 2);
     EXPECT_EQ(paramsTo(apiPath("/movie")).last().value("twoColumnid"), "20160308150922");
     EXPECT_EQ(pad()->movieFeed()->pageIndex(), 3);
+
+    // A genre without films shows none of the last genre's under its name.
+    peer.on(apiPath("/movie"), Reply::json(listReply(QJsonArray{}, 0)));
+    tap(findByTag<Button>(pad(), 3002));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return pad()->movieDataArr().isEmpty(); }));
+    EXPECT_TRUE(pad()->yuanxianHaveNotDataImg()->isVisibleTo(pad()));
+    EXPECT_EQ(pad()->yuanxianCollectionView()->numberOfItemsInSection(0), 0);
     EXPECT_EQ(YROiPadRootVC::movieColumnId("movie3"), "20160308145801");
     EXPECT_EQ(YROiPadRootVC::movieColumnId("other"), "20160308150957");
 }
@@ -431,6 +491,92 @@ TEST_F(YROiPadRootVCTest, PostersOpenTheirPages)
         }
         dismissPresented();
     }
+}
+
+TEST_F(YROiPadRootVCTest, TheBannerTurnsOnTheProgramClockAndOpensTheRecommendationOnShow)
+{
+    const QColor colours[3] = {Qt::red, Qt::green, Qt::blue};
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        peer.on(QString("/banner/%1.png").arg(i), Reply::text(pngOfColour(colours[i]), "image/png"));
+        pictures.append(peer.url(QString("/banner/%1.png").arg(i)));
+    }
+    peer.on(apiPath("/everyoneWatching"), Reply::json(QJsonObject{{"datas", tuijianRecords(3, "r", "01")}}));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().size() == 7; }));
+
+    // The recommend page makes it without pictures, over no width, and never shows it.
+    YROBannerView* banner = pad()->bannerView();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->frame(), QRectF(pad()->leftColumnWidth(), 0, 0, pad()->pageHeight()));
+    EXPECT_FALSE(banner->isVisibleTo(pad()));
+    advance(5000);
+    EXPECT_EQ(banner->scrollView(), nullptr);
+    EXPECT_FALSE(banner->isTimerRunning());
+
+    // Given pictures, it turns every 2 seconds of the program's clock.
+    banner->loadViewWithData(pictures);
+    ASSERT_TRUE(waitUntil([&] { return banner->scrollView() != nullptr; }));
+    EXPECT_EQ(banner->pageControl()->numberOfPages(), 3);
+    EXPECT_EQ(banner->centerImageView()->image().toImage().pixelColor(0, 0), colours[0]);
+    advance(1999);
+    EXPECT_EQ(banner->currentImageIndex(), 0);
+    advance(1);
+    EXPECT_EQ(banner->currentImageIndex(), 1);
+    advance(2500);
+    EXPECT_EQ(banner->currentImageIndex(), 2);
+    EXPECT_EQ(banner->pageControl()->currentPage(), 2);
+    EXPECT_EQ(banner->centerImageView()->image().toImage().pixelColor(0, 0), colours[2]);
+
+    // A tap opens the movie page of the recommendation at the index on show.
+    banner->handlTapEvent();
+    auto* movie = qobject_cast<MovieSecondClassVC*>(pad()->presentedViewController());
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->contentId(), "r2");
+    EXPECT_EQ(movie->backTpye(), "院线");
+    EXPECT_EQ(movie->y(), 0) << "without animation";
+    dismissPresented();
+
+    // Round the loop; once the list is empty, the index on show opens nothing.
+    advance(2000);
+    EXPECT_EQ(banner->currentImageIndex(), 0);
+    peer.on(apiPath("/everyoneWatching"), Reply::json(QJsonObject{}));
+    pad()->tuijianDataNetworkRequestWithUrlStr("everyoneWatching");
+    ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().isEmpty(); }));
+    banner->handlTapEvent();
+    EXPECT_EQ(pad()->presentedViewController(), nullptr);
+}
+
+TEST_F(YROiPadRootVCTest, TheUserButtonOpensThePersonalCentre)
+{
+    expectUserButtonOpensThePersonalCentre(open());
+}
+
+TEST_F(YROiPadRootVCTest, SpecialOfferCardsOpenTheirPortalPagesAndThePillTheSearch)
+{
+    setSetting("PortalBaseUrl", peer.url("/portal"));
+    peer.on("/portal/ProductTopic.action", Reply::html("<html><body>offers</body></html>"));
+    open();
+    tap(pad()->tabButton(6));
+    const struct
+    {
+        int tag;
+        QString address;
+    } cases[] = {{5000, peer.url("/portal/ProductTopic.action")},
+                 {5001, peer.url("/portal/ProductTopic.action?tabId=video")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tap(findByTag<Button>(pad()->page(6), c.tag));
+        auto* offers = qobject_cast<TehuiWebViewVC*>(pad()->presentedViewController());
+        ASSERT_TRUE(offers);
+        EXPECT_EQ(offers->urlString(), c.address);
+        EXPECT_EQ(offers->y(), 0) << "without animation";
+        dismissPresented();
+    }
+    tap(findByName<Button>(pad(), "searchBox"));
+    ASSERT_TRUE(qobject_cast<YROiPhoneSearchVC*>(pad()->presentedViewController()));
+    EXPECT_NE(pad()->presentedViewController()->y(), 0) << "slides in";
+    advance(300);
 }
 
 // --- hot clips ---

@@ -1,8 +1,8 @@
-#include "AccountScreens.h"
 #include "AlertView.h"
 #include "Button.h"
 #include "CollectionView.h"
 #include "HomeFixture.h"
+#include "HTMLWebVC.h"
 #include "HomeListFeed.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
@@ -13,15 +13,17 @@
 #include "Resources.h"
 #include "ScrollView.h"
 #include "TVSecondClassVC.h"
+#include "TehuiWebViewVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "Toast.h"
 #include "TuijianCollectionViewCell.h"
 #include "View.h"
+#include "YROBannerView.h"
 #include "YROiPhoneRootVC.h"
+#include "YROiPhoneSearchVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace {
@@ -68,17 +70,6 @@ protected:
         settle();
     }
     QList<Toast*> toasts() const { return home()->findChildren<Toast*>(); }
-
-    static QByteArray png(const QColor& color)
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
 };
 
 QColor colourOf(const QPixmap& pixmap)
@@ -274,7 +265,7 @@ TEST_F(YROiPhoneRootVCTest, LiveTilesOpenTheChannelScreensAndTheTodayTileItsMovi
 TEST_F(YROiPhoneRootVCTest, TodaysNoticesReplaceTheTilePicturesAndGiveTheTodayTileItsMovie)
 {
     for (int i = 0; i < 6; ++i)
-        peer.on(QString("/pic%1.png").arg(i), Reply::text(png(QColor::fromHsv(40 * i, 255, 255)), "image/png"));
+        peer.on(QString("/pic%1.png").arg(i), Reply::text(pngOfColour(QColor::fromHsv(40 * i, 255, 255)), "image/png"));
     peer.on(apiPath("/initIndex"),
             Reply::json(QJsonObject{{"allNavImgUrl", peer.url("/pic0.png")},
                                     {"cctvNavImgUrl", peer.url("/pic1.png")},
@@ -300,6 +291,62 @@ TEST_F(YROiPhoneRootVCTest, TodaysNoticesReplaceTheTilePicturesAndGiveTheTodayTi
     EXPECT_EQ(movie->contentId(), "m77");
     EXPECT_EQ(movie->backTpye(), "今日看啥");
     EXPECT_FALSE(presentedAnimated());
+}
+
+TEST_F(YROiPhoneRootVCTest, TheEventTileOpensItsLinkOnlyAsAWebAddress)
+{
+    peer.on("/event", Reply::html("<html><body>event</body></html>"));
+    const struct
+    {
+        QString link;
+        QString opened; // empty: nothing opens
+    } cases[] = {
+        {" \t" + peer.url("/event") + "\t ", peer.url("/event")},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        peer.on(apiPath("/initIndex"), Reply::json(QJsonObject{{"eventNoticeLinkUrl", c.link}}));
+        peer.clearRequests();
+        openHome();
+        ASSERT_TRUE(waitForRequests(apiPath("/initIndex")));
+        settle();
+        tap(findByTag<Button>(home()->page(1), 1004));
+        auto* page = presented<HTMLWebVC>();
+        if (c.opened.isEmpty()) {
+            EXPECT_EQ(home()->presentedViewController(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->urlString(), c.opened);
+        EXPECT_FALSE(presentedAnimated());
+        dismissPresented();
+    }
+}
+
+TEST_F(YROiPhoneRootVCTest, SpecialOfferTilesOpenTheirPortalPages)
+{
+    setSetting("PortalBaseUrl", peer.url("/portal"));
+    setSetting("RegionalPortalUrl", peer.url("/regional/index.html"));
+    peer.on("/portal/ProductTopic.action", Reply::html("<html><body>offers</body></html>"));
+    peer.on("/regional/index.html", Reply::html("<html><body>regional</body></html>"));
+    openHome();
+    showTab(7);
+    const struct
+    {
+        int tag;
+        QString address;
+    } cases[] = {{5000, peer.url("/portal/ProductTopic.action")}, {5001, peer.url("/regional/index.html")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tap(findByTag<Button>(home()->page(7), c.tag));
+        auto* offers = presented<TehuiWebViewVC>();
+        ASSERT_TRUE(offers);
+        EXPECT_EQ(offers->urlString(), c.address);
+        EXPECT_FALSE(presentedAnimated());
+        dismissPresented();
+    }
 }
 
 TEST_F(YROiPhoneRootVCTest, AnEmptyOrFailedNoticeReplyChangesNothing)
@@ -348,18 +395,16 @@ TEST_F(YROiPhoneRootVCTest, SpecialOfferTilesByWidth)
 
 TEST_F(YROiPhoneRootVCTest, TheUserButtonOpensThePersonalCentre)
 {
-    AccountScreens::personalCentreMaker() = [] {
-        auto* screen = new ViewController;
-        screen->setObjectName("personal centre");
-        return screen;
-    };
+    expectUserButtonOpensThePersonalCentre(openHome());
+}
+
+TEST_F(YROiPhoneRootVCTest, TheSearchBoxOpensTheSearchScreen)
+{
     openHome();
-    tap(findByName<Button>(home(), "userButton"));
-    ASSERT_TRUE(home()->presentedViewController());
-    EXPECT_EQ(home()->presentedViewController()->objectName(), "personal centre");
+    tap(findByName<Button>(home(), "searchBox"));
+    EXPECT_TRUE(presented<YROiPhoneSearchVC>());
     EXPECT_TRUE(presentedAnimated());
     advance(300);
-    AccountScreens::personalCentreMaker() = nullptr;
 }
 
 TEST_F(YROiPhoneRootVCTest, LeftColumnsByWidth)
@@ -441,6 +486,24 @@ TEST_F(YROiPhoneRootVCTest, RowZeroTappedFirstReloadsOnceThenLocks)
     ASSERT_TRUE(waitForRequests(apiPath("/movie")));
     settle();
     EXPECT_EQ(peer.requestsTo(apiPath("/movie")).size(), 1);
+}
+
+TEST_F(YROiPhoneRootVCTest, EachMovieGenreAsksForItsColumn)
+{
+    openHome();
+    advance(2000);
+    settle();
+    showTab(3);
+    const char* columns[5] = {"20160308145620", "20160308150922", "20160308145801", "20160308150957", "20160514172838"};
+    for (int genre : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(genre);
+        peer.clearRequests();
+        tap(findByTag<Button>(home(), 3000 + genre));
+        EXPECT_EQ(home()->movieType(), QString("movie%1").arg(genre + 1));
+        advance(2000);
+        ASSERT_TRUE(waitForRequests(apiPath("/movie")));
+        EXPECT_EQ(paramsTo(apiPath("/movie")).first().value("twoColumnid"), columns[genre]);
+    }
 }
 
 // --- routing ---
@@ -542,6 +605,19 @@ TEST_F(YROiPhoneRootVCRoutingTest, EachKindOfPosterOpensItsPage)
     }
 }
 
+TEST_F(YROiPhoneRootVCRoutingTest, TheBannerOpensTheMoviePageOfTheRecommendationOnShow)
+{
+    // Never shown and without pictures, it stays on its first index.
+    ASSERT_TRUE(home()->bannerView());
+    EXPECT_FALSE(home()->bannerView()->isVisibleTo(home()));
+    home()->bannerView()->handlTapEvent();
+    auto* movie = presented<MovieSecondClassVC>();
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->contentId(), "series0");
+    EXPECT_EQ(movie->backTpye(), "大片");
+    EXPECT_FALSE(presentedAnimated());
+}
+
 TEST_F(YROiPhoneRootVCRoutingTest, AVrPosterAsksFirstThenPlaysItsStream)
 {
     showTab(5);
@@ -622,7 +698,7 @@ TEST_F(YROiPhoneRootVCRoutingTest, CellsShowTitlesOverTheirPlaceholders)
 
 TEST_F(YROiPhoneRootVCRoutingTest, ASeriesPosterFallsBackToItsScreenshot)
 {
-    peer.on("/shot.png", Reply::text(png(Qt::red), "image/png"));
+    peer.on("/shot.png", Reply::text(pngOfColour(Qt::red), "image/png"));
     peer.on(apiPath("/series"),
             Reply::json(listReply(QJsonArray{QJsonObject{{"cid", "a"}, {"imgUrl", QJsonValue::Null},
                                                           {"screenShotUrl", peer.url("/shot.png")}},

@@ -2,9 +2,9 @@
 #include "ImageView.h"
 #include "RemoteImageLoader.h"
 #include "TestWait.h"
+#include "TestWidgets.h"
 #include "YarroTest.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -14,20 +14,9 @@
 
 namespace {
 
-QByteArray png(const QColor& color, QSize size = QSize(4, 3))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 Reply imageReply(const QColor& color, int status = 200)
 {
-    Reply reply = Reply::text(png(color), "image/png");
+    Reply reply = Reply::text(pngOfColour(color), "image/png");
     reply.status = status;
     return reply;
 }
@@ -96,7 +85,7 @@ TEST_F(RemoteImageLoaderTest, ThePlaceholderShowsAtOnceAndTheImageWhenItComes)
     EXPECT_EQ(shown.colours[0], QColor(Qt::gray));
     ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
     EXPECT_EQ(shown.colours[1], QColor(Qt::red));
-    EXPECT_EQ(QFile(RemoteImageLoader::cacheFilePath(url("/poster.png"))).size(), png(Qt::red).size());
+    EXPECT_EQ(QFile(RemoteImageLoader::cacheFilePath(url("/poster.png"))).size(), pngOfColour(Qt::red).size());
     EXPECT_TRUE(RemoteImageLoader::cacheFilePath(url("/poster.png")).startsWith(dataRoot() + "/Library/Caches/images/"));
 
     // Held in memory now: the image at once, no placeholder, no request.
@@ -246,7 +235,7 @@ TEST_F(RemoteImageLoaderTest, AFailedOrNonImageReplyKeepsThePlaceholderAndCaches
         {"/missing.png", Reply::ofStatus(404)},
         {"/error-with-image.png", imageReply(Qt::red, 500)},
         {"/dropped.png", Reply::dropped()},
-        {"/cut.png", Reply::closedEarly(png(Qt::red, QSize(64, 64)))},
+        {"/cut.png", Reply::closedEarly(pngOfColour(Qt::red, QSize(64, 64)))},
         {"/empty.png", Reply::empty()},
     };
     for (const Case& c : cases) {

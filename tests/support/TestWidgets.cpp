@@ -1,6 +1,8 @@
 #include "TestWidgets.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -32,4 +34,15 @@ bool colorNear(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QByteArray pngOfColour(const QColor& colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

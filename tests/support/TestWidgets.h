@@ -28,3 +28,5 @@ void typeText(QWidget* widget, const QString& text);
 QRect frameIn(const QWidget* widget, const QWidget* ancestor);
 // Whether two colours match within tolerance in each channel (screenshots are antialiased).
 bool colorNear(const QColor& a, const QColor& b, int tolerance = 2);
+// A PNG picture of one colour, as an image server would send it.
+QByteArray pngOfColour(const QColor& colour, QSize size = QSize(8, 4));
