@@ -3,6 +3,7 @@
 #include "HostReachability.h"
 #include "NetWorkRequest.h"
 #include "NetworkState.h"
+#include "RemoteImageLoader.h"
 #include "Screen.h"
 #include "Settings.h"
 
@@ -97,6 +98,15 @@ void checkReadSettings(QList<AppConfig::Problem>& problems)
                          QStringLiteral("MaxReplyBytes \"%1\" is not a positive number of bytes; using %2.")
                              .arg(limit)
                              .arg(NetWorkRequest::replyBodyLimit())});
+    }
+
+    const QString cache = givenValue(QStringLiteral("ImageCacheMegabytes"));
+    if (!cache.isEmpty() && (cache.toLongLong(&isNumber) <= 0 || !isNumber)) {
+        settings.remove(QStringLiteral("ImageCacheMegabytes"));
+        problems.append({QStringLiteral("ImageCacheMegabytes"),
+                         QStringLiteral("ImageCacheMegabytes \"%1\" is not a positive number of megabytes; using %2.")
+                             .arg(cache)
+                             .arg(RemoteImageLoader::defaultDiskCacheMegabytes)});
     }
 
     const QString size = givenValue(QStringLiteral("ScreenSize"));

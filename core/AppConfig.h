@@ -90,7 +90,7 @@ public:
         bool fatal = false;
     };
     // Checks the loaded settings, these and those other classes read themselves (screen size,
-    // system version, network type, reachability, reply size limit): values that cannot be read
+    // system version, network type, reachability, reply size limit, image cache size): values that cannot be read
     // and have a sound default are replaced by it in memory; settings the program cannot work
     // with are fatal.
     static QList<Problem> check();

@@ -19,7 +19,7 @@
 #include "RequestEnvelope.h"
 #include "Resources.h"
 #include "RootScreens.h"
-#include "Screen.h"
+#include "ScreenMetrics.h"
 #include "SocialShare.h"
 #include "Timer.h"
 #include "UrlOpener.h"
@@ -115,9 +115,9 @@ QString AppDelegate::apiUrl(const QString& path) const
 bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
 {
     // There is no status bar to hide on the desktop. The screen's sides, long and short:
-    const QSizeF sides = LaunchLayout::screenSides(Screen::systemVersionNumber(), Screen::bounds());
-    m_newSCREENW = sides.width();
-    m_newSCREENH = sides.height();
+    const ScreenMetrics sides = ScreenMetrics::current();
+    m_newSCREENW = sides.newSCREENW;
+    m_newSCREENH = sides.newSCREENH;
     m_isOpen = false;
     m_window = new Window;
     // The splash image over the whole window, then the logo animation above it.

@@ -1,10 +1,13 @@
 #include "Json.h"
 
+#include "LeadingInteger.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,41 +26,11 @@ Int clampDouble(double d)
     return Int(t);
 }
 
-// Leading integer of a text: blanks skipped, optional sign, digits; saturates at the type's range.
+// A 64-bit integer held to the range of Int.
 template <typename Int>
-Int leadingInteger(const QString& text)
+Int fitted(qint64 i)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    // Accumulate as a negative number so that the minimum fits.
-    constexpr Int lo = std::numeric_limits<Int>::min();
-    constexpr Int hi = std::numeric_limits<Int>::max();
-    Int acc = 0;
-    bool saturated = false;
-    for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            break;
-        const Int digit = Int(c - u'0');
-        if (!saturated) {
-            if (acc < (lo + digit) / 10)
-                saturated = true;
-            else
-                acc = acc * 10 - digit;
-        }
-    }
-    if (saturated)
-        return negative ? lo : hi;
-    if (negative)
-        return acc;
-    return acc == lo ? hi : Int(-acc);
+    return Int(std::clamp<qint64>(i, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
 }
 
 template <typename Int>
@@ -65,19 +38,13 @@ Int integerOf(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return leadingInteger<Int>(value.toString());
+        return fitted<Int>(leadingInteger(value.toString()));
     case QJsonValue::Bool:
         return value.toBool() ? 1 : 0;
     case QJsonValue::Double: {
         const QVariant v = value.toVariant();
-        if (v.typeId() == QMetaType::LongLong) {
-            const qint64 i = v.toLongLong();
-            if (i < qint64(std::numeric_limits<Int>::min()))
-                return std::numeric_limits<Int>::min();
-            if (i > qint64(std::numeric_limits<Int>::max()))
-                return std::numeric_limits<Int>::max();
-            return Int(i);
-        }
+        if (v.typeId() == QMetaType::LongLong)
+            return fitted<Int>(v.toLongLong());
         return clampDouble<Int>(value.toDouble());
     }
     default:

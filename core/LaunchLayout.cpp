@@ -5,13 +5,6 @@ QPointF LaunchLayout::turned(const QPointF& portrait, double H)
     return {portrait.y(), H - portrait.x()};
 }
 
-QSizeF LaunchLayout::screenSides(double systemVersion, const QRectF& bounds)
-{
-    if (systemVersion < 8.0)
-        return {bounds.height(), bounds.width()};
-    return {bounds.width(), bounds.height()};
-}
-
 LaunchLayout LaunchLayout::forScreen(double W, double H)
 {
     LaunchLayout layout;

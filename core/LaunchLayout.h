@@ -23,9 +23,6 @@ struct LaunchLayout
     QPointF logo2Center;
 
     static LaunchLayout forScreen(double W, double H);
-    // The screen's long side W and short side H from its bounds: before system 8.0 the bounds come
-    // in portrait (H is their width), from 8.0 on as the interface stands (W is their width).
-    static QSizeF screenSides(double systemVersion, const QRectF& bounds);
     // A point of the portrait canvas (H wide) in the landscape window.
     static QPointF turned(const QPointF& portrait, double H);
 };

@@ -1,6 +1,7 @@
 #include "NetWorkRequest.h"
 
 #include "Json.h"
+#include "Log.h"
 #include "NetworkState.h"
 #include "Settings.h"
 #include "StrictUtf8.h"
@@ -79,6 +80,18 @@ QByteArray formEncode(const QJsonObject& params)
         body += Json::string(params.value(key)).toUtf8().toPercentEncoding("/?");
     }
     return body;
+}
+
+// The warning for a request that got no usable reply: the address without its query, fragment or
+// user name (they may carry parameters or codes) and the error. Qt's error text can quote the
+// whole address; the shortened one takes its place.
+void warnNoReply(const QUrl& target, const QString& error)
+{
+    const QUrl shown = target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    QString reason = error;
+    for (const QString& full : {target.toString(), target.toString(QUrl::FullyEncoded)})
+        reason.replace(full, shown.toString());
+    yWarn() << "No reply from" << shown.toString() << "-" << reason;
 }
 
 } // namespace
@@ -215,7 +228,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
     finished->context = context;
     finished->hasContext = context != nullptr;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, timeout, cut, finished, limit, decode = std::move(decode)] {
+            [this, target, reply, timeout, cut, finished, limit, decode = std::move(decode)] {
                 timeout->stop();
                 Outcome& outcome = finished->outcome;
                 if (*cut == Cut::TimedOut) {
@@ -232,6 +245,8 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                         ? QNetworkReply::UnknownNetworkError : reply->error();
                     outcome.error = NetWorkError{code, reply->errorString()};
                 }
+                if (outcome.error)
+                    warnNoReply(target, outcome.error->message);
                 reply->deleteLater();
                 m_finished.push_back(finished);
 

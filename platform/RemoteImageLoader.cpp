@@ -1,6 +1,7 @@
 #include "RemoteImageLoader.h"
 
 #include "ImageView.h"
+#include "Settings.h"
 #include "Storage.h"
 
 #include <QBuffer>
@@ -8,9 +9,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -26,6 +31,29 @@ QImage decode(const QByteArray& data)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     return reader.read();
+}
+
+QString imageFolder()
+{
+    return Storage::cachesPath() + QStringLiteral("/images");
+}
+
+// Removes the oldest files of folder until the rest take at most limit bytes; returns what they
+// take.
+qint64 trimFolder(const QString& folder, qint64 limit)
+{
+    const QFileInfoList oldestFirst =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo& file : oldestFirst)
+        total += file.size();
+    for (const QFileInfo& file : oldestFirst) {
+        if (total <= limit)
+            break;
+        if (QFile::remove(file.filePath()))
+            total -= file.size();
+    }
+    return total;
 }
 
 int costOf(const QPixmap& pixmap)
@@ -75,7 +103,7 @@ bool RemoteImageLoader::isLoadableUrl(const QUrl& url)
 QString RemoteImageLoader::cacheFilePath(const QUrl& url)
 {
     const QByteArray hash = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
-    return Storage::cachesPath() + QStringLiteral("/images/") + QString::fromLatin1(hash);
+    return imageFolder() + u'/' + QString::fromLatin1(hash);
 }
 
 void RemoteImageLoader::setImageWithUrl(ImageView* view, const QUrl& url, const QPixmap& placeholder)
@@ -244,13 +272,36 @@ void RemoteImageLoader::networkFinished(const QString& key, quint64 id, QNetwork
     }
     const QByteArray body = reply->readAll();
     const QString path = cacheFilePath(QUrl::fromEncoded(key.toLatin1()));
-    m_workers.start([this, key, id, body, path] {
+    const qint64 limit = diskCacheLimit();
+    m_workers.start([this, key, id, body, path, limit] {
         const QImage image = decode(body);
         // Only real images are kept, so a broken body is fetched again next time.
         if (!image.isNull())
-            Storage::writeFileAtomically(path, body);
+            keepOnDisk(path, body, limit);
         QMetaObject::invokeMethod(this, [this, key, id, image] { decoded(key, id, image); }, Qt::QueuedConnection);
     });
+}
+
+qint64 RemoteImageLoader::diskCacheLimit()
+{
+    bool ok = false;
+    const qint64 megabytes = Settings::instance().value(QStringLiteral("ImageCacheMegabytes")).trimmed().toLongLong(&ok);
+    // Past this many megabytes the byte count would not fit; no disk holds that much anyway.
+    constexpr qint64 largest = std::numeric_limits<qint64>::max() >> 20;
+    return (ok && megabytes > 0 ? std::min(megabytes, largest) : defaultDiskCacheMegabytes) << 20;
+}
+
+void RemoteImageLoader::keepOnDisk(const QString& path, const QByteArray& body, qint64 limit)
+{
+    const std::lock_guard lock(m_diskMutex);
+    const QFileInfo before(path);
+    const qint64 replaced = before.exists() ? before.size() : 0;
+    if (!Storage::writeFileAtomically(path, body))
+        return;
+    if (m_diskBytes >= 0)
+        m_diskBytes += body.size() - replaced;
+    if (m_diskBytes < 0 || m_diskBytes > limit)
+        m_diskBytes = trimFolder(imageFolder(), limit);
 }
 
 void RemoteImageLoader::decoded(const QString& key, quint64 id, const QImage& image)
@@ -299,5 +350,7 @@ void RemoteImageLoader::clearMemoryCache()
 void RemoteImageLoader::clearCache()
 {
     clearMemoryCache();
-    QDir(Storage::cachesPath() + QStringLiteral("/images")).removeRecursively();
+    const std::lock_guard lock(m_diskMutex);
+    QDir(imageFolder()).removeRecursively();
+    m_diskBytes = -1;
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <mutex>
 
 class ImageView;
 class QNetworkReply;
@@ -19,7 +20,8 @@ class QNetworkReply;
 //
 // Images are fetched over http or https only (any other address leaves the placeholder), kept in
 // memory and on disk under Storage::cachesPath() + "/images" (one file per address, named by a
-// hash of it, replaced atomically), and read and decoded off the main thread. Each context (the
+// hash of it, replaced atomically), and read and decoded off the main thread. The files on disk
+// stay within diskCacheLimit(): when a new one takes them past it, the oldest go first. Each context (the
 // view) shows the result of its newest request only: a newer request, for any address, drops the
 // older one, and a destroyed context drops its request. A failed fetch or a body that is not an
 // image leaves the placeholder and caches nothing. At most maximumDownloads downloads run at
@@ -52,6 +54,11 @@ public:
     static QString cacheFilePath(const QUrl& url);
     // Whether the loader fetches this address at all.
     static bool isLoadableUrl(const QUrl& url);
+
+    // The most the images on disk may take, in bytes: the ImageCacheMegabytes setting, a whole
+    // number of megabytes (2^20 bytes), defaultDiskCacheMegabytes when it has none or is unusable.
+    static qint64 diskCacheLimit();
+    static constexpr qint64 defaultDiskCacheMegabytes = 200;
 
     // Downloads larger than this are cut off and count as failed.
     static constexpr qint64 maximumDownloadBytes = 20 * 1024 * 1024;
@@ -89,6 +96,8 @@ private:
     void deliver(const QString& key, const QPixmap& pixmap);
     void abandon(const QString& key);
     void fail(const QString& key);
+    // Writes an image file and drops the oldest ones past limit (on a worker).
+    void keepOnDisk(const QString& path, const QByteArray& body, qint64 limit);
 
     QNetworkAccessManager m_network;
     QThreadPool m_workers;
@@ -99,4 +108,6 @@ private:
     quint64 m_nextId = 1;
     int m_downloads = 0;
     QList<std::pair<QString, quint64>> m_waitingDownloads; // address and fetch id, oldest first
+    std::mutex m_diskMutex;  // one worker at a time writes or trims the folder
+    qint64 m_diskBytes = -1; // bytes of the files in the folder; -1 until counted
 };

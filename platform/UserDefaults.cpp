@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "LeadingInteger.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "Storage.h"
@@ -9,34 +10,6 @@
 #include <limits>
 
 namespace {
-
-// The whole number at the start of text after leading spaces, with an optional sign; 0 when
-// there is none. Out-of-range values stop at the nearest limit.
-qint64 leadingInteger(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    // Accumulate as a negative number so that the most negative value fits.
-    qint64 value = 0;
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const int digit = text[i].unicode() - u'0';
-        if (value < (lowest + digit) / 10) {
-            value = lowest;
-            break;
-        }
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
-}
 
 bool isInteger(const QVariant& value)
 {

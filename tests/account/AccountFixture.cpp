@@ -15,19 +15,6 @@
 
 #include <QTest>
 
-namespace {
-QStringList* capturedLog = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (capturedLog)
-        capturedLog->append(message);
-    if (previousHandler && type >= QtWarningMsg)
-        previousHandler(type, context, message);
-}
-}
-
 void AccountFixture::SetUp()
 {
     YarroTest::SetUp();
@@ -50,15 +37,13 @@ void AccountFixture::SetUp()
     share.registerService(SocialShare::Service::WeChat, {"wx1", "secret", "http://portal.example/"});
     share.registerService(SocialShare::Service::QQ, {"1234", "key", "http://portal.example/"});
     share.registerService(SocialShare::Service::Weibo, {"5678", "secret", "http://portal.example/cb"});
-    capturedLog = &logLines;
-    previousHandler = qInstallMessageHandler(captureMessage);
+    log = std::make_unique<LogCapture>();
 }
 
 void AccountFixture::TearDown()
 {
     settle();
-    qInstallMessageHandler(previousHandler);
-    capturedLog = nullptr;
+    log.reset();
     RootScreens::homeScreenMaker() = nullptr;
     RootScreens::loginScreenMaker() = nullptr;
     UrlOpener::setHandler(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePeer.h"
+#include "LogCapture.h"
 #include "YarroTest.h"
 
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -64,5 +66,5 @@ protected:
 
     FakePeer peer;
     QList<QUrl> opened;     // addresses handed to the outside opener
-    QStringList logLines;   // the debug log of this test
+    std::unique_ptr<LogCapture> log; // the log of this test
 };

@@ -106,9 +106,9 @@ TEST_F(YROiPhoneEnrollVCTest, RegisteringWithTheRightCode)
     EXPECT_TRUE(enroll.isNull());
     EXPECT_FALSE(ModalPopup::shared()->isPresenting());
     // Neither the code nor the password reached the log.
-    const QString log = logLines.join('\n');
-    EXPECT_FALSE(log.contains("6543"));
-    EXPECT_FALSE(log.contains("pa;code"));
+    const QString logged = log->text();
+    EXPECT_FALSE(logged.contains("6543"));
+    EXPECT_FALSE(logged.contains("pa;code"));
 }
 
 TEST_F(YROiPhoneEnrollVCTest, WhatKeepsARegistrationFromBeingSent)

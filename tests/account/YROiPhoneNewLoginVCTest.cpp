@@ -343,10 +343,10 @@ TEST_F(YROiPhoneNewLoginVCTest, CodesNeverReachTheLog)
     type(login->yanZhengMaTF(), "246810");
     tap(login->loginBtn());
     ASSERT_TRUE(waitForRequests("/yarroUserLoginServlet"));
-    const QString log = logLines.join('\n');
-    EXPECT_TRUE(log.contains("----登录："));
+    const QString logged = log->text();
+    EXPECT_TRUE(logged.contains("----登录："));
     for (const char* secret : {"987654", "246810", "SECRET-INV"})
-        EXPECT_FALSE(log.contains(secret)) << secret;
+        EXPECT_FALSE(logged.contains(secret)) << secret;
 }
 
 TEST_F(YROiPhoneNewLoginVCTest, TheAgreementOpensOverTheLogin)

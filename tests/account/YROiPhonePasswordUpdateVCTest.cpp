@@ -73,9 +73,9 @@ TEST_F(YROiPhonePasswordUpdateVCTest, AResetWithTheRightCode)
     advance(ModalPopup::fadeMs);
     EXPECT_FALSE(ModalPopup::shared()->isPresenting());
     EXPECT_EQ(root(), screen.data());
-    const QString log = logLines.join('\n');
-    EXPECT_FALSE(log.contains("n3w"));
-    EXPECT_FALSE(log.contains("8080"));
+    const QString logged = log->text();
+    EXPECT_FALSE(logged.contains("n3w"));
+    EXPECT_FALSE(logged.contains("8080"));
 }
 
 TEST_F(YROiPhonePasswordUpdateVCTest, WhatKeepsAResetFromBeingSent)

@@ -99,6 +99,12 @@ TEST_F(AppConfigTest, UnreadablePlatformValuesWarnAndTakeTheirDefault)
         {"SystemVersion", "7.1.2", "", "7.1.2"},
         {"ReachabilityStatus", "7", "detecting reachability", ""},
         {"ReachabilityStatus", "2", "", "2"},
+        {"MaxReplyBytes", "lots", "using 8388608", ""},
+        {"MaxReplyBytes", "-5", "using 8388608", ""},
+        {"MaxReplyBytes", "1048576", "", "1048576"},
+        {"ImageCacheMegabytes", "big", "using 200", ""},
+        {"ImageCacheMegabytes", "0", "using 200", ""},
+        {"ImageCacheMegabytes", "50", "", "50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

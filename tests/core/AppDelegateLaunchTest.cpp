@@ -81,12 +81,6 @@ TEST_F(AppDelegateLaunchTest, RootScreenAndFollowUpRequestsByAccountState)
     }
 }
 
-TEST_F(AppDelegateLaunchTest, ScreenSidesFromTheBounds)
-{
-    EXPECT_EQ(LaunchLayout::screenSides(7.1, QRectF(0, 0, 320, 480)), QSizeF(480, 320));
-    EXPECT_EQ(LaunchLayout::screenSides(8.0, QRectF(0, 0, 568, 320)), QSizeF(568, 320));
-}
-
 TEST_F(AppDelegateLaunchTest, SplashAndLogosByWidthClass)
 {
     // Centres in the landscape window: the portrait (H/2, W/2 + 5) turned is (W/2 + 5, H/2); the

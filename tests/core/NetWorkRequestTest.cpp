@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "FormCode.h"
 #include "Json.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "RequestEnvelope.h"
 #include "TestWait.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -472,6 +474,62 @@ TEST_F(NetWorkRequestTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsS
     ASSERT_TRUE(after.wait());
     flushEvents();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
+{
+    const QString dead = deadAddress();               // http://127.0.0.1:port/x
+    const QString withUser = QString(dead).replace("http://", "http://name:pw-SECRET@");
+    peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
+    Reply refused = Reply::json(QByteArray(R"({"status":1})"));
+    refused.status = 500;
+    peer.on("/refused", refused);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(Capture&)> send;
+        QString address;  // what the warning names; empty: no warning
+        const char* error;
+    } cases[] = {
+        {"nothing listens, code in the body",
+         [&](Capture& c) { client()->postNetWordByApiUrl(dead, "code=SECRET-BODY", &peer, c.callBack()); },
+         dead, "refused"},
+        {"nothing listens, codes in the query and the user name",
+         [&](Capture& c) {
+             client()->GetNetWordByApiUrl(withUser + "?code=SECRET-QUERY#SECRET-PART", QString("live"), &peer,
+                                          c.callBack());
+         },
+         dead, "refused"},
+        {"no answer in time",
+         [&](Capture& c) {
+             client()->postNetWordByApiUrl(peer.url("/stall") + "?code=SECRET-QUERY", "code=SECRET-BODY", &peer,
+                                           c.callBack());
+             ASSERT_TRUE(peer.waitForRequests(1));
+             advance(NetWorkRequest::TimeoutMs);
+         },
+         peer.url("/stall"), "timed out"},
+        {"an error status is a reply",
+         [&](Capture& c) { client()->postNetWordByApiUrl(peer.url("/refused"), "code=SECRET-BODY", &peer, c.callBack()); },
+         QString(), ""},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        LogCapture log;
+        Capture c;
+        tc.send(c);
+        ASSERT_TRUE(c.wait());
+        flushEvents();
+        const QStringList warnings = log.warnings();
+        if (tc.address.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains(tc.address + " ")) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(tc.error, Qt::CaseInsensitive)) << warnings[0].toStdString();
+        EXPECT_FALSE(log.text().contains("SECRET")) << log.text().toStdString();
+    }
 }
 
 TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)

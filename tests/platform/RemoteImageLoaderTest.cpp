@@ -5,14 +5,35 @@
 #include "TestWidgets.h"
 #include "YarroTest.h"
 
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A picture that does not compress: about 4 bytes a pixel in PNG.
+QByteArray noisePng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 Reply imageReply(const QColor& color, int status = 200)
 {
@@ -265,6 +286,68 @@ TEST_F(RemoteImageLoaderTest, ClearingTheCacheFetchesAgain)
     ASSERT_TRUE(waitUntil([&] { return again.colours.size() == 2; }));
     EXPECT_EQ(again.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::blue)}));
     EXPECT_EQ(peer->requests().size(), 2);
+}
+
+TEST_F(RemoteImageLoaderTest, TheDiskCacheLimitIsASettingInMegabytes)
+{
+    EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 200LL * 1024 * 1024);
+    for (const char* unusable : {"", "lots", "0", "-3", "1.5"}) {
+        setSetting("ImageCacheMegabytes", unusable);
+        EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 200LL * 1024 * 1024) << unusable;
+    }
+    setSetting("ImageCacheMegabytes", " 1 ");
+    EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 1024 * 1024);
+    setSetting("ImageCacheMegabytes", "99999999999999999");
+    EXPECT_GT(RemoteImageLoader::diskCacheLimit(), 0);
+}
+
+TEST_F(RemoteImageLoaderTest, TheOldestFilesGoWhenTheDiskCachePassesItsLimit)
+{
+    setSetting("ImageCacheMegabytes", "1");
+    const QString folder = dataRoot() + "/Library/Caches/images";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Five older pictures of 300 KiB, named against their age: "e" is the oldest.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList names{"e", "d", "c", "b", "a"};
+    for (int i = 0; i < names.size(); ++i) {
+        QFile file(folder + "/" + names[i]);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300 * 1024, 'x'));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-50 + 10 * i), QFileDevice::FileModificationTime));
+    }
+    auto present = [&] {
+        QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+        left.removeIf([](const QString& name) { return name.size() > 1; });
+        return left;
+    };
+    auto folderBytes = [&] {
+        qint64 total = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            total += file.size();
+        return total;
+    };
+
+    // A small picture takes the folder past 1 MiB: the two oldest go, the new one stays.
+    peer->on("/small.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/small.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(url("/small.png")));
+    EXPECT_EQ(present(), (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/small.png"))));
+    EXPECT_LE(folderBytes(), 1024 * 1024);
+
+    // A large one, counted on top of what the loader already knows is there.
+    const QByteArray large = noisePng(300);
+    ASSERT_GT(large.size(), 160 * 1024);
+    ASSERT_LT(large.size(), 440 * 1024);
+    peer->on("/large.png", Reply::text(large, "image/png"));
+    loader->load(&view, url("/large.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(url("/large.png")));
+    EXPECT_EQ(present(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/large.png"))));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/small.png"))));
+    EXPECT_LE(folderBytes(), 1024 * 1024);
 }
 
 TEST_F(RemoteImageLoaderTest, AnImageViewIsFilledThroughTheSharedLoader)
