@@ -3,6 +3,7 @@
 #include "FakePeer.h"
 #include "FormCode.h"
 #include "Json.h"
+#include "ManualClock.h"
 #include "RequestEnvelope.h"
 #include "TestWait.h"
 #include "YarroTest.h"

@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "JYMaskView.h"
 #include "Label.h"
+#include "ManualClock.h"
 #include "LiveChannelCatalog.h"
 #include "MediaPlayer.h"
 #include "PropertyList.h"
