@@ -33,7 +33,8 @@ endfunction()
 
 # yarro_tests(NAME [MEDIA] DEPENDS lib...): one test program per test folder, every test in it
 # registered with CTest on its own. MEDIA: its tests play the test streams, made once per test run
-# by the fixture step before them.
+# by the fixture step before them. Sources under helpers/ are programs of their own that tests
+# start (the folder's CMakeLists.txt builds them).
 function(yarro_tests name)
   cmake_parse_arguments(ARG "MEDIA" "" "DEPENDS" ${ARGN})
   set(media_fixture "")
@@ -42,13 +43,13 @@ function(yarro_tests name)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/helpers/")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
-  yarro_needs_modules(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -72,14 +73,4 @@ function(yarro_module name)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" PREFIX "lib"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   install(TARGETS ${target} LIBRARY DESTINATION lib/yarro)
-  set_property(GLOBAL APPEND PROPERTY YARRO_MODULE_TARGETS ${target})
-endfunction()
-
-# yarro_needs_modules(TARGET): the modules are built whenever TARGET is (programs load them at
-# run time, so nothing links them). Call it after the modules' folders were added.
-function(yarro_needs_modules target)
-  get_property(modules GLOBAL PROPERTY YARRO_MODULE_TARGETS)
-  if(modules)
-    add_dependencies(${target} ${modules})
-  endif()
 endfunction()

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 Label::Label(QWidget* parent)
@@ -40,6 +41,32 @@ QFont Label::namedFont(const QString& family, double pointSize)
 void Label::setText(const QString& text)
 {
     m_text = text;
+    m_attributedText = {};
+    m_attributedPicture = {};
+    update();
+    updateGeometry();
+}
+
+void Label::setAttributedText(const AttributedString& text)
+{
+    m_attributedText = text;
+    m_text = text.string();
+    const QSizeF size = text.size();
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    m_attributedPicture = {};
+    if (!size.isEmpty()) {
+        QPixmap picture(std::max(1, int(std::ceil(size.width() * ratio))),
+                        std::max(1, int(std::ceil(size.height() * ratio))));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        text.draw(painter, QPointF(0, 0));
+        painter.end();
+        m_attributedPicture = picture;
+    }
     update();
     updateGeometry();
 }
@@ -123,6 +150,10 @@ QStringList Label::displayedLines() const
 
 QSizeF Label::sizeThatFits(double width) const
 {
+    if (!m_attributedText.isEmpty()) {
+        const QSizeF size = m_attributedText.size();
+        return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+    }
     const QFontMetricsF metrics(m_font);
     const QStringList lines = layoutLines(width);
     double w = 0;
@@ -136,8 +167,28 @@ QSize Label::sizeHint() const
     return sizeThatFits(0).toSize();
 }
 
+void Label::sizeToFit()
+{
+    setFrame(QRectF(frame().topLeft(), sizeThatFits(0)));
+}
+
 void Label::drawContent(QPainter& painter, const QRectF& bounds)
 {
+    if (!m_attributedText.isEmpty()) {
+        if (m_attributedPicture.isNull())
+            return;
+        const QSizeF size = m_attributedPicture.deviceIndependentSize();
+        double x = bounds.left();
+        if (m_alignment & Qt::AlignHCenter)
+            x += (bounds.width() - size.width()) / 2;
+        else if (m_alignment & Qt::AlignRight)
+            x += bounds.width() - size.width();
+        painter.save();
+        painter.setClipRect(bounds, Qt::IntersectClip);
+        painter.drawPixmap(QPointF(x, bounds.top() + (bounds.height() - size.height()) / 2), m_attributedPicture);
+        painter.restore();
+        return;
+    }
     const QStringList lines = layoutLines(bounds.width(), lineLimitFor(bounds.size()));
     if (lines.isEmpty())
         return;

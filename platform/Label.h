@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttributedString.h"
 #include "View.h"
 
 #include <QFont>
@@ -9,6 +10,10 @@
 // A text view: font, colour, alignment and a number of lines. The text is centred vertically;
 // text that does not fit in the lines it may use is cut at the end with an ellipsis. Touches pass
 // through a label unless user interaction is turned on.
+//
+// Instead of plain text a label can show an attributed string (runs of their own font and colour,
+// pictures in the line) on one line; it is drawn once into a picture and that picture is shown,
+// so a label that only moves costs no text layout.
 class Label : public View
 {
     Q_OBJECT
@@ -22,8 +27,12 @@ public:
     // A named font family at a size in points.
     static QFont namedFont(const QString& family, double pointSize);
 
+    // Plain text; it replaces an attributed string.
     void setText(const QString& text);
     QString text() const { return m_text; }
+    // An attributed string; text() then answers its string().
+    void setAttributedText(const AttributedString& text);
+    AttributedString attributedText() const { return m_attributedText; }
     void setFont(const QFont& font);
     QFont font() const { return m_font; }
     void setTextColor(const QColor& color);
@@ -41,6 +50,8 @@ public:
     // The size the text needs at most width wide (unlimited width when width <= 0).
     QSizeF sizeThatFits(double width) const;
     QSize sizeHint() const override;
+    // Resizes the label to sizeThatFits(0), its top-left corner staying where it is.
+    void sizeToFit();
 
 protected:
     void drawContent(QPainter& painter, const QRectF& bounds) override;
@@ -51,6 +62,8 @@ private:
     int lineLimitFor(const QSizeF& size) const;
 
     QString m_text;
+    AttributedString m_attributedText;
+    QPixmap m_attributedPicture;
     QFont m_font;
     QColor m_textColor = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;

@@ -1,14 +1,19 @@
 #include "FMGVideoPlayView.h"
 
 #include "Animation.h"
+#include "AttributedString.h"
 #include "Button.h"
+#include "CFDanmaku.h"
 #include "FMGVideoPlayViewDelegate.h"
 #include "FullViewController.h"
 #include "ImageView.h"
+#include "Json.h"
 #include "Label.h"
 #include "Log.h"
 #include "ProgressView.h"
+#include "PropertyList.h"
 #include "Resources.h"
+#include "Screen.h"
 #include "ScreenMetrics.h"
 #include "Slider.h"
 #include "Timer.h"
@@ -16,8 +21,10 @@
 #include "ViewController.h"
 #include "ViewTag.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -116,11 +123,6 @@ void FMGVideoPlayView::buildViews()
     m_imageView = new ImageView(this);
     m_imageView->setObjectName(QStringLiteral("imageView"));
     m_imageView->setBackgroundColor(Qt::black);
-
-    m_danmakuView = new QWidget(this);
-    m_danmakuView->setObjectName(QStringLiteral("danmakuView"));
-    m_danmakuView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    m_danmakuView->hide();
 
     m_forwardImageView = new ImageView(this);
     m_forwardImageView->setObjectName(QStringLiteral("forwardImageView"));
@@ -226,7 +228,7 @@ void FMGVideoPlayView::layoutSubviews()
     if (m_playerLayer)
         m_playerLayer->setGeometry(QRect(QPoint(0, 0), area.size()));
     if (m_danmakuView)
-        m_danmakuView->setGeometry(area);
+        m_danmakuView->setFrame(QRectF(area));
 
     const double w = area.width();
     const double h = area.height();
@@ -519,6 +521,80 @@ void FMGVideoPlayView::moveLoadingAnimation(const QRectF& frame)
 {
     if (m_animationImg)
         m_animationImg->setFrame(frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bullet comments
+
+void FMGVideoPlayView::setupDanmakuView()
+{
+    delete m_danmakuView.data();
+    auto* danmaku = new CFDanmakuView(QRectF(QPointF(0, 0), boundsSize()), this);
+    danmaku->setDuration(6.5);
+    danmaku->setCenterDuration(2.5);
+    danmaku->setLineHeight(17);
+    danmaku->setMaxShowLineCount(8);
+    danmaku->setMaxCenterLineCount(1);
+    danmaku->setDelegate(this);
+    danmaku->show();
+    danmaku->raise();
+    m_danmakuView = danmaku;
+}
+
+void FMGVideoPlayView::setupDanmakuData()
+{
+    const QString path = Resources::path(QStringLiteral("danmakufile"));
+    const std::optional<QVariant> list = path.isEmpty() ? std::nullopt : PropertyList::readFile(path);
+    const QList<CFDanmakuView::Danmaku> danmakus = danmakusFromList(list ? list->toList() : QVariantList{});
+    if (m_danmakuView)
+        m_danmakuView->prepareDanmakus(danmakus);
+}
+
+QList<CFDanmakuView::Danmaku> FMGVideoPlayView::danmakusFromList(const QVariantList& list)
+{
+    const QFont font = Label::systemFont(15);
+    const double lineHeight = QFontMetricsF(font).height();
+    auto* random = QRandomGenerator::global();
+    QList<CFDanmakuView::Danmaku> danmakus;
+    for (const QVariant& entry : list) {
+        const QVariantMap fields = entry.toMap();
+        const QVariant text = fields.value(QStringLiteral("m"));
+        const QVariant timing = fields.value(QStringLiteral("p"));
+        if (text.typeId() != QMetaType::QString || timing.typeId() != QMetaType::QString)
+            continue;
+        const QStringList parts = timing.toString().split(QLatin1Char(','));
+        if (parts.size() < 2)
+            continue;
+        auto danmaku = std::make_shared<CFDanmaku>();
+        const QColor color(int(random->bounded(256)), int(random->bounded(256)), int(random->bounded(256)));
+        danmaku->contentStr.append(text.toString(), font, color);
+        const QString smile = QStringLiteral("smile_%1").arg(random->bounded(90));
+        danmaku->contentStr.appendImage(Resources::image(smile),
+                                        QRectF(0, -0.3 * lineHeight, 1.5 * lineHeight, 1.5 * lineHeight));
+        danmaku->timePoint = Screen::leadingNumber(parts.at(0)) / 1000;
+        danmaku->position = Json::integerValue(QJsonValue(parts.at(1)));
+        danmakus.append(danmaku);
+    }
+    return danmakus;
+}
+
+void FMGVideoPlayView::onTimeCount()
+{
+    m_progressSlider->setValue(m_progressSlider->value() + 1.0 / 1200);
+    if (m_progressSlider->value() > 120)
+        m_progressSlider->setValue(0);
+}
+
+double FMGVideoPlayView::danmakuViewGetPlayTime(CFDanmakuView*)
+{
+    if (m_progressSlider->value() == 1.0 && m_danmakuView)
+        m_danmakuView->stop();
+    return m_progressSlider->value() * 120;
+}
+
+bool FMGVideoPlayView::danmakuViewIsBuffering(CFDanmakuView*)
+{
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

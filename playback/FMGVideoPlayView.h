@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFDanmakuDelegate.h"
+#include "CFDanmakuView.h"
 #include "FullViewController.h"
 #include "MediaPlayer.h"
 #include "VideoSurface.h"
@@ -10,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -32,7 +35,7 @@ class Timer;
 // Its timers and delayed calls belong to the view: they stop when it is destroyed, and they are
 // kept outside the widget tree, so moving the view into a full-screen container and back (and
 // that container going away) does not stop them.
-class FMGVideoPlayView : public View
+class FMGVideoPlayView : public View, public CFDanmakuDelegate
 {
     Q_OBJECT
 public:
@@ -85,8 +88,21 @@ public:
     ViewController* contrainerViewController() const { return m_contrainerViewController; }
     // A full-screen container made on first use and kept (hosts use their own).
     FullViewController* fullVc();
-    // The bullet-comment view: an empty view, never started.
-    QWidget* danmakuView() const { return m_danmakuView; }
+    // --- bullet comments ---
+    // The bullet-comment engine over the picture; none until setupDanmakuView.
+    CFDanmakuView* danmakuView() const { return m_danmakuView; }
+    // Makes the engine over the whole view, with this view as its delegate.
+    void setupDanmakuView();
+    // Fills the engine's timeline from the bundled comment list "danmakufile".
+    void setupDanmakuData();
+    // The timeline of a comment list: entries with a text "m" and a "p" of "milliseconds,position";
+    // other entries are left out. Each text gets a random colour and a random emoticon.
+    static QList<CFDanmakuView::Danmaku> danmakusFromList(const QVariantList& list);
+    // Moves the slider on by 1/1200; above 120 it goes back to 0.
+    void onTimeCount();
+    // The slider's value times 120 seconds; the engine is stopped when the slider stands at 1.
+    double danmakuViewGetPlayTime(CFDanmakuView* danmakuView) override;
+    bool danmakuViewIsBuffering(CFDanmakuView* danmakuView) override;
 
     // --- controls ---
     View* backView() const { return m_backView; }
@@ -205,7 +221,7 @@ private:
     bool m_delegateIsObject = false;
     QPointer<ViewController> m_contrainerViewController;
     QPointer<FullViewController> m_fullVc;
-    QWidget* m_danmakuView = nullptr;
+    QPointer<CFDanmakuView> m_danmakuView;
 
     // --- views ---
     View* m_backView = nullptr;

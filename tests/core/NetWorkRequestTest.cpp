@@ -1,6 +1,7 @@
 #include "NetWorkRequest.h"
 
 #include "FakePeer.h"
+#include "ManualClock.h"
 #include "FormCode.h"
 #include "Json.h"
 #include "ManualClock.h"

@@ -163,6 +163,11 @@ TEST_F(MovieSecondClassVCTest, TheReplyFillsTheTextsAndMissingValuesReadAsNoData
     }
 }
 
+TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");
+}
+
 TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {

@@ -122,6 +122,11 @@ TEST_F(TVSecondClassVCTest, TheReplyFillsThePageAndTheGrid)
     }
 }
 
+TEST_F(TVSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/seriesView", [this] { return open(); }, "播放地址错误");
+}
+
 TEST_F(TVSecondClassVCTest, EpisodeTitlesAndMissingTexts)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "CollectionViewLayoutAttributes.h"
 #include "Button.h"
+#include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "TehuiCollectionViewCell.h"

@@ -97,9 +97,8 @@ TEST_F(FMGVideoPlayViewControlsTest, MadeAsHostsMakeItTheBarsAreHiddenAndSized)
     EXPECT_FALSE(view->loadAnimation().first().isNull());
     EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
     EXPECT_EQ(view->backView()->frame(), QRectF(0, 0, 667, 40));
-    // The bullet-comment view is there, empty and never shown.
-    ASSERT_NE(view->danmakuView(), nullptr);
-    EXPECT_TRUE(view->danmakuView()->children().isEmpty());
+    // No bullet comments until a host sets them up.
+    EXPECT_EQ(view->danmakuView(), nullptr);
 }
 
 TEST_F(FMGVideoPlayViewControlsTest, TapShowsTheBarsAndTheyHideSixSecondsLater)

@@ -1,0 +1,3 @@
+#include "CFDanmakuDelegate.h"
+
+CFDanmakuDelegate::~CFDanmakuDelegate() = default;

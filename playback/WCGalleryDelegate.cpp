@@ -1,0 +1,3 @@
+#include "WCGalleryDelegate.h"
+
+WCGalleryDelegate::~WCGalleryDelegate() = default;

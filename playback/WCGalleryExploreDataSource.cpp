@@ -1,0 +1,3 @@
+#include "WCGalleryExploreDataSource.h"
+
+WCGalleryExploreDataSource::~WCGalleryExploreDataSource() = default;
