@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
 // A cache in which every stream counts as made; each live loop has `loop` one-second segments.
 class MediaLibraryTest : public ::testing::Test
 {
@@ -55,8 +53,6 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<MediaLibrary> library;
 };
-
-} // namespace
 
 TEST_F(MediaLibraryTest, LivePlaylistsSlideOverTheLoopAndMarkWhereItStartsAgain)
 {

@@ -79,10 +79,7 @@ int main(int argc, char** argv)
     parser.addOptions({config, cache, writeConfig, anyPort});
     parser.process(app);
 
-    if (parser.isSet(config))
-        Settings::instance().load(parser.value(config));
-    else
-        Settings::instance().loadFromCommandLine({});
+    Settings::instance().load(parser.isSet(config) ? parser.value(config) : Settings::defaultPath());
 
     const bool anywhere = parser.isSet(anyPort);
     StandinServer api;
