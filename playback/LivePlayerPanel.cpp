@@ -67,11 +67,12 @@ LivePlayerPanel::LivePlayerPanel(ViewController* screen, const ScreenMetrics& me
     QColor maskColor = kMenuColor;
     maskColor.setAlphaF(0.7);
     m_mask->setMaskColor(maskColor);
-    m_mask->hide();
     if (Window* window = Window::keyWindow())
         window->addOverlay(m_mask);
     else
         m_mask->setParent(screen);
+    // Hidden until the quality menu opens (an overlay is shown as it is added).
+    m_mask->hide();
 
     m_menu = new TableView(m_mask);
     m_menu->setObjectName(QStringLiteral("episodePlayTypeTableView"));

@@ -1,3 +1,4 @@
+#include "CollectionViewLayoutAttributes.h"
 #include "Button.h"
 #include "CollectionViewLayoutAttributes.h"
 #include "ImageView.h"

@@ -1,0 +1,300 @@
+// The main road of the program, end to end, against the stand-in of its back ends: launch, SMS
+// login, the home screen with posters, a series played to its first frame, full screen and back,
+// live channels zapped to a frame, the personal centre with the play record just made, logout.
+// The stand-in runs as its own process; the program's real launch and screens run in this one,
+// on the test's manual clock. A screenshot of each screen goes to screens/ in the build folder.
+#include "StandinProcess.h"
+
+#include "AccountScreens.h"
+#include "AccountKeys.h"
+#include "Analytics.h"
+#include "AppDelegate.h"
+#include "AlertView.h"
+#include "Button.h"
+#include "CollectionView.h"
+#include "FMGVideoPlayView.h"
+#include "FullView.h"
+#include "FullViewController.h"
+#include "HyperlinksButton.h"
+#include "ImageView.h"
+#include "JYMaskView.h"
+#include "IndexPath.h"
+#include "Label.h"
+#include "LiveChannelListModel.h"
+#include "MediaPlayer.h"
+#include "RootScreens.h"
+#include "SBPageFlowView.h"
+#include "ScrollView.h"
+#include "Settings.h"
+#include "SocialShare.h"
+#include "TVSecondClassVC.h"
+#include "TableView.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "TextField.h"
+#include "TuijianCollectionViewCell.h"
+#include "UrlOpener.h"
+#include "UserDefaults.h"
+#include "VideoSurface.h"
+#include "Window.h"
+#include "YROMinePlayRecordCollectionViewCell.h"
+#include "YROiPhoneMineVC.h"
+#include "YROiPhoneNewLoginVC.h"
+#include "YROiPhoneRootVC.h"
+#include "YROiPhoneTVSecondVC.h"
+#include "YarroTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// The stand-in draws its posters at this size; a bundled placeholder has another.
+constexpr QSize standinPosterSize(200, 280);
+constexpr QSize standinShotSize(320, 180);
+const QString mobile = QStringLiteral("13800138000");
+
+void typeInto(QWidget* field, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+} // namespace
+
+class EndToEndTest : public YarroTest
+{
+protected:
+    void SetUp() override
+    {
+        YarroTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_standin = std::make_unique<StandinProcess>(m_dir.filePath("standin.conf"));
+        ASSERT_TRUE(m_standin->waitForLine("ready", 30000)) << m_standin->lines().join('\n').toStdString();
+        // The streams are made on the first run only (a few seconds), then found in the cache.
+        ASSERT_TRUE(m_standin->waitForLine("streams ready", 180000)) << m_standin->lines().join('\n').toStdString();
+
+        // The program as ./run starts it: the settings the stand-in wrote, its own screens.
+        Settings::instance().load(m_standin->settingsFile());
+        setSetting("NetworkType", "wifi");
+        setSetting("ReachabilityStatus", "1");
+        MediaPlayer::setAudioOutput(QStringLiteral("null"));
+        RootScreens::homeScreenMaker() = [] { return new YROiPhoneRootVC; };
+        RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
+        AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
+        UrlOpener::setHandler([](const QUrl&) { return true; });
+        SocialShare::shared().reset();
+        Analytics::stop();
+        QDir().mkpath(QStringLiteral(YARRO_SCREENSHOT_DIR));
+    }
+
+    void TearDown() override
+    {
+        m_delegate.reset();
+        flushEvents();
+        RootScreens::homeScreenMaker() = nullptr;
+        RootScreens::loginScreenMaker() = nullptr;
+        AccountScreens::personalCentreMaker() = nullptr;
+        UrlOpener::setHandler(nullptr);
+        SocialShare::shared().reset();
+        Analytics::stop();
+        YarroTest::TearDown();
+        m_standin.reset();
+    }
+
+    Window* programWindow() const { return m_delegate ? m_delegate->window() : nullptr; }
+    ViewController* rootScreen() const { return programWindow() ? programWindow()->rootViewController() : nullptr; }
+
+    // The window as the user sees it, saved as screens/<name>.png.
+    void screenshot(const QString& name)
+    {
+        flushEvents();
+        const QString path = QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name);
+        EXPECT_TRUE(programWindow()->grab().save(path)) << path.toStdString();
+    }
+
+    // Moves the program's clock on in steps until condition holds (real time passes for the
+    // network and the player meanwhile).
+    bool advanceUntil(const std::function<bool()>& condition, int steps = 40, qint64 stepMs = 250)
+    {
+        for (int i = 0; i < steps && !condition(); ++i) {
+            advance(stepMs);
+            waitUntil([] { return false; }, 20);
+        }
+        return condition();
+    }
+
+    static CollectionViewCell* cellAt(CollectionView* view, int index)
+    {
+        view->scrollToItem(IndexPath(index, 0), CollectionView::ScrollPosition::Top, false);
+        view->layoutIfNeeded();
+        return view->cellForItemAtIndexPath(IndexPath(index, 0));
+    }
+
+    static bool hasStandinPoster(CollectionViewCell* cell)
+    {
+        auto* poster = qobject_cast<TuijianCollectionViewCell*>(cell);
+        return poster && poster->movieImg()->image().size() == standinPosterSize;
+    }
+
+    static bool playsFrames(FMGVideoPlayView* player, quint64 moreThan)
+    {
+        return waitUntil([&] { return player->playerLayer()->framesRendered() > moreThan; }, 60000);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandinProcess> m_standin;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
+{
+    // Launch: the splash, then the login screen of a new user.
+    m_delegate = std::make_unique<AppDelegate>();
+    ASSERT_TRUE(m_delegate->application());
+    flushEvents();
+    ASSERT_NE(programWindow(), nullptr);
+    screenshot("01-launch");
+    ASSERT_TRUE(advanceUntil([&] { return qobject_cast<YROiPhoneNewLoginVC*>(rootScreen()) != nullptr; }));
+
+    // SMS login: the code the stand-in "sent" is read from its standard error.
+    auto* login = qobject_cast<YROiPhoneNewLoginVC*>(rootScreen());
+    typeInto(login->phoneNoTF(), mobile);
+    tap(login->getYanzhengmaBtn());
+    ASSERT_TRUE(waitUntil([&] { return !m_standin->smsCode(mobile).isEmpty(); }, 10000));
+    typeInto(login->yanZhengMaTF(), m_standin->smsCode(mobile));
+    screenshot("02-login");
+    tap(login->loginBtn());
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<YROiPhoneRootVC*>(rootScreen()) != nullptr; }, 10000));
+    EXPECT_TRUE(UserDefaults::standard().boolValue(AccountKeys::YarroisLogin));
+    EXPECT_EQ(UserDefaults::standard().string(AccountKeys::phoneNo), mobile);
+
+    // Home: the lists load on their header's pull; the series tab shows the stand-in's posters.
+    QPointer<YROiPhoneRootVC> home = qobject_cast<YROiPhoneRootVC*>(rootScreen());
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return home->zhuijuCollectionView()->numberOfItemsInSection(0) >= 12; }, 10000));
+    tap(findByName<Button>(home, "tab2"));
+    CollectionView* series = home->zhuijuCollectionView();
+    // Every poster on the first screen has come (the grid shows nine).
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 9; ++i) {
+            if (!hasStandinPoster(cellAt(series, i)))
+                return false;
+        }
+        return true;
+    }, 10000));
+    auto* first = qobject_cast<TuijianCollectionViewCell*>(cellAt(series, 0));
+    EXPECT_EQ(first->movieName()->text(), QStringLiteral("山海之间"));
+    screenshot("03-home-series");
+
+    // A series: its page, then play after the countdown to the first video frame.
+    tap(first);
+    flushEvents();
+    QPointer<TVSecondClassVC> page = qobject_cast<TVSecondClassVC*>(home->presentedViewController());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->movieNameLb()->text() == QStringLiteral("山海之间"); }, 10000));
+    EXPECT_EQ(page->episodePlayLb()->text(), QStringLiteral("山海之间 第1集"));
+    EXPECT_NE(page->episodeButton(5), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return page->playImageBg()->image().size() == standinShotSize; }, 10000));
+    screenshot("04-series");
+    tap(page->playButton());
+    advance(3000);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    EXPECT_TRUE(player->urlString().contains(QStringLiteral("/media/vod/"))) << player->urlString().toStdString();
+    ASSERT_TRUE(playsFrames(player, 0)) << player->player()->errorText().toStdString();
+    screenshot("05-series-playing");
+
+    // Full screen and back.
+    tap(player->fullScreenBtn());
+    auto* container = qobject_cast<FullViewController*>(page->presentedViewController());
+    ASSERT_NE(container, nullptr);
+    advance(500);
+    EXPECT_EQ(player->frame(), QRectF(container->view()->rect()));
+    screenshot("06-series-full-screen");
+    tap(player->backButton());
+    advance(500);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_EQ(player->frame(), page->inlinePlayerFrame());
+
+    // Back to home.
+    tap(page->backButton());
+    ASSERT_TRUE(advanceUntil([&] { return page.isNull() && home->presentedViewController() == nullptr; }));
+    screenshot("07-home-again");
+
+    // Live: the "全国" tile, a channel played to a frame, then the next channel.
+    tap(findByName<Button>(home, "tab1"));
+    tap(findByName<Button>(home, "liveTile0"));
+    flushEvents();
+    QPointer<YROiPhoneTVSecondVC> live = qobject_cast<YROiPhoneTVSecondVC*>(home->presentedViewController());
+    ASSERT_NE(live, nullptr);
+    advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return live->leftChannelDataArr().size() == 11 && live->tokenStr().has_value(); }, 10000));
+    ASSERT_TRUE(advanceUntil([&] { return !live->liveProgramArr().isEmpty(); }));
+    EXPECT_EQ(live->leftChannelDataArr().first().channelName, QStringLiteral("星河一台"));
+    // The channel's picture in the middle of the cover flow.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* cover = qobject_cast<ImageView*>(live->flowView()->cellForItemAtCurrentIndex());
+        return cover && cover->image().size() == standinShotSize;
+    }, 10000));
+    // Nothing dims the screen before the quality menu opens.
+    EXPECT_FALSE(live->blackView()->isVisible());
+    screenshot("08-live-channels");
+    live->flowView()->layoutIfNeeded();
+    tap(live->flowView()->scrollView());
+    FMGVideoPlayView* livePlayer = live->fmVideoPlayer();
+    ASSERT_TRUE(playsFrames(livePlayer, 0)) << livePlayer->player()->errorText().toStdString();
+    EXPECT_TRUE(livePlayer->player()->currentUrl().path().startsWith(QStringLiteral("/live/a3/")))
+        << livePlayer->player()->currentUrl().toString().toStdString();
+    EXPECT_EQ(live->episodePlayLb()->text(), QStringLiteral("星河一台"));
+    screenshot("09-live-playing");
+
+    ScrollView* flow = live->flowView()->scrollView();
+    flow->setContentOffset(QPointF(2 * flow->width(), 0));
+    live->flowView()->scrollViewDidEndDecelerating();
+    ASSERT_TRUE(waitUntil([&] { return live->isClickPlayerButton(); }, 10000));
+    tap(flow);
+    ASSERT_TRUE(waitUntil([&] {
+        return livePlayer->player()->currentUrl().path().startsWith(QStringLiteral("/live/b3/"));
+    }, 10000)) << livePlayer->player()->currentUrl().toString().toStdString();
+    const quint64 before = livePlayer->playerLayer()->framesRendered();
+    ASSERT_TRUE(playsFrames(livePlayer, before)) << livePlayer->player()->errorText().toStdString();
+    EXPECT_EQ(live->episodePlayLb()->text(), QStringLiteral("星河新闻"));
+    screenshot("10-live-zapped");
+    live->gobackAction();
+    ASSERT_TRUE(advanceUntil([&] { return live.isNull() && home->presentedViewController() == nullptr; }));
+
+    // The personal centre lists the series just played.
+    tap(findByName<Button>(home, "userButton"));
+    flushEvents();
+    QPointer<YROiPhoneMineVC> centre = qobject_cast<YROiPhoneMineVC*>(home->presentedViewController());
+    ASSERT_NE(centre, nullptr);
+    advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return centre->playRecordCollectionView()->numberOfItemsInSection(0) == 1; }, 10000));
+    centre->playRecordCollectionView()->layoutIfNeeded();
+    auto* record = qobject_cast<YROMinePlayRecordCollectionViewCell*>(
+        centre->playRecordCollectionView()->cellForItemAtIndexPath(IndexPath::forItem(0, 0)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->movieName()->text(), QStringLiteral("山海之间"));
+    EXPECT_TRUE(waitUntil([&] { return record->movieImg()->image().size() == standinPosterSize; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return centre->userNameLb()->text() == mobile; }, 10000));
+    screenshot("11-personal-centre");
+
+    // Logout: the login screen again, and the account record gone.
+    TableView* menu = centre->leftTableView();
+    menu->layoutIfNeeded();
+    tap(menu->cellForRowAtIndexPath(IndexPath::forRow(6, 0)));
+    flushEvents();
+    tap(findByName<Button>(centre->exitLoginView(), "quitLoginButton"));
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    AlertView::visibleAlerts().first()->clickButtonAtIndex(0);
+    ASSERT_TRUE(advanceUntil([&] { return qobject_cast<YROiPhoneNewLoginVC*>(rootScreen()) != nullptr; }));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(AccountKeys::YarroisLogin));
+    advance(1000);
+    screenshot("12-logged-out");
+}

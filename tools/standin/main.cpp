@@ -1,0 +1,119 @@
+// The local stand-in of the Yarro client's four back ends: the video back end, the live-TV portal,
+// the regional live source and the streaming server, on loopback, for trying the program and for
+// the end-to-end test. See README.md of the project and `yarro-standin --help`.
+#include "AppConfig.h"
+#include "LiveBackEnd.h"
+#include "MediaLibrary.h"
+#include "Settings.h"
+#include "StandinCatalogue.h"
+#include "StandinPages.h"
+#include "StandinServer.h"
+#include "VideoBackEnd.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "yarro-standin: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+// The settings that point the program at this stand-in.
+bool writeProgramSettings(const QString& path, const StandinServer& api, const StandinServer& portal,
+                          const StandinServer& web)
+{
+    const QString w = web.origin();
+    const QList<std::pair<QString, QString>> values = {
+        {"ApiBaseUrl", api.origin() + QLatin1String(VideoBackEnd::contextPath)},
+        {"ApiRootUrl", api.origin() + QLatin1String(VideoBackEnd::rootPath)},
+        {"LivePortalUserUrl", portal.origin() + "/UPORTAL"},
+        {"LivePortalEpgUrl", portal.origin() + "/EPGPORTAL"},
+        {"LiveSourceUrl", w},
+        {"ReachabilityHost", "127.0.0.1"},
+        {"StoreLookupUrl", w + "/lookup?id=5839274016"},
+        {"SharePortalUrl", w + "/Index.action"},
+        {"ShareLinkUrl", w + "/shtml/index.jsp"},
+        {"ShareCallbackUrl", w + "/sina2/callback"},
+        {"PortalBaseUrl", w},
+        {"RegionalPortalUrl", w + "/"},
+    };
+    QString text = QStringLiteral("; Written by yarro-standin: the program's peers on this machine.\n");
+    for (const auto& [key, value] : values)
+        text += key + u'=' + value + u'\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Pictures are drawn without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("yarro-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves the Yarro client's video back end, live-TV portal, regional live source and streams on "
+        "127.0.0.1 (ports 8090, 8080 and 80, or free ones when those are taken)."));
+    parser.addHelpOption();
+    const QCommandLineOption config("config", "The program's settings file (for the shared key).", "file");
+    const QCommandLineOption cache("cache", "Folder of the generated streams.", "folder",
+                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                       + "/yarro-standin");
+    const QCommandLineOption writeConfig("write-config", "Writes a settings file pointing the program here.", "file");
+    const QCommandLineOption anyPort("any-port", "Listens on free ports instead of the default ones.");
+    parser.addOptions({config, cache, writeConfig, anyPort});
+    parser.process(app);
+
+    Settings::instance().load(parser.isSet(config) ? parser.value(config) : Settings::defaultPath());
+
+    const bool anywhere = parser.isSet(anyPort);
+    StandinServer api;
+    StandinServer portal;
+    StandinServer web;
+    if (!api.listenOn(anywhere ? 0 : 8090) || !portal.listenOn(anywhere ? 0 : 8080) || !web.listenOn(anywhere ? 0 : 80)) {
+        say(QStringLiteral("cannot listen on 127.0.0.1"));
+        return 1;
+    }
+
+    const QString cacheFolder = parser.value(cache);
+    if (!QDir().mkpath(cacheFolder)) {
+        say(QStringLiteral("cannot make %1").arg(cacheFolder));
+        return 1;
+    }
+    MediaLibrary media(cacheFolder);
+    web.serveFiles(QStringLiteral("/media"), media.folder());
+    const StandinCatalogue catalogue(web.origin());
+    VideoBackEnd video(api, web, catalogue);
+    LiveBackEnd live(api, portal, web, catalogue, media);
+    StandinPages pages(web, catalogue, AppConfig::appVersion());
+
+    if (parser.isSet(writeConfig) && !writeProgramSettings(parser.value(writeConfig), api, portal, web)) {
+        say(QStringLiteral("cannot write %1").arg(parser.value(writeConfig)));
+        return 1;
+    }
+    say(QStringLiteral("video back end %1, live-TV portal %2, live source and streams %3")
+            .arg(api.origin(), portal.origin(), web.origin()));
+    say(QStringLiteral("ready"));
+    media.prepare([&media](const QString& error) {
+        if (error.isEmpty())
+            say(QStringLiteral("streams ready in %1").arg(media.folder()));
+        else
+            say(QStringLiteral("streams missing: %1").arg(error));
+    });
+    return QGuiApplication::exec();
+}
