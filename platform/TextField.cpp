@@ -26,6 +26,9 @@ TextField::TextField(const QRectF& frame, QWidget* parent)
     p.setColor(QPalette::Base, Qt::transparent);
     setPalette(p);
     setAutoFillBackground(false);
+    // The window's style sheet puts every widget under Qt's style-sheet style, which paints a
+    // line edit's panel from the default palette: a rule of its own keeps the field see-through.
+    setStyleSheet(QStringLiteral("TextField { background: transparent; border: none; }"));
     connect(this, &QLineEdit::textEdited, this, &TextField::editingChanged);
 }
 
