@@ -2,7 +2,9 @@
 
 #include "AppConfig.h"
 #include "Json.h"
+#include "Log.h"
 #include "UserDefaults.h"
+#include "mobileNum__judge.h"
 
 QString AccountRequest::url(const QString& path)
 {
@@ -51,4 +53,30 @@ QString AccountRequest::logLine(const QString& label, const QJsonValue& reply)
 QString AccountRequest::storedText(const QString& key)
 {
     return UserDefaults::standard().string(key).value_or(QString());
+}
+
+void AccountRequest::sendMessage(const QString& mobile, const QString& type, QObject* context,
+                                 std::function<void(const QJsonValue&)> success,
+                                 std::function<void(const QString&)> failure)
+{
+    const bool sent = post(
+        QStringLiteral("/sendMessage"), {{"mobile", mobile}, {"type", type}, {"itemName", "yarro"}}, context,
+        [success, failure](const QJsonValue& reply, const auto&) {
+            yLog() << logLine(QStringLiteral("----获取验证码："), reply);
+            if (succeeded(reply))
+                success(reply);
+            else
+                failure(message(reply).value_or(QStringLiteral("获取验证码失败")));
+        });
+    if (!sent)
+        failure(tooLongMessage());
+}
+
+std::optional<QString> AccountRequest::numberProblem(const QString& number)
+{
+    if (number.isEmpty())
+        return QStringLiteral("请输入手机号");
+    if (!mobileNum__judge::validateMobile(number))
+        return QStringLiteral("手机号错误");
+    return std::nullopt;
 }

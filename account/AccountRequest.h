@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The requests of the account screens to the video back end: the parameter text is enciphered
@@ -24,6 +25,16 @@ public:
     // The same with a parameter text made by the caller.
     static bool post(const QString& path, const QString& paramText, QObject* context, NetWorkCallBack callBack,
                      const RequestEnvelope::Fields& clearFields = {});
+
+    // Asks the back end to send an SMS code of type ("01" login, "00" registration, "02" password
+    // reset) to mobile. success hears a reply that succeeded; failure hears what to tell the user
+    // otherwise (at once when the request cannot be built). Only the reply's status is logged.
+    static void sendMessage(const QString& mobile, const QString& type, QObject* context,
+                            std::function<void(const QJsonValue& reply)> success,
+                            std::function<void(const QString& why)> failure);
+    // What is wrong with a typed number a code is asked for: "请输入手机号" when there is none,
+    // "手机号错误" when it is no mobile number; nothing when it will do.
+    static std::optional<QString> numberProblem(const QString& number);
 
     // A reply with entries whose status reads 0.
     static bool succeeded(const QJsonValue& reply);

@@ -7,11 +7,9 @@
 #include "HyperlinksButton.h"
 #include "Json.h"
 #include "LoadingAnimation.h"
-#include "Log.h"
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
 #include "TextField.h"
-#include "mobileNum__judge.h"
 
 SmsCodeFormVC::SmsCodeFormVC(unsigned countdownSeconds, QWidget* parent)
     : YRORootVC(parent)
@@ -92,10 +90,10 @@ bool SmsCodeFormVC::beginCodeRequest()
 {
     m_phoneNoTF->resignFirstResponder();
     m_getYanzhengmaBtn->setEnabled(false);
-    const QString number = m_phoneNoInputText.value_or(QString());
-    if (mobileNum__judge::validateMobile(number))
+    const auto problem = AccountRequest::numberProblem(m_phoneNoInputText.value_or(QString()));
+    if (!problem)
         return true;
-    displayMessageWithText(number.isEmpty() ? QStringLiteral("请输入手机号") : QStringLiteral("手机号错误"));
+    displayMessageWithText(*problem);
     enableGetCodeButton();
     return false;
 }
@@ -116,22 +114,16 @@ void SmsCodeFormVC::getCodeNetworkRequestWithMobile(const QString& mobile, const
     m_phoneNoKeepText = mobile;
     // A code asked for anew replaces the one held.
     m_receivedCode.reset();
-    const bool sent = AccountRequest::post(
-        QStringLiteral("/sendMessage"), {{"mobile", mobile}, {"type", type}, {"itemName", "yarro"}}, this,
-        [this](const QJsonValue& reply, const auto&) {
-            yLog() << AccountRequest::logLine(QStringLiteral("----获取验证码："), reply);
-            if (AccountRequest::succeeded(reply)) {
-                if (const auto code = Json::text(reply, QStringLiteral("code")))
-                    m_receivedCode = *code;
-                return;
-            }
-            displayMessageWithText(AccountRequest::message(reply).value_or(QStringLiteral("获取验证码失败")));
+    AccountRequest::sendMessage(
+        mobile, type, this,
+        [this](const QJsonValue& reply) {
+            if (const auto code = Json::text(reply, QStringLiteral("code")))
+                m_receivedCode = *code;
+        },
+        [this](const QString& why) {
+            displayMessageWithText(why);
             stopTimer();
         });
-    if (!sent) {
-        displayMessageWithText(AccountRequest::tooLongMessage());
-        stopTimer();
-    }
 }
 
 bool SmsCodeFormVC::codeMatches(const std::optional<QString>& typedCode) const

@@ -449,14 +449,15 @@ void YROiPhoneMineVC::initShareUI()
               Qt::AlignHCenter);
     const QString rule1 = QStringLiteral("1.非Ferova用户或者Kestal省外用户可使用你的邀请码");
     const QString rule2 = QStringLiteral("2.每个邀请码只能绑定一个手机号码，使用后该邀请码即刻失效");
+    Label* first = mineLabel(content, QRectF(m.r, H - 95, W - 180, 15), rule1, 13, mineGrey);
+    first->setObjectName("rule1Label");
+    Label* second = mineLabel(content, QRectF(m.r, H - 75, W - 150, 15), rule2, 13, mineGrey);
+    second->setObjectName("rule2Label");
+    // The narrowest screen wraps the second rule and moves the first one up.
     if (W == 480) {
-        Label* second = mineLabel(content, QRectF(m.r, H - 85, W - 150, 15), rule2, 13, mineGrey);
         second->setNumberOfLines(0);
         second->setFrame(QRectF(m.r, H - 85, W - 150, second->sizeThatFits(W - 150).height()));
-        mineLabel(content, QRectF(m.r, H - 105, W - 180, 15), rule1, 13, mineGrey);
-    } else {
-        mineLabel(content, QRectF(m.r, H - 95, W - 180, 15), rule1, 13, mineGrey);
-        mineLabel(content, QRectF(m.r, H - 75, W - 150, 15), rule2, 13, mineGrey);
+        first->setFrame(QRectF(m.r, H - 105, W - 180, 15));
     }
 }
 

@@ -169,40 +169,34 @@ void YROiPhoneNewLoginVC::loginGetYanzhengmaAction()
     m_phoneNoTF->resignFirstResponder();
     m_getYanzhengmaBtn->setEnabled(false);
     const QString number = m_phoneNoInputText.value_or(QString());
-    if (mobileNum__judge::validateMobile(number)) {
-        m_getYanzhengmaBtn->setSelected(true);
-        m_loginBtn->setSelected(true);
-        m_loginBtn->setEnabled(true);
-        m_countdown->start(countdownSeconds);
-        getCodeNetworkRequestWithMobile(number);
+    if (const auto problem = AccountRequest::numberProblem(number)) {
+        displayMessageWithText(*problem);
+        m_getYanzhengmaBtn->setEnabled(true);
         return;
     }
-    displayMessageWithText(number.isEmpty() ? QStringLiteral("请输入手机号") : QStringLiteral("手机号错误"));
-    m_getYanzhengmaBtn->setEnabled(true);
+    m_getYanzhengmaBtn->setSelected(true);
+    m_loginBtn->setSelected(true);
+    m_loginBtn->setEnabled(true);
+    m_countdown->start(countdownSeconds);
+    getCodeNetworkRequestWithMobile(number);
 }
 
 void YROiPhoneNewLoginVC::getCodeNetworkRequestWithMobile(const QString& mobile)
 {
     m_phoneNoKeepText = mobile;
-    const bool sent = AccountRequest::post(
-        QStringLiteral("/sendMessage"),
-        {{"mobile", mobile}, {"type", "01"}, {"itemName", "yarro"}}, this, [this](const QJsonValue& reply, const auto&) {
-            yLog() << AccountRequest::logLine(QStringLiteral("----获取验证码："), reply);
-            if (AccountRequest::succeeded(reply)) {
-                if (Json::string(reply, QStringLiteral("accountType")) == u"whitenumber") {
-                    m_iswWhiteNumber = true;
-                    if (const auto message = AccountRequest::message(reply))
-                        displayMessageWithText(*message);
-                }
+    AccountRequest::sendMessage(
+        mobile, QStringLiteral("01"), this,
+        [this](const QJsonValue& reply) {
+            if (Json::string(reply, QStringLiteral("accountType")) != u"whitenumber")
                 return;
-            }
-            displayMessageWithText(AccountRequest::message(reply).value_or(QStringLiteral("获取验证码失败")));
+            m_iswWhiteNumber = true;
+            if (const auto message = AccountRequest::message(reply))
+                displayMessageWithText(*message);
+        },
+        [this](const QString& why) {
+            displayMessageWithText(why);
             stopTimer();
         });
-    if (!sent) {
-        displayMessageWithText(AccountRequest::tooLongMessage());
-        stopTimer();
-    }
 }
 
 void YROiPhoneNewLoginVC::yaoqingmaLoginAction()

@@ -106,12 +106,13 @@ void YROiPhonePasswordUpdateVC::updateAction()
 void YROiPhonePasswordUpdateVC::resetPasswordNetworkRequestWithMobile(const QString& mobile, const QString& code,
                                                                      const QString& newPassword)
 {
+    // The logged-in user is named only when the number is theirs: a reset for another number
+    // must not be taken for theirs.
+    const bool ownNumber = AccountRequest::storedText(AccountKeys::phoneNo) == mobile;
+    const QString userId = ownNumber ? AccountRequest::storedText(AccountKeys::userId) : QString();
     const bool sent = AccountRequest::post(
         QStringLiteral("/resetPassword"),
-        {{"mobile", mobile},
-         {"code", code},
-         {"newPassword", newPassword},
-         {"userId", AccountRequest::storedText(AccountKeys::userId)}},
+        {{"mobile", mobile}, {"code", code}, {"newPassword", newPassword}, {"userId", userId}},
         this, [this](const QJsonValue& reply, const auto&) {
             endBusy();
             const QString fallback = AccountRequest::succeeded(reply) ? QStringLiteral("密码修改成功")

@@ -15,6 +15,7 @@
 #include "CollectionViewCell.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
+#include "QtBenchmarkMain.h"
 #include "RemoteImageLoader.h"
 #include "ScrollView.h"
 #include "Settings.h"
@@ -249,13 +250,5 @@ BENCHMARK(BM_HomeResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "CollectionViewDataSource.h"
 #include "CollectionViewFlowLayout.h"
 #include "ImageView.h"
+#include "QtBenchmarkMain.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TableViewDataSource.h"
@@ -165,13 +166,5 @@ BENCHMARK(BM_TableScroll)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

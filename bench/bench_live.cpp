@@ -6,6 +6,7 @@
 // most row or page widgets held at once.
 #include "ImageView.h"
 #include "LiveChannelCatalog.h"
+#include "QtBenchmarkMain.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
 #include "Settings.h"
@@ -109,13 +110,5 @@ BENCHMARK(BM_LiveCoverFlowScroll)->Arg(8)->Arg(24)->Arg(60)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

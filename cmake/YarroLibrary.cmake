@@ -50,7 +50,6 @@ function(yarro_tests name)
   add_executable(${name} ${sources})
   yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
-  yarro_needs_modules(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -74,14 +73,4 @@ function(yarro_module name)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules" PREFIX "lib"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   install(TARGETS ${target} LIBRARY DESTINATION lib/yarro)
-  set_property(GLOBAL APPEND PROPERTY YARRO_MODULE_TARGETS ${target})
-endfunction()
-
-# yarro_needs_modules(TARGET): the modules are built whenever TARGET is (programs load them at
-# run time, so nothing links them). Call it after the modules' folders were added.
-function(yarro_needs_modules target)
-  get_property(modules GLOBAL PROPERTY YARRO_MODULE_TARGETS)
-  if(modules)
-    add_dependencies(${target} ${modules})
-  endif()
 endfunction()

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The program's own settings: the addresses of its peers and its built-in keys, each read from
 // the settings file with the value the program ships with as its default.
+//
+// Every key lives in one table in AppConfig.cpp with its default, and addresses are marked there
+// as such: a new setting is a row in that table and a getter here, and a new address is checked
+// at start like the others by being marked an address in its row.
 class AppConfig
 {
 public:
@@ -55,4 +61,37 @@ public:
     static QString portalBaseUrl();
     // The start page of the operator's regional web portal.
     static QString regionalPortalUrl();
+    // The web portal's other address (its bare domain); its home, "my zone" and login pages are
+    // watched like those under portalBaseUrl().
+    static QString portalDomainUrl();
+    // The address on which game pages call back into the program ("/back" closes the page,
+    // "/play...&&<stream address>" plays a video); it is never fetched.
+    static QString gameCallbackUrl();
+
+    // --- the settings as a whole ---
+    struct Setting
+    {
+        QString key;
+        QString defaultValue;
+    };
+    // Every setting the getters above read, with its default.
+    static QList<Setting> settings();
+    // The settings that hold addresses; each must be an http or https address with a host.
+    static QStringList addressKeys();
+
+    // A setting that cannot be used as it stands. The message names the key; it never holds
+    // the value of a key, secret or address.
+    struct Problem
+    {
+        QString key;
+        QString message;
+        // The program cannot work with the setting (it stops). Otherwise the value has been
+        // replaced by its default, which the message names.
+        bool fatal = false;
+    };
+    // Checks the loaded settings, these and those other classes read themselves (screen size,
+    // system version, network type, reachability, reply size limit): values that cannot be read
+    // and have a sound default are replaced by it in memory; settings the program cannot work
+    // with are fatal.
+    static QList<Problem> check();
 };

@@ -318,6 +318,12 @@ void AppDelegate::reachTimerAction()
 
 void AppDelegate::addShareAndAnalyticsServices()
 {
+    registerShareServices();
+    Analytics::startWithAppKey(AppConfig::shareAppKey());
+}
+
+void AppDelegate::registerShareServices()
+{
     SocialShare& share = SocialShare::shared();
     share.setAppKey(AppConfig::shareAppKey());
     share.registerService(SocialShare::Service::WeChat,
@@ -326,7 +332,6 @@ void AppDelegate::addShareAndAnalyticsServices()
                           {AppConfig::qqAppId(), AppConfig::qqAppKey(), AppConfig::sharePortalUrl()});
     share.registerService(SocialShare::Service::Weibo,
                           {AppConfig::weiboAppKey(), AppConfig::weiboAppSecret(), AppConfig::shareCallbackUrl()});
-    Analytics::startWithAppKey(AppConfig::shareAppKey());
 }
 
 // --- alerts ---

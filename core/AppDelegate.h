@@ -77,6 +77,9 @@ public:
     void removerHostReachTimer();
     void reachTimerAction();
     void addShareAndAnalyticsServices();
+    // Registers the messaging services' credentials of the settings with the sharing component
+    // (the part of the launch step above that the desktop entry's schemes come from).
+    static void registerShareServices();
 
     // --- usage reports ---
     void addTongji();

@@ -1,11 +1,17 @@
-// The Yarro client's entry point: the application loop with AppDelegate as its delegate.
+// The Yarro client's entry point. The command line, the settings and the data folder are checked
+// first (help, version, the desktop entry and every refusal work without a display), then the
+// application loop runs with AppDelegate as its delegate.
 #include "AccountScreens.h"
+#include "AppConfig.h"
 #include "AppDelegate.h"
+#include "CommandLine.h"
+#include "DesktopEntry.h"
 #include "MediaPlayer.h"
 #include "Resources.h"
 #include "RootScreens.h"
 #include "Settings.h"
-#include "ViewController.h"
+#include "SocialShare.h"
+#include "Storage.h"
 #include "WebView.h"
 #include "YROiPhoneMineVC.h"
 #include "YROiPhoneNewLoginVC.h"
@@ -14,33 +20,117 @@
 #include <QApplication>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
-// Addresses given on the command line are call-backs other applications open us with.
-QList<QUrl> incomingUrls(const QStringList& arguments)
+// Exit status when the data folder cannot be used.
+constexpr int dataFolderExitCode = 1;
+
+void print(std::FILE* stream, const QString& text)
 {
-    QList<QUrl> urls;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == "--config") {
-            ++i;
-            continue;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+void printError(const QString& message)
+{
+    print(stderr, QStringLiteral("yarro: %1\n").arg(message));
+}
+
+QStringList rawArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Loads the settings file and checks its values: warnings for values replaced by their default,
+// false (after the messages) when the program cannot run with them.
+bool loadSettings(const QString& givenPath)
+{
+    const Settings::Source source = Settings::source(givenPath);
+    switch (Settings::instance().load(source.path)) {
+    case Settings::LoadResult::Loaded:
+        break;
+    case Settings::LoadResult::Missing:
+        if (source.chosen) {
+            printError(QStringLiteral("the settings file %1 does not exist.").arg(source.path));
+            return false;
         }
-        if (argument.startsWith('-'))
-            continue;
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            urls.append(url);
+        break;
+    case Settings::LoadResult::Unreadable:
+        printError(QStringLiteral("the settings file %1 cannot be read.").arg(source.path));
+        return false;
     }
-    return urls;
+    bool usable = true;
+    for (const AppConfig::Problem& problem : AppConfig::check()) {
+        printError((problem.fatal ? QString() : QStringLiteral("warning: ")) + problem.message);
+        usable = usable && !problem.fatal;
+    }
+    if (!usable)
+        printError(QStringLiteral("settings file: %1").arg(source.path));
+    return usable;
 }
+
+QString desktopEntry()
+{
+    AppDelegate::registerShareServices();
+    DesktopEntry entry;
+    entry.name = QCoreApplication::applicationName();
+    entry.comment = QStringLiteral("Live TV, series, movies and clips");
+    entry.program = QStringLiteral("yarro");
+    entry.icon = QStringLiteral("yarro");
+    entry.categories = QStringList{QStringLiteral("AudioVideo"), QStringLiteral("Video"), QStringLiteral("TV"),
+                                   QStringLiteral("Player")};
+    entry.schemes = SocialShare::shared().callbackSchemes();
+    return entry.text();
 }
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Yarro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(YARRO_VERSION));
+
+    // The window system's options (-platform, ...) are taken away by the application object,
+    // which needs a display: this first reading passes over them and answers the rest.
+    const CommandLine early = CommandLine::parse(rawArguments(argc, argv), true);
+    switch (early.action()) {
+    case CommandLine::Action::Help: {
+        QCoreApplication app(argc, argv);
+        print(stdout, CommandLine::helpText());
+        return 0;
+    }
+    case CommandLine::Action::Version:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Action::Error:
+        printError(early.error());
+        return CommandLine::usageExitCode;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::DesktopEntry:
+        break;
+    }
+    if (!loadSettings(early.configPath()))
+        return CommandLine::usageExitCode;
+    if (early.action() == CommandLine::Action::DesktopEntry) {
+        print(stdout, desktopEntry());
+        return 0;
+    }
+    QString folderError;
+    if (!Storage::prepareRoot(&folderError)) {
+        printError(folderError + QStringLiteral(" Set YARRO_HOME to a folder the program may write in."));
+        return dataFolderExitCode;
+    }
+
     WebView::prepareProcess();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Yarro");
-    Settings::instance().loadFromCommandLine(QApplication::arguments());
+    const CommandLine line = CommandLine::parse(QApplication::arguments());
+    if (line.action() == CommandLine::Action::Error) {
+        printError(line.error());
+        return CommandLine::usageExitCode;
+    }
     // Local media plays only from the program's own bundle.
     MediaPlayer::setDefaultAllowedFileRoot(Resources::directory());
 
@@ -51,7 +141,7 @@ int main(int argc, char** argv)
     AppDelegate delegate;
     if (!delegate.application())
         return 1;
-    for (const QUrl& url : incomingUrls(QApplication::arguments()))
+    for (const QUrl& url : line.urls())
         delegate.applicationOpenURL(url);
     return QApplication::exec();
 }

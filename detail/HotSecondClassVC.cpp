@@ -15,6 +15,7 @@
 #include "TableView.h"
 #include "TuijianCollectionViewCell.h"
 #include "WatchingStrip.h"
+#include "WebView.h"
 
 #include <QUrl>
 
@@ -249,11 +250,26 @@ void HotSecondClassVC::showWebClip(const QString& address)
         stopPlayer();
         player->hide();
     }
-    Q_UNUSED(address);
+    if (!m_playWeb) {
+        auto* web = new WebView(QRectF(0, 0, rightWidth(), posterHeight()), playScrollView()->contentView());
+        web->setObjectName(QStringLiteral("playWeb"));
+        web->setPageBackgroundColor(Qt::transparent);
+        web->show();
+        m_playWeb = web;
+    }
+    // Over the poster and its play button.
+    m_playWeb->raise();
+    m_playWeb->loadRequest(QUrl(address));
+}
+
+WebView* HotSecondClassVC::playWeb() const
+{
+    return m_playWeb;
 }
 
 void HotSecondClassVC::removeWebClip()
 {
+    // The page of the clip ends with its view, sound and scripts included.
     delete m_playWeb.data();
 }
 

@@ -17,6 +17,7 @@ class Label;
 class TableView;
 class View;
 class WatchingStrip;
+class WebView;
 
 // The hot-clip page (content type "03"), opened by content id: a left column of recommended
 // clips, and on the right the clip's screenshot with a play button, its type name, its title
@@ -58,7 +59,7 @@ public:
     Label* episodePlayLb() const { return m_episodePlayLb; }
     WatchingStrip* watchingStrip() const { return m_strip; }
     // The web view of a web clip while one is shown, else null.
-    QWidget* playWeb() const { return m_playWeb; }
+    WebView* playWeb() const;
 
     // CollectionViewDataSource / CollectionViewDelegate: the recommend list.
     int numberOfItemsInSection(CollectionView* collectionView, int section) override;
@@ -100,6 +101,6 @@ private:
     View* m_headView = nullptr;
     Label* m_episodePlayLb = nullptr;
     WatchingStrip* m_strip = nullptr;
-    QPointer<QWidget> m_playWeb;
+    QPointer<WebView> m_playWeb;
     bool m_playerShown = false;
 };

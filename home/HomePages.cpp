@@ -1,20 +1,30 @@
 #include "HomePages.h"
 
+#include "HTMLWebVC.h"
+#include "TehuiWebViewVC.h"
 #include "ViewController.h"
+#include "YROiPhoneSearchVC.h"
 
 void HomePages::openSearch(ViewController* from)
 {
-    Q_UNUSED(from);
+    if (from)
+        from->presentViewController(new YROiPhoneSearchVC, true);
 }
 
 void HomePages::openEventNotice(ViewController* from, const QString& address)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(address);
+    if (!from)
+        return;
+    auto* page = new HTMLWebVC;
+    page->setUrlString(address);
+    from->presentViewController(page, false);
 }
 
 void HomePages::openSpecialOffer(ViewController* from, const QString& address)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(address);
+    if (!from)
+        return;
+    auto* page = new TehuiWebViewVC;
+    page->setUrlString(address);
+    from->presentViewController(page, false);
 }

@@ -8,6 +8,7 @@
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
 #include "HomeList.h"
+#include "HomeQueries.h"
 #include "HomePages.h"
 #include "HomeRouter.h"
 #include "ImageView.h"
@@ -111,13 +112,7 @@ YROiPadRootVC::~YROiPadRootVC() = default;
 
 void YROiPadRootVC::initDataSource()
 {
-    const QString base = AppConfig::apiBaseUrl();
-    using Query = HomeListFeed::Query;
     using Rules = HomeListFeed::Rules;
-    const auto pagePairs = [](qint64 page, int size) {
-        return RequestEnvelope::Fields{{QStringLiteral("pageIndex"), QString::number(page)},
-                                       {QStringLiteral("size"), QString::number(size)}};
-    };
     // First pages hold two next pages' worth; a list ends once it holds its total.
     Rules paged;
     paged.firstPageSize = 18;
@@ -133,55 +128,22 @@ void YROiPadRootVC::initDataSource()
     recommendations.readsTotal = false;
     recommendations.clearsBeforeCheck = true;
     recommendations.checksNetwork = false;
-    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(this, recommendations, [this, base](qint64, int) {
-        Query query;
-        query.kind = m_recommendType;
-        if (m_recommendType == QLatin1String("likeWatch")) {
-            query.url = base + QStringLiteral("/likeWatch");
-            query.paramText = RequestEnvelope::paramText({{QStringLiteral("mobile"), userValue(AccountKeys::phoneNo)}});
-            return query;
-        }
-        query.url = base + u'/' + m_recommendType;
-        query.paramText = RequestEnvelope::paramText({{QStringLiteral("userId"), userValue(AccountKeys::userId)}});
-        if (m_recommendType == QLatin1String("meWatching"))
-            query.replyKey = QStringLiteral("videoDatas");
-        return query;
-    });
+    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(
+        this, recommendations,
+        HomeQueries::recommendations([this] { return m_recommendType; }, [this](const char* key) { return userValue(key); }));
 
     Rules movies = paged;
     movies.block = 7;
     movies.firstPageSize = 14;
     movies.nextPageSize = 7;
-    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(this, movies, [this, base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/movie");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145552")},
-                                    {QStringLiteral("twoColumnid"), movieColumnId(m_movieType)}}
-            + pagePairs(page, size));
-        query.kind = m_movieType;
-        return query;
-    });
+    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(
+        this, movies, HomeQueries::movies([this] { return m_movieType; }, &YROiPadRootVC::movieColumnId));
 
-    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, paged, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/series");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145534")}} + pagePairs(page, size));
-        return query;
-    });
+    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, paged, HomeQueries::series());
 
     Rules variety = paged;
     variety.checksNetwork = false;
-    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/varietyVideoServlet");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("oneColumnid"), QStringLiteral("20160308145349")},
-                                    {QStringLiteral("twoColumnid"), QStringLiteral("20160308145505")}}
-            + pagePairs(page, size));
-        return query;
-    });
+    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, HomeQueries::variety());
     for (auto& list : m_hotDataArr)
         list.clear();
 }
@@ -785,35 +747,33 @@ void YROiPadRootVC::initMovieUI(View* page)
     attachRefresh(m_yuanxianCollectionView, m_lists->movies.get(), m_yuanxianHaveNotDataImg);
 }
 
-void YROiPadRootVC::initZhuijuUI(View* page)
+CollectionView* YROiPadRootVC::makeBlockGrid(View* page, const QString& reuseIdentifier, HomeListFeed* feed,
+                                            ImageView** noDataImage)
 {
     auto* grid = new CollectionView(new TVFlowTwoLayout, page);
-    grid->setObjectName(QStringLiteral("ZhuijuiPadCell"));
+    grid->setObjectName(reuseIdentifier);
     grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
     grid->setBackgroundColor(padBackground);
     grid->setDataSource(this);
     grid->setDelegate(this);
     grid->setAlwaysBounceVertical(true);
-    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
-    grid->setAllowsMultipleSelection(false);
-    m_zhuijuCollectionView = grid;
-    m_zhuijuHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
-    attachRefresh(grid, m_lists->series.get(), m_zhuijuHaveNotDataImg);
+    grid->registerCellClass<TuijianCollectionViewCell>(reuseIdentifier);
+    *noDataImage = makeNoDataImage(page, page->bounds().center());
+    attachRefresh(grid, feed, *noDataImage);
+    return grid;
+}
+
+void YROiPadRootVC::initZhuijuUI(View* page)
+{
+    m_zhuijuCollectionView =
+        makeBlockGrid(page, QStringLiteral("ZhuijuiPadCell"), m_lists->series.get(), &m_zhuijuHaveNotDataImg);
+    m_zhuijuCollectionView->setAllowsMultipleSelection(false);
 }
 
 void YROiPadRootVC::initZongyiUI(View* page)
 {
-    auto* grid = new CollectionView(new TVFlowTwoLayout, page);
-    grid->setObjectName(QStringLiteral("zongyiiPadCell"));
-    grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
-    grid->setBackgroundColor(padBackground);
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setAlwaysBounceVertical(true);
-    grid->registerCellClass<TuijianCollectionViewCell>(grid->objectName());
-    m_zongyiCollectionView = grid;
-    m_zongyiHaveNotDataImg = makeNoDataImage(page, page->bounds().center());
-    attachRefresh(grid, m_lists->variety.get(), m_zongyiHaveNotDataImg);
+    m_zongyiCollectionView =
+        makeBlockGrid(page, QStringLiteral("zongyiiPadCell"), m_lists->variety.get(), &m_zongyiHaveNotDataImg);
 }
 
 void YROiPadRootVC::initTeHuiUI(View* page)

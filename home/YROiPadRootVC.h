@@ -166,6 +166,7 @@ private:
     struct Lists;
 
     CollectionView* makePosterGrid(View* page, const QString& reuseIdentifier);
+    CollectionView* makeBlockGrid(View* page, const QString& reuseIdentifier, HomeListFeed* feed, ImageView** noDataImage);
     View* makeLeftColumn(View* page, int firstTag, const QList<HomeButtons::Row>& rows,
                          void (YROiPadRootVC::*action)(Button*));
     void attachRefresh(CollectionView* grid, HomeListFeed* feed, ImageView* noData);

@@ -8,6 +8,7 @@
 #include "CollectionView.h"
 #include "HomeButtons.h"
 #include "HomeList.h"
+#include "HomeQueries.h"
 #include "HomePages.h"
 #include "HomeRouter.h"
 #include "ImageView.h"
@@ -20,7 +21,6 @@
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
 #include "RemoteImageLoader.h"
-#include "RequestEnvelope.h"
 #include "Resources.h"
 #include "ScrollView.h"
 #include "SpecialOfferTiles.h"
@@ -116,24 +116,11 @@ YROiPhoneRootVC::YROiPhoneRootVC(QWidget* parent)
     setObjectName(QStringLiteral("YROiPhoneRootVC"));
     m_viewHeight = newSCREENH - 48;
 
-    const QString base = AppConfig::apiBaseUrl();
-    const auto pagePairs = [](qint64 page, int size) {
-        return RequestEnvelope::Fields{{QStringLiteral("pageIndex"), QString::number(page)},
-                                       {QStringLiteral("size"), QString::number(size)}};
-    };
-    using Query = HomeListFeed::Query;
     using Rules = HomeListFeed::Rules;
-
     Rules series;
     series.cacheFile = QStringLiteral("zhuiju.plist");
     series.emptyFirstPageLog = QStringLiteral("----电视剧下拉：%1");
-    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, series, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/series");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145534")}} + pagePairs(page, size));
-        return query;
-    });
+    m_lists->series = std::make_unique<HomeList<TVListModel>>(this, series, HomeQueries::series());
 
     Rules movies;
     movies.block = 7;
@@ -143,30 +130,14 @@ YROiPhoneRootVC::YROiPhoneRootVC(QWidget* parent)
     movies.cacheFile = QStringLiteral("yuanxian.plist");
     movies.cacheKind = QStringLiteral("movie1");
     movies.emptyFirstPageLog = QStringLiteral("----院线下拉：%1");
-    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(this, movies, [this, base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/movie");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145552")},
-                                    {QStringLiteral("twoColumnid"), movieColumnId(m_movieType)}}
-            + pagePairs(page, size));
-        query.kind = m_movieType;
-        return query;
-    });
+    m_lists->movies = std::make_unique<HomeList<MovieListModel>>(
+        this, movies, HomeQueries::movies([this] { return m_movieType; }, &YROiPhoneRootVC::movieColumnId));
 
     Rules variety;
     variety.clearsBeforeCheck = true;
     variety.cacheFile = QStringLiteral("zongyi.plist");
     variety.nextPageLog = QStringLiteral("----AFN综艺上拉：%1");
-    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/varietyVideoServlet");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("oneColumnid"), QStringLiteral("20160308145349")},
-                                    {QStringLiteral("twoColumnid"), QStringLiteral("20160308145505")}}
-            + pagePairs(page, size));
-        return query;
-    });
+    m_lists->variety = std::make_unique<HomeList<TVListModel>>(this, variety, HomeQueries::variety());
 
     Rules vr;
     vr.block = 6;
@@ -174,15 +145,7 @@ YROiPhoneRootVC::YROiPhoneRootVC(QWidget* parent)
     vr.nextPageSize = 6;
     vr.cacheFile = QStringLiteral("vr.plist");
     vr.emptyFirstPageLog = QStringLiteral("----VR下拉：%1");
-    m_lists->vr = std::make_unique<HomeList<MovieListModel>>(this, vr, [base, pagePairs](qint64 page, int size) {
-        Query query;
-        query.url = base + QStringLiteral("/movie");
-        query.paramText = RequestEnvelope::paramText(
-            RequestEnvelope::Fields{{QStringLiteral("columnid"), QStringLiteral("20160308145552")},
-                                    {QStringLiteral("twoColumnid"), QStringLiteral("20160507164039")}}
-            + pagePairs(page, size));
-        return query;
-    });
+    m_lists->vr = std::make_unique<HomeList<MovieListModel>>(this, vr, HomeQueries::vr());
 
     Rules recommendations;
     recommendations.block = 7;
@@ -192,19 +155,9 @@ YROiPhoneRootVC::YROiPhoneRootVC(QWidget* parent)
     recommendations.clearsBeforeCheck = true;
     recommendations.scrollsToTop = true;
     recommendations.checksNetwork = false;
-    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(this, recommendations, [this, base](qint64, int) {
-        Query query;
-        query.kind = m_recommendType;
-        if (m_recommendType == QLatin1String("likeWatch")) {
-            query.paramText = RequestEnvelope::paramText({{QStringLiteral("mobile"), userValue(AccountKeys::phoneNo)}});
-        } else {
-            query.paramText = RequestEnvelope::paramText({{QStringLiteral("userId"), userValue(AccountKeys::userId)}});
-            if (m_recommendType == QLatin1String("meWatching"))
-                query.replyKey = QStringLiteral("videoDatas");
-        }
-        query.url = base + u'/' + m_recommendType;
-        return query;
-    });
+    m_lists->recommendations = std::make_unique<HomeList<TuijianListModel>>(
+        this, recommendations,
+        HomeQueries::recommendations([this] { return m_recommendType; }, [this](const char* key) { return userValue(key); }));
 }
 
 YROiPhoneRootVC::~YROiPhoneRootVC() = default;

@@ -21,6 +21,8 @@ public:
 
     static const QString changedNotification;
     static const QString forcedStatusSetting;
+    // The status the setting fixes, or -1 when it fixes none (missing, or not 0, 1 or 2).
+    static int forcedStatus();
 
     static HostReachability* reachabilityWithHostName(const QString& hostName, QObject* parent = nullptr);
     explicit HostReachability(const QString& hostName, QObject* parent = nullptr);
@@ -45,7 +47,6 @@ public:
 
 private:
     void evaluate();
-    static int forcedStatus();
 
     QString m_hostName;
     int m_status = NotReachable;

@@ -5,50 +5,38 @@
 #include <QUrl>
 
 class Button;
-class Label;
 class MediaPlayer;
-class Slider;
-class Timer;
 class VideoSurface;
-class View;
 
-// A full-screen movie player screen: the picture over the whole screen, and, with the
-// full-screen control style, a top bar with a done button and a bottom bar with play/pause, the
-// position and the time. The movie finishes when it plays to its end, when it fails, or when the
-// user is done; then the screen posts playbackDidFinishNotification (sender: the screen, user
-// info "reason": "ended", "error" or "userExited") and emits playbackDidFinish. The presenting
-// screen dismisses it.
+// A full-screen movie player screen for one address: the picture over black, a Done button and
+// a play/pause button. It reports the end of playback (the item played to its end, failed, or the
+// user pressed Done) with playbackDidFinish; a Done that nobody answers by dismissing the screen
+// dismisses it. What plays is what MediaPlayer plays: http, https and allowed files only.
 class MoviePlayerViewController : public ViewController
 {
     Q_OBJECT
 public:
-    enum class ControlStyle { None, Embedded, Fullscreen };
-    enum class FinishReason { Ended, Error, UserExited };
-
-    static const QString playbackDidFinishNotification;
+    enum class FinishReason { PlaybackEnded, PlaybackError, UserExited };
+    Q_ENUM(FinishReason)
 
     explicit MoviePlayerViewController(const QUrl& contentUrl, QWidget* parent = nullptr);
     ~MoviePlayerViewController() override;
 
     QUrl contentUrl() const { return m_contentUrl; }
-    MediaPlayer* player() const { return m_player; }
-    VideoSurface* surface() const { return m_surface; }
-
-    void setControlStyle(ControlStyle style);
-    ControlStyle controlStyle() const { return m_controlStyle; }
-    // Play as soon as the movie is prepared (the default).
+    // Playback starts by itself once the item is loaded (default true).
     void setShouldAutoplay(bool autoplay) { m_shouldAutoplay = autoplay; }
     bool shouldAutoplay() const { return m_shouldAutoplay; }
-    // Loads the movie (once); it plays at once when it should autoplay.
+
+    // Loads the item (once); it plays when shouldAutoplay is set.
     void prepareToPlay();
-    bool isFinished() const { return m_finished; }
+    void play();
+    void pause();
+    // The player, made by prepareToPlay (null before).
+    MediaPlayer* player() const { return m_player; }
 
     Button* doneButton() const { return m_doneButton; }
-    Button* playButton() const { return m_playButton; }
-    Slider* positionSlider() const { return m_slider; }
-    Label* timeLabel() const { return m_timeLabel; }
-
-    unsigned supportedInterfaceOrientations() const override { return Orientation::Landscape; }
+    Button* playPauseButton() const { return m_playPauseButton; }
+    VideoSurface* surface() const { return m_surface; }
 
 signals:
     void playbackDidFinish(MoviePlayerViewController::FinishReason reason);
@@ -58,23 +46,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutControls();
+    void layOut();
+    void updatePlayPause();
     void finish(FinishReason reason);
-    void updatePosition();
-    void togglePlay();
 
     QUrl m_contentUrl;
+    bool m_shouldAutoplay = true;
     MediaPlayer* m_player = nullptr;
     VideoSurface* m_surface = nullptr;
-    View* m_topBar = nullptr;
-    View* m_bottomBar = nullptr;
     Button* m_doneButton = nullptr;
-    Button* m_playButton = nullptr;
-    Slider* m_slider = nullptr;
-    Label* m_timeLabel = nullptr;
-    Timer* m_positionTimer = nullptr;
-    ControlStyle m_controlStyle = ControlStyle::Embedded;
-    bool m_shouldAutoplay = true;
-    bool m_prepared = false;
-    bool m_finished = false;
+    Button* m_playPauseButton = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include "Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,20 +11,45 @@
 
 QString Resources::directory()
 {
-    const QByteArray fromEnv = qgetenv("YARRO_RESOURCES");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
-    const QString beside = QCoreApplication::applicationDirPath() + "/resources";
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QStringLiteral(YARRO_SOURCE_RESOURCES);
+    // Found once for each value of YARRO_RESOURCES (tests change it).
+    static QString foundFor;
+    static QString found;
+    static bool looked = false;
+    const QString fromEnv = qEnvironmentVariable("YARRO_RESOURCES");
+    if (looked && fromEnv == foundFor)
+        return found;
+    looked = true;
+    foundFor = fromEnv;
+    found.clear();
+
+    QStringList candidates;
+    if (!fromEnv.isEmpty()) {
+        // A folder named outright is the only one looked at.
+        candidates << fromEnv;
+    } else {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        candidates << programDir + "/../share/yarro" << programDir + "/resources";
+    }
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isDir()) {
+            found = info.canonicalFilePath();
+            break;
+        }
+    }
+    if (found.isEmpty())
+        yWarn() << "no resources folder in" << candidates.join(QStringLiteral(", "));
+    else
+        yLog() << "resources from" << found;
+    return found;
 }
 
 QString Resources::path(const QString& relativePath)
 {
-    if (relativePath.isEmpty() || relativePath.contains(".."))
+    const QString folder = directory();
+    if (folder.isEmpty() || relativePath.isEmpty() || relativePath.contains(".."))
         return {};
-    const QString full = directory() + "/" + relativePath;
+    const QString full = folder + "/" + relativePath;
     return QFileInfo(full).isFile() ? full : QString();
 }
 
@@ -57,6 +84,8 @@ QPixmap Resources::image(const QString& name)
         if (!pixmap.isNull())
             break;
     }
+    if (pixmap.isNull())
+        yWarn() << "image" << name << "is missing from the resources in" << (directory().isEmpty() ? QStringLiteral("(none found)") : directory());
     cache.insert(key, pixmap);
     return pixmap;
 }

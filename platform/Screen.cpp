@@ -4,18 +4,29 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 QSizeF Screen::landscapeSize()
 {
-    const QString text = Settings::instance().value("ScreenSize", "667x375");
+    return parseSize(Settings::instance().value("ScreenSize")).value_or(defaultSize());
+}
+
+QList<QSizeF> Screen::supportedSizes()
+{
+    return {{480, 320}, {568, 320}, {667, 375}, {736, 414}};
+}
+
+std::optional<QSizeF> Screen::parseSize(const QString& text)
+{
     static const QRegularExpression pattern(R"(^\s*(\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?)\s*$)");
     const auto match = pattern.match(text);
-    if (match.hasMatch()) {
-        const double a = match.captured(1).toDouble();
-        const double b = match.captured(2).toDouble();
-        if (a > 0 && b > 0)
-            return {std::max(a, b), std::min(a, b)};
-    }
-    return {667, 375};
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double a = match.captured(1).toDouble();
+    const double b = match.captured(2).toDouble();
+    if (a <= 0 || b <= 0)
+        return std::nullopt;
+    return QSizeF(std::max(a, b), std::min(a, b));
 }
 
 QRectF Screen::bounds()

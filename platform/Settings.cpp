@@ -1,7 +1,9 @@
 #include "Settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QVariant>
 
 Settings& Settings::instance()
 {
@@ -11,34 +13,37 @@ Settings& Settings::instance()
 
 QString Settings::defaultPath()
 {
-    const QByteArray fromEnv = qgetenv("YARRO_CONFIG");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/yarro/yarro.conf";
 }
 
-void Settings::loadFromCommandLine(const QStringList& arguments)
+Settings::Source Settings::source(const QString& givenPath)
 {
-    QString path = defaultPath();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--config" && i + 1 < arguments.size())
-            path = arguments[i + 1];
-        else if (arguments[i].startsWith("--config="))
-            path = arguments[i].mid(int(sizeof("--config=")) - 1);
-    }
-    load(path);
+    if (!givenPath.isEmpty())
+        return {givenPath, true};
+    const QString fromEnv = qEnvironmentVariable("YARRO_CONFIG");
+    if (!fromEnv.isEmpty())
+        return {fromEnv, true};
+    return {defaultPath(), false};
 }
 
-void Settings::load(const QString& path)
+Settings::LoadResult Settings::load(const QString& path)
 {
     m_path = path;
     m_values.clear();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LoadResult::Missing;
+    if (!info.isFile() || !info.isReadable())
+        return LoadResult::Unreadable;
     QSettings file(path, QSettings::IniFormat);
+    if (file.status() == QSettings::AccessError)
+        return LoadResult::Unreadable;
     for (const QString& key : file.allKeys()) {
         const QVariant v = file.value(key);
         // A value with a comma comes back as a list; keep the text as written.
         m_values.insert(key, v.typeId() == QMetaType::QStringList ? v.toStringList().join(',') : v.toString());
     }
+    return LoadResult::Loaded;
 }
 
 QString Settings::value(const QString& key, const QString& defaultValue) const
@@ -57,6 +62,11 @@ bool Settings::contains(const QString& key) const
 void Settings::set(const QString& key, const QString& value)
 {
     m_values.insert(key, value);
+}
+
+void Settings::remove(const QString& key)
+{
+    m_values.remove(key);
 }
 
 void Settings::clear()

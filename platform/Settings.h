@@ -2,27 +2,42 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariant>
 
 // The program's settings file (INI). Every host address, size and built-in key that the code
 // does not fix itself is read here; callers give the default that applies when the file has no
-// value. The path comes from --config FILE, else YARRO_CONFIG, else the user's config folder.
+// value. The file is the one given on the command line (--config FILE), else YARRO_CONFIG, else
+// the user's config folder.
 class Settings
 {
 public:
     static Settings& instance();
 
-    // Reads the file at path (a missing file means every value takes its default).
-    void load(const QString& path);
-    // Finds the settings path from the command line and the environment, then loads it.
-    void loadFromCommandLine(const QStringList& arguments);
+    enum class LoadResult {
+        Loaded,     // the file was read
+        Missing,    // there is no file: every value takes its default
+        Unreadable, // the file exists but cannot be read (a folder, no access)
+    };
+    // Reads the file at path; on any result but Loaded no value is set.
+    LoadResult load(const QString& path);
+
+    // The settings file to read: givenPath when not empty, else YARRO_CONFIG, else the default
+    // below. chosen tells whether someone named the file (then it must exist).
+    struct Source
+    {
+        QString path;
+        bool chosen = false;
+    };
+    static Source source(const QString& givenPath);
+    // ~/.config/yarro/yarro.conf (the user's config folder).
     static QString defaultPath();
 
     QString path() const { return m_path; }
     QString value(const QString& key, const QString& defaultValue = {}) const;
     bool contains(const QString& key) const;
-    // Overrides one value in memory (tests, command-line switches); not written to the file.
+    // Overrides one value in memory (tests, start-up checks); not written to the file.
     void set(const QString& key, const QString& value);
+    // Forgets one value in memory, so that its default applies.
+    void remove(const QString& key);
     void clear();
 
 private:

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 QString& overriddenRoot()
@@ -33,6 +34,34 @@ QString Storage::documentsPath() { return root() + "/Documents"; }
 QString Storage::cachesPath() { return root() + "/Library/Caches"; }
 QString Storage::preferencesPath() { return root() + "/Library/Preferences"; }
 QString Storage::keychainPath() { return root() + "/Library/Keychain/keychain.plist"; }
+
+bool Storage::prepareRoot(QString* error)
+{
+    const QString path = root();
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("The data folder %1 cannot be used: %2.").arg(path, reason);
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        return fail(QStringLiteral("it is not a folder"));
+    if (!ensureFolder(path))
+        return fail(QStringLiteral("it cannot be created"));
+
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString kept[] = {path, path + "/Documents", path + "/Library", cachesPath(), preferencesPath(),
+                            QFileInfo(keychainPath()).path()};
+    for (const QString& folder : kept) {
+        if (QFileInfo(folder).isDir())
+            QFile::setPermissions(folder, ownerOnly);
+    }
+
+    QTemporaryFile probe(path + "/.write-check-XXXXXX");
+    if (!probe.open())
+        return fail(QStringLiteral("no file can be written in it (%1)").arg(probe.errorString()));
+    return true;
+}
 
 bool Storage::ensureFolder(const QString& path)
 {

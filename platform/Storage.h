@@ -18,6 +18,11 @@ public:
     static QString preferencesPath();
     static QString keychainPath();
 
+    // Makes the data folder ready at start: creates it (owner-only) when missing, tightens it and
+    // the folders kept in it to owner-only access, and checks that a file can be written in it.
+    // On failure error says which folder and why.
+    static bool prepareRoot(QString* error);
+
     // Creates the folder and its parents with owner-only access; true when it exists after.
     static bool ensureFolder(const QString& path);
     // Replaces the file at path with data in one step: on any failure the old file stays as it

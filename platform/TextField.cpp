@@ -6,7 +6,9 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 // The field editing now: one at a time, as one keyboard serves the window.
@@ -134,6 +136,8 @@ QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
             return Qt::EnterKeyNext;
         case ReturnKeyType::Done:
             return Qt::EnterKeyDone;
+        case ReturnKeyType::Search:
+            return Qt::EnterKeySearch;
         case ReturnKeyType::Default:
             return Qt::EnterKeyReturn;
         }
@@ -171,7 +175,7 @@ void TextField::focusOutEvent(QFocusEvent* event)
 void TextField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_delegate)
+        if (m_delegate && isReturnKeyEnabled())
             m_delegate->textFieldShouldReturn(this);
         event->accept();
         return;
@@ -190,6 +194,40 @@ void TextField::updateClearButton()
 {
     const bool shown = m_clearButtonMode == ClearButtonMode::Always
         || (m_clearButtonMode == ClearButtonMode::WhileEditing && m_editing);
-    if (isClearButtonEnabled() != shown)
-        setClearButtonEnabled(shown);
+    if (isClearButtonEnabled() == shown)
+        return;
+    setClearButtonEnabled(shown);
+    // The button's taps come here first, so the delegate is asked before the field empties.
+    if (shown)
+        for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            button->installEventFilter(this);
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button || button->parent() != this)
+        return QLineEdit::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        // On a later turn: the delegate may end the editing, which takes the button away.
+        if (button->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            QMetaObject::invokeMethod(this, [this] { clearButtonTapped(); }, Qt::QueuedConnection);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TextField::clearButtonTapped()
+{
+    if (text().isEmpty() || (m_delegate && !m_delegate->textFieldShouldClear(this)))
+        return;
+    clear();
+    emit editingChanged();
 }

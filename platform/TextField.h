@@ -19,7 +19,7 @@ public:
     // What the keyboard offers: a hint to the input method (desktop keyboards type anything).
     enum class KeyboardType { Default, PhonePad, NumberPad };
     // What the return key of an on-screen keyboard reads.
-    enum class ReturnKeyType { Default, Next, Done };
+    enum class ReturnKeyType { Default, Next, Done, Search };
     enum class ClearButtonMode { Never, WhileEditing, Always };
 
     explicit TextField(const QRectF& frame = {}, QWidget* parent = nullptr);
@@ -38,6 +38,11 @@ public:
     KeyboardType keyboardType() const { return m_keyboardType; }
     void setReturnKeyType(ReturnKeyType type);
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }
+    // The return key does nothing while the field is empty.
+    void setEnablesReturnKeyAutomatically(bool enables) { m_returnNeedsText = enables; }
+    bool enablesReturnKeyAutomatically() const { return m_returnNeedsText; }
+    bool isReturnKeyEnabled() const { return !m_returnNeedsText || !text().isEmpty(); }
+    // The clear button asks the delegate (textFieldShouldClear) before it empties the field.
     void setClearButtonMode(ClearButtonMode mode);
     ClearButtonMode clearButtonMode() const { return m_clearButtonMode; }
     // Typed characters are shown as dots; copying out of the field is refused.
@@ -62,13 +67,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // A field hidden while editing gives the keyboard up.
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateClearButton();
+    void clearButtonTapped();
 
     TextFieldDelegate* m_delegate = nullptr;
     KeyboardType m_keyboardType = KeyboardType::Default;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     ClearButtonMode m_clearButtonMode = ClearButtonMode::Never;
     bool m_editing = false;
+    bool m_returnNeedsText = false;
 };

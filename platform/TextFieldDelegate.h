@@ -15,4 +15,6 @@ public:
     // The return key was pressed; the answer is the delegate's to give (the field does nothing
     // more either way).
     virtual bool textFieldShouldReturn(TextField* textField) { return true; }
+    // The clear button was tapped; true empties the field.
+    virtual bool textFieldShouldClear(TextField* textField) { return true; }
 };

@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "Log.h"
 #include "Screen.h"
 #include "ViewController.h"
 
@@ -31,6 +32,7 @@ void Window::makeKeyAndVisible()
 {
     keyWindowPointer = this;
     show();
+    yLog() << QStringLiteral("window shown, %1 x %2").arg(width()).arg(height());
 }
 
 void Window::setRootViewController(ViewController* vc)

@@ -5,7 +5,6 @@
 #include "Label.h"
 #include "Log.h"
 #include "MoviePlayerViewController.h"
-#include "NotificationCenter.h"
 #include "Resources.h"
 #include "Screen.h"
 #include "Settings.h"
@@ -101,8 +100,8 @@ void YROiPhoneBackLookLiveVC::openPlayer(const QString& address)
 {
     auto* movie = new MoviePlayerViewController(QUrl(address));
     m_player = movie;
-    movie->setControlStyle(MoviePlayerViewController::ControlStyle::Fullscreen);
     movie->setShouldAutoplay(true);
+    watch(movie);
     movie->prepareToPlay();
     present(movie);
 }
@@ -118,30 +117,33 @@ void YROiPhoneBackLookLiveVC::openLocalMovie()
     const QString path = Resources::path(QStringLiteral("gfxm3.m3u8"));
     yLog() << "--->>>>" + path;
     auto* movie = new MoviePlayerViewController(QUrl::fromLocalFile(path));
+    watch(movie);
     movie->prepareToPlay();
     present(movie);
-    movie->setControlStyle(MoviePlayerViewController::ControlStyle::Fullscreen);
+}
+
+void YROiPhoneBackLookLiveVC::watch(MoviePlayerViewController* movie)
+{
+    connect(movie, &MoviePlayerViewController::playbackDidFinish, this, [this, movie] {
+        m_finished.insert(movie);
+        movieFinishedCallback(movie);
+    });
 }
 
 void YROiPhoneBackLookLiveVC::present(MoviePlayerViewController* movie)
 {
     const QPointer<MoviePlayerViewController> watched(movie);
-    // A movie that could not even start has finished before anyone listened.
+    // A movie that could not even start has finished before it was shown.
     presentViewController(movie, true, [this, watched] {
-        if (watched && watched->isFinished())
+        if (watched && m_finished.contains(watched.data()))
             movieFinishedCallback(watched);
     });
     movie->setGeometry(rect());
-    NotificationCenter::defaultCenter().addObserver(
-        MoviePlayerViewController::playbackDidFinishNotification, this, [this, watched](const Notification& note) {
-            if (watched && note.sender == watched.data())
-                movieFinishedCallback(watched);
-        });
 }
 
 void YROiPhoneBackLookLiveVC::movieFinishedCallback(MoviePlayerViewController* movie)
 {
-    NotificationCenter::defaultCenter().removeObserver(this, MoviePlayerViewController::playbackDidFinishNotification);
-    if (movie && presentedViewController() == movie)
+    disconnect(movie, &MoviePlayerViewController::playbackDidFinish, this, nullptr);
+    if (movie && presentedViewController() == movie && !movie->isBeingDismissed())
         dismissViewController(true);
 }

@@ -3,6 +3,7 @@
 #include "YRORootVC.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class Button;
@@ -42,6 +43,7 @@ private:
     void initBaseViewUI();
     void initTopUI();
     void initBottomUI();
+    void watch(MoviePlayerViewController* movie);
     void present(MoviePlayerViewController* movie);
     void movieFinishedCallback(MoviePlayerViewController* movie);
 
@@ -49,4 +51,5 @@ private:
     Button* m_backButton = nullptr;
     ImageView* m_background = nullptr;
     Label* m_noticeLabel = nullptr;
+    QSet<const QObject*> m_finished;
 };

@@ -2,10 +2,10 @@
 
 #include "AccountKeys.h"
 #include "FormCode.h"
-#include "NetWorkRequest.h"
+#include "PeerSettle.h"
 #include "RootScreens.h"
 #include "SocialShare.h"
-#include "TestWait.h"
+#include "TestWidgets.h"
 #include "Toast.h"
 #include "UrlOpener.h"
 #include "UserDefaults.h"
@@ -13,10 +13,7 @@
 #include "Window.h"
 #include "YROiPhoneNewLoginVC.h"
 
-#include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QTest>
-#include <QTextEdit>
 
 namespace {
 QStringList* capturedLog = nullptr;
@@ -38,7 +35,6 @@ void AccountFixture::SetUp()
     setSetting("ApiRootUrl", peer.url("/yarrovideo"));
     setSetting("ShareLinkUrl", "http://portal.example/shtml/index.jsp");
     setSetting("NetworkType", "wifi");
-    peer.on("/sentinel", Reply::json(QJsonObject{{"ok", 1}}));
     RootScreens::homeScreenMaker() = [] {
         auto* screen = new ViewController;
         screen->setObjectName("home");
@@ -105,21 +101,12 @@ Reply AccountFixture::status(int value, const QJsonObject& more)
 
 bool AccountFixture::waitForRequests(const QString& service, int count)
 {
-    const bool arrived = waitUntil([&] { return peer.requestsTo(api(service)).size() >= count; });
-    settle();
-    return arrived;
+    return PeerSettle::waitForRequests(peer, api(service), count);
 }
 
 void AccountFixture::settle()
 {
-    // The peer answers in order: once the answer to a request sent now is handled, the earlier
-    // answers have been too.
-    QObject context;
-    bool done = false;
-    NetWorkRequest::shareNetWorkRequest()->GetNetWordByApiUrl(
-        peer.url("/sentinel"), std::nullopt, &context, [&](const QJsonValue&, const auto&) { done = true; });
-    waitUntil([&] { return done; });
-    flushEvents();
+    PeerSettle::settle(peer);
 }
 
 QList<RecordedRequest> AccountFixture::requestsTo(const QString& service) const
@@ -145,9 +132,7 @@ std::optional<QString> AccountFixture::lastField(const QString& service, const Q
 
 void AccountFixture::type(QWidget* field, const QString& text)
 {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(field, &event);
+    typeText(field, text);
 }
 
 void AccountFixture::retype(QWidget* field, const QString& text)

@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "ModalPopup.h"
+#include "NetWorkRequest.h"
 #include "ScrollView.h"
 #include "Storage.h"
 #include "TestWait.h"
@@ -248,6 +249,27 @@ TEST_F(YROiPhoneEditUserIfoVCTest, AFailedUploadPutsTheOldAvatarBack)
         advance(ModalPopup::fadeMs);
         EXPECT_FALSE(ModalPopup::shared()->isPresenting());
     }
+}
+
+TEST_F(YROiPhoneEditUserIfoVCTest, AnUploadLeftUnansweredEndsAtTheTimeout)
+{
+    peer.hold("/yarrovideo/backstage/uploadUserLogo");
+    open();
+    choose(picture(50, 50, Qt::blue));
+    advance(500);
+    ASSERT_TRUE(waitUntil([&] { return peer.requestsTo("/yarrovideo/backstage/uploadUserLogo").size() == 1; }));
+    // The screen stays usable behind the busy pop-up while the back end keeps silent.
+    EXPECT_TRUE(editor->isUploading());
+    advance(NetWorkRequest::TimeoutMs - 1000);
+    settle();
+    EXPECT_TRUE(editor->isUploading());
+    advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return !editor->isUploading(); }));
+    EXPECT_EQ(lastToast(editor), "头像上传失败，请稍后重试");
+    EXPECT_FALSE(QFile::exists(YROiPhoneEditUserIfoVC::avatarPath()));
+    EXPECT_FALSE(defaults().contains(AccountKeys::headImg));
+    advance(ModalPopup::fadeMs);
+    EXPECT_FALSE(ModalPopup::shared()->isPresenting());
 }
 
 TEST_F(YROiPhoneEditUserIfoVCTest, CancellingThePickerChangesNothing)

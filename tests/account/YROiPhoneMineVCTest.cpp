@@ -430,6 +430,26 @@ TEST_F(YROiPhoneMineVCTest, ThePopupGoesWithTheScreen)
     EXPECT_TRUE(mask.isNull());
 }
 
+TEST_F(YROiPhoneMineVCTest, InvitationPanelOnTheNarrowestOldScreen)
+{
+    setSetting("ScreenSize", "480x320");
+    setSetting("SystemVersion", "7.1");
+    open();
+    auto* first = centre->shareView()->findChild<Label*>("rule1Label");
+    auto* second = centre->shareView()->findChild<Label*>("rule2Label");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->frame(), QRectF(20, 320 - 105, 300, 15));
+    EXPECT_EQ(second->frame().topLeft(), QPointF(20, 320 - 85));
+    EXPECT_EQ(second->numberOfLines(), 0);
+    EXPECT_GT(second->displayedLines().size(), 1);
+    EXPECT_TRUE(second->displayedLines().join("").startsWith("2.每个邀请码"));
+    reply("/gainInvitationCode", status(0, {{"invitationCode", "N"}}));
+    tap(centre->shareCodeButton());
+    ASSERT_TRUE(waitUntil([&] { return bool(centre->blackView()); }));
+    // Older systems report their bounds in portrait.
+    EXPECT_EQ(centre->blackView()->frame(), QRectF(0, 0, 320, 480));
+}
+
 TEST_F(YROiPhoneMineVCTest, ShareContentPerPlatform)
 {
     const QString title = "邀请码：Q1";

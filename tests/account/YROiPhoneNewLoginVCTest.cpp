@@ -124,6 +124,26 @@ TEST_F(YROiPhoneNewLoginVCTest, InvitationLoginNeedsNoCodeRequest)
     EXPECT_EQ(root()->objectName(), "home");
 }
 
+TEST_F(YROiPhoneNewLoginVCTest, ACodeTooLongToEncipherIsRefusedBeforeAnythingIsSent)
+{
+    reply("/userLogin", status(0, {{"userId", "u-1"}}));
+    type(login->phoneNoTF(), number);
+    tap(login->yaoqingmaLoginBtn());
+    type(login->yanZhengMaTF(), QString(1100, QChar(u'9')));
+    tap(login->loginBtn());
+    EXPECT_EQ(lastToast(login), "输入内容过长，请修改后重试");
+    settle();
+    EXPECT_TRUE(requestsTo("/userLogin").isEmpty());
+    EXPECT_FALSE(defaults().contains(AccountKeys::keepCode));
+    EXPECT_EQ(root(), login.data());
+
+    // A code of a sane length goes.
+    retype(login->yanZhengMaTF(), "Q7");
+    tap(login->loginBtn());
+    ASSERT_TRUE(waitForRequests("/userLogin"));
+    EXPECT_EQ(lastParams("/userLogin"), QString("code=Q7;mobile=13912345678;loginType=invitationCode"));
+}
+
 TEST_F(YROiPhoneNewLoginVCTest, AFailedLoginShowsWhyAndStoresNothing)
 {
     struct Case

@@ -108,7 +108,7 @@ TEST_F(YROiPhonePasswordUpdateVCTest, WhatKeepsAResetFromBeingSent)
     EXPECT_TRUE(requestsTo("/resetPassword").isEmpty());
 }
 
-TEST_F(YROiPhonePasswordUpdateVCTest, NoCodeAfterNinetySecondsAndNoUserWhenLoggedOut)
+TEST_F(YROiPhonePasswordUpdateVCTest, NoCodeAfterNinetySecondsAndNoUserUnlessTheNumberIsTheirs)
 {
     requestCode();
     advance(89000);
@@ -122,6 +122,13 @@ TEST_F(YROiPhonePasswordUpdateVCTest, NoCodeAfterNinetySecondsAndNoUserWhenLogge
     requestCode();
     confirm(std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(waitForRequests("/resetPassword"));
+    EXPECT_EQ(lastParams("/resetPassword"), QString("mobile=13912345678;code=8080;newPassword=password1;userId="));
+
+    // A user logged in with another number is not named in a reset of this one.
+    logIn("u-5", "13800000000");
+    requestCode();
+    confirm(std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitForRequests("/resetPassword", 2));
     EXPECT_EQ(lastParams("/resetPassword"), QString("mobile=13912345678;code=8080;newPassword=password1;userId="));
 }
 

@@ -2,7 +2,7 @@
 
 #include "AccountKeys.h"
 #include "Analytics.h"
-#include "NetWorkRequest.h"
+#include "PeerSettle.h"
 #include "RootScreens.h"
 #include "SocialShare.h"
 #include "TestWait.h"
@@ -78,21 +78,12 @@ void LaunchFixture::quit()
 
 bool LaunchFixture::waitForRequests(const QString& path, int count)
 {
-    const bool arrived = waitUntil([&] { return peer.requestsTo(path).size() >= count; });
-    settle();
-    return arrived;
+    return PeerSettle::waitForRequests(peer, path, count);
 }
 
 void LaunchFixture::settle()
 {
-    // The peer answers at once and in order; by the time the answer to a request sent now has
-    // been handled, the earlier answers have been too.
-    QObject context;
-    bool done = false;
-    NetWorkRequest::shareNetWorkRequest()->GetNetWordByApiUrl(
-        peer.url("/sentinel"), std::nullopt, &context, [&](const QJsonValue&, const auto&) { done = true; });
-    waitUntil([&] { return done; });
-    flushEvents();
+    PeerSettle::settle(peer);
 }
 
 QList<RecordedRequest> LaunchFixture::requestsTo(const QString& path) const

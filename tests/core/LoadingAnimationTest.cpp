@@ -65,6 +65,7 @@ TEST_F(LoadingAnimationTest, EndingWhenNothingShowsIsHarmless)
 TEST_F(LoadingAnimationTest, MissingFrameImagesDoNotFail)
 {
     QTemporaryDir empty;
+    const QByteArray resources = qgetenv("YARRO_RESOURCES");
     qputenv("YARRO_RESOURCES", empty.path().toLocal8Bit());
     window();
     LoadingAnimation::beginLoading();
@@ -75,6 +76,6 @@ TEST_F(LoadingAnimationTest, MissingFrameImagesDoNotFail)
     advance(2000);
     LoadingAnimation::endLoading();
     advance(ModalPopup::fadeMs);
-    qunsetenv("YARRO_RESOURCES");
+    qputenv("YARRO_RESOURCES", resources);
     EXPECT_FALSE(ModalPopup::shared()->isPresenting());
 }

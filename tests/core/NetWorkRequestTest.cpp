@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "FormCode.h"
 #include "Json.h"
+#include "ManualClock.h"
 #include "RequestEnvelope.h"
 #include "TestWait.h"
 #include "YarroTest.h"

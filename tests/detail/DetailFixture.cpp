@@ -1,14 +1,18 @@
 #include "DetailFixture.h"
 
 #include "AccountKeys.h"
+#include "Button.h"
 #include "DetailPage.h"
+#include "FMGVideoPlayView.h"
 #include "FormCode.h"
 #include "MediaPlayer.h"
 #include "TestMedia.h"
 #include "TestWait.h"
+#include "TestWidgets.h"
 #include "Toast.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
+#include "WebView.h"
 #include "Window.h"
 
 #include <QElapsedTimer>
@@ -30,8 +34,6 @@ void DetailTest::SetUp()
     setSetting(QStringLiteral("ApiBaseUrl"), peer.url(kBase));
     setNetwork(QStringLiteral("wifi"));
     peer.on(servicePath(QStringLiteral("/savePlayRecords")), Reply::json(QJsonObject{{"status", 0}}));
-    if (TestMedia::available())
-        peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
     root = new ViewController;
     window()->setRootViewController(root);
 }
@@ -86,9 +88,61 @@ void DetailTest::logIn(const QString& userId)
     UserDefaults::standard().setString(AccountKeys::userId, userId);
 }
 
-QString DetailTest::media(const QString& name) const
+QString DetailTest::media(const QString& name)
 {
+    // The streams are made on first use (ffmpeg takes a while): only tests that play pay for it.
+    if (!m_mediaServed && TestMedia::available()) {
+        peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+        m_mediaServed = true;
+    }
     return peer.url(QStringLiteral("/media/%1/index.m3u8").arg(name));
+}
+
+QList<QByteArray> DetailTest::malformedReplies()
+{
+    return {
+        "<html><body>Service Unavailable</body></html>",
+        "[1, 2, 3]",
+        "\"text\"",
+        "null",
+        "{}",
+        R"json({"recommendList": "x", "watchingList": {"a": 1}, "episodes": 5, "movieData": [1], "seriesData": "s",
+            "roles": {"a": 1}, "typeName": 7, "contentName": null, "contentId": {}, "playUrl": {}, "format": [],
+            "screenshot": 5})json",
+        R"json({"recommendList": [1, "a", null, []], "watchingList": [null, true],
+            "episodes": [1, null, "x", {"cid": [], "episodenum": {}, "fluencyUrl": 3, "hplayUrl": null}],
+            "movieData": {"contentName": 5, "videoUrl": 7, "hPlayUrl": null, "director": [], "producezon": {},
+                          "contentId": null},
+            "seriesData": {"contentName": [], "type": {}, "description": 8, "imgUrl": null},
+            "roles": [1, null, {}], "playUrl": "ftp://127.0.0.1/a.m3u8", "format": ".html"})json",
+        R"json({"episodes": [{"cid": "e1", "sdPlayUrl": "rtmp://127.0.0.1/x", "hplayUrl": "javascript:alert(1)", "fluencyUrl": "file:///etc/passwd"}],
+            "movieData": {"contentId": "m1", "videoUrl": "file:///etc/passwd", "sdPlayUrl": "rtmp://h/x"},
+            "contentId": "h1", "playUrl": "file:///etc/passwd.html"})json",
+    };
+}
+
+void DetailTest::checkMalformedReplies(const QString& path, const std::function<DetailPage*()>& open,
+                                       const QString& failureText)
+{
+    for (const QByteArray& body : malformedReplies()) {
+        SCOPED_TRACE(body.toStdString());
+        peer.on(servicePath(path), Reply::json(body));
+        DetailPage* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        // Every list and strip draws its cells.
+        page->grab();
+        tap(findByName<Button>(page, "playButton"));
+        EXPECT_TRUE(toastTexts(page).contains(failureText)) << toastTexts(page).join(", ").toStdString();
+        // No countdown ends in play.
+        advance(3000);
+        EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+        EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+        EXPECT_TRUE(page->findChildren<WebView*>().isEmpty());
+        page->gobackAction();
+        advance(1000);
+    }
+    flushEvents();
+    EXPECT_TRUE(playRecords().isEmpty());
 }
 
 QStringList DetailTest::toastTexts(QWidget* view)

@@ -54,8 +54,17 @@ protected:
     void setNetwork(const QString& type);
     void logIn(const QString& userId);
 
+    // Replies a broken back end could send: no JSON, JSON of another shape, the keys the pages
+    // read holding values of the wrong kind, lists of things that are no records, and addresses
+    // that are not to be played.
+    static QList<QByteArray> malformedReplies();
+    // Opens a page (made by open) against each malformed reply to path, draws it whole and presses
+    // play: each time failureText shows and nothing plays; no play record is ever sent.
+    void checkMalformedReplies(const QString& path, const std::function<DetailPage*()>& open,
+                               const QString& failureText);
+
     // A stream address on the peer: the test streams ("vod", "silent", "live").
-    QString media(const QString& name) const;
+    QString media(const QString& name);
     // The texts of the toasts showing over a widget.
     static QStringList toastTexts(QWidget* view);
     // Waits (real time, the manual clock ticking a second every 100 ms) for condition.
@@ -63,4 +72,7 @@ protected:
 
     FakePeer peer;
     ViewController* root = nullptr;
+
+private:
+    bool m_mediaServed = false;
 };

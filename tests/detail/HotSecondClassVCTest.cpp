@@ -11,14 +11,19 @@
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "ModuleLoader.h"
+#include "Resources.h"
 #include "TableView.h"
 #include "TestMedia.h"
 #include "TestWait.h"
+#include "TestWeb.h"
 #include "TestWidgets.h"
 #include "VideoSurface.h"
 #include "WatchingStrip.h"
+#include "WebView.h"
 #include "Window.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
@@ -53,6 +58,24 @@ protected:
         page->setContentId(contentId);
         present(page);
         return page;
+    }
+
+    // Whether requests to path stop coming: a whole second passes without one. Requests a page
+    // sent before it ended may still be on their way; a page that goes on fetching never lets a
+    // second pass.
+    bool fetchingStops(const QString& path)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qsizetype seen = -1;
+        while (waited.elapsed() < webWaitMs) {
+            const qsizetype now = peer.requestsTo(path).size();
+            if (now == seen)
+                return true;
+            seen = now;
+            flushWebEvents(1000);
+        }
+        return false;
     }
 
     bool firstFrame(HotSecondClassVC* page)
@@ -94,6 +117,19 @@ TEST_F(HotSecondClassVCTest, OpeningAsksForTheClipAndFillsThePage)
     }
 }
 
+TEST_F(HotSecondClassVCTest, IdsCannotAddFieldsToTheRequests)
+{
+    // Separators inside an id are escaped: the back end reads them as part of the id.
+    logIn("u1");
+    answer("/hotVideoContentViewServlet", clip("h1;userId=u9", "http://127.0.0.1:1/a.m3u8"));
+    auto* page = open("c1;mobile=139");
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_EQ(paramTexts("/hotVideoContentViewServlet"), QStringList{"contentId=c1%3Bmobile%3D139;mobile=u1"});
+    tap(findByName<Button>(page, "playButton"));
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+    EXPECT_EQ(playRecords(), QStringList{"userId=u1;videoType=03;contentId=h1%3BuserId%3Du9"});
+}
+
 TEST_F(HotSecondClassVCTest, PlayStartsTheClipAtOnceAndRecordsIt)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
@@ -130,10 +166,11 @@ TEST_F(HotSecondClassVCTest, AClipWithoutAPlayableAddressOrIdRecordsNothing)
     }
     const QList<QJsonValue> addresses = {QJsonValue(), QJsonValue(QJsonValue::Null), QJsonValue(""),
                                          QJsonValue("file:///etc/passwd"), QJsonValue("javascript:alert(1)"),
-                                         QJsonValue(42)};
+                                         QJsonValue(42), QJsonValue(QUrl::fromLocalFile(Resources::directory() + "/clip.html").toString())};
     for (const QJsonValue& address : addresses) {
         SCOPED_TRACE(address.toVariant().toString().toStdString());
-        QJsonObject reply = clip("h1", address);
+        // Marked as a web page: refused all the same.
+        QJsonObject reply = clip("h1", address, ".html");
         if (address.isUndefined())
             reply.remove("playUrl");
         answer("/hotVideoContentViewServlet", reply);
@@ -142,11 +179,17 @@ TEST_F(HotSecondClassVCTest, AClipWithoutAPlayableAddressOrIdRecordsNothing)
         tap(findByName<Button>(page, "playButton"));
         EXPECT_EQ(toastTexts(page), QStringList{"播放错误"});
         EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+        EXPECT_EQ(page->playWeb(), nullptr);
         page->gobackAction();
         advance(1000);
     }
     flushEvents();
     EXPECT_TRUE(playRecords().isEmpty());
+}
+
+TEST_F(HotSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/hotVideoContentViewServlet", [this] { return open(); }, "播放错误");
 }
 
 TEST_F(HotSecondClassVCTest, WebClipsAreToldByFormatOrAddress)
@@ -179,7 +222,7 @@ TEST_F(HotSecondClassVCTest, StripScaleAndShortStripsLeaveTheirExtraTilesEmptyAn
 
     // A full strip first, then a clip with only two more.
     answer("/hotVideoContentViewServlet", [this](const RecordedRequest& request) {
-        QJsonObject reply = clip("c1", media("vod"));
+        QJsonObject reply = clip("c1", "http://127.0.0.1:1/a.m3u8");
         if (FormCode::decipher(request.body).value_or("").startsWith("contentId=w2;"))
             reply["watchingList"] = clips(2, "w");
         return Reply::json(reply);
@@ -336,8 +379,7 @@ TEST_F(HotSecondClassVCTest, BackStopsTheClipAndNothingLaterPlaysOrRecords)
 
 TEST_F(HotSecondClassVCTest, TheTitleExpandsToItsTextAndCollapses)
 {
-    QJsonObject reply = clip("c1", media("vod"));
-    answer("/hotVideoContentViewServlet", reply);
+    answer("/hotVideoContentViewServlet", clip("c1", "http://127.0.0.1:1/a.m3u8"));
     auto* page = open();
     ASSERT_TRUE(waitForReply(page));
     const double width = page->rightWidth() - 70;
@@ -357,6 +399,113 @@ TEST_F(HotSecondClassVCTest, TheTitleExpandsToItsTextAndCollapses)
         page->hotIfoMoreAction();
         EXPECT_DOUBLE_EQ(page->movieIfoLb()->frame().height(), 40);
     }
+}
+
+TEST_F(HotSecondClassVCTest, AWebClipOpensInAWebViewAndALaterPickGoesThroughTheSameChoice)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QString vod = media("vod");
+    // A page that keeps fetching while it is shown.
+    const QByteArray ticking = "<html><body style='background:#222'>"
+                               "<script>setInterval(function(){fetch('/clips/tick');}, 50);</script></body></html>";
+    peer.on("/clips/a.m3u8", Reply::html(ticking));
+    peer.on("/clips/b.html", Reply::html("<html><body style='background:#333'>b</body></html>"));
+    peer.on("/clips/tick", Reply::text("ok"));
+    answer("/hotVideoContentViewServlet", [this, vod](const RecordedRequest& request) {
+        const QString params = FormCode::decipher(request.body).value_or(QString());
+        if (params.startsWith("contentId=r0;"))
+            return Reply::json(clip("r0", peer.url("/clips/b.html"), "html"));
+        if (params.startsWith("contentId=r1;"))
+            return Reply::json(clip("r1", vod));
+        // A web page under a video-like name: the format says what it is.
+        return Reply::json(clip("c1", peer.url("/clips/a.m3u8"), ".html"));
+    });
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    // The browser engine is loaded only when a web clip opens.
+    const bool loadedBefore = ModuleLoader::isLoaded("webengine");
+    if (!loadedBefore) {
+        EXPECT_FALSE(engineMapped());
+    }
+
+    tap(findByName<Button>(page, "playButton"));
+    QPointer<WebView> web = page->playWeb();
+    ASSERT_NE(web, nullptr);
+    EXPECT_TRUE(engineMapped());
+    EXPECT_FALSE(web->isHidden());
+    EXPECT_EQ(web->parentWidget(), page->playScrollView()->contentView());
+    EXPECT_EQ(web->frame(), QRectF(0, 0, page->rightWidth(), page->posterHeight()));
+    EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return !peer.requestsTo("/clips/tick").isEmpty(); }, webWaitMs));
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+
+    // Another web clip loads in the same web view, and the first page's fetching ends.
+    CollectionView* list = page->leftCollectionView();
+    tap(list, list->layoutAttributesForItemAtIndexPath(IndexPath::forItem(0, 0))->frame.center().toPoint());
+    ASSERT_TRUE(waitForRequestsTo("/hotVideoContentViewServlet", 2));
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_EQ(page->playWeb(), web.data());
+    EXPECT_TRUE(waitUntil([&] { return !peer.requestsTo("/clips/b.html").isEmpty(); }, webWaitMs));
+    EXPECT_TRUE(fetchingStops("/clips/tick"));
+
+    // A video clip takes the web view away, with its render process, and plays in the player.
+    const qint64 renderer = web->renderProcessId();
+    EXPECT_GT(renderer, 0);
+    tap(list, list->layoutAttributesForItemAtIndexPath(IndexPath::forItem(1, 0))->frame.center().toPoint());
+    ASSERT_TRUE(waitForRequestsTo("/hotVideoContentViewServlet", 3));
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_FALSE(web);
+    EXPECT_EQ(page->playWeb(), nullptr);
+    EXPECT_FALSE(page->fmVideoPlayer()->isHidden());
+    EXPECT_EQ(page->fmVideoPlayer()->urlString(), vod);
+    if (renderer > 0) {
+        EXPECT_TRUE(waitUntil([&] { return !processRuns(renderer); }, webWaitMs));
+    }
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 3));
+    EXPECT_EQ(playRecords(), (QStringList{"userId=;videoType=03;contentId=c1", "userId=;videoType=03;contentId=r0",
+                                          "userId=;videoType=03;contentId=r1"}));
+}
+
+TEST_F(HotSecondClassVCTest, APageWithoutWebClipsNeverLoadsTheBrowserEngine)
+{
+    if (ModuleLoader::isLoaded("webengine"))
+        GTEST_SKIP() << "an earlier test of this process opened a web page";
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/hotVideoContentViewServlet", clip("c1", media("vod"), "m3u8"));
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    tap(findByName<Button>(page, "playButton"));
+    ASSERT_TRUE(firstFrame(page));
+    EXPECT_EQ(page->playWeb(), nullptr);
+    EXPECT_FALSE(engineMapped());
+}
+
+TEST_F(HotSecondClassVCTest, BackEndsTheWebClipsPage)
+{
+    peer.on("/clips/a.html", Reply::html("<html><body><script>setInterval(function(){fetch('/clips/tick');}, 50);"
+                                         "</script></body></html>"));
+    peer.on("/clips/tick", Reply::text("ok"));
+    answer("/hotVideoContentViewServlet", clip("c1", peer.url("/clips/a.html")));
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    tap(findByName<Button>(page, "playButton"));
+    QPointer<WebView> web = page->playWeb();
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !peer.requestsTo("/clips/tick").isEmpty(); }, webWaitMs));
+    const qint64 renderer = web->renderProcessId();
+    EXPECT_GT(renderer, 0);
+
+    QPointer<HotSecondClassVC> alive(page);
+    tap(page->backButton());
+    // The web view goes at once, not with the page after its slide.
+    EXPECT_FALSE(web);
+    if (renderer > 0) {
+        EXPECT_TRUE(waitUntil([&] { return !processRuns(renderer); }, webWaitMs));
+    }
+    // Nothing of the page is fetched any more.
+    EXPECT_TRUE(fetchingStops("/clips/tick"));
+    advance(1000);
+    EXPECT_FALSE(alive);
 }
 
 } // namespace

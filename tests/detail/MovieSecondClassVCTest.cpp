@@ -163,11 +163,16 @@ TEST_F(MovieSecondClassVCTest, TheReplyFillsTheTextsAndMissingValuesReadAsNoData
     }
 }
 
+TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");
+}
+
 TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {
         if (FormCode::decipher(request.body).value_or("").startsWith("contentId=r1;"))
-            return Reply::dropped();
+            return Reply::ofStatus(503);
         return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
     });
     auto* page = open();

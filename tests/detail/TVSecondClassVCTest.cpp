@@ -122,6 +122,11 @@ TEST_F(TVSecondClassVCTest, TheReplyFillsThePageAndTheGrid)
     }
 }
 
+TEST_F(TVSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
+{
+    checkMalformedReplies("/seriesView", [this] { return open(); }, "播放地址错误");
+}
+
 TEST_F(TVSecondClassVCTest, EpisodeTitlesAndMissingTexts)
 {
     struct Case
@@ -338,7 +343,7 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
         if (params.startsWith("contentId=r1;"))
             return Reply::json(reply(episodes(2, {{"sdPlayUrl", media("silent")}}), "新剧"));
         if (params.startsWith("contentId=w0;"))
-            return Reply::dropped();
+            return Reply::ofStatus(503);
         if (params.startsWith("contentId=w1;")) {
             QJsonObject withoutEpisodes = reply({}, "无集");
             withoutEpisodes.remove("episodes");

@@ -2,8 +2,6 @@
 #include "Settings.h"
 #include "YarroTest.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 class ScreenTest : public YarroTest {};
 
@@ -33,22 +31,15 @@ TEST_F(ScreenTest, LeadingNumberOfAVersionText)
         EXPECT_DOUBLE_EQ(Screen::leadingNumber(text), number) << text;
 }
 
-TEST_F(ScreenTest, SettingsFileAndCommandLine)
+TEST_F(ScreenTest, SizeTexts)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/custom.conf";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ApiBaseUrl=http://example.test:8090/a,b\nScreenSize=480x320\nEmpty=\n");
-    file.close();
-
-    Settings::instance().loadFromCommandLine({"yarro", "--config", path});
-    EXPECT_EQ(Settings::instance().path(), path);
-    EXPECT_EQ(Settings::instance().value("ApiBaseUrl"), "http://example.test:8090/a,b");
-    EXPECT_EQ(Settings::instance().value("Empty", "fallback"), "fallback");
-    EXPECT_EQ(Settings::instance().value("Missing", "fallback"), "fallback");
-    EXPECT_EQ(Screen::landscapeSize(), QSizeF(480, 320));
-
-    Settings::instance().loadFromCommandLine({"yarro", "--config=" + dir.path() + "/none.conf"});
-    EXPECT_EQ(Settings::instance().value("ScreenSize", "default"), "default");
+    const std::pair<const char*, std::optional<QSizeF>> cases[] = {
+        {"667x375", QSizeF(667, 375)}, {"375X667", QSizeF(667, 375)}, {" 480 x 320 ", QSizeF(480, 320)},
+        {"812x375", QSizeF(812, 375)}, {"667.5x375", QSizeF(667.5, 375)},
+        {"", std::nullopt}, {"foo", std::nullopt}, {"667x", std::nullopt}, {"0x375", std::nullopt},
+        {"-667x375", std::nullopt}, {"667x375x2", std::nullopt},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(Screen::parseSize(text), size) << text;
+    EXPECT_TRUE(Screen::supportedSizes().contains(Screen::defaultSize()));
 }

@@ -1,8 +1,10 @@
 #include "TextField.h"
 #include "TextFieldDelegate.h"
+#include "TestWidgets.h"
 #include "YarroTest.h"
 
 #include <QInputMethodEvent>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -22,14 +24,13 @@ struct TextFieldRecorder : TextFieldDelegate
         calls << "return";
         return true;
     }
+    bool textFieldShouldClear(TextField*) override
+    {
+        calls << "should clear";
+        return allowClear;
+    }
+    bool allowClear = true;
 };
-
-void commit(QWidget* widget, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(widget, &event);
-}
 }
 
 class TextFieldTest : public YarroTest {};
@@ -40,7 +41,7 @@ TEST_F(TextFieldTest, EditingChangedFollowsTheUserOnly)
     QStringList seen;
     QObject::connect(&field, &TextField::editingChanged, [&] { seen << field.text(); });
     QTest::keyClicks(&field, "13");
-    commit(&field, "9中");
+    typeText(&field, "9中");
     field.setText("set by code");
     QTest::keyClick(&field, Qt::Key_Backspace);
     EXPECT_EQ(seen, QStringList({"1", "13", "139中", "set by cod"}));
@@ -77,10 +78,53 @@ TEST_F(TextFieldTest, SecureEntryHidesTheText)
 {
     TextField field;
     field.setSecureTextEntry(true);
-    commit(&field, "pa55word");
+    typeText(&field, "pa55word");
     EXPECT_EQ(field.text(), "pa55word");
     EXPECT_NE(field.displayText(), "pa55word");
     EXPECT_TRUE(field.inputMethodHints() & Qt::ImhSensitiveData);
     field.setReturnKeyType(TextField::ReturnKeyType::Done);
     EXPECT_EQ(field.inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeyDone));
+}
+
+TEST_F(TextFieldTest, TheReturnKeyCanWaitForText)
+{
+    TextField field(QRectF(0, 0, 200, 30));
+    TextFieldRecorder recorder;
+    field.setDelegate(&recorder);
+    field.setReturnKeyType(TextField::ReturnKeyType::Search);
+    EXPECT_EQ(field.inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(Qt::EnterKeySearch));
+    field.setEnablesReturnKeyAutomatically(true);
+    EXPECT_FALSE(field.isReturnKeyEnabled());
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Enter);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    QTest::keyClicks(&field, " ");
+    EXPECT_TRUE(field.isReturnKeyEnabled());
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(recorder.calls, QStringList{"return"});
+}
+
+TEST_F(TextFieldTest, TheClearButtonAsksTheDelegateFirst)
+{
+    TextField field(QRectF(0, 0, 200, 30));
+    field.show();
+    TextFieldRecorder recorder;
+    field.setDelegate(&recorder);
+    field.setClearButtonMode(TextField::ClearButtonMode::Always);
+    field.setText("papi酱");
+    QStringList seen;
+    QObject::connect(&field, &TextField::editingChanged, [&] { seen << field.text(); });
+    auto* button = field.findChild<QToolButton*>();
+    ASSERT_TRUE(button);
+
+    recorder.allowClear = false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    flushEvents();
+    EXPECT_EQ(field.text(), "papi酱");
+    recorder.allowClear = true;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    flushEvents();
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(recorder.calls.filter("clear"), QStringList({"should clear", "should clear"}));
+    EXPECT_EQ(seen, QStringList{""}) << "clearing is the user's change";
 }

@@ -1,8 +1,8 @@
 #include "TextView.h"
 #include "TextViewDelegate.h"
+#include "TestWidgets.h"
 #include "YarroTest.h"
 
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -21,13 +21,6 @@ struct Limit : TextViewDelegate
     }
     void textViewDidChange(TextView*) override { ++changes; }
 };
-
-void commitText(QWidget* widget, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(widget, &event);
-}
 }
 
 class TextViewTest : public YarroTest {};
@@ -37,10 +30,10 @@ TEST_F(TextViewTest, TheDelegateSeesEveryChangeAndMayRefuseIt)
     TextView view(QRectF(0, 0, 200, 100));
     Limit limit;
     view.setDelegate(&limit);
-    commitText(&view, "abc");
-    commitText(&view, "c");  // a repeated letter is placed where the cursor stands
+    typeText(&view, "abc");
+    typeText(&view, "c");  // a repeated letter is placed where the cursor stands
     EXPECT_EQ(view.text(), "abcc");
-    commitText(&view, "xyz");  // would make 7
+    typeText(&view, "xyz");  // would make 7
     EXPECT_EQ(view.text(), "abcc");
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(view.text(), "abcc\n");
@@ -49,7 +42,7 @@ TEST_F(TextViewTest, TheDelegateSeesEveryChangeAndMayRefuseIt)
     EXPECT_EQ(limit.asked, QStringList({"0,0,abc", "3,0,c", "4,0,xyz", "4,0,\n", "4,1,"}));
     EXPECT_EQ(limit.changes, 4);
     // Typing goes on where it was refused.
-    commitText(&view, "!");
+    typeText(&view, "!");
     EXPECT_EQ(view.text(), "abcc!");
 
     view.setText("changed by code, longer than the limit");

@@ -7,7 +7,6 @@
 #include "Label.h"
 #include "MediaPlayer.h"
 #include "MoviePlayerViewController.h"
-#include "NotificationCenter.h"
 #include "Screen.h"
 #include "TestWidgets.h"
 #include "ViewController.h"
@@ -57,17 +56,9 @@ TEST_F(YROiPhoneBackLookLiveVCTest, AFinishedMovieGoesAndThePlaceholderStays)
     QPointer<MoviePlayerViewController> movie = screen->player();
     ASSERT_TRUE(movie);
     EXPECT_EQ(screen->presentedViewController(), movie.data());
-    EXPECT_EQ(movie->controlStyle(), MoviePlayerViewController::ControlStyle::Fullscreen);
     EXPECT_TRUE(movie->shouldAutoplay());
 
-    // Another player finishing is not this one.
-    MoviePlayerViewController other(QUrl(QStringLiteral("https://127.0.0.1:9/other.mp4")));
-    NotificationCenter::defaultCenter().post(MoviePlayerViewController::playbackDidFinishNotification, &other);
-    advance(ViewController::transitionMs);
-    EXPECT_EQ(screen->presentedViewController(), movie.data());
-
     tap(movie->doneButton());
-    EXPECT_TRUE(movie->isFinished());
     advance(ViewController::transitionMs);
     flushEvents();
     EXPECT_TRUE(movie.isNull());

@@ -26,6 +26,9 @@ int main(int argc, char** argv)
     // The program's loadable modules, from this build.
     if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
         qputenv("YARRO_MODULES", YARRO_TEST_MODULES);
+    // The program's resources, from the source tree (test programs live apart from the program).
+    if (qEnvironmentVariableIsEmpty("YARRO_RESOURCES"))
+        qputenv("YARRO_RESOURCES", YARRO_TEST_RESOURCES);
     ::testing::InitGoogleTest(&argc, argv);
     WebView::prepareProcess();
     QApplication app(argc, argv);

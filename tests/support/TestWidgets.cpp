@@ -1,5 +1,7 @@
 #include "TestWidgets.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <cstdlib>
@@ -12,6 +14,13 @@ void tap(QWidget* widget)
 void tap(QWidget* widget, QPoint pos)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 QRect frameIn(const QWidget* widget, const QWidget* ancestor)

@@ -21,6 +21,9 @@ T* findByName(QWidget* root, const QString& objectName)
 // A left click at the widget's centre (or at pos in its coordinates), as a finger tap.
 void tap(QWidget* widget);
 void tap(QWidget* widget, QPoint pos);
+// What typing text does to a text field or text view: the text committed through the input
+// method, as a keyboard of any language delivers it.
+void typeText(QWidget* widget, const QString& text);
 // The widget's frame in the coordinates of ancestor.
 QRect frameIn(const QWidget* widget, const QWidget* ancestor);
 // Whether two colours match within tolerance in each channel (screenshots are antialiased).

@@ -14,6 +14,10 @@ class Window;
 // file, a manual clock, and a window made on demand. Everything made in a test is gone after it.
 class YarroTest : public ::testing::Test
 {
+public:
+    // Runs posted events, deferred deletes included.
+    static void flushEvents();
+
 protected:
     YarroTest();
     ~YarroTest() override;
@@ -29,9 +33,6 @@ protected:
     void setSetting(const QString& key, const QString& value);
     // The key window at the screen size of the settings, shown.
     Window* window();
-
-    // Runs posted events, deferred deletes included.
-    static void flushEvents();
 
 private:
     QTemporaryDir m_dir;

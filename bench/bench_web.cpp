@@ -1,0 +1,210 @@
+// The web pages, side by side with nothing but the browser engine's own start.
+//   BM_AgreementFirstPaint: from presenting the user agreement page (its bundled HTML) to the
+//     first frame of the agreement's text drawn in its web view, in software. The first opening of
+//     the process also starts the browser engine: it is reported apart as "cold_ms"; the timed
+//     iterations open the page again and again on the started engine. "load_finished_ms" is when
+//     the page reported its load finished (the picture may come before or after).
+//   BM_WebPageResident: resident memory of this process after opening a portal page (loaded from
+//     a loopback peer) and closing it once ("first_mb") and after 20 times ("after_20_mb");
+//     "growth_pct" is to be read against 10. The renderer runs in a process of its own and ends
+//     with its page, so it is not counted.
+#include "HTMLWebVC.h"
+#include "Settings.h"
+#include "Storage.h"
+#include "UserDefaults.h"
+#include "ViewController.h"
+#include "WebView.h"
+#include "WebViewVC.h"
+#include "Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QImage>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A data folder of its own and a window with a plain root screen to present pages from.
+class Environment
+{
+public:
+    Environment()
+    {
+        Storage::setRoot(m_dir.path());
+        UserDefaults::reload();
+        m_window.resize(667, 375);
+        m_window.makeKeyAndVisible();
+        m_root = new ViewController;
+        m_window.setRootViewController(m_root);
+    }
+    ~Environment()
+    {
+        Storage::setRoot({});
+        UserDefaults::reload();
+    }
+
+    ViewController* root() const { return m_root; }
+
+    // Dismisses the page at once and lets it be deleted.
+    void close()
+    {
+        QPointer<ViewController> page = m_root->presentedViewController();
+        m_root->dismissViewController(false);
+        if (!QTest::qWaitFor([&] { return page.isNull(); }, 5000))
+            qWarning("a closed page was not deleted");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Window m_window;
+    ViewController* m_root = nullptr;
+};
+
+// Whether the web view shows some of the agreement's dark text on its white page.
+bool showsText(WebView* view)
+{
+    QWidget* content = view ? view->contentWidget() : nullptr;
+    if (!content || content->width() == 0)
+        return false;
+    const QImage image = content->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(line[x]) < 120)
+                return true;
+    }
+    return false;
+}
+
+// Presents the agreement page and waits for its first painted text; the milliseconds taken, or a
+// negative number when it never came. finishedMs: when the page reported its load finished.
+double openAgreement(Environment& environment, double* finishedMs = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto* page = new WebViewVC;
+    environment.root()->presentViewController(page, false);
+    double finished = -1;
+    double painted = -1;
+    const bool both = QTest::qWaitFor([&] {
+        WebView* view = page->webView();
+        if (finished < 0 && view && !view->isLoading() && !view->title().isEmpty())
+            finished = double(timer.nsecsElapsed()) / 1e6;
+        if (painted < 0 && showsText(view))
+            painted = double(timer.nsecsElapsed()) / 1e6;
+        return finished >= 0 && painted >= 0;
+    }, 60000);
+    if (finishedMs)
+        *finishedMs = finished;
+    return both ? painted : -1;
+}
+
+void BM_AgreementFirstPaint(benchmark::State& state)
+{
+    Environment environment;
+    const double cold = openAgreement(environment);
+    environment.close();
+    if (cold < 0) {
+        state.SkipWithError("the agreement was never painted");
+        return;
+    }
+    double finishedTotal = 0;
+    for (auto _ : state) {
+        double finished = 0;
+        const double ms = openAgreement(environment, &finished);
+        finishedTotal += finished;
+        if (ms < 0) {
+            state.SkipWithError("the agreement was never painted");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        state.PauseTiming();
+        environment.close();
+        state.ResumeTiming();
+    }
+    state.counters["cold_ms"] = cold;
+    state.counters["load_finished_ms"] = finishedTotal / double(state.iterations());
+}
+BENCHMARK(BM_AgreementFirstPaint)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Resident set size of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+void BM_WebPageResident(benchmark::State& state)
+{
+    QHttpServer server;
+    server.route("/portal", [] {
+        QByteArray body = "<html><head><meta charset='utf-8'><title>Portal</title></head><body>";
+        for (int i = 0; i < 200; ++i)
+            body += "<p>特惠专区 " + QByteArray::number(i) + "</p>";
+        return QHttpServerResponse("text/html; charset=utf-8", body + "</body></html>");
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost);
+    const QString address = QString("http://127.0.0.1:%1/portal").arg(port);
+    Environment environment;
+
+    auto openAndClose = [&] {
+        auto* page = new HTMLWebVC;
+        page->setUrlString(address);
+        environment.root()->presentViewController(page, false);
+        WebView* view = page->findChild<WebView*>();
+        const bool loaded = QTest::qWaitFor([&] { return view->title() == "Portal" && !view->isLoading(); }, 60000);
+        environment.close();
+        return loaded;
+    };
+
+    double first = 0;
+    double after = 0;
+    for (auto _ : state) {
+        if (!openAndClose()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        QTest::qWait(500);
+        first = residentMegabytes();
+        for (int i = 1; i < 20; ++i)
+            if (!openAndClose()) {
+                state.SkipWithError("the page did not load");
+                return;
+            }
+        QTest::qWait(500);
+        after = residentMegabytes();
+    }
+    state.counters["first_mb"] = first;
+    state.counters["after_20_mb"] = after;
+    state.counters["growth_pct"] = first > 0 ? (after - first) / first * 100 : 0;
+}
+BENCHMARK(BM_WebPageResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
+        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    WebView::prepareProcess();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

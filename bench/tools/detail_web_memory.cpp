@@ -1,0 +1,109 @@
+// Opens and closes a hot clip's web page again and again in one process and reports the resident
+// memory after each close: the hot-clip page is presented, its reply names a web clip, play opens
+// it in the page's web view, and once the page has loaded the user goes back. Prints per cycle
+// "rss_kb <cycle> <kB>", taken after the page has gone and the event loop has settled.
+//
+//   detail_web_memory API_BASE_URL CONTENT_ID [CYCLES]
+// Offscreen Qt platform unless set.
+#include "HotSecondClassVC.h"
+#include "ManualClock.h"
+#include "Settings.h"
+#include "ViewController.h"
+#include "WebView.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    spinUntil([] { return false; }, ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebView::prepareProcess();
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s API_BASE_URL CONTENT_ID [CYCLES]\n", argv[0]);
+        return 2;
+    }
+    const int cycles = args.size() > 3 ? std::max(1, args[3].toInt()) : 20;
+
+    QTemporaryDir home;
+    Settings::instance().load(home.path() + "/yarro.conf");
+    Settings::instance().set("ApiBaseUrl", args[1]);
+    ManualClock clock;
+    Clock::install(&clock);
+
+    Window window;
+    window.makeKeyAndVisible();
+    auto* root = new ViewController;
+    window.setRootViewController(root);
+    int failures = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        auto* page = new HotSecondClassVC;
+        page->setContentId(args[2]);
+        root->presentViewController(page, false);
+        if (!spinUntil([page] { return page->playUrl().has_value(); }, 30000)) {
+            std::fprintf(stderr, "cycle %d: no reply\n", cycle);
+            return 1;
+        }
+        page->hotPlayButtonAction();
+        QPointer<WebView> web = page->playWeb();
+        if (!web || !spinUntil([web] { return !web || (!web->isLoading() && !web->title().isEmpty()); }, 30000)) {
+            std::fprintf(stderr, "cycle %d: the web page did not load\n", cycle);
+            ++failures;
+        }
+        page->gobackAction();
+        clock.advance(1000);
+        settle(500);
+        std::printf("rss_kb %d %lld\n", cycle, residentKb());
+        std::fflush(stdout);
+    }
+    window.setRootViewController(nullptr);
+    settle(100);
+    Clock::install(nullptr);
+    return failures == 0 ? 0 : 1;
+}
