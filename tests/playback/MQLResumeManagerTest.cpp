@@ -431,3 +431,30 @@ TEST_F(MQLResumeManagerTest, AKilledDownloadLeavesAFileThatResumesWhole)
     EXPECT_EQ(peer.requests().last().header("Range"), "bytes=" + QByteArray::number(partial.size()) + "-");
     EXPECT_EQ(sha256(readAll(target)), sha256(file.content));
 }
+
+TEST_F(MQLResumeManagerTest, ThePeerNeverChoosesWhereTheFileGoes)
+{
+    // The file lands at the path the caller chose, whatever name the peer suggests for it.
+    const QString folder = dataRoot() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    target = folder + QStringLiteral("/video.mp4");
+    peer.on(QStringLiteral("/named.bin"), [this](const RecordedRequest&) {
+        Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = file.content;
+        return reply.withHeader("Content-Disposition", "attachment; filename=\"../../escaped.bin\"")
+            .withHeader("Content-Location", "/../../escaped.bin");
+    });
+    manager(QUrl(peer.url(QStringLiteral("/named.bin"))))->start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(sha256(readAll(target)), sha256(file.content));
+    QStringList written;
+    for (const QFileInfo& info : QDir(QFileInfo(dataRoot()).path())
+                                     .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (info.fileName().contains(QLatin1String("escaped")))
+            written.append(info.filePath());
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("video.mp4")});
+}

@@ -1,0 +1,224 @@
+#include "PanoramaView.h"
+
+#include "Log.h"
+#include "MediaPlayer.h"
+#include "VideoSurface.h"
+
+#include <QMouseEvent>
+#include <QRotationSensor>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The filter the look commands go to; this libmpv routes filter commands by "all", not by label.
+const QString kCommandTarget = QStringLiteral("all");
+
+double wrapYaw(double degrees)
+{
+    double wrapped = std::fmod(degrees, 360.0);
+    if (wrapped > 180)
+        wrapped -= 360;
+    else if (wrapped <= -180)
+        wrapped += 360;
+    return wrapped;
+}
+
+double horizontalFovFor(int displayMode)
+{
+    const double pictureWidth = displayMode == 0 ? PanoramaView::outputWidth : PanoramaView::outputWidth / 2.0;
+    const double aspect = pictureWidth / PanoramaView::outputHeight;
+    const double halfV = PanoramaView::verticalFovDegrees / 2 * std::numbers::pi / 180;
+    return 2 * std::atan(std::tan(halfV) * aspect) * 180 / std::numbers::pi;
+}
+
+QString degrees(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+} // namespace
+
+PanoramaView::PanoramaView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("panoramaView"));
+    m_surface = new VideoSurface(this);
+    m_surface->setObjectName(QStringLiteral("panoramaSurface"));
+    // Drags are the view's: the surface only shows the picture.
+    m_surface->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+PanoramaView::~PanoramaView() = default;
+
+void PanoramaView::setPlayer(MediaPlayer* player)
+{
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    m_surface->setPlayer(player);
+    if (!player)
+        return;
+    // Commands reach only a playing filter; a new item starts from the chain, then gets the look.
+    connect(player, &MediaPlayer::statusChanged, this, [this](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::ReadyToPlay)
+            sendLook();
+    });
+    applyFilter();
+}
+
+QString PanoramaView::filterChain(int displayMode, double yaw, double pitch)
+{
+    QString v360 = QStringLiteral("v360=e:flat");
+    if (displayMode != 0)
+        v360 += QStringLiteral(":out_stereo=sbs");
+    v360 += QStringLiteral(":yaw=%1:pitch=%2:h_fov=%3:v_fov=%4:w=%5:h=%6")
+                .arg(degrees(yaw), degrees(pitch), degrees(horizontalFovFor(displayMode)),
+                     degrees(verticalFovDegrees))
+                .arg(outputWidth)
+                .arg(outputHeight);
+    return QStringLiteral("@look:lavfi=[%1]").arg(v360);
+}
+
+double PanoramaView::horizontalFov() const
+{
+    return horizontalFovFor(m_displayMode);
+}
+
+void PanoramaView::applyFilter()
+{
+    if (m_player)
+        m_player->setVideoFilter(filterChain(m_displayMode, m_yaw, m_pitch), this);
+}
+
+void PanoramaView::sendLook()
+{
+    if (!m_player)
+        return;
+    if (m_player->status() != MediaPlayer::Status::ReadyToPlay) {
+        applyFilter();
+        return;
+    }
+    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("yaw"), degrees(m_yaw));
+    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("pitch"), degrees(m_pitch));
+}
+
+void PanoramaView::setLook(double yaw, double pitch)
+{
+    yaw = wrapYaw(yaw);
+    pitch = std::clamp(pitch, -90.0, 90.0);
+    if (yaw == m_yaw && pitch == m_pitch)
+        return;
+    m_yaw = yaw;
+    m_pitch = pitch;
+    sendLook();
+}
+
+void PanoramaView::setDisplayMode(int mode)
+{
+    if (mode == m_displayMode)
+        return;
+    m_displayMode = mode;
+    applyFilter();
+}
+
+void PanoramaView::switchDisplayMode()
+{
+    setDisplayMode(m_displayMode == 0 ? 1 : 0);
+}
+
+void PanoramaView::setInteractiveMode(int mode)
+{
+    m_interactiveMode = mode;
+    updateSensor();
+}
+
+void PanoramaView::switchInteractiveMode()
+{
+    setInteractiveMode(m_interactiveMode == 0 ? 1 : 0);
+}
+
+void PanoramaView::updateSensor()
+{
+    if (m_interactiveMode == 0) {
+        delete m_sensor;
+        m_sensor = nullptr;
+        m_lastDevice.reset();
+        return;
+    }
+    if (m_sensor)
+        return;
+    auto* sensor = new QRotationSensor(this);
+    if (!sensor->connectToBackend() || !sensor->start()) {
+        delete sensor;
+        if (!m_saidNoSensor) {
+            m_saidNoSensor = true;
+            yLog() << "PanoramaView: no rotation sensor; the motion mode turns the view by dragging";
+        }
+        return;
+    }
+    m_sensor = sensor;
+    connect(sensor, &QRotationSensor::readingChanged, this, [this] { readSensor(); });
+}
+
+void PanoramaView::readSensor()
+{
+    const QRotationReading* reading = m_sensor ? m_sensor->reading() : nullptr;
+    if (!reading)
+        return;
+    // Held up in front of the eyes: turning about the vertical axis looks around, tilting the
+    // top towards or away looks up or down. The view follows the device's turns from where it
+    // looks (a drag may have moved it), so a sensor that stands still changes nothing.
+    const QPointF device(-reading->z(), reading->x());
+    if (m_lastDevice)
+        setLook(m_yaw + wrapYaw(device.x() - m_lastDevice->x()), m_pitch + (device.y() - m_lastDevice->y()));
+    m_lastDevice = device;
+}
+
+void PanoramaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
+}
+
+void PanoramaView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    m_lastDrag = event->position();
+    event->accept();
+}
+
+void PanoramaView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF delta = event->position() - m_lastDrag;
+    m_lastDrag = event->position();
+    // The picture follows the finger: the degrees one screen point spans in the shown picture.
+    const double scale = std::min(width() / double(outputWidth), height() / double(outputHeight));
+    if (scale <= 0)
+        return;
+    const double pictureWidth = (m_displayMode == 0 ? outputWidth : outputWidth / 2.0) * scale;
+    const double pictureHeight = outputHeight * scale;
+    setLook(m_yaw - delta.x() * horizontalFov() / pictureWidth,
+            m_pitch + delta.y() * verticalFovDegrees / pictureHeight);
+    event->accept();
+}
+
+void PanoramaView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    event->accept();
+}
