@@ -21,18 +21,19 @@
 
 #include <memory>
 
-namespace {
-
-// A transfer that stalls this long fails (the platform's usual request timeout).
-constexpr int kStallTimeoutMs = 60000;
-
 // What the note beside a partial file says of the remote file it is a part of.
-struct RemoteFileNote
+struct MQLResumeNote
 {
     qint64 total = 0;
     QByteArray etag;
     QByteArray lastModified;
 };
+using RemoteFileNote = MQLResumeNote;
+
+namespace {
+
+// A transfer that stalls this long fails (the platform's usual request timeout).
+constexpr int kStallTimeoutMs = 60000;
 
 std::optional<RemoteFileNote> readNote(const QString& path)
 {

@@ -9,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
 class FakeDanmakuHost : public CFDanmakuDelegate
 {
 public:
@@ -20,6 +18,8 @@ public:
     double playTime = 0;
     bool buffering = false;
 };
+
+namespace {
 
 constexpr double kWidth = 400;
 constexpr double kHeight = 200;

@@ -46,6 +46,8 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+} // namespace
+
 // Serves one file at /file.bin with single byte ranges ("bytes=N-"), version tags and If-Range,
 // or as it is told to misbehave.
 struct RangeFile
@@ -106,7 +108,6 @@ struct RangeFile
     }
 };
 
-} // namespace
 
 class MQLResumeManagerTest : public YarroTest
 {
