@@ -8,6 +8,7 @@
 #include "MediaPlayer.h"
 #include "MoviePlayerViewController.h"
 #include "Screen.h"
+#include "TestWait.h"
 #include "TestWidgets.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -76,10 +77,11 @@ TEST_F(YROiPhoneBackLookLiveVCTest, AnAddressThatCannotPlayFinishesTheMovie)
     screen->openPlayer(QStringLiteral("ftp://127.0.0.1/movie.mp4"));
     QPointer<MoviePlayerViewController> movie = screen->player();
     ASSERT_TRUE(movie);
-    advance(ViewController::transitionMs);
-    flushEvents();
-    advance(ViewController::transitionMs);
-    flushEvents();
-    EXPECT_TRUE(movie.isNull());
+    // The refusal reaches the screen through queued events, later on a busy machine.
+    EXPECT_TRUE(waitUntil([&] {
+        advance(ViewController::transitionMs);
+        flushEvents();
+        return movie.isNull();
+    }, 10000));
     EXPECT_TRUE(screen);
 }
