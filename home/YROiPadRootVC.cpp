@@ -25,7 +25,7 @@
 #include "Resources.h"
 #include "Screen.h"
 #include "ScrollView.h"
-#include "SpecialOfferTiles.h"
+#include "TehuiTiles.h"
 #include "TVFlowTwoLayout.h"
 #include "TuijianCollectionViewCell.h"
 #include "UserDefaults.h"
@@ -774,7 +774,7 @@ void YROiPadRootVC::initZongyiUI(View* page)
 void YROiPadRootVC::initTeHuiUI(View* page)
 {
     setPatternBackground(page, Resources::image(QStringLiteral("bg_bofang")));
-    SpecialOfferTiles::add(page, (screenWidth() - 90) / 2, 150, [this](Button* card) { teHuiAction(card); });
+    TehuiTiles::add(page, (screenWidth() - 90) / 2, 150, [this](Button* card) { teHuiAction(card); });
 }
 
 void YROiPadRootVC::commendLeftAction(Button* button)
@@ -808,7 +808,7 @@ void YROiPadRootVC::movieLeftAction(Button* button)
 void YROiPadRootVC::teHuiAction(Button* button)
 {
     QString address = AppConfig::portalBaseUrl() + QStringLiteral("/ProductTopic.action");
-    if (tag(button) != SpecialOfferTiles::firstTag)
+    if (tag(button) != TehuiTiles::firstTag)
         address += QStringLiteral("?tabId=video");
     HomePages::openSpecialOffer(this, address);
 }

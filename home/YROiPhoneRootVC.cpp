@@ -23,7 +23,7 @@
 #include "RemoteImageLoader.h"
 #include "Resources.h"
 #include "ScrollView.h"
-#include "SpecialOfferTiles.h"
+#include "TehuiTiles.h"
 #include "TVFlowTwoLayout.h"
 #include "TuijianCollectionViewCell.h"
 #include "UserDefaults.h"
@@ -555,7 +555,7 @@ void YROiPhoneRootVC::initTuijianUI(View* page)
 void YROiPhoneRootVC::initTeHuiUI(View* page)
 {
     setPatternBackground(page, Resources::image(QStringLiteral("bg_all_big.jpg")));
-    SpecialOfferTiles::add(page, (newSCREENW - 90) / 2, 40, [this](Button* tile) { teHuiAction(tile); });
+    TehuiTiles::add(page, (newSCREENW - 90) / 2, 40, [this](Button* tile) { teHuiAction(tile); });
 }
 
 void YROiPhoneRootVC::commendLeftAction(Button* button)
@@ -585,7 +585,7 @@ void YROiPhoneRootVC::movieLeftAction(Button* button)
 
 void YROiPhoneRootVC::teHuiAction(Button* button)
 {
-    const QString address = tag(button) == SpecialOfferTiles::firstTag
+    const QString address = tag(button) == TehuiTiles::firstTag
                                 ? AppConfig::portalBaseUrl() + QStringLiteral("/ProductTopic.action")
                                 : AppConfig::regionalPortalUrl();
     HomePages::openSpecialOffer(this, address);

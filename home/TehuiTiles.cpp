@@ -1,4 +1,4 @@
-#include "SpecialOfferTiles.h"
+#include "TehuiTiles.h"
 
 #include "Button.h"
 #include "ImageView.h"
@@ -28,7 +28,7 @@ ImageView* picture(const char* name, QWidget* parent)
 
 } // namespace
 
-void SpecialOfferTiles::add(View* page, double cardWidth, double top, const std::function<void(Button*)>& action)
+void TehuiTiles::add(View* page, double cardWidth, double top, const std::function<void(Button*)>& action)
 {
     const double w = cardWidth;
     const double h = w * 216 / 332;

@@ -9,7 +9,7 @@ class View;
 // video tile (5001), each a picture button cardWidth wide and 216/332 of that high at top, 30
 // points from the page's left edge and from each other, with its base picture beneath it
 // covering its lowest 18 points.
-class SpecialOfferTiles
+class TehuiTiles
 {
 public:
     static void add(View* page, double cardWidth, double top, const std::function<void(Button*)>& action);
