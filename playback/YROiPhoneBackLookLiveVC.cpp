@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "LiveTitleBar.h"
 #include "Log.h"
 #include "MoviePlayerViewController.h"
 #include "Resources.h"
@@ -40,32 +41,8 @@ void YROiPhoneBackLookLiveVC::initBaseViewUI()
 
 void YROiPhoneBackLookLiveVC::initTopUI()
 {
-    const double w = Screen::bounds().width();
-    auto* topBar = new View(QRectF(0, 0, w, 44), this);
-    topBar->setObjectName(QStringLiteral("topBar"));
-    topBar->setBackgroundColor(baseBackgroundColor());
-    topBar->show();
-
-    auto* line = new ImageView(QRectF(0, 42.5, w, 1.5), topBar);
-    line->setImage(Resources::image(QStringLiteral("line2")));
-    line->show();
-
-    m_backButton = new Button(topBar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setGeometry(0, 0, 80, 44);
-    m_backButton->setTapAction([this] { gobackAction(); });
-    m_backButton->show();
-    auto* backImage = new ImageView(QRectF(10, 13, 18, 18), m_backButton);
-    backImage->setImage(Resources::image(QStringLiteral("btn_back")));
-    backImage->show();
-
-    auto* title = new Label(QRectF(50, 12, w - 100, 20), topBar);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    title->setFont(Label::systemFont(15));
-    title->setTextColor(Qt::white);
-    title->setTextAlignment(Qt::AlignHCenter);
-    title->setText(QStringLiteral("回看"));
-    title->show();
+    m_backButton = LiveTitleBar::add(this, Screen::bounds().width(), baseBackgroundColor(), QStringLiteral("回看"), 15,
+                                     [this] { gobackAction(); });
 }
 
 void YROiPhoneBackLookLiveVC::initBottomUI()

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "LiveTitleBar.h"
 #include "LivePlayerPanel.h"
 #include "LiveVariantChoice.h"
 #include "NetWorkTest.h"
@@ -54,32 +55,8 @@ void YROiPhoneSportSecondVC::initBaseViewUI()
 
 void YROiPhoneSportSecondVC::initTopUI()
 {
-    const double w = newSCREENW;
-    auto* topBar = new View(QRectF(0, 0, w, 44), this);
-    topBar->setObjectName(QStringLiteral("topBar"));
-    topBar->setBackgroundColor(baseBackgroundColor());
-    topBar->show();
-
-    auto* line = new ImageView(QRectF(0, 42.5, w, 1.5), topBar);
-    line->setImage(Resources::image(QStringLiteral("line2")));
-    line->show();
-
-    m_backButton = new Button(topBar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setGeometry(0, 0, 80, 44);
-    m_backButton->setTapAction([this] { gobackAction(); });
-    m_backButton->show();
-    auto* backImage = new ImageView(QRectF(10, 13, 18, 18), m_backButton);
-    backImage->setImage(Resources::image(QStringLiteral("btn_back")));
-    backImage->show();
-
-    auto* title = new Label(QRectF(50, 12, w - 100, 20), topBar);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    title->setFont(Label::systemFont(17));
-    title->setTextColor(Qt::white);
-    title->setTextAlignment(Qt::AlignHCenter);
-    title->setText(QStringLiteral("体育"));
-    title->show();
+    m_backButton = LiveTitleBar::add(this, newSCREENW, baseBackgroundColor(), QStringLiteral("体育"), 17,
+                                     [this] { gobackAction(); });
 }
 
 void YROiPhoneSportSecondVC::initBottomUI()
