@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "ModalPopup.h"
 #include "NetWorkRequest.h"
+#include "PeerSettle.h"
 #include "ScrollView.h"
 #include "Storage.h"
 #include "TestWait.h"
@@ -257,7 +258,8 @@ TEST_F(YROiPhoneEditUserIfoVCTest, AnUploadLeftUnansweredEndsAtTheTimeout)
     open();
     choose(picture(50, 50, Qt::blue));
     advance(500);
-    ASSERT_TRUE(waitUntil([&] { return peer.requestsTo("/yarrovideo/backstage/uploadUserLogo").size() == 1; }));
+    // Settling lets the client's last upload progress in first: progress restarts the idle timeout.
+    ASSERT_TRUE(PeerSettle::waitForRequests(peer, "/yarrovideo/backstage/uploadUserLogo"));
     // The screen stays usable behind the busy pop-up while the back end keeps silent.
     EXPECT_TRUE(editor->isUploading());
     advance(NetWorkRequest::TimeoutMs - 1000);

@@ -1,11 +1,11 @@
 #include "NetWorkRequest.h"
 
 #include "FakePeer.h"
-#include "ManualClock.h"
 #include "FormCode.h"
 #include "Json.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "PeerSettle.h"
 #include "RequestEnvelope.h"
 #include "TestWait.h"
 #include "YarroTest.h"
@@ -506,6 +506,7 @@ TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
              client()->postNetWordByApiUrl(peer.url("/stall") + "?code=SECRET-QUERY", "code=SECRET-BODY", &peer,
                                            c.callBack());
              ASSERT_TRUE(peer.waitForRequests(1));
+             PeerSettle::settle(peer);  // the body's upload progress restarts the idle timeout
              advance(NetWorkRequest::TimeoutMs);
          },
          peer.url("/stall"), "timed out"},
@@ -538,6 +539,7 @@ TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
     Capture c;
     client()->postNetWordByApiUrl(peer.url("/stall"), "a=1", &peer, c.callBack());
     ASSERT_TRUE(peer.waitForRequests(1));
+    PeerSettle::settle(peer);  // the body's upload progress restarts the idle timeout
     advance(NetWorkRequest::TimeoutMs - 1);
     EXPECT_EQ(c.calls, 0);
     advance(1);
