@@ -127,19 +127,11 @@ bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
     // Drawn at the size it is shown and not kept: it goes with the first screen.
     m_splashView->setImage(Resources::image(layout.splashImage, layout.splashFrame.size()));
     appAnimationView();
-    // The network watch: an alert once the host has been out of reach for a while.
-    NotificationCenter::defaultCenter().addObserver(
-        HostReachability::changedNotification, this, [this](const Notification& note) { reachabilityChanged(note); });
-    m_hostReach = HostReachability::reachabilityWithHostName(AppConfig::reachabilityHost(), this);
-    m_hostReach->startNotifier();
-    addShareAndAnalyticsServices();
-    // The install report until the back end has taken one, and the start-up report whenever a
-    // key from it is stored.
-    if (!defaults().boolValue(firstDownLoadKey))
-        addTongji();
-    if (!storedText(loadKeyKey).isEmpty())
-        appDataAnalysis();
+    // Addresses handed over at launch are answered by the sharing services.
+    registerShareServices();
     m_window->makeKeyAndVisible();
+    // The rest needs disk, network and system services, none of them for the first picture.
+    m_window->afterFirstFrame([this] { startLaunchServices(); });
     connect(m_window, &Window::activeChanged, this, [this](bool active) {
         if (active)
             applicationDidBecomeActive();
@@ -149,6 +141,22 @@ bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
     // A launched application becomes active right away.
     applicationDidBecomeActive();
     return true;
+}
+
+void AppDelegate::startLaunchServices()
+{
+    // The network watch: an alert once the host has been out of reach for a while.
+    NotificationCenter::defaultCenter().addObserver(
+        HostReachability::changedNotification, this, [this](const Notification& note) { reachabilityChanged(note); });
+    m_hostReach = HostReachability::reachabilityWithHostName(AppConfig::reachabilityHost(), this);
+    m_hostReach->startNotifier();
+    Analytics::startWithAppKey(AppConfig::shareAppKey());
+    // The install report until the back end has taken one, and the start-up report whenever a
+    // key from it is stored.
+    if (!defaults().boolValue(firstDownLoadKey))
+        addTongji();
+    if (!storedText(loadKeyKey).isEmpty())
+        appDataAnalysis();
 }
 
 unsigned AppDelegate::applicationSupportedInterfaceOrientationsForWindow(Window*) const
@@ -208,7 +216,8 @@ void AppDelegate::appAnimationView()
     m_logoView = new ImageView(QRectF(layout.logoCenter.x() - side / 2, layout.logoCenter.y() - side / 2, side, side),
                                m_window);
     m_logoView->setObjectName("logoView");
-    m_logoView->setImage(Resources::image("logoNew01"));
+    // Drawn at the largest size it is shown, the end of its growth.
+    m_logoView->setImage(Resources::image("logoNew01", QSizeF(side, side) * layout.logoEndScale));
     m_logoView->show();
 
     // The splash grows from 0.8 and brightens from 0.6 over 2 s; the logo grows from 0.8 to its
@@ -238,7 +247,7 @@ void AppDelegate::addLogo2()
                                        layout.logo2Center.y() - size.height() / 2, size.width(), size.height()),
                                 m_window);
     m_logo2View->setObjectName("logo2View");
-    m_logo2View->setImage(Resources::image("logoNew02"));
+    m_logo2View->setImage(Resources::image("logoNew02", size));
     m_logo2View->setOpacity(0.0);
     m_logo2View->show();
     m_logo2View->animate(1500, [](View& view) { view.setOpacity(1.0); }, {}, Animation::Curve::EaseInOut);
@@ -316,12 +325,6 @@ void AppDelegate::reachTimerAction()
 }
 
 // --- sharing and analytics ---
-
-void AppDelegate::addShareAndAnalyticsServices()
-{
-    registerShareServices();
-    Analytics::startWithAppKey(AppConfig::shareAppKey());
-}
 
 void AppDelegate::registerShareServices()
 {

@@ -19,8 +19,9 @@ class ViewController;
 class Window;
 
 // The application's delegate: it owns the one window and runs the launch (splash and logo
-// animation, reachability watch, sharing and analytics registration, install and start-up
-// reports, then the first screen), answers the application's lifecycle and the addresses other
+// animation and the sharing registration; once the window's first picture is up, the
+// reachability watch, analytics and the install and start-up reports; then the first screen),
+// answers the application's lifecycle and the addresses other
 // applications open it with, sends the usage reports, the version check, the service notices and
 // the account refresh, and handles the buttons of the alerts it shows.
 //
@@ -69,6 +70,8 @@ public:
 
     // --- launch steps ---
     void appAnimationView();
+    // Once the first picture is up: the network watch, the analytics and the launch reports.
+    void startLaunchServices();
     void addLogo2();
     void addRootViewController();
     void reachabilityChanged(const Notification& note);
@@ -76,9 +79,8 @@ public:
     void addHostReachTimer();
     void removerHostReachTimer();
     void reachTimerAction();
-    void addShareAndAnalyticsServices();
     // Registers the messaging services' credentials of the settings with the sharing component
-    // (the part of the launch step above that the desktop entry's schemes come from).
+    // (the launch does it first; the desktop entry's schemes come from it too).
     static void registerShareServices();
 
     // --- usage reports ---

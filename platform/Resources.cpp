@@ -71,12 +71,11 @@ QPixmap loadImage(const QString& name, const QSize& pixelSize)
             QSvgRenderer renderer(file);
             if (!renderer.isValid())
                 continue;
-            QImage image(pixelSize.isEmpty() ? renderer.defaultSize() : pixelSize, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
+            // Drawn straight into the pixmap: no picture-sized copy on the way.
+            pixmap = QPixmap(pixelSize.isEmpty() ? renderer.defaultSize() : pixelSize);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
             renderer.render(&painter);
-            painter.end();
-            pixmap = QPixmap::fromImage(image);
         } else {
             pixmap.load(file);
         }

@@ -2,11 +2,15 @@
 
 #include "Log.h"
 #include "Screen.h"
+#include "Timer.h"
 #include "ViewController.h"
 
 #include <QEvent>
+#include <QWindow>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
+
+#include <utility>
 
 namespace {
 QPointer<Window> keyWindowPointer;
@@ -31,6 +35,9 @@ Window* Window::keyWindow()
 void Window::makeKeyAndVisible()
 {
     keyWindowPointer = this;
+    // The first exposure paints and flushes the window before its event returns.
+    winId();
+    windowHandle()->installEventFilter(this);
     show();
     yLog() << QStringLiteral("window shown, %1 x %2").arg(width()).arg(height());
 }
@@ -49,6 +56,44 @@ void Window::setRootViewController(ViewController* vc)
         vc->appear(false, [vc] { vc->show(); });
     }
     screensChanged();
+}
+
+void Window::afterFirstFrame(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (m_firstFrameShown) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    m_afterFirstFrame.push_back(std::move(work));
+    if (!m_firstFrameWait) {
+        m_firstFrameWait = new Timer(this);
+        m_firstFrameWait->start(firstFrameWaitMs, false, [this] { firstFrameShown(); });
+    }
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_firstFrameShown && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        // Queued: it runs once this exposure has been painted and flushed.
+        QMetaObject::invokeMethod(this, &Window::firstFrameShown, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Window::firstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    if (m_firstFrameWait) {
+        m_firstFrameWait->stop();
+        m_firstFrameWait->deleteLater();
+    }
+    for (auto& work : std::exchange(m_afterFirstFrame, {}))
+        work();
 }
 
 ViewController* Window::topViewController() const

@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class Timer;
 class ViewController;
 
 // The program's one top-level window. It holds the root screen, the screens presented over it,
@@ -18,6 +22,14 @@ public:
     // The window made key most recently (the program's window), or null.
     static Window* keyWindow();
     void makeKeyAndVisible();
+
+    // Runs work once the window has put its first picture on the screen (queued at once when it
+    // already has). What the first picture does not need waits here, so that it comes sooner. A
+    // window that gets no picture (started hidden, say) runs the work after firstFrameWaitMs on
+    // the program's clock all the same.
+    void afterFirstFrame(std::function<void()> work);
+    bool hasShownFirstFrame() const { return m_firstFrameShown; }
+    static constexpr qint64 firstFrameWaitMs = 1000;
 
     // Installs vc as the root screen (taking ownership). The old root and every screen presented
     // over it are torn down.
@@ -35,6 +47,7 @@ public:
     void screensChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -48,9 +61,13 @@ private:
     void applyCanvasSize();
     void raiseOverlays();
     void setActive(bool active);
+    void firstFrameShown();
 
     QPointer<ViewController> m_root;
     QList<QPointer<QWidget>> m_overlays;
     bool m_portrait = false;
     bool m_active = true;
+    bool m_firstFrameShown = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    QPointer<Timer> m_firstFrameWait;
 };

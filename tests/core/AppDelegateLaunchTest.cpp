@@ -392,6 +392,24 @@ TEST_F(AppDelegateLaunchTest, SharingAndAnalyticsRegistration)
     EXPECT_EQ(Analytics::appKey(), "e83a0c49b7f21d6e5c90a3b8");
 }
 
+TEST_F(AppDelegateLaunchTest, DiskNetworkAndReportsWaitForTheFirstPicture)
+{
+    AppDelegate app;
+    app.application();
+    // The splash is up and the sharing services answer addresses at once...
+    ASSERT_TRUE(app.splashView());
+    EXPECT_TRUE(SocialShare::shared().account(SocialShare::Service::WeChat));
+    // ...but nothing that needs the disk, the network or the system's services has started.
+    EXPECT_FALSE(app.hostReach());
+    EXPECT_FALSE(Analytics::isStarted());
+    EXPECT_FALSE(UserDefaults::standard().contains("Loadversion")) << "the install report was prepared";
+    ASSERT_TRUE(waitUntil([&] { return app.window()->hasShownFirstFrame(); }));
+    flushEvents();
+    EXPECT_TRUE(app.hostReach());
+    EXPECT_TRUE(Analytics::isStarted());
+    EXPECT_TRUE(waitForRequests(apiPath("/yarroAppLoadServlet")));
+}
+
 TEST_F(AppDelegateLaunchTest, SettingsReplaceTheBuiltInCredentials)
 {
     setSetting("ShareAppKey", "k2");

@@ -9,6 +9,7 @@
 #include "UrlOpener.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
+#include "Window.h"
 
 #include <QJsonObject>
 
@@ -57,6 +58,8 @@ AppDelegate& LaunchFixture::launch()
     quit();
     m_delegate = std::make_unique<AppDelegate>();
     m_delegate->application();
+    // Launched: the window's first picture is up and what waited for it has run.
+    EXPECT_TRUE(waitUntil([this] { return m_delegate->window()->hasShownFirstFrame(); }));
     flushEvents();
     return *m_delegate;
 }
