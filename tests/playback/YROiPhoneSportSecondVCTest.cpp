@@ -7,6 +7,7 @@
 #include "JYMaskView.h"
 #include "Label.h"
 #include "MediaPlayer.h"
+#include "PeerSettle.h"
 #include "TableView.h"
 #include "TestMedia.h"
 #include "TestWidgets.h"
@@ -150,7 +151,7 @@ TEST_F(YROiPhoneSportSecondVCTest, BeforeTheTokenATapRequestsNothing)
     // A failed login leaves no token and says nothing.
     portal.peer().on(FakeLivePortal::guestLoginPath(), Reply::json(R"({"token":""})"));
     screen->getGuestTokenDataNetworkRequest();
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(PeerSettle::waitForRequests(portal.peer(), FakeLivePortal::guestLoginPath(), 2));
     EXPECT_EQ(screen->tokenStr(), QStringLiteral("guest-token"));
     EXPECT_EQ(screen->findChild<Toast*>(), nullptr);
 }

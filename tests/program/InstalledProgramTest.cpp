@@ -57,6 +57,9 @@ TEST_F(InstalledProgramTest, ProgramResourcesModulesDesktopEntryAndIcon)
         EXPECT_TRUE(QFileInfo(installed).isFile()) << module.fileName().toStdString();
         binaries << installed;
     }
+#ifdef YARRO_SANITIZE
+    GTEST_SKIP() << "a sanitizer build keeps its source paths for the sanitizers' reports";
+#endif
     // No source or build path is compiled in.
     for (const QString& binary : binaries) {
         const QByteArray texts = readOnlyData(binary, m_dir.path() + "/rodata");
