@@ -140,6 +140,7 @@ void YROiPhoneTVSecondVC::initLeftUI()
     m_leftTableView = new TableView(m_leftPanel);
     m_leftTableView->setObjectName(QStringLiteral("leftTableView"));
     m_leftTableView->setFrame(QRectF(0, 44, kPanelWidth, h - 44));
+    m_leftTableView->setBackgroundColor(QColor());
     m_leftTableView->setRowHeight(60);
     m_leftTableView->setShowsVerticalScrollIndicator(false);
     m_leftTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
@@ -197,6 +198,7 @@ void YROiPhoneTVSecondVC::initRightUI()
     m_middleTableView = new TableView(m_rightArea);
     m_middleTableView->setObjectName(QStringLiteral("middleTableView"));
     m_middleTableView->setFrame(QRectF(50, 0.6 * h + 34, w - 265, 0.4 * h - 29));
+    m_middleTableView->setBackgroundColor(QColor());
     m_middleTableView->setRowHeight(YROiPhoneTVMiddleCell::rowHeight);
     m_middleTableView->setShowsVerticalScrollIndicator(false);
     m_middleTableView->setSeparatorStyle(TableView::SeparatorStyle::None);

@@ -6,9 +6,7 @@
 #include "FMGVideoPlayView.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
-#include "ManualClock.h"
 #include "Label.h"
-#include "ManualClock.h"
 #include "LiveChannelCatalog.h"
 #include "ManualClock.h"
 #include "MediaPlayer.h"
@@ -170,6 +168,28 @@ TEST_F(YROiPhoneTVSecondVCTest, ACategoryOpensWithItsListCacheAndTheFirstChannel
     const auto cached = LiveChannelCatalog::readCache("央视");
     ASSERT_TRUE(cached);
     EXPECT_EQ(LiveChannelCatalog::channelsOf(*cached), screen->liveKeepDataArr());
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, UnselectedRowsShowTheDarkScreenThroughTheirWhiteText)
+{
+    answerChannelList(channelListReply({portalChannel(601, "CCTV-1"), portalChannel("602", "CCTV-2")}, {}));
+    portal.setProgramme("601", {{"19:00", "新闻联播"}, {"19:30", "焦点访谈"}});
+    YROiPhoneTVSecondVC* screen = open("央视");
+    ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().size() == 2; }));
+    screen->leftTableView()->layoutIfNeeded();
+    screen->middleTableView()->layoutIfNeeded();
+    const QImage picture = screen->grab().toImage();
+    // Beside the logo box of the second channel row, and left of the second programme's time.
+    const struct
+    {
+        TableView* table;
+        QPoint point;
+    } unselected[] = {{screen->leftTableView(), QPoint(4, 90)}, {screen->middleTableView(), QPoint(4, 45)}};
+    for (const auto& where : unselected) {
+        SCOPED_TRACE(where.table->objectName().toStdString());
+        const QColor colour = picture.pixelColor(where.table->mapTo(screen, where.point));
+        EXPECT_LT(colour.lightness(), 100) << colour.name().toStdString();
+    }
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
