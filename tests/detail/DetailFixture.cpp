@@ -6,6 +6,7 @@
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
 #include "MediaPlayer.h"
+#include "PeerSettle.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -171,4 +172,11 @@ bool DetailTest::waitTicking(const std::function<bool()>& condition, int timeout
             advance(1000);
     }
     return true;
+}
+
+void DetailTest::TearDown()
+{
+    // Nothing the peer has answered is left in flight when the test ends.
+    PeerSettle::settle(peer);
+    YarroTest::TearDown();
 }

@@ -32,6 +32,7 @@ class DetailTest : public YarroTest
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
+    void TearDown() override;
 
     // The back end's address for a service path ("/seriesView").
     QString servicePath(const QString& path) const;

@@ -1,5 +1,6 @@
 #include "WebScreenFixture.h"
 
+#include "PeerSettle.h"
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "ViewController.h"
@@ -55,4 +56,11 @@ QByteArray WebScreenTest::page(const QString& title, const QString& body)
                    "<body style='margin:0'>%2</body></html>")
         .arg(title, body)
         .toUtf8();
+}
+
+void WebScreenTest::TearDown()
+{
+    // Nothing the peer has answered is left in flight when the test ends.
+    PeerSettle::settle(peer);
+    YarroTest::TearDown();
 }

@@ -15,6 +15,7 @@ class WebScreenTest : public YarroTest
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Presents a screen over the root, without animation.
     template <class Screen>

@@ -2,6 +2,7 @@
 
 #include "FormCode.h"
 #include "MediaPlayer.h"
+#include "PeerSettle.h"
 #include "TestWait.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -26,6 +27,8 @@ void LiveScreenTest::SetUp()
 
 void LiveScreenTest::TearDown()
 {
+    // Nothing the peers have answered is left in flight when the test ends.
+    PeerSettle::settle(backEnd);
     YarroTest::TearDown();
 }
 

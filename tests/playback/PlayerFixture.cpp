@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "FullView.h"
 #include "FullViewController.h"
+#include "PeerSettle.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "Window.h"
@@ -95,4 +96,11 @@ void PlayerTest::startPlaying(const QString& address)
     view->setUrlString(address);
     view->player()->play();
     view->playOrPauseBtn()->setSelected(true);
+}
+
+void PlayerTest::TearDown()
+{
+    // Nothing the peer has answered is left in flight when the test ends.
+    PeerSettle::settle(peer);
+    YarroTest::TearDown();
 }

@@ -38,6 +38,7 @@ class PlayerTest : public YarroTest
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
+    void TearDown() override;
 
     // A real-time wait for the media engine; generous, for a loaded machine.
     static constexpr int kLong = 60000;
