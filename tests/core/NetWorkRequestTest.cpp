@@ -59,6 +59,13 @@ QString deadAddress()
 class NetWorkRequestTest : public YarroTest
 {
 protected:
+    void TearDown() override
+    {
+        // What the client ended or the peer answered is wound up before the next test.
+        PeerSettle::settle(peer);
+        YarroTest::TearDown();
+    }
+
     NetWorkRequest* client() { return NetWorkRequest::shareNetWorkRequest(); }
     FakePeer peer;
 };
