@@ -119,14 +119,17 @@ bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
     m_newSCREENW = sides.newSCREENW;
     m_newSCREENH = sides.newSCREENH;
     m_isOpen = false;
+    const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
+    // The splash, the largest picture of the launch, is drawn on a worker thread while the window
+    // and the logos are made; drawn at the size it is shown and not kept: it goes with the first
+    // screen.
+    std::future<QImage> splash = Resources::drawInBackground(layout.splashImage, layout.splashFrame.size());
     m_window = new Window;
     // The splash image over the whole window, then the logo animation above it.
-    const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     m_splashView = new ImageView(layout.splashFrame, m_window);
     m_splashView->setObjectName("splashView");
-    // Drawn at the size it is shown and not kept: it goes with the first screen.
-    m_splashView->setImage(Resources::image(layout.splashImage, layout.splashFrame.size()));
     appAnimationView();
+    m_splashView->setImage(Resources::pixmap(splash.get(), layout.splashFrame.size()));
     // Addresses handed over at launch are answered by the sharing services.
     registerShareServices();
     m_window->makeKeyAndVisible();

@@ -54,37 +54,55 @@ QString Resources::path(const QString& relativePath)
     return QFileInfo(full).isFile() ? full : QString();
 }
 
-namespace {
-
-// The image file for a name, and the pixmap it makes: SVG artwork drawn at pixelSize (its own
-// size when that is empty), other files as they are. A null pixmap when there is none.
-QPixmap loadImage(const QString& name, const QSize& pixelSize)
+QStringList Resources::imageFiles(const QString& name)
 {
     const QString base = QFileInfo(name).completeBaseName();
-    const QStringList candidates{name, base + ".svg", base + ".png", base + ".jpg"};
-    for (const QString& candidate : candidates) {
-        const QString file = Resources::path("images/" + candidate);
-        if (file.isEmpty())
-            continue;
-        QPixmap pixmap;
+    QStringList files;
+    for (const QString& candidate : {name, base + ".svg", base + ".png", base + ".jpg"}) {
+        const QString file = path("images/" + candidate);
+        if (!file.isEmpty())
+            files << file;
+    }
+    return files;
+}
+
+QImage Resources::drawImage(const QStringList& files, const QSize& pixelSize)
+{
+    for (const QString& file : files) {
+        QImage image;
         if (file.endsWith(".svg")) {
             QSvgRenderer renderer(file);
             if (!renderer.isValid())
                 continue;
-            // Drawn straight into the pixmap: no picture-sized copy on the way.
-            pixmap = QPixmap(pixelSize.isEmpty() ? renderer.defaultSize() : pixelSize);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
+            image = QImage(pixelSize.isEmpty() ? renderer.defaultSize() : pixelSize, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
             renderer.render(&painter);
         } else {
-            pixmap.load(file);
+            image.load(file);
         }
-        if (!pixmap.isNull())
-            return pixmap;
+        if (!image.isNull())
+            return image;
     }
-    yWarn() << "image" << name << "is missing from the resources in"
-            << (Resources::directory().isEmpty() ? QStringLiteral("(none found)") : Resources::directory());
     return {};
+}
+
+namespace {
+
+// The picture for an image name: see Resources::image. A null image, with a warning, when there
+// is none.
+QImage loadImage(const QString& name, const QSize& pixelSize)
+{
+    QImage image = Resources::drawImage(Resources::imageFiles(name), pixelSize);
+    if (image.isNull())
+        yWarn() << "image" << name << "is missing from the resources in"
+                << (Resources::directory().isEmpty() ? QStringLiteral("(none found)") : Resources::directory());
+    return image;
+}
+
+qreal screenRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 } // namespace
@@ -96,16 +114,31 @@ QPixmap Resources::image(const QString& name)
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    const QPixmap pixmap = loadImage(name, {});
+    // Taken over without a copy where the pixmap can hold the picture as it is.
+    const QPixmap pixmap = QPixmap::fromImage(loadImage(name, {}));
     cache.insert(key, pixmap);
     return pixmap;
 }
 
 QPixmap Resources::image(const QString& name, const QSizeF& size)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap = loadImage(name, (size * ratio).toSize());
-    if (!pixmap.isNull() && pixmap.size() == (size * ratio).toSize())
-        pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
+    return pixmap(loadImage(name, (size * screenRatio()).toSize()), size);
+}
+
+std::future<QImage> Resources::drawInBackground(const QString& name, const QSizeF& size)
+{
+    // The files are found here: finding them reads the shared folder setting.
+    return std::async(std::launch::async, [files = imageFiles(name), pixels = (size * screenRatio()).toSize()] {
+        return drawImage(files, pixels);
+    });
+}
+
+QPixmap Resources::pixmap(QImage picture, const QSizeF& size)
+{
+    const qreal ratio = screenRatio();
+    const bool fits = !picture.isNull() && picture.size() == (size * ratio).toSize();
+    QPixmap result = QPixmap::fromImage(std::move(picture));
+    if (fits)
+        result.setDevicePixelRatio(ratio);
+    return result;
 }

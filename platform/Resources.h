@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+
+#include <future>
 
 // The program's bundled files: images (hand-drawn SVG or raster files under images/), pages and
 // property lists. The folder is YARRO_RESOURCES, else share/yarro beside the installed program
@@ -24,4 +28,17 @@ public:
     // that size on the screen's pixels, instead of at its own size, and not kept afterwards.
     // Raster files come as they are.
     static QPixmap image(const QString& name, const QSizeF& size);
+
+    // image(name, size) drawn on a worker thread; get() the picture, then pixmap() it on the
+    // interface thread. For a large picture the launch needs while it makes its window.
+    static std::future<QImage> drawInBackground(const QString& name, const QSizeF& size);
+    // The pixmap of a picture drawn for size points (see image(name, size)).
+    static QPixmap pixmap(QImage picture, const QSizeF& size);
+
+    // The bundled files an image name can stand for, in the order they are tried.
+    static QStringList imageFiles(const QString& name);
+    // The first of files that makes a picture: SVG drawn at pixelSize (its own size when that is
+    // empty), raster files as they are; a null image when none does. It uses no shared state, so
+    // it may run on any thread.
+    static QImage drawImage(const QStringList& files, const QSize& pixelSize);
 };
