@@ -14,37 +14,17 @@
 #include "MediaPlayer.h"
 #include "MovieSecondClassVC.h"
 #include "Settings.h"
+#include "SpinUntil.h"
 #include "VideoSurface.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-// Runs the event loop until condition holds (true) or timeoutMs pass (false).
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -8,53 +8,25 @@
 // others.
 #include "HotSecondClassVC.h"
 #include "ManualClock.h"
+#include "ResidentMemory.h"
 #include "Settings.h"
+#include "SpinUntil.h"
 #include "ViewController.h"
 #include "WebView.h"
 #include "Window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 void settle(int ms)
 {
     spinUntil([] { return false; }, ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -102,7 +74,7 @@ int main(int argc, char** argv)
         page->gobackAction();
         clock.advance(1000);
         settle(500);
-        std::printf("rss_kb %d %lld\n", cycle, residentKb());
+        std::printf("rss_kb %d %lld\n", cycle, qRound64(residentMegabytes() * 1024));
         std::fflush(stdout);
     }
     window.setRootViewController(nullptr);
