@@ -14,19 +14,6 @@
 const QString HostReachability::changedNotification = QStringLiteral("kNetworkReachabilityChangedNotification");
 const QString HostReachability::forcedStatusSetting = QStringLiteral("ReachabilityStatus");
 
-namespace {
-QNetworkInformation* networkInformation()
-{
-    // Loaded once; on systems without a backend the lookup alone decides.
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        QNetworkInformation::loadDefaultBackend();
-    }
-    return QNetworkInformation::instance();
-}
-}
-
 HostReachability* HostReachability::reachabilityWithHostName(const QString& hostName, QObject* parent)
 {
     return new HostReachability(hostName, parent);
@@ -57,7 +44,7 @@ bool HostReachability::startNotifier()
         return true;
     m_notifying = true;
     if (forcedStatus() < 0) {
-        if (QNetworkInformation* info = networkInformation()) {
+        if (QNetworkInformation* info = NetworkState::information()) {
             m_reachabilityConnection = connect(info, &QNetworkInformation::reachabilityChanged,
                                                this, &HostReachability::evaluate);
             m_mediumConnection = connect(info, &QNetworkInformation::transportMediumChanged,

@@ -8,17 +8,6 @@
 
 namespace {
 
-QNetworkInformation* information()
-{
-    // Loaded once; a missing backend leaves the interface scan as the only source.
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        QNetworkInformation::loadDefaultBackend();
-    }
-    return QNetworkInformation::instance();
-}
-
 // The best connected interface: Wi-Fi before wired before anything else.
 NetworkState::Medium mediumFromInterfaces()
 {
@@ -106,4 +95,15 @@ NetworkState::Status NetworkState::detect()
         }
     }
     return {mediumFromInterfaces(), Generation::Unknown};
+}
+
+QNetworkInformation* NetworkState::information()
+{
+    // Loaded once; a missing backend leaves the interface scan as the only source.
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        QNetworkInformation::loadDefaultBackend();
+    }
+    return QNetworkInformation::instance();
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QNetworkInformation;
+
 // What network the device is on: the medium of its connection and, for a cellular one, the radio
 // generation when it is known. Read from the platform's network information (QNetworkInformation)
 // when a backend is available, else from the state of the network interfaces. The setting
@@ -30,4 +32,7 @@ public:
     static Status detect();
     // The status a setting value names; absent for the empty text and unknown names.
     static std::optional<Status> fromName(const QString& name);
+    // The platform's network information, its backend loaded on the first call; null where there
+    // is no backend.
+    static QNetworkInformation* information();
 };
