@@ -2,10 +2,11 @@
 
 #include "Log.h"
 #include "MediaPlayer.h"
+#include "ModuleLoader.h"
+#include "RotationSensorFactory.h"
 #include "VideoSurface.h"
 
 #include <QMouseEvent>
-#include <QRotationSensor>
 
 #include <algorithm>
 #include <cmath>
@@ -143,35 +144,26 @@ void PanoramaView::switchInteractiveMode()
 void PanoramaView::updateSensor()
 {
     if (m_interactiveMode == 0) {
-        delete m_sensor;
-        m_sensor = nullptr;
+        m_sensor.reset();
         m_lastDevice.reset();
         return;
     }
     if (m_sensor)
         return;
-    auto* sensor = new QRotationSensor(this);
-    if (!sensor->connectToBackend() || !sensor->start()) {
-        delete sensor;
-        if (!m_saidNoSensor) {
-            m_saidNoSensor = true;
-            yLog() << "PanoramaView: no rotation sensor; the motion mode turns the view by dragging";
-        }
-        return;
+    auto* sensors = ModuleLoader::load<RotationSensorFactory>(QStringLiteral("sensors"));
+    m_sensor = sensors ? sensors->start([this](double x, double z) { readSensor(x, z); }) : nullptr;
+    if (!m_sensor && !m_saidNoSensor) {
+        m_saidNoSensor = true;
+        yLog() << "PanoramaView: no rotation sensor; the motion mode turns the view by dragging";
     }
-    m_sensor = sensor;
-    connect(sensor, &QRotationSensor::readingChanged, this, [this] { readSensor(); });
 }
 
-void PanoramaView::readSensor()
+void PanoramaView::readSensor(double x, double z)
 {
-    const QRotationReading* reading = m_sensor ? m_sensor->reading() : nullptr;
-    if (!reading)
-        return;
     // Held up in front of the eyes: turning about the vertical axis looks around, tilting the
     // top towards or away looks up or down. The view follows the device's turns from where it
     // looks (a drag may have moved it), so a sensor that stands still changes nothing.
-    const QPointF device(-reading->z(), reading->x());
+    const QPointF device(-z, x);
     if (m_lastDevice)
         setLook(m_yaw + wrapYaw(device.x() - m_lastDevice->x()), m_pitch + (device.y() - m_lastDevice->y()));
     m_lastDevice = device;

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class MediaPlayer;
-class QRotationSensor;
 class VideoSurface;
 
 // Shows a 360-degree (equirectangular) video of a MediaPlayer as a flat view into the sphere.
@@ -69,11 +69,11 @@ private:
     void applyFilter();
     void sendLook();
     void updateSensor();
-    void readSensor();
+    void readSensor(double x, double z);
 
     QPointer<MediaPlayer> m_player;
     VideoSurface* m_surface = nullptr;
-    QRotationSensor* m_sensor = nullptr;
+    std::unique_ptr<QObject> m_sensor;
     int m_displayMode = 0;
     int m_interactiveMode = 0;
     double m_yaw = 0;
