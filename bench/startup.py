@@ -3,9 +3,14 @@
 from exec to the first window flush, and the resident memory and shared libraries mapped a while
 after start (the first screen), in alternating runs, offscreen.
 
-Both programs run with build/bench/libstartup_probe.so preloaded, which reports the first flush
-and samples the memory (see bench/tools/startup_probe.cpp). Each program gets a fresh data root.
-Prints every run, the medians and the ratios program / plain window (the aim: 1.5 or less).
+A second reference, the login-text window (bench/tools/login_text_window.cpp), is the toolkit's
+share of the first screen with none of the program: the login screen's texts in one label, a text
+field and one request.
+
+All run with build/bench/libstartup_probe.so preloaded, which reports the first flush and samples
+the memory (see bench/tools/startup_probe.cpp). Each program gets a fresh data root. Prints every
+run, the medians and the ratios program / plain window (the aim: 1.5 or less) and program /
+login-text window.
 More than one program may be given (--program, repeatable; for example a build before a change)
 to measure them in the same run.
 
@@ -53,12 +58,13 @@ def main():
 
     probe = os.path.join(args.build, "bench", "libstartup_probe.so")
     plain = os.path.join(args.build, "bench", "plain_window")
+    login_text = os.path.join(args.build, "bench", "login_text_window")
     programs = args.program or [os.path.join(args.build, "yarro")]
-    for path in [probe, plain] + programs:
+    for path in [probe, plain, login_text] + programs:
         if not os.path.exists(path):
             sys.exit(f"{path} not found: build first (scripts/build)")
 
-    subjects = [("plain", [plain, args.size])] + [(p, [p]) for p in programs]
+    subjects = [("plain", [plain, args.size]), ("login-text", [login_text, args.size])] + [(p, [p]) for p in programs]
     results = {name: [] for name, _ in subjects}
     with tempfile.TemporaryDirectory(prefix="startup-") as work:
         for name, command in subjects:  # one unmeasured run each warms the disk cache
@@ -80,11 +86,15 @@ def main():
                 statistics.median(r[2] for r in rows))
 
     base = medians("plain")
+    text = medians("login-text")
     print(f"plain window: first flush {base[0]:.0f} ms, resident {base[1]:.1f} MB, {base[2]:.0f} libraries")
+    print(f"login-text window: first flush {text[0]:.0f} ms ({text[0] / base[0]:.2f}x), resident {text[1]:.1f} MB "
+          f"({text[1] / base[1]:.2f}x), {text[2]:.0f} libraries")
     for name in programs:
         m = medians(name)
-        print(f"{name}: first flush {m[0]:.0f} ms ({m[0] / base[0]:.2f}x), resident {m[1]:.1f} MB "
-              f"({m[1] / base[1]:.2f}x), {m[2]:.0f} libraries (aim: 1.5x or less)")
+        print(f"{name}: first flush {m[0]:.0f} ms ({m[0] / base[0]:.2f}x; {m[0] / text[0]:.2f}x the login-text window), "
+              f"resident {m[1]:.1f} MB ({m[1] / base[1]:.2f}x; {m[1] / text[1]:.2f}x the login-text window), "
+              f"{m[2]:.0f} libraries (aim: 1.5x the plain window or less)")
 
 
 if __name__ == "__main__":
