@@ -4,6 +4,7 @@
 #include "VideoSurface.h"
 
 #include "FakePeer.h"
+#include "MappedLibraries.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -590,20 +591,16 @@ TEST_F(MediaPlayerTest, AFailedAddressRunsNoProgram)
 
 TEST(MediaPlayerModuleTest, TheEngineIsMappedOnlyOnceAPlayerIsMade)
 {
-    auto mapped = [](const char* library) {
-        QFile maps("/proc/self/maps");
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-    };
     if (ModuleLoader::isLoaded("media"))
         GTEST_SKIP() << "an earlier test of this process loaded the engine";
-    EXPECT_FALSE(mapped("libmpv.so"));
-    EXPECT_FALSE(mapped("libavcodec.so"));
-    EXPECT_FALSE(mapped("libyarro_media.so"));
+    EXPECT_FALSE(libraryMapped("libmpv.so"));
+    EXPECT_FALSE(libraryMapped("libavcodec.so"));
+    EXPECT_FALSE(libraryMapped("libyarro_media.so"));
 
     MediaPlayer player;
     ASSERT_TRUE(waitUntil([&] { return player.isEngineStarted(); }, 60000));
-    EXPECT_TRUE(mapped("libyarro_media.so"));
-    EXPECT_TRUE(mapped("libmpv.so"));
+    EXPECT_TRUE(libraryMapped("libyarro_media.so"));
+    EXPECT_TRUE(libraryMapped("libmpv.so"));
 }
 
 // The strongest difference between the colour channels of the picture (0: grey).

@@ -1,11 +1,11 @@
 #include "ModuleLoader.h"
 #include "PanoramaView.h"
 
+#include "MappedLibraries.h"
 #include "TestWait.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRotationSensor>
 #include <QSensorBackend>
 #include <QSensorManager>
@@ -50,12 +50,6 @@ public:
     QSensorBackend* createBackend(QSensor* sensor) override { return new FakeRotationBackend(sensor); }
 };
 
-bool mapped(const char* library)
-{
-    QFile maps("/proc/self/maps");
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 } // namespace
 
 TEST(PanoramaViewTest, TheMotionModeFollowsTheDevicesTurnsThroughTheSensorsModule)
@@ -69,12 +63,12 @@ TEST(PanoramaViewTest, TheMotionModeFollowsTheDevicesTurnsThroughTheSensorsModul
     PanoramaView view;
     view.setLook(20, 0);
     if (!loadedBefore) {
-        EXPECT_FALSE(mapped("libyarro_sensors.so")) << "mapped before any view turned with the device";
+        EXPECT_FALSE(libraryMapped("libyarro_sensors.so")) << "mapped before any view turned with the device";
     }
 
     view.setInteractiveMode(1);
     ASSERT_TRUE(view.isUsingMotion());
-    EXPECT_TRUE(mapped("libyarro_sensors.so"));
+    EXPECT_TRUE(libraryMapped("libyarro_sensors.so"));
     ASSERT_NE(FakeRotationBackend::running, nullptr);
 
     // The first reading is where the device points; the view moves by the turns that follow,

@@ -1,5 +1,6 @@
 #include "TestWeb.h"
 
+#include "MappedLibraries.h"
 #include "TestWait.h"
 #include "WebView.h"
 
@@ -8,10 +9,7 @@
 
 bool engineMapped()
 {
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    return maps.readAll().contains("libQt6WebEngineCore");
+    return libraryMapped("libQt6WebEngineCore");
 }
 
 void tapCentre(WebView* view)
