@@ -8,8 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 // What the home screens do with the records of their poster lists, by record type: parsing a
-// reply's list, the filler that completes a block, and what a poster cell shows.
+// reply's list, the filler that completes a block and what a poster cell shows. The search
+// screen and the personal centre read their lists of recommendation records here too.
 class HomeRecords
 {
 public:
@@ -20,6 +23,24 @@ public:
     // "datas"; recommendations the key given).
     template <class Record>
     static QList<Record> parse(const QJsonValue& reply, const QString& key);
+
+    // A record was read when at least one of its fields came from its element: an element that
+    // is an object holding none of the record's keys as a text or a number gives a blank record.
+    template <class Record>
+    static bool isRead(const Record& record)
+    {
+        return !(record == Record{});
+    }
+    // The records of the list under key in reply, as parse() gives them; none when not one of
+    // them was read (a list of numbers, texts, nulls, lists or blank objects holds no record).
+    template <class Record>
+    static QList<Record> read(const QJsonValue& reply, const QString& key)
+    {
+        QList<Record> records = parse<Record>(reply, key);
+        if (std::none_of(records.cbegin(), records.cend(), isRead<Record>))
+            records.clear();
+        return records;
+    }
 
     template <class Record>
     static Record filler();
