@@ -159,11 +159,12 @@ void HomeListFeed::loadCache()
 {
     if (m_rules.cacheFile.isEmpty())
         return;
-    const auto reply = HomeListCache::read(m_rules.cacheFile);
-    if (!reply)
+    const auto stored = HomeListCache::read(m_rules.cacheFile);
+    if (!stored)
         return;
     clearRecords();
-    appendRecords(*reply, QStringLiteral("datas"));
+    readPage(*stored, HomeListCache::listKey());
+    appendPage();
     m_shownKind = m_rules.cacheKind;
     reload();
 }
@@ -179,8 +180,8 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         if (m_rules.scrollsToTop)
             scrollToTop();
     }
-    const auto list = Json::array(reply, query.replyKey);
-    if (!list || list->isEmpty()) {
+    const int records = readPage(reply, query.replyKey);
+    if (records == 0) {
         if (query.kind != m_shownKind) {
             // Another kind's records would stand under this kind's name: the list shows empty.
             clearRecords();
@@ -198,11 +199,13 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         if (m_rules.scrollsToTop)
             scrollToTop();
     }
+    const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
     if (!m_rules.cacheFile.isEmpty() && (m_rules.cacheKind.isEmpty() || query.kind == m_rules.cacheKind))
-        HomeListCache::write(m_rules.cacheFile, reply.toObject());
+        HomeListCache::write(m_rules.cacheFile, QJsonObject{{HomeListCache::listKey(), storedPage()},
+                                                            {QStringLiteral("total"), total}});
     if (m_rules.readsTotal)
-        m_total = Json::integerValue(reply, QStringLiteral("total"));
-    const int records = appendRecords(reply, query.replyKey);
+        m_total = total;
+    appendPage();
     appendFillers((m_rules.block - records % m_rules.block) % m_rules.block);
     m_shownKind = query.kind;
     if (m_footer)
@@ -223,7 +226,8 @@ void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const
     // The page must lie within the total (counted in blocks) and hold something.
     if (!(total / m_rules.block + 1 >= m_pageIndex && currentTotal > 0))
         return;
-    const int records = appendRecords(reply, query.replyKey);
+    const int records = readPage(reply, query.replyKey);
+    appendPage();
     if (records == 0)
         appendFillers(m_rules.padsEmptyNextPage ? m_rules.block : 0);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,10 @@ class YRORootVC;
 // number of the first page it belongs to: a reply for a kind no longer chosen, for an older
 // first page, or a next page of an older first page, is dropped, and a next page is asked only
 // for the kind on show. At most one next page is asked at a time.
+//
+// A page counts the records actually read from it: a list holding none (numbers, texts, blank
+// objects) is a page without records. The cache keeps a first page's records (the keys the list
+// reads) and its total, and is written only for a page with records.
 class HomeListFeed
 {
 public:
@@ -114,8 +119,13 @@ protected:
     HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker);
 
     virtual void clearRecords() = 0;
-    // Appends the records of the reply's list; returns how many there were.
-    virtual int appendRecords(const QJsonValue& reply, const QString& key) = 0;
+    // Reads the records of the reply's list as the page to append next and returns how many
+    // there are: none when not one element gave a record (HomeRecords::read).
+    virtual int readPage(const QJsonValue& reply, const QString& key) = 0;
+    // Appends the page read last.
+    virtual void appendPage() = 0;
+    // The page read last as the list's cache keeps it.
+    virtual QJsonArray storedPage() const = 0;
     virtual void appendFillers(int count) = 0;
 
 private:

@@ -4,6 +4,7 @@
 #include "TVListModel.h"
 #include "TuijianListModel.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -11,8 +12,9 @@
 #include <algorithm>
 
 // What the home screens do with the records of their poster lists, by record type: parsing a
-// reply's list, the filler that completes a block and what a poster cell shows. The search
-// screen and the personal centre read their lists of recommendation records here too.
+// reply's list, the filler that completes a block, what a poster cell shows and what a list
+// cache keeps of a record. The search screen and the personal centre read their lists of
+// recommendation records here too.
 class HomeRecords
 {
 public:
@@ -44,6 +46,12 @@ public:
 
     template <class Record>
     static Record filler();
+
+    // The record as a list cache keeps it: its fields under the keys they were read from, absent
+    // ones left out. Parsing the element gives the record back.
+    static QJsonObject stored(const TVListModel& record);
+    static QJsonObject stored(const MovieListModel& record);
+    static QJsonObject stored(const TuijianListModel& record);
 
     // Caption and poster address of a cell. A series or variety poster falls back to the wide
     // screenshot when the poster address is absent or empty.
