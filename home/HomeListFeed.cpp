@@ -126,8 +126,8 @@ void HomeListFeed::footerAction()
             m_footer->setNoMoreData(true);
         return;
     }
-    // Only the list on show gets its next page.
-    if (!m_nextPageInFlight && m_shownKind == currentKind())
+    // Only the list on show gets its next page, and only once its first page is in.
+    if (!m_nextPageInFlight && !m_firstPageInFlight && m_shownKind == currentKind())
         loadNextPage();
     if (m_footer)
         m_footer->endRefreshing();
@@ -136,6 +136,7 @@ void HomeListFeed::footerAction()
 void HomeListFeed::loadFirstPage()
 {
     m_pageIndex = m_rules.firstNextPageIndex;
+    m_firstPageInFlight = true;
     const quint64 generation = ++m_generation;
     const Query query = m_maker(1, m_rules.firstPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
@@ -171,8 +172,11 @@ void HomeListFeed::loadCache()
 
 void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
 {
-    if (generation != m_generation || query.kind != currentKind())
-        return; // a newer first page was asked, or another kind chosen meanwhile
+    if (generation != m_generation)
+        return; // a newer first page was asked meanwhile
+    m_firstPageInFlight = false;
+    if (query.kind != currentKind())
+        return; // another kind was chosen meanwhile
     if (m_rules.clearsBeforeCheck) {
         clearRecords();
         m_shownKind = query.kind;

@@ -25,7 +25,8 @@ class YRORootVC;
 // Each request carries the kind of list it asked for (genre or recommendation kind) and the
 // number of the first page it belongs to: a reply for a kind no longer chosen, for an older
 // first page, or a next page of an older first page, is dropped, and a next page is asked only
-// for the kind on show. At most one next page is asked at a time.
+// for the kind on show. At most one next page is asked at a time, and none while a first page is
+// on its way (it would be appended to the list the first page is about to replace).
 //
 // A page counts the records actually read from it: a list holding none (numbers, texts, blank
 // objects) is a page without records. The cache keeps a first page's records (the keys the list
@@ -150,6 +151,7 @@ private:
     qint64 m_total = 0;
     qint64 m_pageIndex = 0;
     bool m_nextPageInFlight = false;
-    quint64 m_generation = 0; // number of the latest first-page request
+    bool m_firstPageInFlight = false; // the latest first-page request has no reply yet
+    quint64 m_generation = 0;         // number of the latest first-page request
     QString m_shownKind;
 };

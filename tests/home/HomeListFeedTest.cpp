@@ -35,16 +35,6 @@ protected:
         advance(2000);
         settle();
     }
-    void pullHeader(HomeListFeed* feed)
-    {
-        feed->header()->beginRefreshing();
-        advance(2000);
-    }
-    void pullFooter(HomeListFeed* feed)
-    {
-        feed->footer()->beginRefreshing();
-        advance(2000);
-    }
     // Answers the next request to path with reply and waits until it has been handled.
     void answer(const QString& path, const QJsonObject& reply)
     {
@@ -614,6 +604,32 @@ TEST_F(HomeListFeedTest, ACacheKeepsWhatTheListReadsAndTheTotal)
     ASSERT_EQ(home()->movieDataArr().size(), 1);
     EXPECT_EQ(home()->movieDataArr().first(), shownMovie);
     EXPECT_EQ(shownMovie.movieSuperPlayUrl, "http://streams.example/m1x.m3u8");
+}
+
+TEST_F(HomeListFeedTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
+{
+    answer("/series", listReply(tvRecords(27, "old"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+
+    const QString path = apiPath("/series");
+    peer.on(path, [](const RecordedRequest& request) {
+        const QString page = paramsOf(request).value("pageIndex");
+        if (page == "1")
+            return Reply::json(listReply(tvRecords(27, "new"), 100));
+        return Reply::json(listReply(tvRecords(27, "page" + page + "-"), 100, 27));
+    });
+    EXPECT_EQ(pullFooterWhileAFirstPageIsOnItsWay(feed, path), 1) << "no next page asked";
+    EXPECT_FALSE(feed->footer()->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "new0"; }));
+    settle();
+
+    // Once it is in, the footer asks page 2, which follows the new first page.
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
+    EXPECT_EQ(titles(home()->tvDataArr()).mid(26, 2), QStringList({"new26", "page2-0"}));
+    EXPECT_EQ(home()->tvPageIndex(), 3);
 }
 
 } // namespace

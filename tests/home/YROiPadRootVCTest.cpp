@@ -58,16 +58,6 @@ protected:
                 categories.append(i + 1);
         return categories;
     }
-    void pullHeader(HomeListFeed* feed)
-    {
-        feed->header()->beginRefreshing();
-        advance(2000);
-    }
-    void pullFooter(HomeListFeed* feed)
-    {
-        feed->footer()->beginRefreshing();
-        advance(2000);
-    }
     void dismissPresented()
     {
         if (pad()->presentedViewController())
@@ -659,6 +649,31 @@ TEST_F(YROiPadRootVCTest, RefreshAndRetryAskAgain)
     ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
     ASSERT_TRUE(waitUntil([&] { return thumbnails(5).isEmpty(); }));
     EXPECT_EQ(pad()->hotDataArr(5).size(), 9);
+}
+
+TEST_F(YROiPadRootVCTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
+{
+    int firstPages = 0;
+    peer.on(apiPath("/series"), [&firstPages](const RecordedRequest& request) {
+        const QString page = paramsOf(request).value("pageIndex");
+        if (page == "1")
+            return Reply::json(listReply(tvRecords(18, ++firstPages == 1 ? "old" : "new"), 100));
+        return Reply::json(listReply(tvRecords(9, "page" + page + "-"), 100, 9));
+    });
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+
+    EXPECT_EQ(pullFooterWhileAFirstPageIsOnItsWay(feed, apiPath("/series")), 1) << "no next page asked";
+    ASSERT_TRUE(waitUntil([&] { return titles(pad()->tvDataArr()).first() == "new0"; }));
+    settle();
+
+    // Once it is in, the footer asks page 3, which follows the new first page.
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    EXPECT_EQ(titles(pad()->tvDataArr()).mid(17, 2), QStringList({"new17", "page3-0"}));
+    EXPECT_EQ(feed->pageIndex(), 4);
 }
 
 } // namespace
