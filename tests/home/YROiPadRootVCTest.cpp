@@ -26,6 +26,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 class YROiPadRootVCTest : public HomeFixture
@@ -674,6 +676,35 @@ TEST_F(YROiPadRootVCTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
     ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
     EXPECT_EQ(titles(pad()->tvDataArr()).mid(17, 2), QStringList({"new17", "page3-0"}));
     EXPECT_EQ(feed->pageIndex(), 4);
+}
+
+TEST_F(YROiPadRootVCTest, OnAFourByThreeScreenTheSeriesPageShowsItsSmallPosters)
+{
+    // The grid is too tall for its width there: a block's large poster would have a negative
+    // width and is left out; the eight small ones of each block show.
+    setSetting("ScreenSize", "1024x768");
+    peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(18, "s"), 18)));
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+    tap(pad()->tabButton(5));
+    CollectionView* grid = pad()->zhuijuCollectionView();
+    grid->layoutIfNeeded();
+    QList<int> items;
+    for (const IndexPath& path : grid->indexPathsForVisibleItems())
+        items.append(path.item);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "the first block's small posters";
+    EXPECT_FALSE(grid->layoutAttributesForItemAtIndexPath(IndexPath(0, 0)));
+    EXPECT_GT(grid->collectionViewLayout()->collectionViewContentSize().height(), grid->height());
+
+    // On the screen: the upper row of posters across the grid, where the page showed empty.
+    const QImage shot = grid->grab().toImage();
+    for (int k : {1, 3, 5, 7}) {
+        const QPoint point(shot.width() * k / 8, shot.height() / 4);
+        EXPECT_NE(shot.pixelColor(point).rgb(), grid->backgroundColor().rgb()) << "a poster at " << k << "/8 of the width";
+    }
 }
 
 } // namespace
