@@ -707,4 +707,40 @@ TEST_F(YROiPadRootVCTest, OnAFourByThreeScreenTheSeriesPageShowsItsSmallPosters)
     }
 }
 
+TEST_F(YROiPadRootVCTest, AHotClipReplyCountsOnlyForTheLatestRequestOfItsCategory)
+{
+    QMap<QString, int> asked;
+    peer.on(apiPath("/hotVideoContentServlet"), [&asked](const RecordedRequest& request) {
+        const QString column = paramsOf(request).value("columnid");
+        const int n = ++asked[column];
+        return Reply::json(QJsonObject{{"datas", hotRecords(3, column + "-" + QString::number(n) + "-")}});
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails(5).size() == 3 && thumbnails(3).size() == 3; }));
+    settle();
+    const auto firstClip = [&](int category) { return pad()->hotDataArr(category).value(0).hotContentId.value_or(""); };
+    const auto refresh = [&](int categoryButton, int page) {
+        tap(findByTag<Button>(pad(), categoryButton));
+        tap(findByName<Button>(pad()->hotPage(page), "hotRefresh"));
+    };
+
+    // 原创 is asked twice, then 娱乐 once; the answers come back in another order.
+    const QString path = apiPath("/hotVideoContentServlet");
+    peer.hold(path);
+    refresh(4004, 5);
+    refresh(4004, 5);
+    refresh(4002, 3);
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(path) == 3; }));
+    peer.stopHolding(path);
+    peer.releaseHeld(path, 1); // 原创's second
+    ASSERT_TRUE(waitUntil([&] { return firstClip(5) == "1033-3-0"; }));
+    peer.releaseHeld(path, 1); // 娱乐's
+    ASSERT_TRUE(waitUntil([&] { return firstClip(3) == "1032-2-0"; }));
+    EXPECT_EQ(firstClip(5), "1033-3-0") << "another category's request leaves 原创's reply standing";
+    peer.releaseHeld(path, 0); // 原创's first, now stale
+    settle();
+    EXPECT_EQ(firstClip(5), "1033-3-0");
+    EXPECT_EQ(thumbnails(5).size(), 3);
+}
+
 } // namespace
