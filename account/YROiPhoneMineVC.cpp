@@ -9,6 +9,7 @@
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
 #include "FormScreenParts.h"
+#include "HomeRecords.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
@@ -17,7 +18,6 @@
 #include "Log.h"
 #include "MinePanelMetrics.h"
 #include "MovieSecondClassVC.h"
-#include "NetWorkPaser.h"
 #include "RemoteImageLoader.h"
 #include "Resources.h"
 #include "RootScreens.h"
@@ -362,16 +362,9 @@ void YROiPhoneMineVC::getPlayRecordsNetworkRequest()
     AccountRequest::post(QStringLiteral("/gainUserPlayRecords"),
                          {{"userId", AccountRequest::storedText(AccountKeys::userId)}}, this,
                          [this](const QJsonValue& reply, const auto&) {
-                             const qsizetype count =
-                                 Json::array(reply, QStringLiteral("videoDatas")).value_or(QJsonArray()).size();
-                             m_playRecordDataArr.clear();
-                             if (count > 0) {
-                                 m_haveNotplayRecordImg->hide();
-                                 m_playRecordDataArr =
-                                     NetWorkPaser::paseTuijianListByDic(reply, QStringLiteral("videoDatas"));
-                             } else {
-                                 m_haveNotplayRecordImg->show();
-                             }
+                             m_playRecordDataArr =
+                                 HomeRecords::read<TuijianListModel>(reply, QStringLiteral("videoDatas"));
+                             m_haveNotplayRecordImg->setVisible(m_playRecordDataArr.isEmpty());
                              m_playRecordCollectionView->reloadData();
                          });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,12 @@ class YRORootVC;
 // Each request carries the kind of list it asked for (genre or recommendation kind) and the
 // number of the first page it belongs to: a reply for a kind no longer chosen, for an older
 // first page, or a next page of an older first page, is dropped, and a next page is asked only
-// for the kind on show. At most one next page is asked at a time.
+// for the kind on show. At most one next page is asked at a time, and none while a first page is
+// on its way (it would be appended to the list the first page is about to replace).
+//
+// A page counts the records actually read from it: a list holding none (numbers, texts, blank
+// objects) is a page without records. The cache keeps a first page's records (the keys the list
+// reads) and its total, and is written only for a page with records.
 class HomeListFeed
 {
 public:
@@ -114,8 +120,13 @@ protected:
     HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker);
 
     virtual void clearRecords() = 0;
-    // Appends the records of the reply's list; returns how many there were.
-    virtual int appendRecords(const QJsonValue& reply, const QString& key) = 0;
+    // Reads the records of the reply's list as the page to append next and returns how many
+    // there are: none when not one element gave a record (HomeRecords::read).
+    virtual int readPage(const QJsonValue& reply, const QString& key) = 0;
+    // Appends the page read last.
+    virtual void appendPage() = 0;
+    // The page read last as the list's cache keeps it.
+    virtual QJsonArray storedPage() const = 0;
     virtual void appendFillers(int count) = 0;
 
 private:
@@ -140,6 +151,7 @@ private:
     qint64 m_total = 0;
     qint64 m_pageIndex = 0;
     bool m_nextPageInFlight = false;
-    quint64 m_generation = 0; // number of the latest first-page request
+    bool m_firstPageInFlight = false; // the latest first-page request has no reply yet
+    quint64 m_generation = 0;         // number of the latest first-page request
     QString m_shownKind;
 };

@@ -4,11 +4,10 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "HomeRecords.h"
 #include "HomeRouter.h"
 #include "ImageView.h"
-#include "Json.h"
 #include "Label.h"
-#include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "PatternBackground.h"
@@ -226,12 +225,12 @@ void YROiPhoneSearchVC::searchVideoNetworkRequestWithKeywords(const QString& key
 
 void YROiPhoneSearchVC::applySearchReply(const QJsonValue& reply)
 {
-    const qsizetype found = Json::array(reply, "videoData").value_or(QJsonArray()).size();
+    const QList<TuijianListModel> found = HomeRecords::read<TuijianListModel>(reply, "videoData");
     m_searchView->hide();
-    if (found > 0) {
+    if (!found.isEmpty()) {
         m_searchRecordImg->hide();
         m_searchRecordCollectionView->show();
-        m_searchResultArr = NetWorkPaser::paseTuijianListByDic(reply, "videoData");
+        m_searchResultArr = found;
         m_searchRecordCollectionView->reloadData();
     } else {
         m_searchRecordCollectionView->hide();

@@ -10,6 +10,7 @@
 #include "JYMaskView.h"
 #include "Label.h"
 #include "MovieSecondClassVC.h"
+#include "NonRecords.h"
 #include "RemoteImageLoader.h"
 #include "ScrollView.h"
 #include "Storage.h"
@@ -187,6 +188,7 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
         {"empty list", status(0, {{"videoDatas", QJsonArray()}}), 0},
         {"no list", status(0), 0},
         {"null list", status(0, {{"videoDatas", QJsonValue::Null}}), 0},
+        {"list of no records", status(0, {{"videoDatas", nonRecords()}}), 0},
         {"failed request", Reply::dropped(), 0},
     };
     for (const Case& c : cases) {

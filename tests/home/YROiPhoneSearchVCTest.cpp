@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "MovieSecondClassVC.h"
+#include "NonRecords.h"
 #include "TVSecondClassVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -194,6 +195,8 @@ TEST_F(YROiPhoneSearchVCTest, RepliesSetWhatTheScreenShows)
         {"an empty list", Reply::json(QJsonObject{{"videoData", QJsonArray()}}), "nothing", "keywords"},
         {"no list", Reply::json(QJsonObject{}), "nothing", "keywords"},
         {"a list that is not one", Reply::json(QJsonObject{{"videoData", "x"}}), "nothing", "keywords"},
+        {"a list of no records", Reply::json(QJsonObject{{"status", 0}, {"videoData", nonRecords()}}), "nothing",
+         "keywords"},
         {"a null list", Reply::json(QByteArray(R"({"videoData": null})")), "nothing", "keywords"},
         {"not JSON", Reply::html("<html>busy</html>"), "nothing", "keywords"},
         {"a failure", Reply::dropped(), "nothing", "keywords"},

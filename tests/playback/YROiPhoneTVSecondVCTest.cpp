@@ -10,6 +10,7 @@
 #include "LiveChannelCatalog.h"
 #include "ManualClock.h"
 #include "MediaPlayer.h"
+#include "NonRecords.h"
 #include "PropertyList.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
@@ -692,6 +693,53 @@ TEST(YROiPhoneTVSecondCellTest, LongNamesTakeTwoLines)
     EXPECT_EQ(cell.tvNameLb()->numberOfLines(), 2);
     cell.getText(QStringLiteral("CCTV-5+8"));  // 8
     EXPECT_EQ(cell.tvNameLb()->frame(), QRectF(66.75, 10, 95, 40));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherTypeKeepTheStoredList)
+{
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* first = openLoaded("全国", 1);
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
+    first->gobackAction();
+    advance(1000);
+    const QString file = LiveChannelCatalog::cachePath("all.plist");
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray stored = bytes();
+    ASSERT_FALSE(stored.isEmpty());
+
+    QJsonObject listed = channelListReply({portalChannel("602", "CCTV-2")});
+    struct Case
+    {
+        const char* name;
+        QJsonObject reply;
+        QStringList shown; // the channel table once the reply is in
+    };
+    QJsonObject noChannels{{"status", 0}, {"datas", QJsonObject{{"zhujiang", nonRecords()}, {"southRibao", nonRecords()}}}};
+    const QList<QPair<const char*, QJsonValue>> statuses{
+        {"a list", QJsonArray{0}}, {"an object", QJsonObject{{"code", 0}}}, {"false", false}};
+    QList<Case> cases{{"lists of no channel", noChannels, {}}};
+    for (const auto& [name, status] : statuses) {
+        QJsonObject reply = listed;
+        reply.insert("status", status);
+        cases.append({name, reply, {"CCTV-1"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerChannelList(c.reply);
+        const int lists = int(backEnd.requestsTo(channelListPath()).size());
+        YROiPhoneTVSecondVC* screen = open("全国");
+        EXPECT_EQ(tableNames(screen), QStringList{"CCTV-1"}) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return backEnd.requestsTo(channelListPath()).size() > lists; }));
+        ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(tableNames(screen), c.shown);
+        EXPECT_EQ(bytes(), stored) << "the stored list stays as it was";
+        screen->gobackAction();
+        advance(1000);
+    }
 }
 
 } // namespace
