@@ -16,7 +16,8 @@ class VideoSurface;
 // passes through code of ours.
 //
 // Display mode 0 shows one picture; any other value two half-width pictures side by side, for
-// viewing glasses. Interaction mode 0 turns the view by dragging; any other value by turning the
+// viewing glasses. The projection renders outputHeight rows and as many columns as keep the
+// view's shape, so the picture (both of them together) fills the view, each undistorted. Interaction mode 0 turns the view by dragging; any other value by turning the
 // device, through its rotation sensor; dragging still turns it there too, so where there is no
 // rotation sensor (said once in the log), or one that never moves, the motion mode keeps its
 // value and turns the view by dragging.
@@ -50,13 +51,17 @@ public:
     // The horizontal field of view of one picture, in degrees.
     double horizontalFov() const;
     double verticalFov() const { return verticalFovDegrees; }
+    // The pixels the projection renders for one picture (the surface scales the frame to its size).
+    QSize pictureSize() const { return pictureSizeFor(m_displayMode, size()); }
 
-    // The filter chain for a display mode and a look direction.
-    static QString filterChain(int displayMode, double yaw, double pitch);
+    // The pixels of one picture for a display mode and a view of that size (16:9 while it has none).
+    static QSize pictureSizeFor(int displayMode, QSize viewSize);
+    // The horizontal field of view of a picture of that size, in degrees.
+    static double horizontalFovFor(QSize pictureSize);
+    // The filter chain for a display mode, a look direction and the size of one picture.
+    static QString filterChain(int displayMode, double yaw, double pitch, QSize pictureSize);
 
     static constexpr double verticalFovDegrees = 60;
-    // The pixels the projection renders (the surface scales them to its size).
-    static constexpr int outputWidth = 1280;
     static constexpr int outputHeight = 720;
 
 protected:
@@ -78,6 +83,8 @@ private:
     int m_interactiveMode = 0;
     double m_yaw = 0;
     double m_pitch = 0;
+    // The picture size the chain last given to the player was built with.
+    QSize m_chainPicture;
     bool m_dragging = false;
     QPointF m_lastDrag;
     bool m_saidNoSensor = false;

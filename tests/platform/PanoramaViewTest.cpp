@@ -1,16 +1,26 @@
+#include "MediaPlayer.h"
 #include "ModuleLoader.h"
 #include "PanoramaView.h"
+#include "VideoSurface.h"
 
 #include "MappedLibraries.h"
+#include "TestSphere.h"
 #include "TestWait.h"
+#include "TestWidgets.h"
 
 #include <gtest/gtest.h>
 
 #include <QRotationSensor>
 #include <QSensorBackend>
 #include <QSensorManager>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
 
 namespace {
+
 
 // Stands in for the device's rotation sensor: each turn() is a new reading.
 class FakeRotationBackend : public QSensorBackend
@@ -89,4 +99,127 @@ TEST(PanoramaViewTest, TheMotionModeFollowsTheDevicesTurnsThroughTheSensorsModul
     view.setInteractiveMode(0);
     EXPECT_FALSE(view.isUsingMotion());
     EXPECT_EQ(FakeRotationBackend::running, nullptr);
+}
+
+namespace {
+
+// Real playback on a loaded machine: wait long, never assert how long it took.
+constexpr int kPictureWait = 60000;
+// The screen's size in the glasses' landscape.
+const QSize kViewSize(667, 375);
+
+bool looksLike(QRgb pixel, QColor colour)
+{
+    return colorNear(QColor(pixel), colour, 60);
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 60;
+}
+
+// The patch of the picture around point that has its colour: from the point each way up to the
+// last pixel that still looks like it.
+QRect patchAround(const QImage& frame, QPoint point)
+{
+    const QColor colour = frame.pixelColor(point);
+    const auto same = [&](int x, int y) { return frame.rect().contains(x, y) && looksLike(frame.pixel(x, y), colour); };
+    int left = point.x(), right = point.x(), top = point.y(), bottom = point.y();
+    while (same(left - 1, point.y()))
+        --left;
+    while (same(right + 1, point.y()))
+        ++right;
+    while (same(point.x(), top - 1))
+        --top;
+    while (same(point.x(), bottom + 1))
+        ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+// A view into equirectangular clips (files the player may play), shown at the screen's size.
+class PanoramaPictureTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MediaPlayer::setAudioOutput(QStringLiteral("null"));
+        clips = std::make_unique<QTemporaryDir>();
+        clipError = TestSphere::makeChecker(clipPath("checker.mp4"), 10);
+    }
+    static void TearDownTestSuite() { clips.reset(); }
+    static QString clipPath(const QString& name) { return clips->path() + '/' + name; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(clipError.isEmpty()) << clipError.toStdString();
+        makeView();
+    }
+
+    // A new player, and a new view shown for it.
+    void makeView()
+    {
+        view.reset();
+        player = std::make_unique<MediaPlayer>();
+        player->setAllowedFileRoot(clips->path());
+        view = std::make_unique<PanoramaView>();
+        view->resize(kViewSize);
+        view->show();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        player.reset();
+    }
+
+    // Plays the clip in the display mode until the view shows its pictures.
+    bool play(const QString& clip, int displayMode)
+    {
+        view->setDisplayMode(displayMode);
+        view->setPlayer(player.get());
+        player->replaceCurrentItem(clipPath(clip));
+        player->play();
+        return waitUntil([&] { return view->surface()->framesRendered() >= 3; }, kPictureWait);
+    }
+
+    static std::unique_ptr<QTemporaryDir> clips;
+    static QString clipError;
+    std::unique_ptr<MediaPlayer> player;
+    std::unique_ptr<PanoramaView> view;
+};
+
+std::unique_ptr<QTemporaryDir> PanoramaPictureTest::clips;
+QString PanoramaPictureTest::clipError;
+
+TEST_F(PanoramaPictureTest, EachPictureIsUndistortedAndTogetherTheyFillTheView)
+{
+    // A checker cell spans the same angle across as up and down; seen straight on, it is square,
+    // as tall as the vertical field of view makes it in either display mode.
+    const double focal = kViewSize.height() / 2.0 / std::tan(PanoramaView::verticalFovDegrees / 2 * std::numbers::pi / 180);
+    const double cell = 2 * focal * std::tan(TestSphere::checkerDegrees / 2 * std::numbers::pi / 180);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "one picture" : "glasses");
+        makeView();
+        ASSERT_TRUE(play(QStringLiteral("checker.mp4"), mode));
+        const QImage frame = view->surface()->currentFrame();
+        ASSERT_EQ(frame.size(), kViewSize);
+
+        const int pictures = mode == 0 ? 1 : 2;
+        const int pictureWidth = frame.width() / pictures;
+        for (int picture = 0; picture < pictures; ++picture) {
+            SCOPED_TRACE(picture == 0 ? "left" : "right");
+            const QRect square = patchAround(frame, QPoint(picture * pictureWidth + pictureWidth / 2, frame.height() / 2));
+            EXPECT_NEAR(square.width(), cell, cell * 0.1);
+            EXPECT_NEAR(square.height(), cell, cell * 0.1);
+        }
+        // The pictures reach every edge of the view (but for a pixel the scaling may round off):
+        // no bars above, below or beside them.
+        const int right = frame.width() - 3, bottom = frame.height() - 3;
+        for (int x : {2, right / 4, right / 2 - 2, right / 2 + 2, right * 3 / 4, right}) {
+            for (int y : {2, bottom / 2, bottom})
+                EXPECT_FALSE(isBlack(frame.pixel(x, y))) << x << "," << y;
+        }
+    }
 }
