@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -51,14 +52,20 @@ void PanoramaView::setPlayer(MediaPlayer* player)
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
+    m_redrawing = false;
+    m_turnWaiting = false;
     m_surface->setPlayer(player);
     if (!player)
         return;
     // Commands reach only a playing filter; a new item starts from the chain, then gets the look.
     connect(player, &MediaPlayer::statusChanged, this, [this](MediaPlayer::Status status) {
-        if (status == MediaPlayer::Status::ReadyToPlay)
+        m_redrawing = false;
+        m_turnWaiting = false;
+        if (status == MediaPlayer::Status::ReadyToPlay && m_chainLook != QPointF(m_yaw, m_pitch))
             sendLook();
     });
+    connect(player, &MediaPlayer::playbackRestarted, this, &PanoramaView::playbackRestarted);
+    connect(player, &MediaPlayer::rateChanged, this, &PanoramaView::rateChanged);
     applyFilter();
 }
 
@@ -101,8 +108,13 @@ void PanoramaView::applyFilter()
 {
     if (!m_player)
         return;
+    m_chainLook = QPointF(m_yaw, m_pitch);
     m_chainPicture = pictureSize();
-    m_player->setVideoFilter(filterChain(m_displayMode, m_yaw, m_pitch, m_chainPicture), this);
+    m_player->setVideoFilter(filterChain(m_displayMode, m_yaw, m_pitch, m_chainPicture), this, [this](bool accepted) {
+        // A refused chain redraws nothing.
+        if (!accepted)
+            m_redrawing = m_turnWaiting = false;
+    });
 }
 
 void PanoramaView::sendLook()
@@ -113,8 +125,40 @@ void PanoramaView::sendLook()
         applyFilter();
         return;
     }
-    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("yaw"), degrees(m_yaw));
-    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("pitch"), degrees(m_pitch));
+    if (m_player->rate() > 0) {
+        // The next frame shows it.
+        m_player->sendFilterCommand(kCommandTarget, QStringLiteral("yaw"), degrees(m_yaw));
+        m_player->sendFilterCommand(kCommandTarget, QStringLiteral("pitch"), degrees(m_pitch));
+        return;
+    }
+    // Standing still, the engine shows its frame again through a new chain. One such redraw at a
+    // time: turns made meanwhile wait for its picture, so a drag does not keep restarting it.
+    if (m_redrawing) {
+        m_turnWaiting = true;
+        return;
+    }
+    m_redrawing = true;
+    applyFilter();
+}
+
+void PanoramaView::playbackRestarted()
+{
+    if (!m_redrawing || !m_player || m_player->status() != MediaPlayer::Status::ReadyToPlay)
+        return;
+    // The redrawn frame is shown; a turn that waited goes now.
+    m_redrawing = false;
+    if (std::exchange(m_turnWaiting, false))
+        sendLook();
+}
+
+void PanoramaView::rateChanged(double rate)
+{
+    if (!(rate > 0))
+        return;
+    // Playing again: commands reach the frames to come, so nothing waits for a redraw.
+    m_redrawing = false;
+    if (std::exchange(m_turnWaiting, false))
+        sendLook();
 }
 
 void PanoramaView::setLook(double yaw, double pitch)

@@ -12,8 +12,9 @@ class VideoSurface;
 
 // Shows a 360-degree (equirectangular) video of a MediaPlayer as a flat view into the sphere.
 // The projection is the engine's own: the player's video filter becomes ffmpeg's v360, and the
-// look direction and field of view change while playing through filter commands, so no frame
-// passes through code of ours.
+// look direction changes while playing through filter commands, so no frame passes through code
+// of ours. A player that stands still (paused, or at the end) decodes no frame a command could
+// reach: there a turn sets the filter anew, and the engine filters the frame it shows again.
 //
 // Display mode 0 shows one picture; any other value two half-width pictures side by side, for
 // viewing glasses. The projection renders outputHeight rows and as many columns as keep the
@@ -73,6 +74,8 @@ protected:
 private:
     void applyFilter();
     void sendLook();
+    void playbackRestarted();
+    void rateChanged(double rate);
     void updateSensor();
     void readSensor(double x, double z);
 
@@ -83,8 +86,13 @@ private:
     int m_interactiveMode = 0;
     double m_yaw = 0;
     double m_pitch = 0;
-    // The picture size the chain last given to the player was built with.
+    // What the chain last given to the player was built with.
+    QPointF m_chainLook;
     QSize m_chainPicture;
+    // A chain set while the player stood still, whose frame the engine has not shown again yet,
+    // and a turn made meanwhile that waits for it.
+    bool m_redrawing = false;
+    bool m_turnWaiting = false;
     bool m_dragging = false;
     QPointF m_lastDrag;
     bool m_saidNoSensor = false;

@@ -14,6 +14,7 @@
 #include <QSensorBackend>
 #include <QSensorManager>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -147,6 +148,10 @@ protected:
         MediaPlayer::setAudioOutput(QStringLiteral("null"));
         clips = std::make_unique<QTemporaryDir>();
         clipError = TestSphere::makeChecker(clipPath("checker.mp4"), 10);
+        if (clipError.isEmpty())
+            clipError = TestSphere::makeCompass(clipPath("compass.mp4"), 10);
+        if (clipError.isEmpty())
+            clipError = TestSphere::makeCompass(clipPath("short.mp4"), 2);
     }
     static void TearDownTestSuite() { clips.reset(); }
     static QString clipPath(const QString& name) { return clips->path() + '/' + name; }
@@ -182,6 +187,37 @@ protected:
         player->replaceCurrentItem(clipPath(clip));
         player->play();
         return waitUntil([&] { return view->surface()->framesRendered() >= 3; }, kPictureWait);
+    }
+
+    QRgb shownAt(double fx, double fy) const
+    {
+        const QImage frame = view->surface()->currentFrame();
+        return frame.isNull() ? 0 : frame.pixel(int(frame.width() * fx), int(frame.height() * fy));
+    }
+
+    // Waits until the middle of each picture shows the colour.
+    bool waitForColour(QColor colour) const
+    {
+        return waitUntil(
+            [&] {
+                if (view->displayMode() == 0)
+                    return looksLike(shownAt(0.5, 0.5), colour);
+                return looksLike(shownAt(0.25, 0.5), colour) && looksLike(shownAt(0.75, 0.5), colour);
+            },
+            kPictureWait);
+    }
+
+    // Drags the picture leftwards over as many points as the degrees span in one picture, in
+    // steps, which turns the view to the right.
+    void dragRight(double degrees, int steps = 2)
+    {
+        const double pictureWidth = double(view->width()) / (view->displayMode() == 0 ? 1 : 2);
+        const double span = degrees * pictureWidth / view->horizontalFov();
+        const QPoint from(view->width() / 2 + int(span / 2), view->height() / 2);
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(view.get(), from - QPoint(int(std::lround(span * step / steps)), 0));
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from - QPoint(int(std::lround(span)), 0));
     }
 
     static std::unique_ptr<QTemporaryDir> clips;
@@ -222,4 +258,47 @@ TEST_F(PanoramaPictureTest, EachPictureIsUndistortedAndTogetherTheyFillTheView)
                 EXPECT_FALSE(isBlack(frame.pixel(x, y))) << x << "," << y;
         }
     }
+}
+
+TEST_F(PanoramaPictureTest, APausedPictureTurnsWithADragAndEndsOnTheLastLook)
+{
+    ASSERT_TRUE(play(QStringLiteral("compass.mp4"), 0));
+    ASSERT_TRUE(waitForColour(Qt::red)) << "straight ahead";
+
+    // Playing, the look goes to the running filter: its chain is not made anew.
+    const QString chain = player->videoFilter();
+    dragRight(90);
+    EXPECT_NEAR(view->yaw(), 90, 1);
+    ASSERT_TRUE(waitForColour(Qt::green)) << "to the right, playing";
+    EXPECT_EQ(player->videoFilter(), chain);
+
+    player->pause();
+    dragRight(-90);
+    EXPECT_TRUE(waitForColour(Qt::red)) << "straight ahead again, paused";
+    const double time = player->currentTime();
+
+    // Drags of many small moves, one after the other, round to the left: the picture follows
+    // them to the end and stays paused where it was.
+    for (int turn = 0; turn < 3; ++turn)
+        dragRight(90, 10);
+    EXPECT_NEAR(view->yaw(), -90, 1);
+    EXPECT_TRUE(waitForColour(Qt::blue)) << "to the left, paused";
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_NEAR(player->currentTime(), time, 0.05);
+}
+
+TEST_F(PanoramaPictureTest, AFinishedPictureTurnsWithADragInEitherDisplayMode)
+{
+    bool ended = false;
+    QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [&] { ended = true; });
+    ASSERT_TRUE(play(QStringLiteral("short.mp4"), 1));
+    ASSERT_TRUE(waitUntil([&] { return ended; }, kPictureWait));
+    ASSERT_TRUE(waitForColour(Qt::red)) << "straight ahead";
+
+    dragRight(90);
+    EXPECT_TRUE(waitForColour(Qt::green)) << "to the right, both pictures, at the end";
+    view->switchDisplayMode();
+    dragRight(90);
+    EXPECT_TRUE(waitForColour(Qt::yellow)) << "behind, one picture, at the end";
+    EXPECT_EQ(player->rate(), 0);
 }
