@@ -143,11 +143,18 @@ void PanoramaView::sendLook()
 
 void PanoramaView::playbackRestarted()
 {
-    if (!m_redrawing || !m_player || m_player->status() != MediaPlayer::Status::ReadyToPlay)
+    if (!m_player || m_player->status() != MediaPlayer::Status::ReadyToPlay)
         return;
-    // The redrawn frame is shown; a turn that waited goes now.
-    m_redrawing = false;
-    if (std::exchange(m_turnWaiting, false))
+    if (m_redrawing) {
+        // The redrawn frame is shown; a turn that waited goes now.
+        m_redrawing = false;
+        if (std::exchange(m_turnWaiting, false))
+            sendLook();
+        return;
+    }
+    // After a seek the engine filters from the chain again: a look sent by commands since is
+    // sent again.
+    if (m_chainLook != QPointF(m_yaw, m_pitch))
         sendLook();
 }
 

@@ -302,3 +302,19 @@ TEST_F(PanoramaPictureTest, AFinishedPictureTurnsWithADragInEitherDisplayMode)
     EXPECT_TRUE(waitForColour(Qt::yellow)) << "behind, one picture, at the end";
     EXPECT_EQ(player->rate(), 0);
 }
+
+TEST_F(PanoramaPictureTest, TheLookOutlastsASeek)
+{
+    ASSERT_TRUE(play(QStringLiteral("compass.mp4"), 0));
+    ASSERT_TRUE(waitForColour(Qt::red));
+    dragRight(90);
+    ASSERT_TRUE(waitForColour(Qt::green));
+
+    // The engine filters the frames after a seek from the chain again.
+    bool sought = false;
+    player->seek(0.2, nullptr, [&](bool finished) { sought = finished; });
+    ASSERT_TRUE(waitUntil([&] { return sought; }, kPictureWait));
+    const quint64 frames = view->surface()->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return view->surface()->framesRendered() >= frames + 5; }, kPictureWait));
+    EXPECT_TRUE(looksLike(shownAt(0.5, 0.5), Qt::green));
+}
