@@ -18,10 +18,12 @@ class VideoSurface;
 //
 // Display mode 0 shows one picture; any other value two half-width pictures side by side, for
 // viewing glasses. The projection renders outputHeight rows and as many columns as keep the
-// view's shape, so the picture (both of them together) fills the view, each undistorted. Interaction mode 0 turns the view by dragging; any other value by turning the
-// device, through its rotation sensor; dragging still turns it there too, so where there is no
-// rotation sensor (said once in the log), or one that never moves, the motion mode keeps its
-// value and turns the view by dragging.
+// view's shape, so the picture (or the two together) fills the view, each undistorted.
+//
+// Interaction mode 0 turns the view by dragging; any other value by turning the device, through
+// its rotation sensor; dragging still turns it there too, so where there is no rotation sensor
+// (said once in the log), or one that never moves, the motion mode keeps its value and turns the
+// view by dragging.
 class PanoramaView : public QWidget
 {
     Q_OBJECT
