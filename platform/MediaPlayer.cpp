@@ -606,6 +606,7 @@ void MediaPlayer::handle(const EngineEvent& event)
         } else if (!m_seeks.isEmpty() && m_seeks.first().acknowledged) {
             m_engine->getProperty("time-pos", tagFor(Request::SeekQuery, m_seeks.first().serial));
         }
+        emit playbackRestarted();
         break;
     case Type::Reply:
         handleReply(event);

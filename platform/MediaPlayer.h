@@ -119,6 +119,9 @@ public:
     // whose commands are sent later needs a label: "@look:lavfi=[v360=e:flat:yaw=0:pitch=0]".
     // completion(accepted) runs once, on this thread (false when libmpv refused the chain, which
     // then leaves the previous one in place); it is dropped when context is destroyed first.
+    // A player that stands still (paused, or at the end) in an item that can seek shows its
+    // frame again through the new chain (playbackRestarted follows). A seek filters from the
+    // chain again, undoing the filter commands sent since.
     void setVideoFilter(const QString& chain, QObject* context = nullptr,
                         std::function<void(bool accepted)> completion = {});
     QString videoFilter() const { return m_videoFilter; }
@@ -156,6 +159,9 @@ signals:
     // None comes without an item or after the item failed.
     void frameReady();
     void videoSizeChanged();
+    // The item's picture (re)started: its first frame after loading or a seek is shown, or the
+    // frame a player standing still shows was filtered again after its video filter was set.
+    void playbackRestarted();
     // The engine is ready; requests made before it have been sent.
     void engineStarted();
 
