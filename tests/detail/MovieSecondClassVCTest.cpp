@@ -12,6 +12,7 @@
 #include "ImageView.h"
 #include "JYMaskView.h"
 #include "Label.h"
+#include "MediaPlayer.h"
 #include "MovieSecondClassVC.h"
 #include "PlayCountdown.h"
 #include "TableView.h"
@@ -75,6 +76,16 @@ protected:
     {
         tap(page->playButton());
         advance(3000);
+    }
+    // Opens the page and, once its reply is in, presses play and lets the countdown run out;
+    // null when no reply came.
+    MovieSecondClassVC* openAndPlay()
+    {
+        auto* page = open();
+        if (!waitForReply(page))
+            return nullptr;
+        playThroughCountdown(page);
+        return page;
     }
 };
 
@@ -356,6 +367,36 @@ TEST_F(MovieSecondClassVCTest, APickWhilePlayingPlaysTheNewMovieAtOnceWithoutARe
     EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 1.0);
     EXPECT_FALSE(page->countdown()->isRunning());
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(MovieSecondClassVCTest, PlayAfterTheEndStartsTheMovieAgainFromItsBeginning)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    MediaPlayer* engine = player->player();
+    ASSERT_TRUE(firstFrame(page)) << engine->errorText().toStdString();
+
+    // Two seconds before the end of the 3-second movie the view lets it go and stands still.
+    ASSERT_TRUE(waitTicking([&] { return !engine->hasItem(); }));
+    EXPECT_FALSE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->timeLabel()->text(), "00:00/00:00");
+    const QImage frozen = player->playerLayer()->currentFrame();
+    ASSERT_FALSE(frozen.isNull());
+
+    const auto start = startOfNextItem(page, [&] { tap(player->playOrPauseBtn()); });
+    EXPECT_TRUE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->urlString(), media("vod"));
+    ASSERT_TRUE(start) << engine->errorText().toStdString();
+    EXPECT_LT(*start, 0.5);
+    EXPECT_EQ(engine->rate(), 1.0);
+    // The picture moves again, and the time runs again.
+    EXPECT_TRUE(waitUntil([&] { return player->playerLayer()->currentFrame() != frozen; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return engine->duration().has_value(); }, 60000));
+    advance(1000);
+    EXPECT_TRUE(player->timeLabel()->text().endsWith("/00:03")) << player->timeLabel()->text().toStdString();
 }
 
 TEST_F(MovieSecondClassVCTest, TheHandedOverAddressWaitsUntilTheNetworkChoiceReplacesIt)
