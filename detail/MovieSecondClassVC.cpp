@@ -462,8 +462,8 @@ void MovieSecondClassVC::pickQuality(int row)
         displayMessageWithText(QStringLiteral("播放地址错误"));
         return;
     }
-    // The player goes on at its rate with the new item.
-    fmVideoPlayer()->setUrlString(*address);
+    // The player goes on at its rate with the new item, from where the movie was.
+    loadQuality(*address, StreamSet::fromMovie(m_movieDataDic));
 }
 
 void MovieSecondClassVC::movieIfoMoreAction()

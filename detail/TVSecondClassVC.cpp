@@ -520,7 +520,7 @@ void TVSecondClassVC::pickQuality(int row)
             // Before the first play the pick waits for the play button (or the countdown).
             m_firstPlayUrl = *address;
             if (m_isPlaying || m_countdown->isRunning())
-                player->setUrlString(*address);
+                loadQuality(*address, StreamSet::fromEpisode(m_episodeDataArr.at(m_secondPath)));
             if (m_isPlaying)
                 player->player()->play();
         }

@@ -87,6 +87,15 @@ protected:
         playThroughCountdown(page);
         return page;
     }
+    // Answers the movie "m1" (the test stream "vod"), and the movie picked with these streams.
+    void answerWithPick(const QString& picked, const QJsonObject& streams)
+    {
+        answer("/movieContentView", [this, picked, streams](const RecordedRequest& request) {
+            if (FormCode::decipher(request.body).value_or("").startsWith("contentId=" + picked + ";"))
+                return Reply::json(reply(movieData(picked, streams)));
+            return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+        });
+    }
 };
 
 TEST_F(MovieSecondClassVCTest, TheStreamIsChosenByNetworkTypeAndTheQualityListFollows)
@@ -397,6 +406,53 @@ TEST_F(MovieSecondClassVCTest, PlayAfterTheEndStartsTheMovieAgainFromItsBeginnin
     ASSERT_TRUE(waitUntil([&] { return engine->duration().has_value(); }, 60000));
     advance(1000);
     EXPECT_TRUE(player->timeLabel()->text().endsWith("/00:03")) << player->timeLabel()->text().toStdString();
+}
+
+TEST_F(MovieSecondClassVCTest, AQualityChangeGoesOnFromWhereTheMovieWas)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"videoUrl", media("silent")}, {"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.8));
+
+    const double at = player->player()->currentTime();
+    ASSERT_EQ(page->screenSelectDataArr().value(1), "流畅");
+    const auto start = startOfNextItem(page, [&] {
+        page->didSelectRowAtIndexPath(page->screenSelectTableView(), IndexPath::forRow(1, 0));
+    });
+    EXPECT_EQ(player->urlString(), media("silent"));
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_GE(*start, at - 0.1);
+    EXPECT_LT(*start, at + 1.0);
+    EXPECT_EQ(player->player()->rate(), 1.0);
+}
+
+TEST_F(MovieSecondClassVCTest, AQualityOfAnotherMovieThanThePlayingOneStartsAtItsBeginning)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answerWithPick("r1", {{"sdPlayUrl", media("silent") + "?m=r1"}});
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.6));
+
+    // Without a network type the new movie has no address of its own: the one before plays on,
+    // and a quality of the new movie picked then starts it from its beginning.
+    setNetwork("none");
+    page->didSelectItemAtIndexPath(page->leftCollectionView(), IndexPath::forItem(1, 0));
+    ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    EXPECT_EQ(player->urlString(), media("vod"));
+    ASSERT_EQ(page->screenSelectDataArr(), QStringList{"高清"});
+    const auto start = startOfNextItem(page, [&] {
+        page->didSelectRowAtIndexPath(page->screenSelectTableView(), IndexPath::forRow(0, 0));
+    });
+    EXPECT_EQ(player->urlString(), media("silent") + "?m=r1");
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_LT(*start, 0.4);
 }
 
 TEST_F(MovieSecondClassVCTest, TheHandedOverAddressWaitsUntilTheNetworkChoiceReplacesIt)

@@ -12,6 +12,7 @@
 #include "ImageView.h"
 #include "JYMaskView.h"
 #include "Label.h"
+#include "MediaPlayer.h"
 #include "PlayCountdown.h"
 #include "ScrollView.h"
 #include "TVSecondClassLeftCell.h"
@@ -73,6 +74,17 @@ protected:
         page->setContentId(contentId);
         page->setBackTpye(QStringLiteral("追剧"));
         present(page);
+        return page;
+    }
+    // Opens the page and, once its reply is in, presses play and lets the countdown run out;
+    // null when no reply came.
+    TVSecondClassVC* openAndPlay()
+    {
+        auto* page = open();
+        if (!waitForReply(page))
+            return nullptr;
+        tap(page->playButton());
+        advance(3000);
         return page;
     }
     bool firstFrame(TVSecondClassVC* page)
@@ -257,6 +269,44 @@ TEST_F(TVSecondClassVCTest, PlayCountsDownPlaysTheCurrentEpisodeAndMovesOnByItse
     EXPECT_FALSE(page->episodeButton(0)->isSelected());
     // The advance records nothing.
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(TVSecondClassVCTest, AQualityPickTakesTheCurrentEpisodesAddressAndGoesOnFromItsPlace)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    QJsonArray list;
+    QStringList fluent;
+    for (int i = 1; i <= 4; ++i) {
+        fluent.append(media("silent") + QStringLiteral("?f=%1").arg(i));
+        list.append(episode(i, {{"sdPlayUrl", media("vod") + QStringLiteral("?e=%1").arg(i)},
+                                {"fluencyUrl", fluent.last()}}));
+    }
+    answer("/seriesView", reply(list));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+
+    // The second episode, then its fluent quality once it has played a while.
+    ASSERT_TRUE(startOfNextItem(page, [&] { tap(page->episodeButton(1)); }));
+    EXPECT_EQ(player->urlString(), media("vod") + "?e=2");
+    ASSERT_TRUE(playsUntil(page, 0.6));
+    const double at = player->player()->currentTime();
+    tap(page->screenSelectBtn());
+    TableView* qualities = page->screenSelectTableView();
+    qualities->layoutIfNeeded();
+    const int fluentRow = page->screenSelectDataArr().indexOf("流畅");
+    ASSERT_GE(fluentRow, 0);
+    const auto start = startOfNextItem(page, [&] {
+        tap(qualities, qualities->rectForRowAtIndexPath(IndexPath::forRow(fluentRow, 0)).center().toPoint());
+    });
+    EXPECT_EQ(player->urlString(), fluent.at(1));
+    EXPECT_EQ(player->playUrlArr(), fluent);
+    EXPECT_EQ(player->currentPlayNo(), 1);
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_GE(*start, at - 0.1);
+    EXPECT_LT(*start, at + 1.0);
+    EXPECT_EQ(player->player()->rate(), 1.0);
 }
 
 TEST_F(TVSecondClassVCTest, FullScreenListsPickEpisodesAndQualities)
