@@ -96,6 +96,17 @@ protected:
             return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
         });
     }
+    // Presses play, and a second into the countdown picks the strip's third movie ("w2") and
+    // waits for its reply.
+    void pickDuringTheCountdown(MovieSecondClassVC* page)
+    {
+        tap(page->playButton());
+        advance(1000);
+        WatchingStrip* strip = page->watchingStrip();
+        tap(strip, frameIn(strip->tile(2), strip).center());
+        ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
+        ASSERT_TRUE(waitForReply(page));
+    }
 };
 
 TEST_F(MovieSecondClassVCTest, TheStreamIsChosenByNetworkTypeAndTheQualityListFollows)
@@ -325,19 +336,10 @@ TEST_F(MovieSecondClassVCTest, AQualityPickSwitchesTheStreamUnderThePosterAndInF
 TEST_F(MovieSecondClassVCTest, APickDuringTheCountdownPlaysAndRecordsTheNewMovie)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
-    answer("/movieContentView", [this](const RecordedRequest& request) {
-        if (FormCode::decipher(request.body).value_or("").startsWith("contentId=w2;"))
-            return Reply::json(reply(movieData("w2", {{"sdPlayUrl", media("silent")}})));
-        return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
-    });
+    answerWithPick("w2", {{"sdPlayUrl", media("silent")}});
     auto* page = open();
     ASSERT_TRUE(waitForReply(page));
-    tap(page->playButton());
-    advance(1000);
-    WatchingStrip* strip = page->watchingStrip();
-    tap(strip, frameIn(strip->tile(2), strip).center());
-    ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
-    ASSERT_TRUE(waitForReply(page));
+    ASSERT_NO_FATAL_FAILURE(pickDuringTheCountdown(page));
     EXPECT_TRUE(page->isNotPlayingAndClickLeft());
     EXPECT_FALSE(page->isPlaying());
     advance(2000);
@@ -376,6 +378,28 @@ TEST_F(MovieSecondClassVCTest, APickWhilePlayingPlaysTheNewMovieAtOnceWithoutARe
     EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 1.0);
     EXPECT_FALSE(page->countdown()->isRunning());
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(MovieSecondClassVCTest, APickDuringTheCountdownWithNothingToPlayEndsTheCountdown)
+{
+    answerWithPick("w2", {{"sdPlayUrl", ""}, {"hPlayUrl", QJsonValue::Null}});
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    ASSERT_NO_FATAL_FAILURE(pickDuringTheCountdown(page));
+    EXPECT_EQ(page->movieNameLb()->text(), "电影w2");
+    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    EXPECT_FALSE(page->countdown()->isRunning());
+    EXPECT_EQ(findByTag<Label>(page, PlayCountdown::labelTag), nullptr);
+
+    // The movie before does not play under the new one's texts, and nothing is recorded.
+    advance(3000);
+    EXPECT_FALSE(page->isPlaying());
+    EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+    EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+    tap(page->playButton());
+    EXPECT_FALSE(page->countdown()->isRunning());
+    QTest::qWait(100);
+    EXPECT_TRUE(playRecords().isEmpty());
 }
 
 TEST_F(MovieSecondClassVCTest, PlayAfterTheEndStartsTheMovieAgainFromItsBeginning)
