@@ -76,6 +76,19 @@ protected:
         present(page);
         return page;
     }
+    // Four episodes, each with a test stream at an address of its own ("?e=<number>"), answered
+    // for every programme; the addresses in episode order.
+    QStringList answerEpisodesOfTheirOwn()
+    {
+        QStringList addresses;
+        QJsonArray list;
+        for (int i = 1; i <= 4; ++i) {
+            addresses.append(media(i % 2 ? "vod" : "silent") + QStringLiteral("?e=%1").arg(i));
+            list.append(episode(i, {{"sdPlayUrl", addresses.last()}}));
+        }
+        answer("/seriesView", reply(list));
+        return addresses;
+    }
     // Opens the page and, once its reply is in, presses play and lets the countdown run out;
     // null when no reply came.
     TVSecondClassVC* openAndPlay()
@@ -265,10 +278,38 @@ TEST_F(TVSecondClassVCTest, PlayCountsDownPlaysTheCurrentEpisodeAndMovesOnByItse
     ASSERT_TRUE(waitTicking([&] { return page->secondPath() == 1; }));
     EXPECT_EQ(player->urlString(), media("silent"));
     EXPECT_EQ(page->episodePlayLb()->text(), "第2集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第2集 标题");
     EXPECT_TRUE(page->episodeButton(1)->isSelected());
     EXPECT_FALSE(page->episodeButton(0)->isSelected());
     // The advance records nothing.
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(TVSecondClassVCTest, AnEpisodePickedBeforePlayIsPlayedRecordedAndFollowedByTheNext)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList addresses = answerEpisodesOfTheirOwn();
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+
+    tap(page->episodeButton(2));
+    tap(page->playButton());
+    advance(3000);
+    ASSERT_TRUE(page->isPlaying());
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    EXPECT_EQ(player->urlString(), addresses.at(2));
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+    EXPECT_EQ(playRecords(), QStringList{"userId=;videoType=01;contentId=e3"});
+    ASSERT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+
+    // The advance goes on after the episode that played, and both titles name it.
+    ASSERT_TRUE(waitTicking([&] { return page->secondPath() != 2; }));
+    EXPECT_EQ(page->secondPath(), 3);
+    EXPECT_EQ(player->urlString(), addresses.at(3));
+    EXPECT_EQ(page->episodePlayLb()->text(), "第4集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第4集 标题");
+    EXPECT_TRUE(page->episodeButton(3)->isSelected());
+    EXPECT_FALSE(page->episodeButton(2)->isSelected());
 }
 
 TEST_F(TVSecondClassVCTest, AQualityPickTakesTheCurrentEpisodesAddressAndGoesOnFromItsPlace)
@@ -358,6 +399,7 @@ TEST_F(TVSecondClassVCTest, FullScreenListsPickEpisodesAndQualities)
     EXPECT_TRUE(mask->isHidden());
     EXPECT_EQ(page->secondPath(), 4);
     EXPECT_EQ(page->episodePlayLb()->text(), "第5集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第5集 标题");
     EXPECT_TRUE(page->episodeButton(4)->isSelected());
     EXPECT_EQ(player->currentPlayNo(), 4);
     EXPECT_EQ(player->player()->rate(), 1.0);
