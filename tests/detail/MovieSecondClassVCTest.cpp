@@ -479,6 +479,16 @@ TEST_F(MovieSecondClassVCTest, AQualityOfAnotherMovieThanThePlayingOneStartsAtIt
     EXPECT_LT(*start, 0.4);
 }
 
+TEST_F(MovieSecondClassVCTest, BackWhilePlayingStopsThePlayer)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(firstFrame(page));
+    checkBackWhilePlayingStopsThePlayer(page);
+}
+
 TEST_F(MovieSecondClassVCTest, TheHandedOverAddressWaitsUntilTheNetworkChoiceReplacesIt)
 {
     answer("/movieContentView", reply(movieData("m1", {{"videoUrl", "http://127.0.0.1:9/v.m3u8"},

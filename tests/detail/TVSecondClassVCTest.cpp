@@ -312,6 +312,30 @@ TEST_F(TVSecondClassVCTest, AnEpisodePickedBeforePlayIsPlayedRecordedAndFollowed
     EXPECT_FALSE(page->episodeButton(2)->isSelected());
 }
 
+TEST_F(TVSecondClassVCTest, AGridTapWhilePlayingStartsThatEpisodeAtItsBeginningAndTheAdvanceFollows)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList addresses = answerEpisodesOfTheirOwn();
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.6)) << player->player()->errorText().toStdString();
+
+    const auto start = startOfNextItem(page, [&] { tap(page->episodeButton(2)); });
+    EXPECT_EQ(player->urlString(), addresses.at(2));
+    EXPECT_EQ(player->currentPlayNo(), 2);
+    EXPECT_EQ(page->movieNameLb()->text(), "第3集 标题");
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    // Another episode starts at its beginning.
+    EXPECT_LT(*start, 0.4);
+    EXPECT_EQ(player->player()->rate(), 1.0);
+
+    ASSERT_TRUE(waitTicking([&] { return page->secondPath() != 2; }));
+    EXPECT_EQ(page->secondPath(), 3);
+    EXPECT_EQ(player->urlString(), addresses.at(3));
+    EXPECT_EQ(playRecords().size(), 1);
+}
+
 TEST_F(TVSecondClassVCTest, AQualityPickTakesTheCurrentEpisodesAddressAndGoesOnFromItsPlace)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
@@ -348,6 +372,76 @@ TEST_F(TVSecondClassVCTest, AQualityPickTakesTheCurrentEpisodesAddressAndGoesOnF
     EXPECT_GE(*start, at - 0.1);
     EXPECT_LT(*start, at + 1.0);
     EXPECT_EQ(player->player()->rate(), 1.0);
+}
+
+TEST_F(TVSecondClassVCTest, ARepliedProgrammeDuringTheCountdownIsWhatTheCountdownPlays)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/seriesView", [this](const RecordedRequest& request) {
+        const QString params = FormCode::decipher(request.body).value_or("");
+        QJsonArray list;
+        if (params.startsWith("contentId=r1;")) {
+            QJsonObject first = episode(1, {{"sdPlayUrl", media("silent") + "?n=1"}});
+            first["cid"] = "n1";
+            list.append(first);
+            return Reply::json(reply(list, "新剧"));
+        }
+        if (params.startsWith("contentId=r0;")) {
+            list.append(episode(1, {{"sdPlayUrl", ""}}));
+            return Reply::json(reply(list, "无址"));
+        }
+        list.append(episode(1, {{"sdPlayUrl", media("vod") + "?e=1"}}));
+        list.append(episode(2, {{"sdPlayUrl", media("vod") + "?e=2"}}));
+        return Reply::json(reply(list));
+    });
+    struct Case
+    {
+        int row;
+        QString played;
+        QStringList records;
+    };
+    const QList<Case> cases = {{1, media("silent") + "?n=1", {"userId=;videoType=01;contentId=n1"}},
+                               // Nothing to play: the count ends there, with the message.
+                               {0, QString(), {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        peer.clearRequests();
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        tap(page->playButton());
+        advance(1000);
+        TableView* recommend = page->leftTableView();
+        recommend->layoutIfNeeded();
+        tap(recommend, recommend->rectForRowAtIndexPath(IndexPath::forRow(c.row, 0)).center().toPoint());
+        ASSERT_TRUE(waitForRequestsTo("/seriesView", 2));
+        ASSERT_TRUE(waitForReply(page));
+        advance(2000);
+        FMGVideoPlayView* player = page->fmVideoPlayer();
+        if (c.played.isEmpty()) {
+            EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+            EXPECT_FALSE(page->isPlaying());
+            EXPECT_EQ(player->player()->rate(), 0.0);
+        } else {
+            EXPECT_TRUE(page->isPlaying());
+            EXPECT_EQ(player->urlString(), c.played);
+            EXPECT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+            ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(playRecords(), c.records);
+        page->gobackAction();
+        advance(1000);
+    }
+}
+
+TEST_F(TVSecondClassVCTest, BackWhilePlayingStopsThePlayer)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/seriesView", reply(episodes(2, {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(firstFrame(page));
+    checkBackWhilePlayingStopsThePlayer(page);
 }
 
 TEST_F(TVSecondClassVCTest, FullScreenListsPickEpisodesAndQualities)
