@@ -292,13 +292,13 @@ void FMGVideoPlayView::connectPlayer()
     connect(m_player, &MediaPlayer::itemDidPlayToEnd, this, &FMGVideoPlayView::moviePlayDidEnd);
 }
 
-void FMGVideoPlayView::setUrlString(const QString& urlString)
+void FMGVideoPlayView::setUrlString(const QString& urlString, double startSeconds)
 {
     startLoadingAnimation();
     m_urlString = urlString;
     m_failed = false;
     m_failureLabel->hide();
-    player()->replaceCurrentItem(urlString);
+    player()->replaceCurrentItem(urlString, startSeconds);
     // A refused address fails at once; when the item before had failed too, the status does not
     // change and no signal comes.
     if (player()->status() == MediaPlayer::Status::Failed && !m_failed)
@@ -788,6 +788,9 @@ void FMGVideoPlayView::playOrPause(Button* sender)
     }
     if (play) {
         removeTapTimer();
+        // The end of the list gave up the item: what played last plays again, from its start.
+        if (!player()->hasItem() && !m_urlString.isEmpty())
+            setUrlString(m_urlString);
         player()->play();
         addShowTimer();
         addProgressTimer();

@@ -52,8 +52,9 @@ public:
 
     // Replaces the item with one for the address; playback starts with play on the player (or
     // goes on, when the player is playing). Only http and https addresses play: anything else
-    // fails at once and the view shows that it failed.
-    void setUrlString(const QString& urlString);
+    // fails at once and the view shows that it failed. A start position above 0 starts the item
+    // there (another quality of what plays, going on where it was).
+    void setUrlString(const QString& urlString, double startSeconds = 0);
     QString urlString() const { return m_urlString; }
     // The episode list and the index of the episode now playing. An empty list keeps the one the
     // view has; the index is always taken.
@@ -161,7 +162,8 @@ public:
     void updateShowTime();
     void removeShowTimer();
     void hidden();
-    // The play/pause button (null: pause and unselect the button).
+    // The play/pause button (null: pause and unselect the button). Play after the end of the
+    // list starts the last address again from its beginning.
     void playOrPause(Button* sender);
     void startSlider();
     void sliderValueChange();

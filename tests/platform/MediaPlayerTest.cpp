@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -101,6 +103,47 @@ TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
         EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
         player->play();
         EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
+}
+
+TEST_F(MediaPlayerTest, AnItemStartsWhereItIsAskedAndSeeksBackToItsStart)
+{
+    // With and without sound: the first frame lies where asked, and a seek back to the start
+    // lands at the item's first second at the latest (its first frame was never seen), not at
+    // its end.
+    for (const QString& path : {TestMedia::vodPath(), TestMedia::silentPath()}) {
+        SCOPED_TRACE(path.toStdString());
+        ends = 0;
+        player->replaceCurrentItem(mediaUrl(path), 1.5);
+        EXPECT_EQ(player->currentTime(), 1.5);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+        EXPECT_NEAR(player->currentTime(), 1.5, 0.1);
+        ASSERT_TRUE(player->duration().has_value());
+        EXPECT_NEAR(*player->duration(), 3.0, 0.3);
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+        EXPECT_LE(player->currentTime(), 1.1);
+        EXPECT_FALSE(player->isAtEnd());
+        EXPECT_EQ(ends, 0);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+        EXPECT_NEAR(player->currentTime(), 3.0, 0.3);
+        player->pause();
+
+        // The next item without a start position starts at its beginning.
+        player->replaceCurrentItem(mediaUrl(path));
+        EXPECT_EQ(player->currentTime(), 0.0);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+    }
+    // Nothing usable as a start is no start.
+    for (double start : {-4.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()), start);
+        EXPECT_EQ(player->currentTime(), 0.0) << start;
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << start;
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1) << start;
     }
 }
 
