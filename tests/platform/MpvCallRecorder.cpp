@@ -1,5 +1,7 @@
 #include "MpvCallRecorder.h"
 
+#include "MpvNode.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -13,34 +15,6 @@ namespace {
 std::mutex s_lock;
 QList<MpvCallRecorder::Call> s_calls;
 std::atomic<bool> s_laterLoadfile{false};
-
-QVariant toVariant(const mpv_node& node)
-{
-    switch (node.format) {
-    case MPV_FORMAT_STRING:
-        return QString::fromUtf8(node.u.string);
-    case MPV_FORMAT_FLAG:
-        return node.u.flag != 0;
-    case MPV_FORMAT_INT64:
-        return qlonglong(node.u.int64);
-    case MPV_FORMAT_DOUBLE:
-        return node.u.double_;
-    case MPV_FORMAT_NODE_ARRAY: {
-        QVariantList list;
-        for (int i = 0; i < node.u.list->num; ++i)
-            list.append(toVariant(node.u.list->values[i]));
-        return list;
-    }
-    case MPV_FORMAT_NODE_MAP: {
-        QVariantMap map;
-        for (int i = 0; i < node.u.list->num; ++i)
-            map.insert(QString::fromUtf8(node.u.list->keys[i]), toVariant(node.u.list->values[i]));
-        return map;
-    }
-    default:
-        return {};
-    }
-}
 
 QString commandName(const QVariant& arguments)
 {
@@ -163,7 +137,7 @@ int mpv_command_string(mpv_handle* ctx, const char* args)
 
 int mpv_command_node_async(mpv_handle* ctx, uint64_t reply, mpv_node* args)
 {
-    const QVariant arguments = args ? toVariant(*args) : QVariant();
+    const QVariant arguments = args ? MpvNode::toVariant(*args) : QVariant();
     MpvCallRecorder::note("mpv_command_node_async", arguments);
     if (refusedAsLaterLoadfile(arguments))
         return MPV_ERROR_INVALID_PARAMETER;
