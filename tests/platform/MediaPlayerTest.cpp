@@ -606,6 +606,58 @@ INSTANTIATE_TEST_SUITE_P(
                      "#EXT-X-ENDLIST\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// libmpv's loadfile has grown a positional argument (the index to insert at) before the options
+// in later releases, where options given fourth would be read as that index. Items are loaded
+// with named arguments, which both read alike: with the stand-ins reading loadfile as later
+// releases do, remote and bundled items still play, with their options.
+TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
+{
+    struct LaterLoadfile
+    {
+        LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(true); }
+        ~LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(false); }
+    } later;
+    player->setAllowedFileRoot(TestMedia::folder());
+    const QString items[] = {mediaUrl(TestMedia::vodPath()), TestMedia::vodPlaylist()};
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        MpvCallRecorder::clear();
+        player->replaceCurrentItem(item);
+        player->play();
+        waitUntil([&] { return player->status() != MediaPlayer::Status::Unknown; }, kLong);
+        EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay) << player->errorText().toStdString();
+        const QList<QVariant> loads = MpvCallRecorder::commands("loadfile");
+        ASSERT_EQ(loads.size(), 1);
+        ASSERT_EQ(loads.first().typeId(), QMetaType::QVariantMap);
+        const QVariantMap load = loads.first().toMap();
+        EXPECT_EQ(load.value("url").toString(), player->engineAddress());
+        EXPECT_EQ(load.value("flags").toString(), "replace");
+        EXPECT_EQ(load.value("options").toMap().value("demuxer").toString(), "lavf");
+    }
+}
+
+// A failed item stops the engine, also when the failure is the player's own and libmpv still
+// plays the item before it: a live stream whose playlist libmpv fetches again and again until
+// told to stop.
+TEST_F(MediaPlayerTest, AFailedItemLeavesNothingPlayingInTheEngine)
+{
+    const QString live = "/media/" + TestMedia::livePath();
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    // Playing, the engine asks for the live playlist anew.
+    ASSERT_TRUE(waitUntil([&] { return peer.requestsTo(live).size() >= 3; }, kLong));
+
+    player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/channel.ts"));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    // What the engine had under way before it heard of the failure comes in first.
+    waitUntil([] { return false; }, 1500);
+    const qsizetype requests = peer.requests().size();
+    waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+}
+
 TEST_F(MediaPlayerTest, AFailedAddressRunsNoProgram)
 {
     // Stand-ins for the downloaders a media engine may fall back to: each leaves a mark.
