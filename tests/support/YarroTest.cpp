@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ManualClock.h"
+#include "OnScreenKeyboard.h"
 #include "Settings.h"
 #include "Storage.h"
 #include "UserDefaults.h"
@@ -36,6 +37,7 @@ void YarroTest::TearDown()
         widget->deleteLater();
     flushEvents();
     Clock::install(nullptr);
+    OnScreenKeyboard::shared().setStated(std::nullopt);
     Settings::instance().clear();
     Storage::setRoot({});
     UserDefaults::reload();

@@ -11,7 +11,8 @@ class QWidget;
 class Window;
 
 // The base of every test that touches the program: its own temporary data root and settings
-// file, a manual clock, and a window made on demand. Everything made in a test is gone after it.
+// file, a manual clock, and a window made on demand. Everything made in a test is gone after it,
+// and an on-screen keyboard a test stated shown or hidden goes back to the input method's word.
 class YarroTest : public ::testing::Test
 {
 public:
