@@ -148,6 +148,7 @@ void YROiPhoneEditUserIfoVC::initBottomViewUI()
     m_keyboard->add(m_nickNameTF, QPointF(0, 80));
     m_keyboard->add(m_sexTF, QPointF(0, 135));
     m_keyboard->add(m_phoneNoTF, QPointF(0, 200));
+    m_keyboard->setSubmitButton(m_saveButton);
 
     fillFromUserInfo();
 }

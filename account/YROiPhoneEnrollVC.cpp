@@ -89,6 +89,7 @@ void YROiPhoneEnrollVC::initBaseViewUI()
     enroll->setGeometry(QRectF(W / 2 - 60, 190 + 15 + 30, 120, 32).toRect());
     enroll->setImage(Resources::image("userIfoZhuce"));
     enroll->setTapAction([this] { enrollAction(); });
+    keyboard().setSubmitButton(enroll);
     form->setContentSize(QSizeF(0, 235 + 32 + 30));
 }
 

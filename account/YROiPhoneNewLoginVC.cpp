@@ -136,6 +136,7 @@ void YROiPhoneNewLoginVC::initBottomViewUI()
     m_keyboard = std::make_unique<FormKeyboard>(m_bottomScrollView);
     m_keyboard->add(m_phoneNoTF, QPointF(0, 5));
     m_keyboard->add(m_yanZhengMaTF, QPointF(0, 60));
+    m_keyboard->setSubmitButton(m_loginBtn);
 }
 
 unsigned YROiPhoneNewLoginVC::count() const
