@@ -716,8 +716,10 @@ bool YROiPhoneMineVC::textViewShouldBeginEditing(TextView*)
 bool YROiPhoneMineVC::textViewShouldChangeTextInRange(TextView* textView, int, int length,
                                                       const QString& replacementText)
 {
+    // The return key ends editing and submits, as the submit button does; it adds no line.
     if (replacementText == u"\n") {
         textView->resignFirstResponder();
+        m_userSuggestButton->click();
         return false;
     }
     // Deleting is always allowed; anything else only while the whole text stays within the limit.

@@ -606,6 +606,34 @@ TEST_F(YROiPhoneMineVCTest, FeedbackIsSentEscapedAndClearedOnlyWhenTaken)
     EXPECT_EQ(lastToast(centre), "请输入您的宝贵意见");
 }
 
+TEST_F(YROiPhoneMineVCTest, EnterSubmitsTheFeedback)
+{
+    open();
+    TextView* view = centre->userSuggestTV();
+    view->becomeFirstResponder();
+    type(view, "WWW 好");
+    reply("/userSuggest", status(0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isFirstResponder());
+    ASSERT_TRUE(waitForRequests("/userSuggest"));
+    const auto sent = lastField("/userSuggest", "suggestContent");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(TripleDES::decodeString(*sent), "WWW 好");
+    // Enter is the submit button: it rests for five seconds after it.
+    EXPECT_FALSE(centre->userSuggestButton()->isEnabled());
+    view->becomeFirstResponder();
+    type(view, "again");
+    QTest::keyClick(view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(requestsTo("/userSuggest").size(), 1);
+    advance(5000);
+    view->becomeFirstResponder();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests("/userSuggest", 2));
+    EXPECT_EQ(TripleDES::decodeString(*lastField("/userSuggest", "suggestContent")), "again");
+    EXPECT_FALSE(view->text().contains('\n'));
+}
+
 TEST_F(YROiPhoneMineVCTest, SettingsSwitchesAndCacheCleaning)
 {
     open();
