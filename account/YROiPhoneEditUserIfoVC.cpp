@@ -124,7 +124,6 @@ void YROiPhoneEditUserIfoVC::initBottomViewUI()
         caption->setFont(Label::systemFont(15));
         caption->setTextColor(Qt::white);
         TextField* field = FormScreenParts::field(row, QRectF(i == 2 ? 85 : 60, 5, W - 270, 30), placeholders[i]);
-        field->setTextColor(i == 2 ? QColor(Qt::white) : editorGrey);
         fields[i] = field;
         auto* value = new Label(QRectF(W - 435, 10, 220, 20), row);
         value->setFont(Label::systemFont(16));

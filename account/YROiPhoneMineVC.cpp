@@ -680,7 +680,8 @@ void YROiPhoneMineVC::initUserSuggestUI()
     m_userSuggestTV->setObjectName("userSuggestTV");
     m_userSuggestTV->setBackgroundColor(mineCardColor);
     m_userSuggestTV->setFont(Label::systemFont(13));
-    m_userSuggestTV->setTextColor(mineLegalGrey);
+    // Typed text in white, apart from the grey of the placeholder.
+    m_userSuggestTV->setTextColor(Qt::white);
     m_userSuggestTV->setBorder(1, mineCardColor);
     m_userSuggestTV->setCornerRadius(5);
     m_userSuggestTV->setReturnKeyType(TextView::ReturnKeyType::Done);

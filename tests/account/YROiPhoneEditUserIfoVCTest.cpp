@@ -376,4 +376,26 @@ TEST_F(YROiPhoneEditUserIfoVCTest, TypedOnADesktopTheFormStaysTabSkipsTheNumberA
     advance(600);
     EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
 }
+
+TEST_F(YROiPhoneEditUserIfoVCTest, TypedTextStandsApartFromThePlaceholders)
+{
+    open();
+    // The brightest colour drawn where a field lies in its dark row: its text's.
+    const auto brightest = [](TextField* field) {
+        const QImage image = field->parentWidget()->grab(field->geometry()).toImage();
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    type(editor->nickNameTF(), "WWW昵称");
+    type(editor->sexTF(), "男");
+    EXPECT_GT(brightest(editor->nickNameTF()), 230);
+    EXPECT_GT(brightest(editor->sexTF()), 230);
+    // The placeholder stays grey.
+    retype(editor->sexTF(), "");
+    EXPECT_LT(brightest(editor->sexTF()), 170);
+    EXPECT_GT(brightest(editor->sexTF()), 100);
+}
 }

@@ -606,6 +606,25 @@ TEST_F(YROiPhoneMineVCTest, FeedbackIsSentEscapedAndClearedOnlyWhenTaken)
     EXPECT_EQ(lastToast(centre), "请输入您的宝贵意见");
 }
 
+TEST_F(YROiPhoneMineVCTest, FeedbackIsTypedInWhite)
+{
+    open();
+    tap(centre->leftTableView()->cellForRowAtIndexPath(IndexPath::forRow(4, 0)));
+    ASSERT_TRUE(centre->userSuggestView()->isVisible());
+    TextView* view = centre->userSuggestTV();
+    tap(view);
+    ASSERT_TRUE(view->isFirstResponder());
+    type(view, "WWW 好");
+    // The typed text in white over the dark card, apart from the grey placeholder.
+    const QImage image = view->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    EXPECT_GT(brightest, 230);
+    EXPECT_EQ(centre->userSuggestlb()->textColor(), QColor(140, 137, 159));
+}
+
 TEST_F(YROiPhoneMineVCTest, EnterSubmitsTheFeedback)
 {
     open();
