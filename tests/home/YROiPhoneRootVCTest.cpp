@@ -24,7 +24,10 @@
 #include "YROiPhoneSearchVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
+#include <QSpontaneKeyEvent>
 
 namespace {
 
@@ -71,6 +74,20 @@ protected:
     }
     QList<Toast*> toasts() const { return home()->findChildren<Toast*>(); }
 };
+
+// A wheel notch over pos of root, as the window system delivers it: to the widget under the
+// pointer, going on to the views around it while none takes it.
+void wheelOver(QWidget* root, QPoint pos, QPoint angle)
+{
+    QWidget* target = root->childAt(pos);
+    if (!target)
+        target = root;
+    const QPoint local = target->mapFrom(root, pos);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
 
 QColor colourOf(const QPixmap& pixmap)
 {
@@ -138,6 +155,33 @@ TEST_F(YROiPhoneRootVCTest, AScrollOfAPosterGridLeavesTheTab)
     showTab(2);
     home()->zhuijuCollectionView()->setContentOffset(QPointF(0, 300));
     home()->scrollViewDidScroll(home()->zhuijuCollectionView());
+    EXPECT_EQ(selectedTabs(), QList<int>{2});
+}
+
+TEST_F(YROiPhoneRootVCTest, TheWheelScrollsAListAndNeverTurnsTheTabs)
+{
+    openHome();
+    loadFirstPages("/series", listReply(tvRecords(40, "s"), 40));
+    ScrollView* pages = home()->homeScrollView();
+    // Over the live entrance, with nothing to scroll, no notch in any direction turns the tab,
+    // then or later.
+    for (QPoint angle : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)})
+        wheelOver(home(), QPoint(300, 200), angle);
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(selectedTabs(), QList<int>{1});
+
+    // Over the series list the wheel scrolls the list, and past its end the tab stays.
+    showTab(2);
+    CollectionView* list = home()->zhuijuCollectionView();
+    const QPoint overList = frameIn(list, home()).center();
+    wheelOver(home(), overList, QPoint(0, -120));
+    EXPECT_GT(list->contentOffset().y(), 0);
+    for (int i = 0; i < 100; ++i)
+        wheelOver(home(), overList, QPoint(0, -120));
+    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(667, 0));
     EXPECT_EQ(selectedTabs(), QList<int>{2});
 }
 
