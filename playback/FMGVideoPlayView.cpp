@@ -82,6 +82,8 @@ FMGVideoPlayView::FMGVideoPlayView(QWidget* parent)
 {
     setObjectName(QStringLiteral("FMGVideoPlayView"));
     setBackgroundColor(Qt::black);
+    // The pointer moving over the picture brings the bars (mouseMoveEvent).
+    setMouseTracking(true);
 }
 
 FMGVideoPlayView::~FMGVideoPlayView()
@@ -899,7 +901,23 @@ void FMGVideoPlayView::switchOrientationBtn()
 
 // ---------------------------------------------------------------------------------------------
 // Touches: a tap on the view toggles the bars; a horizontal swipe to the left goes 30 s on, one
-// to the right 30 s back.
+// to the right 30 s back. A mouse moved over the view without a button shows hidden bars as a tap
+// does, and keeps shown bars up for the whole auto-hide delay from its last move.
+
+void FMGVideoPlayView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        View::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_isShowToolView) {
+        tapAction();
+    } else if (m_tapTimer && !m_tapTimerFrozen) {
+        removeTapTimer();
+        addTapTimer();
+    }
+    event->accept();
+}
 
 void FMGVideoPlayView::mousePressEvent(QMouseEvent* event)
 {

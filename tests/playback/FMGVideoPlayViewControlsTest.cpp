@@ -227,6 +227,51 @@ TEST_F(FMGVideoPlayViewControlsTest, HiddenBarsLetTouchesThroughToTheView)
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 }
 
+TEST_F(FMGVideoPlayViewControlsTest, AMouseMovedOverThePictureShowsTheBarsUntilItRests)
+{
+    QPoint at(200, 100);
+    const auto moveBy = [&](int dx) {
+        at += QPoint(dx, 0);
+        QTest::mouseMove(view, at);
+    };
+    moveBy(5);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(FMGVideoPlayView::fadeMs);
+    EXPECT_DOUBLE_EQ(toolAlpha(view), FMGVideoPlayView::barAlpha);
+    EXPECT_DOUBLE_EQ(backAlpha(view), FMGVideoPlayView::barAlpha);
+    // More moves keep them up (they do not toggle as taps do); the auto-hide counts from the last.
+    advance(4000);
+    moveBy(5);
+    moveBy(5);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(5999);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(1);
+    EXPECT_FALSE(view->isShowToolView());
+    advance(FMGVideoPlayView::fadeMs);
+    EXPECT_EQ(toolAlpha(view), 0.0);
+
+    // Moved to the full-screen button, the bars come and the click that follows reaches it.
+    Button* toggle = view->fullScreenBtn();
+    at = toggle->mapTo(view, toggle->rect().center()) - QPoint(3, 0);
+    moveBy(3);
+    EXPECT_TRUE(view->isShowToolView());
+    tap(toggle);
+    EXPECT_EQ(host->orientationCalls, QList<bool>{true});
+}
+
+TEST_F(FMGVideoPlayViewControlsTest, AMouseMoveLeavesAHeldBackAutoHideHeld)
+{
+    view->tapAction();
+    view->stopTapTimer(true); // as a pause or a host's overlay holds it
+    ASSERT_TRUE(view->isTapTimerFrozen());
+    QTest::mouseMove(view, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(110, 100));
+    EXPECT_TRUE(view->isTapTimerFrozen());
+    advance(60000);
+    EXPECT_TRUE(view->isShowToolView());
+}
+
 TEST_F(FMGVideoPlayViewControlsTest, SwipesJumpWithTheirIndicators)
 {
     const QPoint middle = view->rect().center();
