@@ -21,12 +21,19 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    // The variant addresses of a playlist text, in the order the rules count them. The text is
-    // split at every "\n" only (a carriage return stays at the end of its line). A variant is a
-    // line beginning with "http" that, trimmed, is an http or https address; the attribute lines
-    // are the lines beginning with "#EXT-X-STREAM-INF". When the first attribute line is shorter
-    // than the last one, the variants are taken in reverse.
-    static QStringList variantAddresses(const QString& playlist);
+    // The variant addresses of a playlist fetched from playLink, in the order the rules count
+    // them. The text is split at every "\n" only (a carriage return stays at the end of its
+    // line). A variant is a line beginning with "http" that, trimmed, is an http or https
+    // address, kept as it stands; or the address line after an "#EXT-X-STREAM-INF" attribute
+    // line, which, when it does not begin with "http", is taken relative to the play link. A
+    // variant whose attribute line names its codecs and none of them is a video codec (an
+    // audio-only rendition), and that gives no resolution, is no picture quality: it is left
+    // out, and so is its attribute line. When the first of the remaining attribute lines is
+    // shorter than the last one, the variants are taken in reverse.
+    //
+    // A media playlist (one with segments, "#EXTINF" or "#EXT-X-TARGETDURATION") has no variant:
+    // the play link is the stream itself.
+    static QStringList variantAddresses(const QString& playlist, const QString& playLink);
 
     // The live channel screen's rule: the last variant plays; the menu offers it, the second
     // variant (unless it is the one playing) and the play link. With two variants: the last,

@@ -269,6 +269,70 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     EXPECT_TRUE(firstFrame(screen));
 }
 
+// A master playlist as a server writes it, and what comes of it.
+struct ServerMaster
+{
+    const char* name;
+    QString playlist;
+    QString opened;         // what the engine is asked to open
+    QStringList offered;    // the quality menu's addresses (empty: the button is hidden)
+    QSize picture;          // the picture that comes
+};
+
+TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
+{
+    serveMedia();
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    MediaPlayer* player = screen->fmVideoPlayer()->player();
+
+    // Relative to the master (served under /live/), as HLS reads them.
+    const QString relative = TestMedia::masterPlaylist(3, QStringLiteral("../variants"));
+    // An audio-only rendition listed first (its address would play a picture of variant 1's
+    // size), then the pictures, with their codecs.
+    QString audioFirst = QStringLiteral("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000,CODECS=\"mp4a.40.2\"\n")
+        + variantUrl(1) + '\n';
+    for (int n : {2, 3})
+        audioFirst += QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=%1,RESOLUTION=%2x%3,"
+                                     "CODECS=\"avc1.42c01e,mp4a.40.2\"\n")
+                          .arg(n * 1000000)
+                          .arg(TestMedia::variantSize(n).width())
+                          .arg(TestMedia::variantSize(n).height())
+            + variantUrl(n) + '\n';
+    // A media playlist of absolute segment addresses where a master was expected.
+    QFile live(TestMedia::livePlaylist());
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    QString media;
+    for (const QString& line : QString::fromUtf8(live.readAll()).split('\n'))
+        media += (line.startsWith(QLatin1String("seg")) ? portal.mediaUrl("live/" + line) : line) + '\n';
+    ASSERT_TRUE(media.contains(QLatin1String("#EXTINF")));
+
+    // Each picture differs from the one before, so each case waits for a picture of its own.
+    const QList<ServerMaster> cases = {
+        {"relative variant addresses", relative, variantUrl(3), {variantUrl(3), variantUrl(2)},
+         TestMedia::variantSize(3)},
+        // The play link itself is the stream.
+        {"media playlist", media, QString(), {}, QSize(160, 90)},
+        {"audio-only rendition first", audioFirst, variantUrl(3), {variantUrl(3), variantUrl(2)},
+         TestMedia::variantSize(3)},
+    };
+    for (const ServerMaster& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString playLink = portal.servePlaylist(QString::fromLatin1(c.name).replace(' ', '-') + ".m3u8", c.playlist);
+        portal.addChannel("601", "CCTV-1", playLink);
+        const quint64 before = player->itemId();
+        screen->getPlayUrlDataNetworkRequestById(QJsonValue("601"));
+        ASSERT_TRUE(waitFor([&] { return player->itemId() != before; }));
+        const QString opened = c.opened.isEmpty() ? playLink : c.opened;
+        EXPECT_EQ(player->engineAddress(), QUrl(opened).toString(QUrl::FullyEncoded));
+        EXPECT_EQ(screen->episodePlayTypeBtn()->isVisible(), !c.offered.isEmpty());
+        if (!c.offered.isEmpty()) {
+            EXPECT_EQ(screen->selectUrlArr(), c.offered + QStringList{playLink});
+        }
+        EXPECT_TRUE(pictureOfSize(screen, c.picture)) << player->errorText().toStdString();
+    }
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, TwoFastChannelTapsEndOnTheSecondChannel)
 {
     serveMedia();
