@@ -2,10 +2,17 @@
 
 #include "Log.h"
 
+#include <QCoreApplication>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
 #include <QStringTokenizer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -175,6 +182,25 @@ LiveVariantChoice::Choice LiveVariantChoice::sportChoice(const QString& playlist
         choice.list.append(a.last());
     choice.list.append(playLink);
     return choice;
+}
+
+void LiveVariantChoice::chooseInBackground(QObject* context, Rule rule, const QString& playlist,
+                                           const QString& playLink, std::function<void(const Choice&)> done)
+{
+    // The worker holds only the texts and the rule; the completion waits on the main thread (with
+    // the application as the continuation's context, which outlives every screen) and is
+    // dropped there when context has gone meanwhile.
+    auto promise = std::make_shared<QPromise<Choice>>();
+    promise->future().then(QCoreApplication::instance(),
+                           [guard = QPointer<QObject>(context), done = std::move(done)](const Choice& choice) {
+                               if (guard && done)
+                                   done(choice);
+                           });
+    QThreadPool::globalInstance()->start([promise, rule, playlist, playLink] {
+        promise->start();
+        promise->addResult(rule(playlist, playLink));
+        promise->finish();
+    });
 }
 
 QStringList LiveVariantChoice::liveMenuLabels(qsizetype count)

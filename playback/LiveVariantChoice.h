@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // How the live screens choose among the variants of a channel's HLS master playlist: which
 // address plays first and which addresses the quality menu offers, row by row. The live channel
 // screen and the sports screen each have a rule of their own; both read the playlist alike.
@@ -42,6 +46,13 @@ public:
     // The sports screen's rule: the second variant plays (the only one when there is one); the
     // menu offers it, the last variant when that is another one, and the play link.
     static Choice sportChoice(const QString& playlist, const QString& playLink);
+
+    using Rule = Choice (*)(const QString& playlist, const QString& playLink);
+    // Applies rule to a playlist on a worker thread, so that a long playlist never holds the
+    // main thread up; done gets the choice on the main thread, unless context is destroyed
+    // first.
+    static void chooseInBackground(QObject* context, Rule rule, const QString& playlist, const QString& playLink,
+                                   std::function<void(const Choice& choice)> done);
 
     // The quality menu's row labels for a list of count addresses.
     static QStringList liveMenuLabels(qsizetype count);

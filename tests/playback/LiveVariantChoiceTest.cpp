@@ -1,9 +1,16 @@
 // The variant choice of the live screens over master playlist texts.
 #include "LiveVariantChoice.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -154,6 +161,45 @@ TEST(LiveVariantChoiceTest, MastersAsServersWriteThem)
             EXPECT_EQ(live.list.value(live.list.size() - 1), master);
         }
     }
+}
+
+std::atomic<QThread*> ruleThread{nullptr};
+
+LiveVariantChoice::Choice recordingRule(const QString& playlist, const QString& playLink)
+{
+    ruleThread = QThread::currentThread();
+    return LiveVariantChoice::liveChoice(playlist, playLink);
+}
+
+// The choice is made on a worker thread (a long master never holds the main thread up) and
+// handed back on the main thread; a context gone by then gets nothing.
+TEST(LiveVariantChoiceTest, ChoosesInTheBackgroundAndAnswersOnTheMainThread)
+{
+    const QString playlist = QStringLiteral("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n");
+    auto context = std::make_unique<QObject>();
+    std::optional<LiveVariantChoice::Choice> answer;
+    QThread* answeredOn = nullptr;
+    ruleThread = nullptr;
+    LiveVariantChoice::chooseInBackground(context.get(), &recordingRule, playlist, P,
+                                          [&](const LiveVariantChoice::Choice& choice) {
+                                              answer = choice;
+                                              answeredOn = QThread::currentThread();
+                                          });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, LiveVariantChoice::liveChoice(playlist, P));
+    EXPECT_EQ(answer->play, QStringLiteral("http://portal/play/low.m3u8"));
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ASSERT_NE(ruleThread.load(), nullptr);
+    EXPECT_NE(ruleThread.load(), QThread::currentThread());
+
+    bool late = false;
+    ruleThread = nullptr;
+    LiveVariantChoice::chooseInBackground(context.get(), &recordingRule, playlist, P,
+                                          [&](const LiveVariantChoice::Choice&) { late = true; });
+    context.reset();
+    ASSERT_TRUE(waitUntil([&] { return ruleThread.load() != nullptr; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_FALSE(late);
 }
 
 TEST(LiveVariantChoiceTest, MenuLabelsFollowTheLengthOfTheList)

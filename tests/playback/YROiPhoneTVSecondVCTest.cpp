@@ -333,6 +333,32 @@ TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
     }
 }
 
+// A master of a hundred thousand variants (near the reply limit) is read whole, off the main
+// thread: the rule's choice plays.
+TEST_F(YROiPhoneTVSecondVCTest, AMasterOfAHundredThousandVariantsPlaysTheRulesChoice)
+{
+    serveMedia();
+    constexpr int count = 100000;
+    QString master = QStringLiteral("#EXTM3U\n");
+    master.reserve(count * 80);
+    for (int n = 1; n <= count; ++n) {
+        master += QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=%1\n").arg(n, 7, 10, QLatin1Char('0'));
+        master += n == 2       ? variantUrl(3)
+            : n == count ? variantUrl(2)
+                         : portal.peer().url(QStringLiteral("/none/%1.m3u8").arg(n));
+        master += '\n';
+    }
+    const QString playLink = portal.servePlaylist("huge.m3u8", master);
+    portal.addChannel("601", "CCTV-1", playLink);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->fmVideoPlayer()->player()->hasItem(); }));
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
+    EXPECT_EQ(screen->selectUrlArr(), (QStringList{variantUrl(2), variantUrl(3), playLink}));
+    EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(2)));
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, TwoFastChannelTapsEndOnTheSecondChannel)
 {
     serveMedia();
