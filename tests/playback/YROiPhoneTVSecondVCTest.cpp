@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QScreen>
 
 namespace {
 
@@ -733,6 +734,75 @@ TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerClosesTheMenuAndLeavingTakesTheM
     advance(1000);
     EXPECT_TRUE(guarded.isNull());
     EXPECT_EQ(window()->findChildren<JYMaskView*>().size(), 0);
+}
+
+// The mean brightness (0 to 255) of the window where the player's tool bar lies, as the window
+// shows it: dark under the bar, bright where the test picture shows through.
+double barStripBrightness(FMGVideoPlayView* player)
+{
+    YarroTest::flushEvents();
+    QWidget* top = player->window();
+    const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect strip(player->toolView()->mapTo(top, QPoint(0, 0)), player->toolView()->size());
+    double sum = 0;
+    int count = 0;
+    for (int y = strip.top(); y <= strip.bottom(); y += 2)
+        for (int x = strip.left(); x <= strip.right(); x += 2) {
+            const QColor c = shown.pixelColor(x, y);
+            sum += (c.red() + c.green() + c.blue()) / 3.0;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+// The player closed by its back button while its bars are held up (the quality menu open, or
+// paused): the next stream's bars still go away by themselves, as the first stream's did.
+TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextStream)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 2);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    const struct
+    {
+        const char* name;
+        Button* holder;
+    } holds[] = {{"quality menu open", screen->episodePlayTypeBtn()}, {"paused", player->playOrPauseBtn()}};
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        const quint64 before = player->playerLayer()->framesRendered();
+        tapCentrePage(screen);
+        ASSERT_TRUE(waitFor([&] {
+            return player->isVisible() && screen->episodePlayTypeBtn()->isVisible()
+                && player->playerLayer()->framesRendered() > before;
+        }));
+        // Shown by a tap on the picture, then held up.
+        click(player);
+        advance(FMGVideoPlayView::fadeMs);
+        ASSERT_TRUE(player->isShowToolView());
+        click(hold.holder);
+        ASSERT_TRUE(player->isTapTimerFrozen());
+        click(screen->playerBackButton());
+        ASSERT_FALSE(player->isVisible());
+
+        const quint64 shown = player->playerLayer()->framesRendered();
+        tapCentrePage(screen);
+        ASSERT_TRUE(waitFor([&] { return player->isVisible() && player->playerLayer()->framesRendered() > shown; }));
+        advance(6000 + FMGVideoPlayView::fadeMs);
+        EXPECT_FALSE(player->isShowToolView());
+        EXPECT_EQ(FMGVideoPlayView::alphaOf(player->toolView()), 0.0);
+        // The picture shows where the bar was.
+        EXPECT_GT(barStripBrightness(player), 80.0);
+        // A tap shows them, and they hide six seconds later.
+        click(player);
+        advance(FMGVideoPlayView::fadeMs);
+        EXPECT_LT(barStripBrightness(player), 60.0);
+        advance(6000);
+        EXPECT_FALSE(player->isShowToolView());
+        screen->Action();
+        advance(FMGVideoPlayView::fadeMs);
+    }
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, ALateReplyAfterLeavingHasNoEffect)
