@@ -129,11 +129,12 @@ QStringList LiveVariantChoice::variantAddresses(const QString& playlist, const Q
         if (!absolute && !attributesPending)
             continue;
         const bool picture = !attributesPending || hasPicture(attributeLines.last());
-        if (!picture)
-            attributeLines.removeLast();
         attributesPending = false;
-        if (!picture)
+        if (!picture) {
+            // No picture quality, nor is its attribute line one of the ladder's.
+            attributeLines.removeLast();
             continue;
+        }
         const QString address = absolute ? line.toString() : resolvedAddress(base, line);
         if (isPlayableAddress(address))
             addresses.append(address);
