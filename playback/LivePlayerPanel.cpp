@@ -197,8 +197,13 @@ void LivePlayerPanel::stopPlayback()
 void LivePlayerPanel::closePlayer()
 {
     stopPlayback();
-    if (m_player)
+    if (m_player) {
+        // The bars go with the player: an auto-hide held back by the menu or a pause is not
+        // left holding the next stream's bars up.
+        m_player->removeShowTimer();
+        m_player->hiddenToolV();
         m_player->hide();
+    }
     if (m_mask)
         m_mask->hide();
     m_qualityButton->setSelected(false);
