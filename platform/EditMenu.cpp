@@ -19,7 +19,7 @@ constexpr int itemPadding = 14;
 EditMenu* EditMenu::shared(QWidget* view)
 {
     QWidget* host = view ? view->window() : Window::keyWindow();
-    if (sharedMenu && sharedMenu->parentWidget() == host)
+    if (sharedMenu && (host ? sharedMenu->window() == host : !sharedMenu->parentWidget()))
         return sharedMenu;
     if (sharedMenu) {
         sharedMenu->setMenuVisible(false, false);
