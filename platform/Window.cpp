@@ -208,6 +208,18 @@ void Window::fitCanvas()
             DisplayScale::set(handle, wanted);
             return;
         }
+        // Back from full screen the window manager may round the old size a pixel or two
+        // smaller through the change of scale: asked for once more, so that the window does not
+        // shrink a little each time.
+        const QSize pixels = DisplayScale::pixelSize(handle);
+        if (m_pixelsBeforeFullScreen.isValid() && !(windowState() & Qt::WindowFullScreen)) {
+            const QSize wanted = std::exchange(m_pixelsBeforeFullScreen, QSize());
+            if (pixels != wanted && std::abs(pixels.width() - wanted.width()) <= 4
+                && std::abs(pixels.height() - wanted.height()) <= 4) {
+                resize((QSizeF(wanted) / scale()).toSize());
+                return;
+            }
+        }
     }
     const QSizeF smallest = QSizeF(size) * minimumScale / scale();
     setMinimumSize(int(std::ceil(smallest.width())), int(std::ceil(smallest.height())));
@@ -233,8 +245,11 @@ void Window::applyFullScreen()
         // A shown window asks the window system, which gives back the size it had in pixels
         // when full screen ends. (The widget's own way would put back its size in points, taken
         // at the scale it had before full screen changed that.)
-        if (windowHandle() && windowHandle()->handle())
+        if (windowHandle() && windowHandle()->handle()) {
+            if (full)
+                m_pixelsBeforeFullScreen = DisplayScale::pixelSize(windowHandle());
             windowHandle()->setWindowStates(state);
+        }
         else
             setWindowState(state);
     }

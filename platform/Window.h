@@ -104,6 +104,7 @@ private:
     // Full screen as chosen with F11 outside a screen's full-screen state, and whether F11 set
     // the full screen of the present screen's state aside.
     bool m_userFullScreen = false;
+    QSize m_pixelsBeforeFullScreen;
     bool m_screenFullScreen = false;
     bool m_screenFullScreenSetAside = false;
     bool m_active = true;

@@ -92,12 +92,16 @@ int extentOf(const QImage& image, const QRect& area, int y, const QColor& colour
     return first < 0 ? 0 : last - first + 1;
 }
 
-// The widest extent of colour over the rows of area.
-int widestExtentOf(const QImage& image, const QRect& area, const QColor& colour)
+// The widest extent of colour over the rows of area, and the row (in *row).
+int widestExtentOf(const QImage& image, const QRect& area, const QColor& colour, int* row = nullptr)
 {
     int widest = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        widest = std::max(widest, extentOf(image, area, y, colour));
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        const int extent = extentOf(image, area, y, colour);
+        if (extent > widest && row)
+            *row = y;
+        widest = std::max(widest, extent);
+    }
     return widest;
 }
 
@@ -285,7 +289,8 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(waitUntil([&] { return !w->isFullScreen() && !page->presentedViewController(); }, 10000));
-    ASSERT_TRUE(waitFor(w, twice));
+    ASSERT_TRUE(waitFor(w, twice)) << DisplayScale::pixelSize(w->windowHandle()).width() << "x"
+                                   << DisplayScale::pixelSize(w->windowHandle()).height() << " at " << w->scale();
     EXPECT_EQ(player->parentWidget(), page->column);
     shot(QStringLiteral("window-player-back"));
 }
@@ -368,11 +373,12 @@ TEST_F(DesktopWindowTest, TheProgramShowsItsLoginScreenInAWindowMadeTwiceItsSize
         return std::abs(bigWidth - 2 * smallWidth) <= 3;
     }, 10000);
     const QImage big = shot(QStringLiteral("program-login-1334x750"));
-    EXPECT_NEAR(bigWidth, 2 * smallWidth, 3);
-    // The screen reaches the window's edges.
+    int row = 0;
+    EXPECT_NEAR(widestExtentOf(big, geometry(), blue, &row), 2 * smallWidth, 3);
+    // The screen reaches the window's sides: the form's dark background, not black bars.
     const QRect area = geometry();
-    EXPECT_GT(qGray(big.pixel(area.left() + 2, area.bottom() - 2)), 20);
-    EXPECT_GT(qGray(big.pixel(area.right() - 2, area.bottom() - 2)), 20);
+    EXPECT_GT(qGray(big.pixel(area.left() + 2, row)), 20);
+    EXPECT_GT(qGray(big.pixel(area.right() - 2, row)), 20);
 
     program.terminate();
     if (!program.waitForFinished(10000)) {

@@ -288,4 +288,3 @@ TEST_F(WindowTest, F11TogglesFullScreenAndSetsAScreensFullScreenAside)
     EXPECT_EQ(root->taps, 1);
     EXPECT_FALSE(window()->isFullScreen());
 }
-
