@@ -307,7 +307,7 @@ TEST_F(MovieSecondClassVCTest, AQualityPickSwitchesTheStreamUnderThePosterAndInF
     tap(page->episodePlayTypeBtn());
     JYMaskView* mask = page->blackView();
     EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(mask->parentWidget(), static_cast<QWidget*>(window()));
+    EXPECT_EQ(mask->parentWidget(), window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 40, 667, 335));
     TableView* fullList = page->episodePlayTypeTableView();
     EXPECT_FALSE(fullList->isHidden());

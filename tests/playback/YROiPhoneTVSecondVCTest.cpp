@@ -249,7 +249,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     tap(screen->episodePlayTypeBtn());
     EXPECT_TRUE(screen->episodePlayTypeBtn()->isSelected());
     EXPECT_TRUE(screen->blackView()->isVisible());
-    EXPECT_EQ(screen->blackView()->parentWidget(), window());
+    EXPECT_EQ(screen->blackView()->parentWidget(), window()->canvas());
     EXPECT_EQ(screen->episodePlayTypeArr(), (QStringList{"畅清", "高清", "自适应"}));
     EXPECT_EQ(screen->episodePlayTypeTableView()->frame(), QRectF(667 - 90, 1, 90, 105));
     EXPECT_EQ(screen->episodePlayTypeTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
