@@ -625,8 +625,10 @@ void YROiPhoneMineVC::didFinishShare(int responseCode, const QString& platform,
             m_shareSuccessCode = true;
         if (carriedCode && !carriedCode->isEmpty())
             m_sharedCodes.insert(*carriedCode);
+        displayMessageWithText(ShareTargets::deliveredMessage());
         return;
     }
+    displayMessageWithText(ShareTargets::failedMessage());
     // Only the share that carried the code held now takes it back: a code already shared, or
     // one another share never carried, stays valid.
     if (carriedCode && !carriedCode->isEmpty() && *carriedCode == m_shareCodeText)
