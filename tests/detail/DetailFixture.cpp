@@ -5,6 +5,7 @@
 #include "DetailPage.h"
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
+#include "Label.h"
 #include "MediaPlayer.h"
 #include "PeerSettle.h"
 #include "TestMedia.h"
@@ -105,10 +106,7 @@ QString DetailTest::media(const QString& name)
 QList<QByteArray> DetailTest::malformedReplies()
 {
     return {
-        "<html><body>Service Unavailable</body></html>",
         "[1, 2, 3]",
-        "\"text\"",
-        "null",
         "{}",
         R"json({"recommendList": "x", "watchingList": {"a": 1}, "episodes": 5, "movieData": [1], "seriesData": "s",
             "roles": {"a": 1}, "typeName": 7, "contentName": null, "contentId": {}, "playUrl": {}, "format": [],
@@ -150,6 +148,44 @@ void DetailTest::checkMalformedReplies(const QString& path, const std::function<
         flushEvents();
         EXPECT_FALSE(alive);
         EXPECT_FALSE(player);
+    }
+    flushEvents();
+    EXPECT_TRUE(playRecords().isEmpty());
+}
+
+void DetailTest::checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    } cases[] = {
+        {"no answer", Reply::dropped()},
+        {"a server error", Reply::ofStatus(500)},
+        {"closed early", Reply::closedEarly(QByteArray(R"({"contentName": "x"})").repeated(100))},
+        {"an error page", Reply::html("<html><body>Service Unavailable</body></html>")},
+        {"JSON that is no object", Reply::json(QByteArray("null"))},
+        {"a text", Reply::json(QByteArray("\"text\""))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.on(servicePath(path), c.reply);
+        DetailPage* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        EXPECT_EQ(toastTexts(page), QStringList{QStringLiteral("请检查网络")});
+        // The poster says so instead of offering play.
+        EXPECT_FALSE(page->posterPlayButton()->isVisibleTo(page));
+        ASSERT_TRUE(page->failureLabel());
+        EXPECT_TRUE(page->failureLabel()->isVisibleTo(page));
+        EXPECT_EQ(page->failureLabel()->text(), QStringLiteral("请检查网络"));
+        advance(3000);
+        EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+        EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+        QPointer<DetailPage> alive(page);
+        page->gobackAction();
+        advance(1000);
+        flushEvents();
+        EXPECT_FALSE(alive);
     }
     flushEvents();
     EXPECT_TRUE(playRecords().isEmpty());

@@ -199,6 +199,11 @@ TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
     checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");
 }
 
+TEST_F(MovieSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/movieContentView", [this] { return open(); });
+}
+
 TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {
@@ -216,6 +221,10 @@ TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
     EXPECT_EQ(page->movieRolesLb()->text(), "演员：甲/乙");
     EXPECT_EQ(page->movieNameLb()->text(), "电影m1");
     EXPECT_EQ(page->firstPlayUrl(), media("vod"));
+    // The failure is told; the movie on show keeps its play button.
+    EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
+    EXPECT_TRUE(page->playButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->failureLabel());
 }
 
 TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
@@ -225,8 +234,10 @@ TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
     flushEvents();
     EXPECT_TRUE(peer.requestsTo(servicePath("/movieContentView")).isEmpty());
-    tap(page->playButton());
-    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    // The poster says so instead of offering play.
+    EXPECT_FALSE(page->playButton()->isVisibleTo(page));
+    ASSERT_TRUE(page->failureLabel());
+    EXPECT_EQ(page->failureLabel()->text(), "请检查网络");
 }
 
 TEST_F(MovieSecondClassVCTest, PlayCountsDownThenPlaysTheChosenStreamAndRecordsIt)
