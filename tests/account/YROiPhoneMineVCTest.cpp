@@ -191,7 +191,6 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
         {"no list", status(0), 0},
         {"null list", status(0, {{"videoDatas", QJsonValue::Null}}), 0},
         {"list of no records", status(0, {{"videoDatas", nonRecords()}}), 0},
-        {"failed request", Reply::dropped(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +210,29 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
             centre->playRecordCollectionView()->cellForItemAtIndexPath(IndexPath::forItem(1, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->movieName()->text(), "乙");
+    }
+}
+
+TEST_F(YROiPhoneMineVCTest, AFailedPlayRecordsRequestIsToldNotShownAsNoRecords)
+{
+    struct Case
+    {
+        const char* name;
+        Reply answer;
+    } cases[] = {
+        {"no answer", Reply::dropped()},
+        {"a server error", Reply::ofStatus(500)},
+        {"closed early", Reply::closedEarly(QByteArray(R"({"status": 0, "videoDatas": []})").repeated(50))},
+        {"an error page", Reply::html("<html><body>Service Unavailable</body></html>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply("/gainUserPlayRecords", c.answer);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return !toasts(centre).isEmpty(); }));
+        EXPECT_EQ(toasts(centre), QStringList{"请检查网络情况"});
+        EXPECT_TRUE(centre->haveNotplayRecordImg()->isHidden());
+        EXPECT_EQ(centre->playRecordCollectionView()->numberOfItemsInSection(0), 0);
     }
 }
 
