@@ -168,8 +168,10 @@ void DetailPage::showRequestFailure()
     if (m_posterPlayButton)
         m_posterPlayButton->hide();
     if (!m_failureLabel) {
+        // It covers the whole poster, the play sign the placeholder picture draws included.
         auto* label = new Label(QRectF(QPointF(0, 0), m_poster->frame().size()), m_poster);
         label->setObjectName(QStringLiteral("failureLabel"));
+        label->setBackgroundColor(QColor(29, 27, 43));
         label->setFont(Label::systemFont(15));
         label->setTextColor(Qt::white);
         label->setTextAlignment(Qt::AlignCenter);

@@ -24,6 +24,7 @@
 #include "WatchingStrip.h"
 #include "Window.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QTest>
 
@@ -225,6 +226,28 @@ TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
     EXPECT_TRUE(page->playButton()->isVisibleTo(page));
     EXPECT_FALSE(page->failureLabel());
+}
+
+TEST_F(MovieSecondClassVCTest, AFailedRequestCoversThePlaySignOfThePlaceholderPoster)
+{
+    peer.on(servicePath("/movieContentView"), Reply::ofStatus(502));
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    ImageView* poster = page->playImageBg();
+    const QImage image = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(poster->mapTo(page, QPoint(0, 0)), poster->size());
+    // The placeholder draws its play sign in RGB 74, 71, 96; the message is white.
+    bool playSign = false;
+    bool message = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            playSign = playSign || (qAbs(c.red() - 74) < 6 && qAbs(c.green() - 71) < 6 && qAbs(c.blue() - 96) < 6);
+            message = message || (c.red() > 230 && c.green() > 230 && c.blue() > 230);
+        }
+    }
+    EXPECT_FALSE(playSign) << "nothing on the poster offers play";
+    EXPECT_TRUE(message);
 }
 
 TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
