@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "FailedReplies.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
@@ -215,19 +216,9 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
 
 TEST_F(YROiPhoneMineVCTest, AFailedPlayRecordsRequestIsToldNotShownAsNoRecords)
 {
-    struct Case
-    {
-        const char* name;
-        Reply answer;
-    } cases[] = {
-        {"no answer", Reply::dropped()},
-        {"a server error", Reply::ofStatus(500)},
-        {"closed early", Reply::closedEarly(QByteArray(R"({"status": 0, "videoDatas": []})").repeated(50))},
-        {"an error page", Reply::html("<html><body>Service Unavailable</body></html>")},
-    };
-    for (const Case& c : cases) {
+    for (const FailedReply& c : failedReplies(R"({"status": 0, "videoDatas": []})")) {
         SCOPED_TRACE(c.name);
-        reply("/gainUserPlayRecords", c.answer);
+        reply("/gainUserPlayRecords", c.reply);
         open();
         ASSERT_TRUE(waitUntil([&] { return !toasts(centre).isEmpty(); }));
         EXPECT_EQ(toasts(centre), QStringList{"请检查网络情况"});

@@ -3,6 +3,7 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "DetailPage.h"
+#include "FailedReplies.h"
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
 #include "Label.h"
@@ -155,19 +156,10 @@ void DetailTest::checkMalformedReplies(const QString& path, const std::function<
 
 void DetailTest::checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open)
 {
-    struct Case
-    {
-        const char* name;
-        Reply reply;
-    } cases[] = {
-        {"no answer", Reply::dropped()},
-        {"a server error", Reply::ofStatus(500)},
-        {"closed early", Reply::closedEarly(QByteArray(R"({"contentName": "x"})").repeated(100))},
-        {"an error page", Reply::html("<html><body>Service Unavailable</body></html>")},
-        {"JSON that is no object", Reply::json(QByteArray("null"))},
-        {"a text", Reply::json(QByteArray("\"text\""))},
-    };
-    for (const Case& c : cases) {
+    QList<FailedReply> cases = failedReplies(R"({"contentName": "x"})");
+    cases.append({"JSON that is no object", Reply::json(QByteArray("null"))});
+    cases.append({"a text", Reply::json(QByteArray("\"text\""))});
+    for (const FailedReply& c : cases) {
         SCOPED_TRACE(c.name);
         peer.on(servicePath(path), c.reply);
         DetailPage* page = open();

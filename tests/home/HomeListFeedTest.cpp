@@ -1,6 +1,7 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "CollectionView.h"
+#include "FailedReplies.h"
 #include "HomeFixture.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
@@ -453,18 +454,8 @@ TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
 
 TEST_F(HomeListFeedTest, AFailedFirstPageKeepsTheListAndTellsTheFailure)
 {
-    struct Case
-    {
-        const char* name;
-        Reply reply;
-    } cases[] = {
-        {"no answer", Reply::dropped()},
-        {"a server error", Reply::ofStatus(500)},
-        {"closed early", Reply::closedEarly(QByteArray(R"({"datas": [], "total": 0})").repeated(50))},
-        {"an error page", Reply::html("<html><body>502 Bad Gateway</body></html>")},
-    };
     openAndLoad();
-    for (const Case& c : cases) {
+    for (const FailedReply& c : failedReplies()) {
         SCOPED_TRACE(c.name);
         answer("/series", listReply(tvRecords(9, "s"), 9));
         answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "FailedReplies.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -216,17 +217,7 @@ TEST_F(YROiPhoneSearchVCTest, RepliesSetWhatTheScreenShows)
 
 TEST_F(YROiPhoneSearchVCTest, AFailedSearchTellsTheFailureInsteadOfNoResults)
 {
-    struct Case
-    {
-        const char* name;
-        Reply reply;
-    } cases[] = {
-        {"no answer", Reply::dropped()},
-        {"a server error", Reply::ofStatus(500)},
-        {"closed early", Reply::closedEarly(QByteArray(R"({"videoData": []})").repeated(100))},
-        {"an error page", Reply::html("<html>busy</html>")},
-    };
-    for (const Case& c : cases) {
+    for (const FailedReply& c : failedReplies(R"({"videoData": []})")) {
         SCOPED_TRACE(c.name);
         // Before any results the keywords stay.
         peer.on(searchPath, c.reply);
