@@ -146,7 +146,9 @@ public:
     QRectF inlineAnimationFrame() const;
     QRectF fullScreenAnimationFrame() const;
 
-    // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade.
+    // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade. A
+    // bar that cannot be seen (0.01 or less) lets touches through to the view; the bars fade in
+    // taking touches from the start, and fade out taking them until they have gone.
     static double alphaOf(const QWidget* bar);
     static void setAlpha(QWidget* bar, double alpha);
 
