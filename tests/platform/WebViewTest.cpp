@@ -9,11 +9,13 @@
 #include "Window.h"
 #include "YarroTest.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -50,6 +52,36 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
+};
+
+// Closes every box that opens modal to the program and keeps its title, so that a test that
+// meets one ends all the same.
+class ModalBoxCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    ModalBoxCatcher()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                titles << box->windowTitle();
+                box->close();
+            }
+        });
+        m_poll.start(20);
+    }
+
+    // For a failure message: how many boxes opened, and the first one's title.
+    std::string summary() const
+    {
+        return titles.isEmpty() ? std::string("no box")
+                                : QString("%1 boxes, the first \"%2\"").arg(titles.size()).arg(titles.first()).toStdString();
+    }
+
+    QStringList titles;
+
+private:
+    QTimer m_poll;
 };
 
 // A page that fills the view with one link; a tap on it also sets the title to "tapped".
@@ -399,6 +431,57 @@ TEST_F(WebViewTest, DeletingTheViewEndsItsPage)
     delete view;
     EXPECT_TRUE(waitUntil([&] { return !processRuns(pid); }, webWaitMs));
     EXPECT_EQ(delegate.events.last(), "finish");
+}
+
+// alert(), confirm() and prompt() answer at once as if dismissed, and nothing opens over the
+// program: a page that keeps asking cannot hold it.
+TEST_F(WebViewTest, ScriptDialogsAnswerAtOnceAndOpenNothing)
+{
+    ModalBoxCatcher boxes;
+    peer.on("/loop", Reply::html(R"(<title>loop</title><script>
+onload = function() {
+  var alerts = 0;
+  for (var i = 0; i < 200; ++i) { alert('again ' + i); ++alerts; }
+  var confirmed = confirm('sure?');
+  var answer = prompt('name?', 'guess');
+  document.title = 'alerts=' + alerts + ' confirm=' + confirmed + ' prompt=' + answer;
+};
+</script>)"));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/loop")));
+    ASSERT_TRUE(waitUntil([&] { return view->title().startsWith("alerts="); }, webWaitMs))
+        << view->title().toStdString();
+    EXPECT_EQ(view->title(), "alerts=200 confirm=false prompt=null");
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
+}
+
+// A page that asks to be kept (beforeunload) after the user touched it cannot hold the view:
+// the program's next load and the user's link both leave it, and nothing opens over the program.
+TEST_F(WebViewTest, APageThatAsksToBeKeptIsLeftWithoutAQuestion)
+{
+    ModalBoxCatcher boxes;
+    const QByteArray keeper = R"(<title>keeper</title><body style='margin:0'>
+<a href='/next' onclick="document.title='tapped'; return false;"
+   style='display:block;width:100%;height:100vh;background:#36c'>stay</a>
+<script>onbeforeunload = function(e) { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };</script>
+</body>)";
+    peer.on("/keeper", Reply::html(keeper));
+    peer.on("/next", Reply::html(linkPage("Next", "/keeper")));
+    WebView* view = makeView();
+
+    view->loadRequest(QUrl(peer.url("/keeper")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    // The tap makes the page one the user used, which is when the engine asks about leaving.
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() == "tapped"; }));
+    view->loadRequest(QUrl(peer.url("/next")));
+    ASSERT_TRUE(waitUntil([&] { return view->title() == "Next"; }, webWaitMs)) << view->title().toStdString();
+
+    view->goBack();
+    ASSERT_TRUE(waitUntil([&] { return view->title() == "keeper"; }, webWaitMs)) << view->title().toStdString();
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() == "tapped"; }));
+    view->goForward();
+    EXPECT_TRUE(waitUntil([&] { return view->title() == "Next"; }, webWaitMs)) << view->title().toStdString();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
 }
 
 #include "WebViewTest.moc"
