@@ -10,6 +10,7 @@
 #include "YarroTest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -481,6 +482,65 @@ TEST_F(WebViewTest, APageThatAsksToBeKeptIsLeftWithoutAQuestion)
     ASSERT_TRUE(tapUntil(view, [&] { return view->title() == "tapped"; }));
     view->goForward();
     EXPECT_TRUE(waitUntil([&] { return view->title() == "Next"; }, webWaitMs)) << view->title().toStdString();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
+}
+
+// Every device a page can ask for, and the clipboard, are refused, and the page sees the refusal.
+// The page asks on the user's tap, since some of the requests need one.
+TEST_F(WebViewTest, PagesAreRefusedDevicesLocationAndTheClipboard)
+{
+    ModalBoxCatcher boxes;
+    QApplication::clipboard()->setText("copied elsewhere");
+    peer.on("/ask", Reply::html(R"(<title>ask</title><body style='margin:0'>
+<textarea id='paste' style='position:absolute;left:0;top:0;width:10px;height:10px'></textarea>
+<div id='tap' style='width:100%;height:100vh;background:#36c'></div>
+<script>
+var asked = false, results = {}, names = ['notifications', 'location', 'microphone', 'camera',
+    'camera+microphone', 'screen', 'pointer', 'clipboard', 'paste'];
+function done(name, value) {
+  results[name] = value;
+  document.title = names.map(function(k) { return k + '=' + (k in results ? results[k] : '?'); }).join(' ');
+}
+function media(name, ask) {
+  try {
+    ask().then(function() { done(name, 'granted'); }, function(e) { done(name, e.name); });
+  } catch (e) { done(name, 'threw ' + e.name); }
+}
+document.getElementById('tap').onclick = function() {
+  if (asked) return;
+  asked = true;
+  document.title = 'asking';
+  Notification.requestPermission().then(function(p) { done('notifications', p); });
+  navigator.geolocation.getCurrentPosition(function() { done('location', 'granted'); },
+      function(e) { done('location', e.code == e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code); });
+  media('microphone', function() { return navigator.mediaDevices.getUserMedia({audio: true}); });
+  media('camera', function() { return navigator.mediaDevices.getUserMedia({video: true}); });
+  media('camera+microphone', function() { return navigator.mediaDevices.getUserMedia({audio: true, video: true}); });
+  media('screen', function() { return navigator.mediaDevices.getDisplayMedia({video: true}); });
+  document.onpointerlockchange = function() { done('pointer', 'granted'); };
+  document.onpointerlockerror = function() { done('pointer', 'refused'); };
+  document.getElementById('tap').requestPointerLock();
+  navigator.clipboard.readText().then(function(t) { done('clipboard', 'read ' + t); },
+                                      function(e) { done('clipboard', e.name); });
+  var box = document.getElementById('paste');
+  box.focus();
+  var pasted = document.execCommand('paste');
+  done('paste', pasted || box.value ? 'pasted ' + box.value : 'refused');
+};
+</script></body>)"));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/ask")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() != "ask"; }));
+    // A request the page never hears back on stays "?".
+    waitUntil([&] { return view->title().startsWith("notifications=") && !view->title().contains('?'); },
+              webWaitMs);
+    const QStringList results = view->title().split(' ');
+    const QStringList expected{"notifications=denied", "location=denied", "microphone=NotAllowedError",
+                               "camera=NotAllowedError", "camera+microphone=NotAllowedError",
+                               "screen=NotAllowedError", "pointer=refused", "clipboard=NotAllowedError",
+                               "paste=refused"};
+    EXPECT_EQ(results, expected) << results.join(" ").toStdString();
     EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
 }
 

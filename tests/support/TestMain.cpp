@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     // The program's resources, from the source tree (test programs live apart from the program).
     if (qEnvironmentVariableIsEmpty("YARRO_RESOURCES"))
         qputenv("YARRO_RESOURCES", YARRO_TEST_RESOURCES);
+    // Web pages in tests see made-up cameras and microphones, never the machine's: a page that
+    // asks for one finds it, so only the web view's refusal keeps it out.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
     ::testing::InitGoogleTest(&argc, argv);
     WebView::prepareProcess();
     QApplication app(argc, argv);
