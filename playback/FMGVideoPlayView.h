@@ -266,4 +266,6 @@ private:
 
     QPoint m_pressPos;
     bool m_pressed = false;
+    // When the pointer moving over the picture last brought the bars up.
+    std::optional<qint64> m_pointerShowedAt;
 };

@@ -13,6 +13,7 @@
 #include "ViewTag.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -272,9 +273,52 @@ TEST_F(FMGVideoPlayViewControlsTest, AMouseMoveLeavesAHeldBackAutoHideHeld)
     EXPECT_TRUE(view->isShowToolView());
 }
 
+// A real mouse reaches the picture before it clicks there: the click that comes with the pointer,
+// or soon after it while the bars it brought fade in, shows them and leaves them up; a click once
+// they are in toggles them away as a tap does.
+TEST_F(FMGVideoPlayViewControlsTest, AClickThatComesWithThePointerLeavesTheBarsItBroughtUp)
+{
+    QWindow* window = view->window()->windowHandle();
+    const QPoint at(200, 100);
+    const QPoint inWindow = view->mapTo(view->window(), at);
+    const QPoint away(view->window()->width() - 3, view->window()->height() - 3);
+    ASSERT_FALSE(frameIn(view, view->window()).contains(away));
+    struct Case
+    {
+        const char* name;
+        qint64 clickAfter; // since the pointer came
+        bool staysShown;
+    } cases[] = {
+        {"with the pointer", -1, true},
+        {"while fading in", FMGVideoPlayView::fadeMs - 1, true},
+        {"once in", FMGVideoPlayView::fadeMs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(view->isShowToolView());
+        QTest::mouseMove(window, away);
+        if (c.clickAfter >= 0) {
+            QTest::mouseMove(window, inWindow);
+            EXPECT_TRUE(view->isShowToolView());
+            advance(c.clickAfter);
+        }
+        // Without a move of its own, the window hands the click to the view as it is.
+        click(view, at);
+        EXPECT_EQ(view->isShowToolView(), c.staysShown);
+        if (view->isShowToolView()) {
+            // A second click where the pointer rests puts them away.
+            advance(FMGVideoPlayView::fadeMs);
+            click(view, at);
+            EXPECT_FALSE(view->isShowToolView());
+        }
+        advance(FMGVideoPlayView::fadeMs);
+    }
+}
+
 // Real clicks, which go to whatever takes touches where they land: the bars' controls take them
 // for as long as the bars can be seen, fading in or out; once faded out, a click there is a tap on
-// the picture.
+// the picture. The pointer rests on the play button from one click to the next (a pointer moving
+// there would bring the bars back), and a tap on the picture shows them.
 TEST_F(FMGVideoPlayViewControlsTest, ClicksDuringTheFadeReachTheControlsThatCanBeSeen)
 {
     Button* play = view->playOrPauseBtn();
@@ -294,7 +338,7 @@ TEST_F(FMGVideoPlayViewControlsTest, ClicksDuringTheFadeReachTheControlsThatCanB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(view->isShowToolView());
-        click(view);
+        tap(view);
         advance(c.shownFor);
         const bool wasSelected = play->isSelected();
         const bool wereShown = view->isShowToolView();
