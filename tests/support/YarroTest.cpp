@@ -1,5 +1,6 @@
 #include "YarroTest.h"
 
+#include "BackgroundFileWriter.h"
 #include "Clock.h"
 #include "ManualClock.h"
 #include "Settings.h"
@@ -37,6 +38,9 @@ void YarroTest::TearDown()
     flushEvents();
     Clock::install(nullptr);
     Settings::instance().clear();
+    // The files still being written go to this test's data root while it is there (the user
+    // defaults' last changes too: reload writes them to the file they were made for).
+    BackgroundFileWriter::shared().waitForAll();
     Storage::setRoot({});
     UserDefaults::reload();
 }
