@@ -98,9 +98,7 @@ bool Storage::writeFileAtomically(const QString& path, const QByteArray& data)
 
 std::optional<QByteArray> Storage::readFile(const QString& path)
 {
-    BackgroundFileWriter& writer = BackgroundFileWriter::shared();
-    if (writer.isPending(path))
-        writer.waitFor(path);
+    BackgroundFileWriter::shared().waitFor(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
