@@ -15,6 +15,7 @@
 #include "RequestEnvelope.h"
 #include "Resources.h"
 #include "ScrollView.h"
+#include "StreamSet.h"
 #include "TableView.h"
 #include "UserDefaults.h"
 #include "TableViewDataSource.h"
@@ -266,6 +267,15 @@ void DetailPage::placePlayerInColumn()
         player->setVisible(!hidden);
     }
     player->raise();
+}
+
+void DetailPage::loadQuality(const QString& address, const StreamSet& programme)
+{
+    FMGVideoPlayView* player = m_fmVideoPlayer;
+    if (!player)
+        return;
+    const bool sameProgramme = programme.qualityOf(player->urlString()).has_value();
+    player->setUrlString(address, sameProgramme ? player->player()->currentTime() : 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------

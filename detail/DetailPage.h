@@ -17,6 +17,7 @@ class HotSecondClassCell;
 class ImageView;
 class JYMaskView;
 class ScrollView;
+class StreamSet;
 class TableView;
 class TableViewDataSource;
 class TableViewDelegate;
@@ -108,6 +109,10 @@ protected:
     FMGVideoPlayView* createPlayer();
     // Puts the player in the right column over the poster (when it is not there already).
     void placePlayerInColumn();
+    // Gives the player another quality's address of a programme: when the player holds one of
+    // the programme's addresses, the new one goes on from the same place; otherwise it starts at
+    // its beginning.
+    void loadQuality(const QString& address, const StreamSet& programme);
 
     // Sends the detail request for contentId to path; apply runs with the reply unless a newer
     // request has been sent since or the page has been left.

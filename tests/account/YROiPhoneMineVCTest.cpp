@@ -329,7 +329,7 @@ TEST_F(YROiPhoneMineVCTest, AnInvitationCodeShownAndClosed)
 
     QPointer<JYMaskView> mask = centre->blackView();
     ASSERT_TRUE(mask);
-    EXPECT_EQ(mask->parentWidget(), window());
+    EXPECT_EQ(mask->parentWidget(), window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 0, 667, 375));
     auto* code = mask->findChild<UICopyLabel*>("codeLabel");
     ASSERT_TRUE(code);

@@ -12,12 +12,14 @@
 #include "TestWidgets.h"
 #include "Toast.h"
 #include "UserDefaults.h"
+#include "VideoSurface.h"
 #include "ViewController.h"
 #include "WebView.h"
 #include "Window.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -172,6 +174,48 @@ bool DetailTest::waitTicking(const std::function<bool()>& condition, int timeout
             advance(1000);
     }
     return true;
+}
+
+bool DetailTest::playsUntil(DetailPage* page, double seconds)
+{
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    return waitUntil([&] {
+        return player->playerLayer()->framesRendered() > 0 && player->player()->currentTime() >= seconds;
+    }, 60000);
+}
+
+std::optional<double> DetailTest::startOfNextItem(DetailPage* page, const std::function<void()>& action)
+{
+    MediaPlayer* engine = page->fmVideoPlayer()->player();
+    std::optional<double> start;
+    QObject scope;
+    QObject::connect(engine, &MediaPlayer::statusChanged, &scope, [&](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::ReadyToPlay && !start)
+            start = engine->currentTime();
+    });
+    action();
+    waitUntil([&] { return start.has_value(); }, 60000);
+    return start;
+}
+
+void DetailTest::checkBackWhilePlayingStopsThePlayer(DetailPage* page)
+{
+    QPointer<DetailPage> alive(page);
+    QPointer<FMGVideoPlayView> player = page->fmVideoPlayer();
+    ASSERT_GT(player->player()->rate(), 0.0);
+    ASSERT_NE(player->progressTimer(), nullptr);
+    tap(page->backButton());
+    EXPECT_EQ(player->player()->rate(), 0.0);
+    EXPECT_FALSE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->progressTimer(), nullptr);
+    const double at = player->player()->currentTime();
+    QTest::qWait(400);
+    if (player) {
+        EXPECT_NEAR(player->player()->currentTime(), at, 0.1);
+    }
+    advance(1000);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(player);
 }
 
 void DetailTest::TearDown()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // Texts in failure messages as text.
@@ -71,6 +72,17 @@ protected:
     static QStringList toastTexts(QWidget* view);
     // Waits (real time, the manual clock ticking a second every 100 ms) for condition.
     bool waitTicking(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+    // Waits (real time) until the page's player has drawn a frame and stands at least seconds
+    // into its item. The manual clock stands meanwhile, so the player view's tick neither moves
+    // on to another episode nor ends the list.
+    bool playsUntil(DetailPage* page, double seconds);
+    // Runs action, then waits for the next item of the page's player to be ready: where it
+    // stands then, in seconds (nothing when no item became ready).
+    std::optional<double> startOfNextItem(DetailPage* page, const std::function<void()>& action);
+    // Back while the page plays: the player stops at once (no rate, no tick, the play button
+    // unselected) and stands still while the page slides away; then the page and its player go.
+    void checkBackWhilePlayingStopsThePlayer(DetailPage* page);
 
     FakePeer peer;
     ViewController* root = nullptr;
