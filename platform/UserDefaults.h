@@ -12,8 +12,8 @@
 // when the turn ends, by the background writer (BackgroundFileWriter): the main thread waits
 // neither for the file nor for its sync, and the file is replaced in one step, whole after a kill
 // at any moment, never by an older state. When a write fails the file keeps its previous contents
-// and the change stays in memory (the next change or synchronize writes it again). A
-// normal quit writes what is left and waits for it. A missing or unreadable file reads as empty
+// and the change stays in memory (the next change or synchronize writes it again). A normal
+// quit writes what is left and waits for it. A missing or unreadable file reads as empty
 // defaults and is left alone until the next change. Main thread only.
 class UserDefaults
 {
@@ -44,12 +44,12 @@ public:
     QVariantList array(const QString& key) const;
 
     // Stores value under key (the file follows at the end of the turn); an invalid QVariant
-    // removes the key. The value
-    // is kept as it reads back from the file (integers as qint64, dates to the second). A value
-    // that is not a property list (see PropertyList; a null among them) is refused: false, and
-    // nothing changes.
+    // removes the key. The value is kept as it reads back from the file (integers as qint64,
+    // dates to the second). A value that is not a property list (see PropertyList; a null among
+    // them) is refused: false, and nothing changes.
     bool setValue(const QString& key, const QVariant& value);
-    // Stores every value of values, so that they reach the file together or not at all. Refused whole, with nothing changed, when one of them is not a property list.
+    // Stores every value of values, so that they reach the file together or not at all. Refused
+    // whole, with nothing changed, when one of them is not a property list.
     bool setValues(const QVariantMap& values);
     // value as it reads back once stored (texts without the characters the file cannot hold,
     // integers as qint64, dates to the second); an invalid QVariant when it cannot be stored.
