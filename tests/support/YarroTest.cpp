@@ -1,5 +1,6 @@
 #include "YarroTest.h"
 
+#include "BackgroundFileWriter.h"
 #include "Clock.h"
 #include "ManualClock.h"
 #include "OnScreenKeyboard.h"
@@ -39,6 +40,9 @@ void YarroTest::TearDown()
     Clock::install(nullptr);
     OnScreenKeyboard::shared().setStated(std::nullopt);
     Settings::instance().clear();
+    // The files still being written go to this test's data root while it is there (the user
+    // defaults' last changes too: reload writes them to the file they were made for).
+    BackgroundFileWriter::shared().waitForAll();
     Storage::setRoot({});
     UserDefaults::reload();
 }
