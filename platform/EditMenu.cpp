@@ -128,7 +128,7 @@ void EditMenu::place()
     QRect target = m_targetRect;
     if (m_targetView)
         target = QRect(m_targetView->mapTo(host, target.topLeft()), target.size());
-    int x = target.center().x() - width() / 2;
+    int x = target.left() + (target.width() - width()) / 2;
     int y = target.top() - arrowGap - height();
     if (y < 0)
         y = target.bottom() + 1 + arrowGap;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ManualClock.h"
+#include "Screen.h"
 #include "Settings.h"
 #include "Storage.h"
 #include "UserDefaults.h"
@@ -55,6 +56,13 @@ QString YarroTest::dataRoot() const
 void YarroTest::setSetting(const QString& key, const QString& value)
 {
     Settings::instance().set(key, value);
+}
+
+void YarroTest::setScreenSize(const QString& size)
+{
+    setSetting(QStringLiteral("ScreenSize"), size);
+    if (m_window)
+        m_window->setFixedSize(Screen::landscapeSize().toSize());
 }
 
 Window* YarroTest::window()

@@ -31,6 +31,8 @@ protected:
     QString dataRoot() const;
     // Sets a settings value for this test.
     void setSetting(const QString& key, const QString& value);
+    // Sets the screen size ("667x375") for this test; a window already made takes it as its canvas.
+    void setScreenSize(const QString& size);
     // The key window at the screen size of the settings, shown.
     Window* window();
 
