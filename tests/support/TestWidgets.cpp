@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -19,6 +20,17 @@ void tap(QWidget* widget)
 void tap(QWidget* widget, QPoint pos)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void click(QWidget* widget)
+{
+    click(widget, widget->rect().center());
+}
+
+void click(QWidget* widget, QPoint pos)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
 }
 
 void typeText(QWidget* widget, const QString& text)

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "ManualClock.h"
-#include "Screen.h"
 #include "Settings.h"
 #include "Storage.h"
 #include "UserDefaults.h"
@@ -61,8 +60,9 @@ void YarroTest::setSetting(const QString& key, const QString& value)
 void YarroTest::setScreenSize(const QString& size)
 {
     setSetting(QStringLiteral("ScreenSize"), size);
-    if (m_window)
-        m_window->setFixedSize(Screen::landscapeSize().toSize());
+    // The window takes its canvas size when made: a new one follows.
+    delete m_window;
+    m_window = nullptr;
 }
 
 Window* YarroTest::window()
