@@ -82,6 +82,7 @@ void YROiPhoneEnrollVC::initBaseViewUI()
     agreementButton->setTitle(QStringLiteral("《Yarro用户协议》"));
     agreementButton->setTitleColor(QColor(255, 149, 0));
     agreementButton->setTitleFont(Label::systemFont(11));
+    agreementButton->widenToContent();
     agreementButton->setTapAction([this] { presentViewController(new WebViewVC, true); });
 
     auto* enroll = new Button(content);

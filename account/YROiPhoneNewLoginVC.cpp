@@ -112,6 +112,7 @@ void YROiPhoneNewLoginVC::initBottomViewUI()
     m_xieyiBtn->setTitle(QStringLiteral("《Yarro用户协议》"));
     m_xieyiBtn->setTitleColor(systemOrange);
     m_xieyiBtn->setTitleFont(Label::systemFont(12));
+    m_xieyiBtn->widenToContent();
     m_xieyiBtn->setTapAction([this] { xieyiBtnAction(); });
 
     m_yaoqingmaLoginBtn = new HyperlinksButton(QRectF(W - 165, 132.5, 65, 30), form);

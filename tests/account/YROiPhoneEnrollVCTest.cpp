@@ -200,4 +200,14 @@ TEST_F(YROiPhoneEnrollVCTest, AFailedCodeRequestStopsTheCountdown)
     EXPECT_TRUE(enroll->getYanzhengmaBtn()->isEnabled());
     EXPECT_FALSE(enroll->holdsCode());
 }
+
+// The agreement link and its lead-in show whole on every screen width, whatever the font.
+TEST_F(YROiPhoneEnrollVCTest, TheAgreementLinkShowsWhole)
+{
+    forEachScreenAndFont([this] {
+        auto* form = showRoot(new YROiPhoneEnrollVC);
+        expectAgreementShowsWhole(form, "注册即视为同意");
+        EXPECT_EQ(form->findChild<Button*>("xieyiBtn")->geometry().left(), 177);
+    });
+}
 }

@@ -398,4 +398,16 @@ TEST_F(YROiPhoneNewLoginVCTest, TheAgreementOpensOverTheLogin)
     ASSERT_TRUE(login->presentedViewController());
     EXPECT_TRUE(qobject_cast<WebViewVC*>(login->presentedViewController()));
 }
+
+// The agreement link and its lead-in show whole on every screen width, whatever the font, clear of
+// the link to the invitation-code login beside them.
+TEST_F(YROiPhoneNewLoginVCTest, TheAgreementLinkShowsWhole)
+{
+    forEachScreenAndFont([this] {
+        auto* form = showRoot(new YROiPhoneNewLoginVC);
+        expectAgreementShowsWhole(form, "登录既视为同意");
+        EXPECT_EQ(form->xieyiBtn()->geometry().left(), 182);
+        EXPECT_LE(form->xieyiBtn()->geometry().right(), form->yaoqingmaLoginBtn()->geometry().left());
+    });
+}
 }

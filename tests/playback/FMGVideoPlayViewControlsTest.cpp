@@ -414,6 +414,21 @@ TEST_F(FMGVideoPlayViewControlsTest, ToggleBackAndToggleAgainFollowTheFullScreen
     EXPECT_EQ(host->orientationCalls, (QList<bool>{true, false, true, false}));
 }
 
+// The hosts put their titles on the top bar from x 35 on: in full screen the back chevron ends
+// before that.
+TEST_F(FMGVideoPlayViewControlsTest, TheBackChevronEndsBeforeTheTitle)
+{
+    tap(view);
+    tap(view->fullScreenBtn());
+    ASSERT_FALSE(view->backView()->isHidden());
+    Button* back = view->backButton();
+    const QRect chevron = inkBounds(drawnAlone(back), [](const QColor& pixel) { return pixel.alpha() > 0; })
+                              .translated(frameIn(back, view->backView()).topLeft());
+    EXPECT_GE(chevron.height(), 15);
+    EXPECT_GE(chevron.left(), 5);
+    EXPECT_LT(chevron.right(), 35);
+}
+
 TEST_F(FMGVideoPlayViewControlsTest, TheHostMovesThePlayerIntoItsContainerAndBack)
 {
     tap(view);

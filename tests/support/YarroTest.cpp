@@ -63,6 +63,14 @@ void YarroTest::setSetting(const QString& key, const QString& value)
     Settings::instance().set(key, value);
 }
 
+void YarroTest::setScreenSize(const QString& size)
+{
+    setSetting(QStringLiteral("ScreenSize"), size);
+    // The window takes its canvas size when made: a new one follows.
+    delete m_window;
+    m_window = nullptr;
+}
+
 Window* YarroTest::window()
 {
     if (!m_window) {

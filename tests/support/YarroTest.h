@@ -32,6 +32,9 @@ protected:
     QString dataRoot() const;
     // Sets a settings value for this test.
     void setSetting(const QString& key, const QString& value);
+    // Sets the screen size ("667x375") for this test. A window already made is closed with the screens
+    // on it; the next window() has a canvas of the new size.
+    void setScreenSize(const QString& size);
     // The key window at the screen size of the settings, shown.
     Window* window();
 
