@@ -255,7 +255,8 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
     Window* w = shownWindow();
     ASSERT_TRUE(resizeTo(w, twice));
 
-    player->setUrlString(peer().url(QStringLiteral("/media/") + TestMedia::vodPath()));
+    // Long enough to be still playing after the window manager's steps on a busy machine.
+    player->setUrlString(peer().url(QStringLiteral("/media/") + TestMedia::longPath()));
     player->player()->play();
     VideoSurface* surface = player->playerLayer();
     ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() > 0; }, 60000));

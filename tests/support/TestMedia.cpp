@@ -15,7 +15,7 @@ namespace {
 
 // Written last into a folder of finished streams; a change of the recipe below changes it.
 const char* const kRecipe =
-    "test-media 3: vod 3s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
+    "test-media 4: vod 3s, long 60s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
 const char* const kStampName = "recipe.txt";
 
 struct Stream
@@ -36,6 +36,7 @@ QList<Stream> streams()
 {
     QList<Stream> list = {
         {"vod", 3, true, {"-hls_playlist_type", "vod"}},
+        {"long", 60, true, {"-hls_playlist_type", "vod"}},
         {"live", 10, true, liveWindow()},
         {"silent", 3, false, {"-hls_playlist_type", "vod"}},
     };

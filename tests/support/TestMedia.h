@@ -10,6 +10,7 @@
 // index.m3u8 and its seg<N>.ts segments (160x90 test picture at 25 frames a second, with a tone
 // unless said otherwise, 1-second segments):
 //   vod/     3 seconds, complete (ends with #EXT-X-ENDLIST)
+//   long/    60 seconds, complete: for tests that must still be playing after slow steps
 //   live/    a sliding window: the last 4 of 10 segments, media sequence 6, no end tag
 //   silent/  3 seconds without an audio track
 class TestMedia
@@ -27,6 +28,7 @@ public:
     static QString silentPlaylist();
     // Paths of the playlists relative to folder() ("vod/index.m3u8", ...).
     static QString vodPath() { return QStringLiteral("vod/index.m3u8"); }
+    static QString longPath() { return QStringLiteral("long/index.m3u8"); }
     static QString livePath() { return QStringLiteral("live/index.m3u8"); }
     static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
 
