@@ -11,6 +11,7 @@
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
+#include "View.h"
 #include "ViewController.h"
 #include "VirtualDisplay.h"
 #include "WebView.h"
@@ -159,6 +160,65 @@ TEST_F(DesktopWebPageTest, TheAgreementShowsDarkTextOnWhiteAtThePhoneSizeAndTwic
     EXPECT_GT(big.dark, 0.005) << "no text on the page";
     // The text spans the page as it did, now at twice the size.
     EXPECT_NEAR(double(big.darkWidth) / small.darkWidth, 2.0, 0.15);
+}
+
+// This display's OpenGL is drawn by the processor, so the engine draws in software: there a
+// see-through page shows over the view behind it (on the graphics processor's path here it never
+// reaches the window).
+TEST_F(DesktopWebPageTest, ASeeThroughPageShowsOverWhatIsBehindIt)
+{
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    shownWindow();
+    auto* behind = new View(QRectF(0, 44, 667, 331), root);
+    behind->setBackgroundColor(portalBand);
+    behind->show();
+    auto* web = new WebView(QRectF(0, 0, 667, 331), behind);
+    web->setPageBackgroundColor(Qt::transparent);
+    web->show();
+    peer.on(QStringLiteral("/clear"), Reply::html("<html><head><title>clear</title></head><body>"
+                                                  "<h1 style='color:#000;font-size:40px'>see-through</h1></body></html>"));
+    web->loadRequest(QUrl(peer.url(QStringLiteral("/clear"))));
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const PagePixels p = waitForPixels(web, QStringLiteral("web-see-through"), [](const PagePixels& p) {
+        return p.colour > 0.5 && p.dark > 0.002;
+    }, portalBand);
+    EXPECT_GT(p.colour, 0.5) << "the view behind the page does not show";
+    EXPECT_GT(p.dark, 0.002) << "the page's heading is not there";
+}
+
+// On the graphics processor's path (here OpenGL drawn by the processor, chosen by the setting) a
+// page the engine is asked to draw see-through over the window never reaches it: the agreement
+// and the portal pages are drawn opaque, in the white their screens show behind them.
+TEST_F(DesktopWebPageTest, TheAgreementAndAPortalPageReachTheWindowOnTheGpuPath)
+{
+    setSetting(QStringLiteral("WebDrawing"), QStringLiteral("gpu"));
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    shownWindow();
+
+    QPointer<WebViewVC> agreement = new WebViewVC;
+    root->presentViewController(agreement, false);
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(agreement->webView()); }, webWaitMs));
+    const PagePixels text = waitForPixels(agreement->webView(), QStringLiteral("web-agreement-gpu-path"),
+                                          [](const PagePixels& p) { return p.white > 0.5 && p.dark > 0.005; });
+    EXPECT_GT(text.white, 0.5);
+    EXPECT_GT(text.dark, 0.005) << "no text on the page";
+    agreement->dismissViewController(false);
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return agreement.isNull(); }));
+
+    peer.on(QStringLiteral("/event"), Reply::html(portalPage(QStringLiteral("event"))));
+    auto* event = new HTMLWebVC;
+    event->setUrlString(peer.url(QStringLiteral("/event")));
+    root->presentViewController(event, false);
+    flushEvents();
+    WebView* web = event->findChild<WebView*>();
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const PagePixels band = waitForPixels(web, QStringLiteral("web-portal-gpu-path"),
+                                          [](const PagePixels& p) { return p.colour > 0.3; }, portalBackground);
+    EXPECT_GT(band.colour, 0.3) << "the page's own background is not there";
 }
 
 TEST_F(DesktopWebPageTest, PortalPagesShowTheirContent)
