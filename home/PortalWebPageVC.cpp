@@ -54,7 +54,8 @@ void PortalWebPageVC::initBaseViewUI()
 
     webViewK = new WebView(QRectF(0, 0, width, height - (isPortrait() ? 44 : 40)), this);
     webViewK->setObjectName("webViewK");
-    webViewK->setPageBackgroundColor(Qt::transparent);
+    // Opaque, in the white of the screen behind it (see WebViewVC).
+    webViewK->setPageBackgroundColor(Qt::white);
     webViewK->setDelegate(this);
     webViewK->loadRequest(QUrl(m_urlString));
 

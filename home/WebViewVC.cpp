@@ -28,7 +28,9 @@ void WebViewVC::initBaseViewUI()
     webViewK = new WebView(QRectF(0, 44, newSCREENW, newSCREENH - 44), this);
     webViewK->setObjectName("webViewK");
     webViewK->setBackgroundColor(Qt::white);
-    webViewK->setPageBackgroundColor(Qt::transparent);
+    // Opaque, in the white the view shows anyway: a page drawn see-through over the window does
+    // not reach it where the engine draws on the graphics processor.
+    webViewK->setPageBackgroundColor(Qt::white);
     webViewK->setDelegate(this);
     webViewK->loadBundledFile(agreementFile);
 }

@@ -69,6 +69,9 @@ public:
     virtual void setBackgroundColor(const QColor& color) = 0;
     // The process that renders the page (0 while there is none).
     virtual qint64 renderProcessId() const = 0;
+    // The widget's device pixels per point changed while its size in points stayed (the window's
+    // scale changed): the page is drawn again at its new size in pixels.
+    virtual void pixelRatioChanged() = 0;
 };
 
 // The root object of the module.
@@ -77,11 +80,15 @@ class WebEngine
 public:
     virtual ~WebEngine() = default;
 
+    // Pages are drawn on the processor alone, not on the graphics processor (for a display
+    // without a usable one). Called before the first page; later it changes nothing. A choice
+    // the user made in the environment (QT_QUICK_BACKEND) stands.
+    virtual void drawInSoftware() = 0;
     // A new page in parent, reporting to client (which must outlive it).
     virtual WebPageEngine* createPage(WebPageClient* client, QWidget* parent) = 0;
     // Forgets every cached response.
     virtual void clearHttpCache() = 0;
 };
 
-#define YarroWebEngine_iid "yarro.WebEngine/1"
+#define YarroWebEngine_iid "yarro.WebEngine/2"
 Q_DECLARE_INTERFACE(WebEngine, YarroWebEngine_iid)

@@ -1,13 +1,16 @@
 #include "WebView.h"
 
+#include "DisplayGpu.h"
 #include "Log.h"
 #include "ModuleLoader.h"
 #include "Resources.h"
+#include "Settings.h"
 #include "WebError.h"
 #include "WebUrlPolicy.h"
 #include "WebViewDelegate.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <unistd.h>
@@ -15,9 +18,27 @@
 namespace {
 const QString engineModule = QStringLiteral("webengine");
 
+// Whether pages are drawn on the processor alone: the setting "WebDrawing" ("gpu" or "software";
+// by default, software where the display has no usable GPU).
+bool drawsInSoftware()
+{
+    const QString chosen = Settings::instance().value(QStringLiteral("WebDrawing")).trimmed().toLower();
+    if (chosen == QLatin1String("software"))
+        return true;
+    if (chosen == QLatin1String("gpu"))
+        return false;
+    return !DisplayGpu::isUsable();
+}
+
 WebEngine* engine()
 {
-    return ModuleLoader::load<WebEngine>(engineModule);
+    const bool first = !ModuleLoader::isLoaded(engineModule);
+    WebEngine* e = ModuleLoader::load<WebEngine>(engineModule);
+    if (e && first && drawsInSoftware()) {
+        yLog() << "web view: pages are drawn in software";
+        e->drawInSoftware();
+    }
+    return e;
 }
 
 WebNavigationType navigationTypeFor(WebEngineNavigation kind)
@@ -85,6 +106,37 @@ void WebView::resizeEvent(QResizeEvent* event)
     View::resizeEvent(event);
     if (m_page)
         m_page->widget()->setGeometry(rect());
+}
+
+void WebView::showEvent(QShowEvent* event)
+{
+    View::showEvent(event);
+    // The window's scale changes with its size: watched from the window this view is shown in.
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    followPixelRatio();
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        followPixelRatio();
+    return View::eventFilter(watched, event);
+}
+
+void WebView::followPixelRatio()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (qFuzzyCompare(ratio, m_pixelRatio))
+        return;
+    const bool changed = m_pixelRatio > 0;
+    m_pixelRatio = ratio;
+    if (changed && m_page)
+        m_page->pixelRatioChanged();
 }
 
 void WebView::loadRequest(const QUrl& url)

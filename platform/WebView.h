@@ -4,6 +4,7 @@
 #include "WebEngineInterface.h"
 
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 
 #include <memory>
@@ -23,6 +24,10 @@ class WebViewDelegate;
 // kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
 // process; nothing of the web is written to disk. Deleting the view ends its page at once
 // (sound and scripts included).
+//
+// Where the display has no usable graphics processor (software OpenGL, or none) the engine draws
+// its pages in software; the setting "WebDrawing" ("gpu" or "software") chooses otherwise. Pages
+// are drawn at the window's pixel size, again when the window's scale changes.
 class WebView : public View, private WebPageClient
 {
     Q_OBJECT
@@ -79,6 +84,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool acceptNavigation(const QUrl& url, WebEngineNavigation kind, bool mainFrame) override;
@@ -89,6 +96,8 @@ private:
     void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) override;
 
     void setUp();
+    // Has the page drawn again when the window's scale (device pixels per point) has changed.
+    void followPixelRatio();
     void refuse(const QUrl& url);
     // Whether url belongs to a refused navigation; takes it off the list when ending is set.
     bool isRefused(const QUrl& url, bool ending);
@@ -102,4 +111,6 @@ private:
     bool m_stopAfterDecision = false;
     // Navigations refused lately: the engine still reports their start and end.
     QList<QUrl> m_refused;
+    QPointer<QWidget> m_watchedWindow;
+    qreal m_pixelRatio = 0;
 };

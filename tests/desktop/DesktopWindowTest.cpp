@@ -4,6 +4,7 @@
 // program itself in a window made twice its size. Every check is made on a screenshot of what
 // the X server shows, or on the window as the window manager has it.
 #include "Button.h"
+#include "DesktopTest.h"
 #include "DisplayScale.h"
 #include "FMGVideoPlayView.h"
 #include "FMGVideoPlayViewDelegate.h"
@@ -34,8 +35,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr QSize twice(1334, 750);
 
 // A play page as far as the player sees it: the player in a column, moved into a full-screen
 // container and back as the detail pages do.
@@ -105,87 +104,16 @@ int widestExtentOf(const QImage& image, const QRect& area, const QColor& colour,
     return widest;
 }
 
-// 2x2 blocks (aligned to area's corner) whose four pixels are not all one colour: none when a
-// picture drawn at half the size was only scaled up, many when it was drawn at the pixel size.
-int mixedBlocks(const QImage& image, const QRect& area)
-{
-    int mixed = 0;
-    for (int y = area.top(); y + 1 <= area.bottom(); y += 2)
-        for (int x = area.left(); x + 1 <= area.right(); x += 2) {
-            const QRgb a = image.pixel(x, y);
-            if (image.pixel(x + 1, y) != a || image.pixel(x, y + 1) != a || image.pixel(x + 1, y + 1) != a)
-                ++mixed;
-        }
-    return mixed;
-}
-
 } // namespace
 
-class DesktopWindowTest : public YarroTest
+class DesktopWindowTest : public DesktopTest
 {
 protected:
-    void SetUp() override
-    {
-        YarroTest::SetUp();
-        YARRO_REQUIRE_VIRTUAL_DISPLAY();
-        QDir().mkpath(QStringLiteral(YARRO_SCREENSHOT_DIR));
-    }
-
     void TearDown() override
     {
         if (m_peer)
             PeerSettle::settle(*m_peer);
-        YarroTest::TearDown();
-    }
-
-    VirtualDisplay& display() { return *VirtualDisplay::forTests(); }
-    bool xdotool(const QStringList& arguments) { return display().run(QStringLiteral("xdotool"), arguments); }
-
-    // The key window on the screen, as the window manager placed it.
-    Window* shownWindow()
-    {
-        Window* w = window();
-        EXPECT_TRUE(waitUntil([&] { return w->windowHandle()->isExposed(); }, 10000));
-        settle();
-        return w;
-    }
-    // Lets the window manager's and the window's answers in, and the window paint.
-    static void settle() { waitUntil([] { return false; }, 300); }
-
-    // Resizes the window as a user does, through the window manager.
-    bool resizeTo(Window* w, QSize pixels)
-    {
-        xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QString::number(pixels.width()),
-                 QString::number(pixels.height())});
-        return waitFor(w, pixels);
-    }
-    // Waits until the window has that many pixels and its canvas fills it. (The window manager
-    // may give a window back a pixel narrower than it took it.)
-    bool waitFor(Window* w, QSize pixels)
-    {
-        const QSizeF canvas = w->canvas()->size();
-        const bool done = waitUntil([&] {
-            const QSize now = DisplayScale::pixelSize(w->windowHandle());
-            return std::abs(now.width() - pixels.width()) <= 1 && std::abs(now.height() - pixels.height()) <= 1
-                && std::abs(w->scale() - Window::fittingScale(now, canvas)) < 1e-3;
-        }, 10000);
-        settle();
-        return done;
-    }
-
-    // A widget's rectangle in pixels of the screen.
-    static QRect pixelRect(QWidget* widget)
-    {
-        const qreal scale = widget->devicePixelRatioF();
-        const QPointF topLeft = QPointF(widget->mapToGlobal(QPoint(0, 0))) * scale;
-        return QRectF(topLeft, QSizeF(widget->size()) * scale).toAlignedRect();
-    }
-
-    QImage shot(const QString& name)
-    {
-        const QImage image = VirtualDisplay::screenshot().convertToFormat(QImage::Format_RGB32);
-        image.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name));
-        return image;
+        DesktopTest::TearDown();
     }
 
     FakePeer& peer()

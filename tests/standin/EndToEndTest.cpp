@@ -2,7 +2,9 @@
 // login, the home screen with posters, a series played to its first frame, full screen and back,
 // live channels zapped to a frame, the personal centre with the play record just made, logout.
 // The stand-in runs as its own process; the program's real launch and screens run in this one,
-// on the test's manual clock. A screenshot of each screen goes to screens/ in the build folder.
+// on the test's manual clock, in a window on a virtual X server with a window manager. A
+// screenshot of each screen, as the X server shows it, goes to screens/ in the build folder; the
+// web pages on the way (the user agreement, the special offers) are checked on those pixels.
 #include "StandinProcess.h"
 
 #include "AccountScreens.h"
@@ -27,15 +29,20 @@
 #include "ScrollView.h"
 #include "Settings.h"
 #include "SocialShare.h"
+#include "TehuiWebViewVC.h"
 #include "TVSecondClassVC.h"
 #include "TableView.h"
 #include "TestWait.h"
+#include "TestWeb.h"
 #include "TestWidgets.h"
 #include "TextField.h"
 #include "TuijianCollectionViewCell.h"
 #include "UrlOpener.h"
 #include "UserDefaults.h"
 #include "VideoSurface.h"
+#include "VirtualDisplay.h"
+#include "WebView.h"
+#include "WebViewVC.h"
 #include "Window.h"
 #include "YROMinePlayRecordCollectionViewCell.h"
 #include "YROiPhoneMineVC.h"
@@ -111,12 +118,58 @@ protected:
     Window* programWindow() const { return m_delegate ? m_delegate->window() : nullptr; }
     ViewController* rootScreen() const { return programWindow() ? programWindow()->rootViewController() : nullptr; }
 
-    // The window as the user sees it, saved as screens/<name>.png.
-    void screenshot(const QString& name)
+    // The window as the user sees it (as the X server shows it), saved as screens/<name>.png.
+    QImage screenshot(const QString& name)
     {
         flushEvents();
         const QString path = QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name);
-        EXPECT_TRUE(programWindow()->grab().save(path)) << path.toStdString();
+        const QImage image = windowPicture();
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        return image;
+    }
+
+    QImage windowPicture() const
+    {
+        Window* w = programWindow();
+        if (!VirtualDisplay::forTests())
+            return w->grab().toImage();
+        const qreal scale = w->devicePixelRatioF();
+        const QRect area = QRectF(QPointF(w->mapToGlobal(QPoint(0, 0))) * scale, QSizeF(w->size()) * scale).toAlignedRect();
+        return VirtualDisplay::screenshot().copy(area).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Shares of the pixels of web's page, in the window's picture, near colour and dark.
+    std::pair<double, double> pagePixels(WebView* web, const QColor& colour) const
+    {
+        const QImage image = windowPicture();
+        const qreal scale = web->devicePixelRatioF();
+        const QRect area = QRectF(QPointF(web->mapTo(programWindow(), QPoint(0, 0))) * scale, QSizeF(web->size()) * scale)
+                               .toAlignedRect()
+                               .adjusted(4, 4, -20, -4)
+                               .intersected(image.rect());
+        int near = 0;
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                near += colorNear(c, colour, 12);
+                dark += qGray(c.rgb()) < 110;
+            }
+        const double all = std::max(1.0, double(area.width()) * area.height());
+        return {near / all, dark / all};
+    }
+
+    // Waits until web has loaded its page and its pixels show on colour more than so much text
+    // of the contrasting kind (dark, or white on a dark page).
+    bool pageShows(WebView* web, const QColor& colour, double colourShare)
+    {
+        if (!waitUntil([&] { return !web->isLoading() && !web->title().isEmpty() && web->title() != web->url().toString(); },
+                       webWaitMs))
+            return false;
+        return waitUntil([&] {
+            const auto [near, dark] = pagePixels(web, colour);
+            return near > colourShare && near < 0.995 && (qGray(colour.rgb()) < 110 || dark > 0.005);
+        }, webWaitMs);
     }
 
     // Moves the program's clock on in steps until condition holds (real time passes for the
@@ -163,8 +216,19 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     screenshot("01-launch");
     ASSERT_TRUE(advanceUntil([&] { return qobject_cast<YROiPhoneNewLoginVC*>(rootScreen()) != nullptr; }));
 
-    // SMS login: the code the stand-in "sent" is read from its standard error.
+    // The user agreement from the login screen's link: dark text on white.
     auto* login = qobject_cast<YROiPhoneNewLoginVC*>(rootScreen());
+    tap(login->xieyiBtn());
+    advance(ViewController::transitionMs);
+    QPointer<WebViewVC> agreement = qobject_cast<WebViewVC*>(login->presentedViewController());
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(pageShows(agreement->webView(), Qt::white, 0.5));
+    EXPECT_EQ(agreement->webView()->title(), QStringLiteral("使用条款和隐私政策"));
+    screenshot("01b-agreement");
+    tap(findByName<QWidget>(agreement, "backButton"));
+    ASSERT_TRUE(advanceUntil([&] { return agreement.isNull(); }));
+
+    // SMS login: the code the stand-in "sent" is read from its standard error.
     typeInto(login->phoneNoTF(), mobile);
     tap(login->getYanzhengmaBtn());
     ASSERT_TRUE(waitUntil([&] { return !m_standin->smsCode(mobile).isEmpty(); }, 10000));
@@ -226,6 +290,19 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     tap(page->backButton());
     ASSERT_TRUE(advanceUntil([&] { return page.isNull() && home->presentedViewController() == nullptr; }));
     screenshot("07-home-again");
+
+    // The special offers: the portal's page standing up, its own dark background and white title.
+    tap(home->tabButton(7));
+    flushEvents();
+    tap(findByTag<Button>(home->page(7), 5000));
+    flushEvents();
+    QPointer<TehuiWebViewVC> offers = qobject_cast<TehuiWebViewVC*>(home->presentedViewController());
+    ASSERT_NE(offers, nullptr);
+    EXPECT_TRUE(pageShows(offers->findChild<WebView*>(), QColor(0x27, 0x25, 0x3a), 0.5));
+    EXPECT_EQ(offers->findChild<WebView*>()->title(), QStringLiteral("特惠专区"));
+    screenshot("07b-special-offers");
+    offers->dismissViewController(false);
+    ASSERT_TRUE(advanceUntil([&] { return offers.isNull() && home->presentedViewController() == nullptr; }));
 
     // Live: the "全国" tile, a channel played to a frame, then the next channel.
     tap(findByName<Button>(home, "tab1"));

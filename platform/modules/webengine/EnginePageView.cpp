@@ -109,3 +109,12 @@ qint64 EnginePageView::renderProcessId() const
 {
     return m_page->renderProcessPid();
 }
+
+void EnginePageView::pixelRatioChanged()
+{
+    // The engine takes the screen's pixel ratio again only when its view changes size; the view
+    // is made a pixel wider and given its size back.
+    const QSize size = m_view->size();
+    m_view->resize(size + QSize(1, 0));
+    m_view->resize(size);
+}

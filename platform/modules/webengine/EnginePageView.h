@@ -29,6 +29,7 @@ public:
     QString title() const override;
     void setBackgroundColor(const QColor& color) override;
     qint64 renderProcessId() const override;
+    void pixelRatioChanged() override;
 
 private:
     EnginePage* m_page;

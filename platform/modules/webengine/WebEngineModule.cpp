@@ -3,6 +3,7 @@
 #include "EnginePageView.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -44,6 +45,15 @@ QWebEngineProfile* WebEngineModule::profile()
     settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
     qAddPostRoutine(deleteSharedProfile);
     return sharedProfile;
+}
+
+void WebEngineModule::drawInSoftware()
+{
+    // The engine reads the scene graph's choice when its first profile is made: then it draws
+    // pages in the renderer process and hands the window finished pictures, with no OpenGL.
+    if (sharedProfile || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 WebPageEngine* WebEngineModule::createPage(WebPageClient* client, QWidget* parent)

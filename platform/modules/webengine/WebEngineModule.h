@@ -16,6 +16,7 @@ public:
     WebEngineModule();
     ~WebEngineModule() override;
 
+    void drawInSoftware() override;
     WebPageEngine* createPage(WebPageClient* client, QWidget* parent) override;
     void clearHttpCache() override;
 
