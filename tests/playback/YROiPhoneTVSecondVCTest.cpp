@@ -744,7 +744,13 @@ double barStripBrightness(FMGVideoPlayView* player)
     YarroTest::flushEvents();
     QWidget* top = player->window();
     const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect strip(player->toolView()->mapTo(top, QPoint(0, 0)), player->toolView()->size());
+    // The live player makes the window full screen, where the canvas is drawn scaled: the grab is
+    // in device pixels.
+    const qreal ratio = top->devicePixelRatioF();
+    const QRect strip = QRectF(QPointF(player->toolView()->mapTo(top, QPoint(0, 0))) * ratio,
+                               QSizeF(player->toolView()->size()) * ratio)
+                            .toAlignedRect()
+                            .intersected(shown.rect());
     double sum = 0;
     int count = 0;
     for (int y = strip.top(); y <= strip.bottom(); y += 2)
