@@ -9,9 +9,11 @@ playback from its first frame on. Runs alternate; prints every run, the medians 
 view / bare client (the aim is 1.1 or less). --compare DIR adds the view of another build.
 --scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
 view keeps WxH in points, the video and the bare client are S times that in pixels. The views
-also print the main thread's paint time per frame.
+also print the main thread's paint time per frame. --cpus pins every run to those cores (as
+taskset -c takes them, for example 2,3), so that the programs compared get the same cores.
 
-usage: bench/playback_cpu.py [--runs N] [--size WxH] [--scale S] [--seconds S] [--build DIR] [--compare DIR]
+usage: bench/playback_cpu.py [--runs N] [--size WxH] [--scale S] [--seconds S] [--cpus LIST]
+                             [--build DIR] [--compare DIR]
 """
 import argparse
 import os
@@ -34,7 +36,7 @@ def measure(command, env=None, tries=3):
                 fields = line.split()
                 paint = float(fields[fields.index("paint_us_per_frame") + 1]) if "paint_us_per_frame" in fields else 0.0
                 return float(fields[1]), int(fields[3]), paint
-    raise RuntimeError("no measurement from " + command[0] + ": " + out.stderr)
+    raise RuntimeError("no measurement from " + " ".join(command) + ": " + out.stderr)
 
 
 def main():
@@ -43,6 +45,7 @@ def main():
     parser.add_argument("--size", default="640x360", help="video, window and drawing size")
     parser.add_argument("--scale", type=float, default=1.0, help="device pixels per point of the view")
     parser.add_argument("--seconds", type=int, default=8, help="playback measured per run")
+    parser.add_argument("--cpus", help="cores every run is pinned to (taskset -c LIST)")
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
     args = parser.parse_args()
@@ -57,13 +60,16 @@ def main():
 
     width, height = (int(v) for v in args.size.split("x"))
     pixels = f"{round(width * args.scale)}x{round(height * args.scale)}"
-    view_env = dict(os.environ, QT_SCALE_FACTOR=str(args.scale))
+    # Every view draws with the program's artwork, whichever build it comes from.
+    view_env = dict(os.environ, QT_SCALE_FACTOR=str(args.scale),
+                    YARRO_RESOURCES=os.path.join(ROOT, "resources"))
+    pin = ["taskset", "-c", args.cpus] if args.cpus else []
     with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
         make_stream(work, pixels, args.seconds + 6)
         server, base = serve(work)
         url = base + "/index.m3u8"
-        commands = {name: [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
-        commands["bare"] = [bare, url, str(args.seconds), pixels]
+        commands = {name: pin + [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
+        commands["bare"] = pin + [bare, url, str(args.seconds), pixels]
         names = list(commands)
         results = {name: [] for name in names}
         print("run  " + "  ".join(f"{name + ' cpu ms':>16}" for name in names))

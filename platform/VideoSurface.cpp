@@ -60,8 +60,9 @@ void VideoSurface::showNewFrame()
     const QImage frame = m_player->currentFrame();
     if (frame.isNull())
         return;
+    // Shared with the player and the render thread, never changed here: a change (even of its
+    // pixel ratio) would copy the whole picture.
     m_image = frame;
-    m_image.setDevicePixelRatio(devicePixelRatioF());
     const bool newFrame = m_player->frameNumber() != m_frameNumber;
     m_frameNumber = m_player->frameNumber();
     update();
@@ -78,12 +79,17 @@ void VideoSurface::paintEvent(QPaintEvent*)
     if (m_player && pixelSize() != m_askedSize)
         askForFrames();
     QPainter painter(this);
-    if (m_image.isNull())
+    if (m_image.isNull()) {
         painter.fillRect(rect(), Qt::black);
-    else if (m_image.size() == pixelSize())
+    } else if (m_image.size() == pixelSize()) {
+        // Drawn in device pixels, so that the picture is copied into the window pixel for pixel
+        // at any scale, not resampled.
+        const qreal scale = devicePixelRatioF();
+        painter.scale(1 / scale, 1 / scale);
         painter.drawImage(0, 0, m_image);
-    else
+    } else {
         painter.drawImage(rect(), m_image);  // until the picture at the new size arrives
+    }
 }
 
 void VideoSurface::resizeEvent(QResizeEvent* event)

@@ -11,6 +11,7 @@
 #include "Json.h"
 #include "Label.h"
 #include "Log.h"
+#include "OpacityEffect.h"
 #include "ProgressView.h"
 #include "PropertyList.h"
 #include "Resources.h"
@@ -64,11 +65,13 @@ QString minutesAndSeconds(double seconds)
     return QString::asprintf("%02lld:%02lld", t / 60, t % 60);
 }
 
+// The bars lie over the picture: each new frame is drawn under them, and the bars' own pictures
+// are blended onto it as they are, not drawn again, while nothing in them changes.
 QGraphicsOpacityEffect* opacityEffect(QWidget* bar)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(bar);
+        effect = new OpacityEffect(bar);
         effect->setOpacity(1.0);
         bar->setGraphicsEffect(effect);
     }

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 
     mpv_handle* mpv = mpv_create();
     for (const char* option : {"config=no", "terminal=no", "vo=libmpv", "ao=null", "hwdec=no",
-                               "ytdl=no", "load-scripts=no", "osc=no", "idle=no"}) {
+                               "ytdl=no", "load-scripts=no", "osc=no", "idle=yes"}) {
         const std::string text(option);
         const auto at = text.find('=');
         mpv_set_option_string(mpv, text.substr(0, at).c_str(), text.substr(at + 1).c_str());

@@ -109,6 +109,9 @@ int main(int argc, char** argv)
     // The program's loadable modules, from this build.
     if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
         qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    // The view's artwork (its bars, buttons and loading animation), as the program draws it.
+    if (qEnvironmentVariableIsEmpty("YARRO_RESOURCES"))
+        qputenv("YARRO_RESOURCES", YARRO_BENCH_RESOURCES);
     BenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {

@@ -1,3 +1,4 @@
+#include "DisplayScale.h"
 #include "MediaPlayer.h"
 #include "ModuleLoader.h"
 #include "MpvCallRecorder.h"
@@ -10,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <qpa/qplatformbackingstore.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -519,6 +525,42 @@ TEST_F(VideoSurfaceTest, AHiddenSurfaceRendersNothingAndPlaybackGoesOn)
     player->play();
     ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
     EXPECT_EQ(surface.framesRendered(), 0u);
+}
+
+// At a scale of 1.5 device pixels per point the picture is drawn at the surface's size in device
+// pixels and copied into the window as it is: the window shows the frame pixel for pixel.
+TEST_F(VideoSurfaceTest, AtAFractionalScaleTheWindowShowsTheFramePixelForPixel)
+{
+    QWidget window;
+    window.resize(320, 180);
+    auto* surface = new VideoSurface(&window);
+    surface->setGeometry(window.rect());
+    surface->setPlayer(player.get());
+    window.show();
+    QScreen* screen = window.screen();
+    DisplayScale::set(window.windowHandle(), 1.5);
+    struct Restore
+    {
+        QScreen* screen;
+        ~Restore() { DisplayScale::restore(screen); }
+    } restore{screen};
+    QCoreApplication::processEvents();
+    window.resize(320, 180);
+    surface->setGeometry(window.rect());
+    ASSERT_EQ(DisplayScale::pixelSize(window.windowHandle()), QSize(480, 270));
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] {
+        return surface->framesRendered() >= 5 && surface->currentFrame().size() == QSize(480, 270);
+    }, kLong));
+    // Painted now, with no frame let in between: the window shows the frame the surface holds.
+    const QImage frame = surface->currentFrame().convertToFormat(QImage::Format_RGB32);
+    surface->repaint();
+    const QImage shown = window.backingStore()->handle()->toImage().copy(QRect(0, 0, 480, 270)).convertToFormat(
+        QImage::Format_RGB32);
+    ASSERT_TRUE(hasColour(frame));
+    EXPECT_EQ(shown, frame);
 }
 
 TEST_F(VideoSurfaceTest, OutlivesItsPlayer)
