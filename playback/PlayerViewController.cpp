@@ -112,7 +112,7 @@ void PlayerViewController::initPlayer()
 {
     loadViewIfNeeded();
     if (!isStreamAddress(m_url)) {
-        yWarn() << "PlayerViewController: no stream address to play";
+        yLog() << "PlayerViewController: no stream address to play";
         return;
     }
     buildPlayer();
@@ -125,7 +125,7 @@ void PlayerViewController::initLocalFilePlayer()
     yLog() << "videoPlayerView";
     loadViewIfNeeded();
     if (!m_url.isLocalFile()) {
-        yWarn() << "PlayerViewController: no local file to play";
+        yLog() << "PlayerViewController: no local file to play";
         return;
     }
     buildPlayer();
