@@ -16,7 +16,7 @@ TEST(LogTest, DebugLinesAreOffUntilAskedForAndTheTickStaysOffWithVerbose)
     {
         LogCapture log(LogCapture::Lines::AsConfigured);
         writeEach();
-        EXPECT_EQ(log.lines(), QStringList{"a warning"});
+        EXPECT_EQ(log.text(), "a warning");
     }
     {
         LogCapture log(LogCapture::Lines::AsConfigured);
@@ -24,7 +24,7 @@ TEST(LogTest, DebugLinesAreOffUntilAskedForAndTheTickStaysOffWithVerbose)
         writeEach();
         Log::setVerbose(false);
         yLog() << "after";
-        EXPECT_EQ(log.lines(), (QStringList{"a debug line", "a warning"}));
+        EXPECT_EQ(log.text(), "a debug line\na warning");
     }
     {
         // The tick has a rule of its own.
@@ -32,7 +32,7 @@ TEST(LogTest, DebugLinesAreOffUntilAskedForAndTheTickStaysOffWithVerbose)
         QLoggingCategory::setFilterRules(QStringLiteral("yarro.tick.debug=true"));
         writeEach();
         Log::setVerbose(false);
-        EXPECT_EQ(log.lines(), (QStringList{"a tick line", "a warning"}));
+        EXPECT_EQ(log.text(), "a tick line\na warning");
     }
 }
 
@@ -59,7 +59,8 @@ TEST(LogTest, AnExcerptIsOneShortLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Log::excerpt(c.text), c.expected);
+        const QString shown = Log::excerpt(c.text);
+        EXPECT_TRUE(shown == c.expected) << shown.left(400).toStdString();
     }
 
     // A reply of a megabyte: its start, as compact JSON, and its size.
