@@ -97,7 +97,8 @@ void PlayerViewController::layoutButtons()
 void PlayerViewController::initParams(const QUrl& url)
 {
     // The address only: a query may carry a token.
-    yLog() << "地址:" + Log::excerpt(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString());
+    yLog() << "地址:"
+                  + Log::excerpt(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString());
     m_url = url;
     initPlayer();
 }
