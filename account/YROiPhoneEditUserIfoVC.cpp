@@ -124,7 +124,6 @@ void YROiPhoneEditUserIfoVC::initBottomViewUI()
         caption->setFont(Label::systemFont(15));
         caption->setTextColor(Qt::white);
         TextField* field = FormScreenParts::field(row, QRectF(i == 2 ? 85 : 60, 5, W - 270, 30), placeholders[i]);
-        field->setTextColor(i == 2 ? QColor(Qt::white) : editorGrey);
         fields[i] = field;
         auto* value = new Label(QRectF(W - 435, 10, 220, 20), row);
         value->setFont(Label::systemFont(16));
@@ -148,6 +147,7 @@ void YROiPhoneEditUserIfoVC::initBottomViewUI()
     m_keyboard->add(m_nickNameTF, QPointF(0, 80));
     m_keyboard->add(m_sexTF, QPointF(0, 135));
     m_keyboard->add(m_phoneNoTF, QPointF(0, 200));
+    m_keyboard->setSubmitButton(m_saveButton);
 
     fillFromUserInfo();
 }

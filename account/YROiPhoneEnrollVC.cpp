@@ -82,6 +82,7 @@ void YROiPhoneEnrollVC::initBaseViewUI()
     agreementButton->setTitle(QStringLiteral("《Yarro用户协议》"));
     agreementButton->setTitleColor(QColor(255, 149, 0));
     agreementButton->setTitleFont(Label::systemFont(11));
+    agreementButton->widenToContent();
     agreementButton->setTapAction([this] { presentViewController(new WebViewVC, true); });
 
     auto* enroll = new Button(content);
@@ -89,6 +90,7 @@ void YROiPhoneEnrollVC::initBaseViewUI()
     enroll->setGeometry(QRectF(W / 2 - 60, 190 + 15 + 30, 120, 32).toRect());
     enroll->setImage(Resources::image("userIfoZhuce"));
     enroll->setTapAction([this] { enrollAction(); });
+    keyboard().setSubmitButton(enroll);
     form->setContentSize(QSizeF(0, 235 + 32 + 30));
 }
 

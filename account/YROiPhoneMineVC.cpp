@@ -44,6 +44,9 @@
 #include <QFontMetricsF>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QColor mineGrey(140, 137, 159);
 const QColor mineLegalGrey(140, 139, 139);
@@ -168,7 +171,10 @@ void YROiPhoneMineVC::initTopViewUI()
     back->setGeometry(0, 0, 80, 44);
     back->setTapAction([this] { gobackAction(); });
     mineImage(back, QRectF(10, 13, 18, 18), QStringLiteral("btn_back"));
-    mineLabel(back, QRectF(50, 12, 100, 20), QStringLiteral("个人中心"), 17, Qt::white);
+    // Over the back button, on the screen: a child of the 80-point button would be cut at its edge.
+    // Taps on the title's part over the button still reach the button.
+    auto* title = mineLabel(this, QRectF(50, 12, 100, 20), QStringLiteral("个人中心"), 17, Qt::white);
+    title->setObjectName("titleLabel");
 
     m_userHeadBtn = new Button(this);
     m_userHeadBtn->setObjectName("userHeadBtn");
@@ -543,7 +549,18 @@ void YROiPhoneMineVC::initCodeShareUI()
     code->setText(m_shareCodeText);
     code->setTextColor(Qt::white);
     code->setFont(Label::systemFont(20));
-    mineLabel(card, QRectF(m.d + 155, 0.16 * ch, 70, 20), QStringLiteral("(长按可复制)"), 12, Qt::white);
+    // The code is what the user passes on: a code wider than its 80 points widens its label and the
+    // hint moves along behind it; one too long for that to stay in the card gets a smaller font.
+    const double hintWidth = 70;
+    const double room = cardFrame.width() - code->frame().x() - hintWidth;
+    for (double size = 19; code->sizeThatFits(0).width() > room && size >= 10; --size)
+        code->setFont(Label::systemFont(size));
+    QRectF codeFrame = code->frame();
+    codeFrame.setWidth(std::max(codeFrame.width(), std::ceil(code->sizeThatFits(0).width())));
+    code->setFrame(codeFrame);
+    auto* hint = mineLabel(card, QRectF(codeFrame.right(), 0.16 * ch, hintWidth, 20), QStringLiteral("(长按可复制)"),
+                           12, Qt::white);
+    hint->setObjectName("codeHint");
     const QRectF bar((400 * m.k - 133.5 * m.k) / 2, 0.15 * ch + 20 + m.e, 133.5 * m.k, 23.5 * m.k);
     mineImage(card, bar, QStringLiteral("userShare_btn"));
     for (int i = 0; i < ShareTargets::count; ++i) {
@@ -690,7 +707,8 @@ void YROiPhoneMineVC::initUserSuggestUI()
     m_userSuggestTV->setObjectName("userSuggestTV");
     m_userSuggestTV->setBackgroundColor(mineCardColor);
     m_userSuggestTV->setFont(Label::systemFont(13));
-    m_userSuggestTV->setTextColor(mineLegalGrey);
+    // Typed text in white, apart from the grey of the placeholder.
+    m_userSuggestTV->setTextColor(Qt::white);
     m_userSuggestTV->setBorder(1, mineCardColor);
     m_userSuggestTV->setCornerRadius(5);
     m_userSuggestTV->setReturnKeyType(TextView::ReturnKeyType::Done);
@@ -726,8 +744,10 @@ bool YROiPhoneMineVC::textViewShouldBeginEditing(TextView*)
 bool YROiPhoneMineVC::textViewShouldChangeTextInRange(TextView* textView, int, int length,
                                                       const QString& replacementText)
 {
+    // The return key ends editing and submits, as the submit button does; it adds no line.
     if (replacementText == u"\n") {
         textView->resignFirstResponder();
+        m_userSuggestButton->click();
         return false;
     }
     // Deleting is always allowed; anything else only while the whole text stays within the limit.

@@ -112,6 +112,7 @@ void YROiPhoneNewLoginVC::initBottomViewUI()
     m_xieyiBtn->setTitle(QStringLiteral("《Yarro用户协议》"));
     m_xieyiBtn->setTitleColor(systemOrange);
     m_xieyiBtn->setTitleFont(Label::systemFont(12));
+    m_xieyiBtn->widenToContent();
     m_xieyiBtn->setTapAction([this] { xieyiBtnAction(); });
 
     m_yaoqingmaLoginBtn = new HyperlinksButton(QRectF(W - 165, 132.5, 65, 30), form);
@@ -136,6 +137,7 @@ void YROiPhoneNewLoginVC::initBottomViewUI()
     m_keyboard = std::make_unique<FormKeyboard>(m_bottomScrollView);
     m_keyboard->add(m_phoneNoTF, QPointF(0, 5));
     m_keyboard->add(m_yanZhengMaTF, QPointF(0, 60));
+    m_keyboard->setSubmitButton(m_loginBtn);
 }
 
 unsigned YROiPhoneNewLoginVC::count() const

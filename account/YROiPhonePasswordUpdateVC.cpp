@@ -71,6 +71,7 @@ void YROiPhonePasswordUpdateVC::initBaseViewUI()
     confirm->setGeometry(QRectF(W / 2 - 60, 270, 120, 32).toRect());
     confirm->setImage(Resources::image("password_queren"));
     confirm->setTapAction([this] { updateAction(); });
+    keyboard().setSubmitButton(confirm);
     form->setContentSize(QSizeF(0, 270 + 32 + 30));
 }
 

@@ -4,18 +4,23 @@
 //     known) to its first whole frame drawn in software, the home screen starting from its caches
 //     (first pages of 27, 14, 27 and 6 posters). Read home against placeholder (aim: 300 ms).
 //   BM_HomePosterScroll: one frame per iteration of the series tab holding 1,000 posters whose
-//     pictures come from the loopback peer: move, lay out, draw. "frames_per_s" is to be read
-//     against 60, "live_cells" is the most poster cells alive at once, "image_requests" the most
-//     picture downloads running at once (aim: 6 at most).
+//     pictures come from the loopback peer: move, lay out, draw into an image of its size in
+//     pixels. "frames_per_s" is to be read against 60, "live_cells" is the most poster cells alive
+//     at once, "image_requests" the most picture downloads running at once (aim: 6 at most).
+//   Both at scales 1 and 2: "scale" is the device pixel ratio the screen is made and drawn at (2:
+//   twice the points in each direction, as the window draws it when scaled up; "pixel_ratio"
+//   shows the ratio the frame was drawn at).
 //   BM_HomeResident: resident memory of the process at the home screen with its first pages of
 //     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. Run it
 //     alone (--benchmark_filter=Resident) so that nothing else has grown the process first;
 //     "baseline_mb" is the process before any screen (aim: under 120 MB, WebEngine 0).
+#include "BackgroundFileWriter.h"
 #include "CollectionView.h"
 #include "CollectionViewCell.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "QtBenchmarkMain.h"
+#include "ScreenScale.h"
 #include "RemoteImageLoader.h"
 #include "ResidentMemory.h"
 #include "ScrollView.h"
@@ -105,6 +110,8 @@ public:
     }
     ~Environment()
     {
+        // The caches still being written go to this folder while it is there.
+        BackgroundFileWriter::shared().waitForAll();
         RemoteImageLoader::shared().clearCache();
         Storage::setRoot({});
         UserDefaults::reload();
@@ -131,6 +138,7 @@ ViewController* placeholderScreen()
 void BM_FirstPaint(benchmark::State& state)
 {
     const bool home = state.range(0) == 1;
+    const ScreenScale scale(double(state.range(1)));
     LoopbackPeer peer(0);
     Environment environment(peer);
     // The caches of a previous run: the first pages at the sizes the screen asks.
@@ -138,6 +146,7 @@ void BM_FirstPaint(benchmark::State& state)
     HomeListCache::write("zongyi.plist", peer.reply(27));
     HomeListCache::write("yuanxian.plist", peer.reply(14));
     HomeListCache::write("vr.plist", peer.reply(6));
+    BackgroundFileWriter::shared().waitForAll();
     QImage frame;
     for (auto _ : state) {
         Window window;
@@ -153,11 +162,18 @@ void BM_FirstPaint(benchmark::State& state)
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.SetLabel(home ? "home" : "placeholder");
+    state.counters["pixel_ratio"] = frame.devicePixelRatio();
 }
-BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_FirstPaint)
+    ->ArgNames({"home", "scale"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 void BM_HomePosterScroll(benchmark::State& state)
 {
+    const ScreenScale scale(double(state.range(1)));
     LoopbackPeer peer(1000);
     Environment environment(peer);
     Window window;
@@ -173,7 +189,7 @@ void BM_HomePosterScroll(benchmark::State& state)
     home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
     CollectionView* grid = home->zhuijuCollectionView();
     const double step = double(state.range(0));
-    QImage frame(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage frame = ScreenScale::frameFor(*grid);
     int mostCells = 0;
     int mostRequests = 0;
     for (auto _ : state) {
@@ -192,9 +208,14 @@ void BM_HomePosterScroll(benchmark::State& state)
     state.counters["live_cells"] = mostCells;
     state.counters["image_requests"] = mostRequests;
     state.counters["posters"] = double(home->tvDataArr().size());
+    state.counters["pixel_ratio"] = frame.devicePixelRatio();
 }
-// Points moved per frame: a slow drag, a brisk one and a fling.
-BENCHMARK(BM_HomePosterScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Points moved per frame (a slow drag, a brisk one and a fling), at scales 1 and 2.
+BENCHMARK(BM_HomePosterScroll)
+    ->ArgNames({"step", "scale"})
+    ->ArgsProduct({{4, 16, 60}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Whether a Qt WebEngine library is mapped into this process.
 bool webEngineMapped()

@@ -1,14 +1,17 @@
 // Scrolling cost of the list views: a 1,000-poster collection view (and a 1,000-row table) at the
 // reference screen size, rendered in software after every scroll step, as a frame would be.
 // Each iteration is one frame: move the content, lay out what came into view, draw the whole
-// view into an image. The "frames_per_s" counter is to be read against 60; "live_cells" is the
-// most cell widgets the list held at once.
+// view into an image of its size in pixels. "scale" is the device pixel ratio the views are made
+// and drawn at (2: twice the points in each direction, as the window draws them when scaled up;
+// "pixel_ratio" shows the ratio they drew at). The "frames_per_s" counter is to be read against
+// 60; "live_cells" is the most cell widgets the list held at once.
 #include "CollectionView.h"
 #include "CollectionViewCell.h"
 #include "CollectionViewDataSource.h"
 #include "CollectionViewFlowLayout.h"
 #include "ImageView.h"
 #include "QtBenchmarkMain.h"
+#include "ScreenScale.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TableViewDataSource.h"
@@ -109,7 +112,7 @@ public:
 void scrollFrames(benchmark::State& state, ScrollView& view, const std::function<int()>& liveCells)
 {
     const double step = double(state.range(0));
-    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage frame = ScreenScale::frameFor(view);
     int most = 0;
     for (auto _ : state) {
         double y = view.contentOffset().y() + step;
@@ -123,10 +126,12 @@ void scrollFrames(benchmark::State& state, ScrollView& view, const std::function
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["live_cells"] = most;
+    state.counters["pixel_ratio"] = frame.devicePixelRatio();
 }
 
 void BM_PosterGridScroll(benchmark::State& state)
 {
+    const ScreenScale scale(double(state.range(1)));
     auto* layout = new CollectionViewFlowLayout;
     // Six columns of posters at 0.71 : 1 with 5 points between, as the home grids look.
     const double width = (screen.width() - 5 * 5 - 10) / 6.0;
@@ -145,11 +150,16 @@ void BM_PosterGridScroll(benchmark::State& state)
     const int before = CollectionViewCell::liveCount() - view.cellWidgetCount();
     scrollFrames(state, view, [&] { return CollectionViewCell::liveCount() - before; });
 }
-// Points moved per frame: a slow drag, a brisk one and a fling.
-BENCHMARK(BM_PosterGridScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Points moved per frame (a slow drag, a brisk one and a fling), at scales 1 and 2.
+BENCHMARK(BM_PosterGridScroll)
+    ->ArgNames({"step", "scale"})
+    ->ArgsProduct({{4, 16, 60}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TableScroll(benchmark::State& state)
 {
+    const ScreenScale scale(double(state.range(1)));
     TableView table;
     table.setBackgroundColor(QColor(39, 37, 54));
     table.setRowHeight(35);
@@ -160,7 +170,11 @@ void BM_TableScroll(benchmark::State& state)
     table.reloadData();
     scrollFrames(state, table, [&] { return table.cellWidgetCount(); });
 }
-BENCHMARK(BM_TableScroll)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableScroll)
+    ->ArgNames({"step", "scale"})
+    ->ArgsProduct({{16, 60}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -2,8 +2,10 @@
 // after every step as a frame would be: its 500-channel table, and its cover flow paging on and
 // on through the channels' posters. The screen is the real one, its list read from the
 // category's stored list. Each iteration is one frame: move, lay out what came into view, draw
-// the whole screen into an image. "frames_per_s" is to be read against 60; "live_widgets" is the
-// most row or page widgets held at once.
+// the whole screen into an image of its size in pixels. "scale" is the device pixel ratio the
+// screen is made and drawn at (2: twice the points in each direction, as the window draws it when
+// scaled up; "pixel_ratio" shows the ratio it drew at). "frames_per_s" is to be read against 60;
+// "live_widgets" is the most row or page widgets held at once.
 //
 // Also the variant choice over master playlists of up to 140,000 variants (about what the reply
 // limit lets through): the whole choice, which runs on a worker thread, and what handing a
@@ -12,6 +14,7 @@
 #include "LiveChannelCatalog.h"
 #include "LiveVariantChoice.h"
 #include "QtBenchmarkMain.h"
+#include "ScreenScale.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
 #include "Settings.h"
@@ -67,10 +70,11 @@ void frame(QImage& image, QWidget& screen)
 
 void BM_LiveChannelTableScroll(benchmark::State& state)
 {
+    const ScreenScale scale(double(state.range(1)));
     QTemporaryDir home;
     auto screen = liveScreen(home);
     TableView* table = screen->leftTableView();
-    QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = ScreenScale::frameFor(*screen);
     const double step = double(state.range(0));
     int most = 0;
     for (auto _ : state) {
@@ -83,17 +87,23 @@ void BM_LiveChannelTableScroll(benchmark::State& state)
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["live_widgets"] = most;
+    state.counters["pixel_ratio"] = image.devicePixelRatio();
 }
-// Points moved per frame: a slow drag, a brisk one and a fling.
-BENCHMARK(BM_LiveChannelTableScroll)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Points moved per frame (a slow drag, a brisk one and a fling), at scales 1 and 2.
+BENCHMARK(BM_LiveChannelTableScroll)
+    ->ArgNames({"step", "scale"})
+    ->ArgsProduct({{4, 16, 60}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LiveCoverFlowScroll(benchmark::State& state)
 {
+    const ScreenScale scale(double(state.range(1)));
     QTemporaryDir home;
     auto screen = liveScreen(home);
     SBPageFlowView* flow = screen->flowView();
     ScrollView* scroll = flow->scrollView();
-    QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = ScreenScale::frameFor(*screen);
     const double step = double(state.range(0));
     int most = 0;
     for (auto _ : state) {
@@ -108,8 +118,13 @@ void BM_LiveCoverFlowScroll(benchmark::State& state)
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["live_widgets"] = most;
     state.counters["page"] = double(flow->currentPageIndex());
+    state.counters["pixel_ratio"] = image.devicePixelRatio();
 }
-BENCHMARK(BM_LiveCoverFlowScroll)->Arg(8)->Arg(24)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveCoverFlowScroll)
+    ->ArgNames({"step", "scale"})
+    ->ArgsProduct({{8, 24, 60}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A master playlist of count variants, every attribute line as long as the others.
 QString masterOf(int count)

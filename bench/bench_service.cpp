@@ -1,8 +1,8 @@
 // Cost of the service access path: one enciphered request envelope; one list reply of 1,000
 // records decoded, and parsed into list records; and the same reply fetched through the service
-// client from a loopback peer, with the main thread's own CPU time per request (what the
-// interface loses to it) beside the wall time.
-#include "Json.h"
+// client from a loopback peer and parsed into list records in the completion, as a screen does,
+// with the main thread's own CPU time per request (what the interface loses to it: the client's
+// share and the parse) beside the wall time.
 #include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
 #include "RequestEnvelope.h"
@@ -110,29 +110,34 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// One GET of the list reply through the service client per iteration, the completion counting
-// the records (as a screen's would) with the parse left out, so the figure is the client's own.
+// One GET of the list reply through the service client per iteration, the completion parsing the
+// records as a screen's does (on the main thread, where completions run). "main_thread_ms" is
+// the main thread's CPU per request, the parse included; "parse_ms" the parse's share of it.
 void BM_ListReplyThroughClient(benchmark::State& state)
 {
     ListPeer peer(listReply(1000));
     NetWorkRequest* client = NetWorkRequest::shareNetWorkRequest();
     QObject context;
     double mainCpu = 0;
+    double parseCpu = 0;
     for (auto _ : state) {
         QEventLoop loop;
-        qsizetype entries = 0;
+        qsizetype records = 0;
         const double before = threadCpuSeconds();
         client->GetNetWordByApiUrl(peer.url(), std::nullopt, &context, [&](const QJsonValue& result, const auto&) {
-            entries = Json::count(Json::value(result, "datas"));
+            const double parseStart = threadCpuSeconds();
+            const QList<MovieListModel> list = NetWorkPaser::paseMovieListByDic(result);
+            parseCpu += threadCpuSeconds() - parseStart;
+            records = list.size();
             loop.quit();
         });
         loop.exec();
         mainCpu += threadCpuSeconds() - before;
-        if (entries != 1000)
+        if (records != 1000)
             state.SkipWithError("the reply did not arrive whole");
     }
-    state.counters["main_thread_ms"] =
-        benchmark::Counter(mainCpu * 1000.0 / double(state.iterations()));
+    state.counters["main_thread_ms"] = benchmark::Counter(mainCpu * 1000.0 / double(state.iterations()));
+    state.counters["parse_ms"] = benchmark::Counter(parseCpu * 1000.0 / double(state.iterations()));
 }
 BENCHMARK(BM_ListReplyThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

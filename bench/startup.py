@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Start-up of the program against a plain Qt window of the same size, side by side: the time
-from exec to the first window flush, and the resident memory and shared libraries mapped a while
-after start (the first screen), in alternating runs, offscreen.
+"""Start-up of the program against the login-text window, side by side: the time from exec to the
+first window flush, and the resident memory and shared libraries mapped a while after start (the
+first screen), in alternating runs, offscreen.
 
-A second reference, the login-text window (bench/tools/login_text_window.cpp), is the toolkit's
-share of the first screen with none of the program: the login screen's texts in one label, a text
-field and one request.
+The login-text window (bench/tools/login_text_window.cpp) is the toolkit's share of the first
+screen with none of the program: the login screen's texts in one label, a text field and one
+request. The aims are stated against it: first flush 1.1x or less, resident memory 1.25x or less.
+A plain Qt window of the same size (bench/tools/plain_window.cpp) is measured beside them as a
+second reference.
 
 All run with build/bench/libstartup_probe.so preloaded, which reports the first flush and samples
 the memory (see bench/tools/startup_probe.cpp). Each program gets a fresh data root. Prints every
-run, the medians and the ratios program / plain window (the aim: 1.5 or less) and program /
-login-text window.
+run, the medians, the ratios program / login-text window against the aims, and the ratios to the
+plain window.
 More than one program may be given (--program, repeatable; for example a build before a change)
 to measure them in the same run.
 
@@ -25,6 +27,9 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The aims, as ratios of the program to the login-text window.
+FIRST_FLUSH_AIM = 1.1
+RESIDENT_AIM = 1.25
 
 
 def run(command, probe, seconds, work):
@@ -90,11 +95,16 @@ def main():
     print(f"plain window: first flush {base[0]:.0f} ms, resident {base[1]:.1f} MB, {base[2]:.0f} libraries")
     print(f"login-text window: first flush {text[0]:.0f} ms ({text[0] / base[0]:.2f}x), resident {text[1]:.1f} MB "
           f"({text[1] / base[1]:.2f}x), {text[2]:.0f} libraries")
+
+    def against(ratio, aim):
+        return f"{ratio:.2f}x the login-text window, aim {aim}x: {'met' if ratio <= aim else 'MISSED'}"
+
     for name in programs:
         m = medians(name)
-        print(f"{name}: first flush {m[0]:.0f} ms ({m[0] / base[0]:.2f}x; {m[0] / text[0]:.2f}x the login-text window), "
-              f"resident {m[1]:.1f} MB ({m[1] / base[1]:.2f}x; {m[1] / text[1]:.2f}x the login-text window), "
-              f"{m[2]:.0f} libraries (aim: 1.5x the plain window or less)")
+        print(f"{name}: first flush {m[0]:.0f} ms ({against(m[0] / text[0], FIRST_FLUSH_AIM)}; "
+              f"{m[0] / base[0]:.2f}x the plain window), "
+              f"resident {m[1]:.1f} MB ({against(m[1] / text[1], RESIDENT_AIM)}; {m[1] / base[1]:.2f}x the plain window), "
+              f"{m[2]:.0f} libraries")
 
 
 if __name__ == "__main__":

@@ -57,9 +57,7 @@ std::optional<QJsonObject> HomeListCache::read(const QString& fileName)
     return contents;
 }
 
-bool HomeListCache::write(const QString& fileName, const QJsonObject& contents)
+void HomeListCache::write(const QString& fileName, const QJsonObject& contents)
 {
-    if (!Storage::ensureFolder(Storage::documentsPath()))
-        return false;
-    return PropertyList::writeFile(path(fileName), withoutNulls(contents));
+    PropertyList::writeFileInBackground(path(fileName), withoutNulls(contents));
 }

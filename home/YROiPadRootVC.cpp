@@ -202,6 +202,9 @@ void YROiPadRootVC::viewDidLoad()
     setTag(m_homeScrollView, padPagedAreaTag);
     m_homeScrollView->setBounces(false);
     m_homeScrollView->setPagingEnabled(true);
+    // Tabs turn by a drag or a tab button; a wheel over a page (or past the end of its list)
+    // does not turn them.
+    m_homeScrollView->setScrollsWithWheel(false);
     m_homeScrollView->setShowsHorizontalScrollIndicator(false);
     m_homeScrollView->setBackgroundColor(Qt::white);
     connect(m_homeScrollView, &ScrollView::didScroll, this, [this] { scrollViewDidScroll(m_homeScrollView); });

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 Button::Button(QWidget* parent)
@@ -206,40 +207,75 @@ QSizeF Button::titleSize() const
 {
     const QString title = currentTitle();
     if (title.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     const QFontMetricsF metrics(m_font);
     return QSizeF(std::ceil(metrics.horizontalAdvance(title)), std::ceil(metrics.height()));
+}
+
+namespace {
+
+// The content rectangle less an element's insets. Insets that meet past each other (left and right
+// wider together than the rectangle) leave the stretch where they overlap, as wide as the overlap.
+QRectF insetRect(const QRectF& content, const QMarginsF& insets)
+{
+    return content.marginsRemoved(insets).normalized();
+}
+
+// x kept so that an extent of width length lies within [low, high], when it fits there.
+double keepWithin(double x, double length, double low, double high)
+{
+    if (length > high - low)
+        return x;
+    return std::clamp(x, low, high - length);
+}
+
+} // namespace
+
+QSizeF Button::imageSize() const
+{
+    const QPixmap pixmap = currentImage();
+    return pixmap.isNull() ? QSizeF(0, 0) : QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
 }
 
 void Button::layoutContent(QRectF* imageRect, QRectF* titleRect) const
 {
     const QRectF content = QRectF(rect()).marginsRemoved(m_contentInsets);
-    const QPixmap pixmap = currentImage();
-    const QSizeF imageSize = pixmap.isNull() ? QSizeF() : QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
-    QSizeF textSize = titleSize();
-    // The title gives way to the image when both do not fit.
-    const double room = content.width() - imageSize.width();
-    if (textSize.width() > room)
-        textSize.setWidth(std::max(0.0, room));
-    const double total = imageSize.width() + textSize.width();
-    double x = content.left() + (content.width() - total) / 2;
-    if (m_contentAlignment & Qt::AlignLeft)
-        x = content.left();
-    else if (m_contentAlignment & Qt::AlignRight)
-        x = content.right() - total;
-    const double cy = content.center().y();
-    const auto shift = [](const QRectF& r, const QMarginsF& m) {
-        return r.translated((m.left() - m.right()) / 2, (m.top() - m.bottom()) / 2);
+    const QRectF imageArea = insetRect(content, m_imageInsets);
+    const QRectF titleArea = insetRect(content, m_titleInsets);
+    const QSizeF image = imageSize();
+    // The title is cut to the room its own rectangle leaves beside the image.
+    QSizeF title = titleSize();
+    title.setWidth(std::min(title.width(), std::max(0.0, titleArea.width() - image.width())));
+    const double together = image.width() + title.width();
+
+    // Where the image and the title start, side by side, when both are aligned in area.
+    const auto start = [&](const QRectF& area) {
+        if (m_contentAlignment & Qt::AlignLeft)
+            return area.left();
+        if (m_contentAlignment & Qt::AlignRight)
+            return area.right() - together;
+        return area.left() + (area.width() - together) / 2;
     };
-    if (imageRect)
-        *imageRect = imageSize.isEmpty()
-            ? QRectF()
-            : shift(QRectF(x, cy - imageSize.height() / 2, imageSize.width(), imageSize.height()), m_imageInsets);
+
+    if (imageRect) {
+        *imageRect = QRectF();
+        if (!image.isEmpty()) {
+            // At its own size in its place beside the title; scaled down (never up) to its
+            // rectangle where larger, about the same centre, and kept inside that rectangle.
+            const QRectF place(start(imageArea), imageArea.center().y() - image.height() / 2, image.width(),
+                               image.height());
+            const QSizeF drawn = image.scaled(image.boundedTo(imageArea.size()), Qt::KeepAspectRatio);
+            QRectF r(QPointF(), drawn);
+            r.moveCenter(place.center());
+            r.moveLeft(keepWithin(r.left(), r.width(), imageArea.left(), imageArea.right()));
+            r.moveTop(keepWithin(r.top(), r.height(), imageArea.top(), imageArea.bottom()));
+            *imageRect = r;
+        }
+    }
     if (titleRect)
-        *titleRect = textSize.isEmpty()
-            ? QRectF()
-            : shift(QRectF(x + imageSize.width(), cy - textSize.height() / 2, textSize.width(), textSize.height()),
-                    m_titleInsets);
+        *titleRect = title.isEmpty() ? QRectF()
+                                     : QRectF(start(titleArea) + image.width(),
+                                              titleArea.center().y() - title.height() / 2, title.width(), title.height());
 }
 
 QRectF Button::titleRect() const
@@ -258,12 +294,20 @@ QRectF Button::imageRect() const
 
 QSize Button::sizeHint() const
 {
-    const QPixmap pixmap = currentImage();
-    const QSizeF imageSize = pixmap.isNull() ? QSizeF() : QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+    const QSizeF image = imageSize();
     const QSizeF text = titleSize();
-    return QSizeF(imageSize.width() + text.width() + m_contentInsets.left() + m_contentInsets.right(),
-                  std::max(imageSize.height(), text.height()) + m_contentInsets.top() + m_contentInsets.bottom())
+    return QSizeF(image.width() + text.width() + m_contentInsets.left() + m_contentInsets.right(),
+                  std::max(image.height(), text.height()) + m_contentInsets.top() + m_contentInsets.bottom())
         .toSize();
+}
+
+void Button::widenToContent()
+{
+    // The title's rectangle must hold the image's width and the title's.
+    const double needed = std::ceil(imageSize().width() + titleSize().width() + m_contentInsets.left()
+                                    + m_contentInsets.right() + m_titleInsets.left() + m_titleInsets.right());
+    if (needed > width())
+        resize(int(needed), height());
 }
 
 void Button::paintEvent(QPaintEvent*)

@@ -12,8 +12,14 @@
 // A push button whose title, title colour, image and background image are set per state. The
 // state is normal, or any mix of highlighted (pressed), selected and disabled; a look not set for
 // the current state falls back to the selected one (for a highlighted selected button), then to
-// the normal one. The image and the title sit side by side, centred (or as aligned), each moved by
-// its own insets. A tap (press and release inside) runs the tap action and emits clicked().
+// the normal one. A tap (press and release inside) runs the tap action and emits clicked().
+//
+// Layout: the image and the title stand side by side at their own sizes, aligned as the content
+// alignment says (centred by default). Each has its own rectangle, the bounds less the content
+// insets less its own edge insets, and is aligned inside that one, so an inset moves or narrows
+// only its own part. An image larger than its rectangle is scaled down to fit (aspect kept) and
+// kept inside it; the title is cut to the room its rectangle leaves beside the image at its own
+// size. Insets that meet past each other leave a rectangle as wide as their overlap.
 class Button : public QAbstractButton
 {
     Q_OBJECT
@@ -64,6 +70,9 @@ public:
     QRectF imageRect() const;
 
     QSize sizeHint() const override;
+    // Widens the button, its left edge staying where it is, when its image and title need more
+    // width than it has; a wide enough button keeps its frame.
+    void widenToContent();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +83,8 @@ private:
     T lookUp(const QHash<unsigned, T>& table) const;
     void layoutContent(QRectF* imageRect, QRectF* titleRect) const;
     QSizeF titleSize() const;
+    // The current image's size in points, empty when there is none.
+    QSizeF imageSize() const;
 
     QHash<unsigned, QString> m_titles;
     QHash<unsigned, QColor> m_titleColors;

@@ -129,7 +129,7 @@ void EditMenu::place()
     // Through the screen: the target need not lie on the menu's own parent.
     if (m_targetView)
         target = QRect(host->mapFromGlobal(m_targetView->mapToGlobal(target.topLeft())), target.size());
-    int x = target.center().x() - width() / 2;
+    int x = target.left() + (target.width() - width()) / 2;
     int y = target.top() - arrowGap - height();
     if (y < 0)
         y = target.bottom() + 1 + arrowGap;

@@ -1,9 +1,9 @@
 #include "PropertyList.h"
 
+#include "BackgroundFileWriter.h"
 #include "Storage.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QMap>
 #include <QStringDecoder>
 #include <QStringList>
@@ -601,10 +601,16 @@ bool PropertyList::writeFile(const QString& path, const QVariant& value)
     return Storage::writeFileAtomically(path, xml);
 }
 
+void PropertyList::writeFileInBackground(const QString& path, const QVariant& value)
+{
+    // The value is a copy: its implicitly shared parts are only read on the writer's thread.
+    BackgroundFileWriter::shared().write(path, [value] { return toXml(value); });
+}
+
 std::optional<QVariant> PropertyList::readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> data = Storage::readFile(path);
+    if (!data)
         return std::nullopt;
-    return fromData(file.readAll());
+    return fromData(*data);
 }

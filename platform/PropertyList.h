@@ -43,6 +43,11 @@ public:
     // Writes value as XML to path in one step (owner-only file). On any failure, a value that
     // cannot be written included, the file that was there stays as it was.
     static bool writeFile(const QString& path, const QVariant& value);
-    // Reads the property list at path; nullopt when the file is missing or unreadable.
+    // The same on the background writer's thread (BackgroundFileWriter), in the order of the
+    // writes asked for: the caller waits neither for the conversion nor for the disk. A value
+    // that cannot be written leaves the file as it was, with a warning.
+    static void writeFileInBackground(const QString& path, const QVariant& value);
+    // Reads the property list at path (as the writes of it asked so far leave it); nullopt when
+    // the file is missing or unreadable.
     static std::optional<QVariant> readFile(const QString& path);
 };

@@ -259,7 +259,7 @@ void ScrollView::resizeEvent(QResizeEvent* event)
 
 void ScrollView::wheelEvent(QWheelEvent* event)
 {
-    if (!m_scrollEnabled) {
+    if (!m_scrollEnabled || !m_scrollsWithWheel) {
         event->ignore();
         return;
     }

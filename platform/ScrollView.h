@@ -60,6 +60,10 @@ public:
     // Off: the user can neither drag nor wheel; code still sets the offset.
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled);
+    // Off: the wheel leaves this view alone and goes on to the views around it; dragging still
+    // moves it. On by default.
+    bool scrollsWithWheel() const { return m_scrollsWithWheel; }
+    void setScrollsWithWheel(bool on) { m_scrollsWithWheel = on; }
     // On: a drag or a fling comes to rest on a multiple of the view's size.
     bool isPagingEnabled() const { return m_pagingEnabled; }
     void setPagingEnabled(bool enabled);
@@ -139,6 +143,7 @@ private:
     QMarginsF m_contentInset;
     QPointer<Animation> m_animation;
     bool m_scrollEnabled = true;
+    bool m_scrollsWithWheel = true;
     bool m_pagingEnabled = false;
     bool m_bounces = true;
     bool m_alwaysBounceVertical = false;

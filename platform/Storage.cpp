@@ -1,5 +1,7 @@
 #include "Storage.h"
 
+#include "BackgroundFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,4 +94,13 @@ bool Storage::writeFileAtomically(const QString& path, const QByteArray& data)
         return false;
     }
     return file.commit();
+}
+
+std::optional<QByteArray> Storage::readFile(const QString& path)
+{
+    BackgroundFileWriter::shared().waitFor(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }

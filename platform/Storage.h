@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The program's data folder: Documents/, Library/Caches/, Library/Preferences/ (user defaults)
 // and the keychain stand-in. The root is YARRO_HOME, else the user's data folder for Yarro.
 // Folders are created 0700 and files written 0600, always atomically.
@@ -28,4 +30,7 @@ public:
     // Replaces the file at path with data in one step: on any failure the old file stays as it
     // was. The new file is readable and writable by its owner only.
     static bool writeFileAtomically(const QString& path, const QByteArray& data);
+    // The file's contents once the writes of it handed to the background writer have ended, so
+    // that a read after a write gives what was written; nullopt when the file cannot be read.
+    static std::optional<QByteArray> readFile(const QString& path);
 };

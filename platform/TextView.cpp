@@ -3,6 +3,7 @@
 #include "TextViewDelegate.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -197,6 +198,17 @@ void TextView::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     resignFirstResponder();
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    QTextEdit::keyPressEvent(event);
+    // Editing may end during the key (a delegate ending it on the return key): the caret the key
+    // has just shown goes too, as it does when the focus leaves.
+    if (!m_editing && !hasFocus()) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QTextEdit::focusOutEvent(&out);
+    }
 }
 
 void TextView::addContentSubview(QWidget* view, const QRectF& frame)

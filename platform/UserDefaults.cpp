@@ -1,11 +1,14 @@
 #include "UserDefaults.h"
 
+#include "BackgroundFileWriter.h"
 #include "LeadingInteger.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "Storage.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QThread>
 
 #include <limits>
 
@@ -40,7 +43,11 @@ bool isReal(const QVariant& value)
 
 UserDefaults::UserDefaults()
 {
+    // Made first, so that the writer outlives these defaults at exit.
+    BackgroundFileWriter::shared();
     load();
+    // A normal quit: the application object goes; what is left is written and waited for.
+    qAddPostRoutine([] { standard().flush(); });
 }
 
 UserDefaults& UserDefaults::standard()
@@ -51,6 +58,7 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::reload()
 {
+    standard().flush();
     standard().load();
 }
 
@@ -172,7 +180,7 @@ bool UserDefaults::setValues(const QVariantMap& values)
         stored.insert(it.key(), value);
     }
     m_values.insert(stored);
-    synchronize();
+    changed();
     return true;
 }
 
@@ -194,13 +202,46 @@ void UserDefaults::setInteger(const QString& key, qint64 value)
 void UserDefaults::remove(const QString& key)
 {
     if (m_values.remove(key) > 0)
-        synchronize();
+        changed();
 }
 
-bool UserDefaults::synchronize()
+void UserDefaults::changed()
 {
-    if (PropertyList::writeFile(m_path, m_values))
-        return true;
-    yWarn() << "user defaults: could not write" << m_path << "; the previous file is kept";
-    return false;
+    m_changed = true;
+    if (m_writeAsked)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        // No event loop whose turn could end: written at once.
+        writeChanges();
+        return;
+    }
+    m_writeAsked = true;
+    QMetaObject::invokeMethod(
+        app,
+        [this] {
+            m_writeAsked = false;
+            writeChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void UserDefaults::writeChanges()
+{
+    if (!m_changed)
+        return;
+    m_changed = false;
+    PropertyList::writeFileInBackground(m_path, m_values);
+}
+
+void UserDefaults::synchronize()
+{
+    m_changed = true;
+    writeChanges();
+}
+
+bool UserDefaults::flush()
+{
+    writeChanges();
+    return BackgroundFileWriter::shared().waitFor(m_path);
 }

@@ -7,16 +7,21 @@
 #include <optional>
 
 // The user defaults: a dict of property-list values kept in memory and in one XML property list,
-// Storage::preferencesPath() + "/defaults.plist". Every change is written to the file at once, in
-// one step; when the write fails the file keeps its previous contents and the change stays in
-// memory (the next change or synchronize writes it again). A missing or unreadable file reads as
-// empty defaults and is left alone until the next change. Main thread only.
+// Storage::preferencesPath() + "/defaults.plist". Reads come from memory, so a value reads back
+// as soon as it is set. The changes of one turn of the event loop are written together, once,
+// when the turn ends, by the background writer (BackgroundFileWriter): the main thread waits
+// neither for the file nor for its sync, and the file is replaced in one step, whole after a kill
+// at any moment, never by an older state. When a write fails the file keeps its previous contents
+// and the change stays in memory (the next change or synchronize writes it again). A normal
+// quit writes what is left and waits for it. A missing or unreadable file reads as empty
+// defaults and is left alone until the next change. Main thread only.
 class UserDefaults
 {
 public:
     static UserDefaults& standard();
     // Reads the defaults again from the file under the current Storage root (after the root was
-    // pointed elsewhere, or to simulate a restart).
+    // pointed elsewhere, or to simulate a restart), once the changes made so far are written to
+    // the file they were made for.
     static void reload();
 
     QString filePath() const { return m_path; }
@@ -38,13 +43,13 @@ public:
     // An array as stored; anything else an empty list.
     QVariantList array(const QString& key) const;
 
-    // Stores value under key and writes the file; an invalid QVariant removes the key. The value
-    // is kept as it reads back from the file (integers as qint64, dates to the second). A value
-    // that is not a property list (see PropertyList; a null among them) is refused: false, and
-    // nothing changes.
+    // Stores value under key (the file follows at the end of the turn); an invalid QVariant
+    // removes the key. The value is kept as it reads back from the file (integers as qint64,
+    // dates to the second). A value that is not a property list (see PropertyList; a null among
+    // them) is refused: false, and nothing changes.
     bool setValue(const QString& key, const QVariant& value);
-    // Stores every value of values with one write of the file, so that they reach it together or
-    // not at all. Refused whole, with nothing changed, when one of them is not a property list.
+    // Stores every value of values, so that they reach the file together or not at all. Refused
+    // whole, with nothing changed, when one of them is not a property list.
     bool setValues(const QVariantMap& values);
     // value as it reads back once stored (texts without the characters the file cannot hold,
     // integers as qint64, dates to the second); an invalid QVariant when it cannot be stored.
@@ -54,13 +59,25 @@ public:
     void setString(const QString& key, const QString& value);
     void setInteger(const QString& key, qint64 value);
     void remove(const QString& key);
-    // Writes the current values to the file; false when the write failed.
-    bool synchronize();
+    // Hands the current values to the background writer now rather than at the end of the turn
+    // (they are written even when unchanged since a failed write); does not wait for the disk.
+    void synchronize();
+    // Hands the changes not yet handed over to the writer and waits until the file is written:
+    // true when the last write of it succeeded, false when it failed (the file then keeps what
+    // it had).
+    bool flush();
 
 private:
     UserDefaults();
     void load();
+    // A change: the values go to the file at the end of this turn of the event loop.
+    void changed();
+    void writeChanges();
 
     QString m_path;
     QVariantMap m_values;
+    // Changes not yet handed to the writer.
+    bool m_changed = false;
+    // A write at the end of the turn is asked for.
+    bool m_writeAsked = false;
 };

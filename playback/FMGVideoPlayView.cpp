@@ -4,6 +4,7 @@
 #include "AttributedString.h"
 #include "Button.h"
 #include "CFDanmaku.h"
+#include "Clock.h"
 #include "FMGVideoPlayViewDelegate.h"
 #include "FullViewController.h"
 #include "ImageView.h"
@@ -82,6 +83,8 @@ FMGVideoPlayView::FMGVideoPlayView(QWidget* parent)
 {
     setObjectName(QStringLiteral("FMGVideoPlayView"));
     setBackgroundColor(Qt::black);
+    // The pointer moving over the picture brings the bars (mouseMoveEvent).
+    setMouseTracking(true);
 }
 
 FMGVideoPlayView::~FMGVideoPlayView()
@@ -911,7 +914,25 @@ void FMGVideoPlayView::switchOrientationBtn()
 
 // ---------------------------------------------------------------------------------------------
 // Touches: a tap on the view toggles the bars; a horizontal swipe to the left goes 30 s on, one
-// to the right 30 s back.
+// to the right 30 s back. A mouse moved over the view without a button shows hidden bars as a tap
+// does, and keeps shown bars up for the whole auto-hide delay from its last move; a click on the
+// picture while the bars it brought still fade in leaves them up.
+
+void FMGVideoPlayView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        View::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_isShowToolView) {
+        tapAction();
+        m_pointerShowedAt = Clock::current().now();
+    } else if (m_tapTimer && !m_tapTimerFrozen) {
+        removeTapTimer();
+        addTapTimer();
+    }
+    event->accept();
+}
 
 void FMGVideoPlayView::mousePressEvent(QMouseEvent* event)
 {
@@ -938,6 +959,10 @@ void FMGVideoPlayView::mouseReleaseEvent(QMouseEvent* event)
         else
             swipeRight();
     } else if (moved.manhattanLength() < 10) {
+        // A click that comes with the pointer (the bars it brought still fading in) is the click
+        // that showed them, and does not put them away again.
+        if (m_pointerShowedAt && m_isShowToolView && Clock::current().now() - *m_pointerShowedAt < fadeMs)
+            return;
         tapAction();
     }
 }

@@ -196,6 +196,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -265,4 +266,6 @@ private:
 
     QPoint m_pressPos;
     bool m_pressed = false;
+    // When the pointer moving over the picture last brought the bars up.
+    std::optional<qint64> m_pointerShowedAt;
 };

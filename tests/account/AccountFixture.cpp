@@ -1,7 +1,9 @@
 #include "AccountFixture.h"
 
 #include "AccountKeys.h"
+#include "Button.h"
 #include "FormCode.h"
+#include "Label.h"
 #include "PeerSettle.h"
 #include "RootScreens.h"
 #include "SocialShare.h"
@@ -13,6 +15,9 @@
 #include "Window.h"
 #include "YROiPhoneNewLoginVC.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QTest>
 
 void AccountFixture::SetUp()
@@ -127,6 +132,38 @@ void AccountFixture::retype(QWidget* field, const QString& text)
         QTest::keyClick(field, Qt::Key_Backspace);
     else
         type(field, text);
+}
+
+void AccountFixture::forEachScreenAndFont(const std::function<void()>& check)
+{
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    for (const QString& family : {desktopFont.family(), QStringLiteral("DejaVu Sans Mono")})
+        for (const char* screen : {"480x320", "568x320", "667x375", "736x414"}) {
+            SCOPED_TRACE(family.toStdString() + " " + screen);
+            QFont font = desktopFont;
+            font.setFamily(family);
+            QApplication::setFont(font);
+            setScreenSize(screen);
+            check();
+        }
+}
+
+void AccountFixture::expectAgreementShowsWhole(QWidget* form, const QString& leadIn)
+{
+    auto* link = form->findChild<Button*>("xieyiBtn");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->title(), "《Yarro用户协议》");
+    EXPECT_GE(link->titleRect().width(), QFontMetricsF(link->titleFont()).horizontalAdvance(link->title()));
+    EXPECT_TRUE(QRectF(link->rect()).contains(link->titleRect()));
+    EXPECT_TRUE(insideAncestors(link));
+    Label* before = nullptr;
+    for (Label* label : form->findChildren<Label*>())
+        if (label->text() == leadIn)
+            before = label;
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(showsWholeText(before));
+    EXPECT_LE(before->geometry().left(), link->geometry().left());
 }
 
 QStringList AccountFixture::toasts(QWidget* view)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,13 @@ protected:
     static void type(QWidget* field, const QString& text);
     // Replaces the field's whole text as the user would (select all, then type; empty deletes).
     static void retype(QWidget* field, const QString& text);
+
+    // Runs check once for each phone screen size and each of two fonts (the desktop's and a wider
+    // one), with that size and that font in use; the traces name them.
+    void forEachScreenAndFont(const std::function<void()>& check);
+    // Expects the form's agreement link ("xieyiBtn") to show its title whole, and the label with
+    // the text leadIn before it to show whole as well.
+    static void expectAgreementShowsWhole(QWidget* form, const QString& leadIn);
 
     // The texts of the toasts shown over view now, oldest first.
     static QStringList toasts(QWidget* view);

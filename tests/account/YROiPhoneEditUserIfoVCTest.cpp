@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "ModalPopup.h"
 #include "NetWorkRequest.h"
+#include "OnScreenKeyboard.h"
 #include "PeerSettle.h"
 #include "ScrollView.h"
 #include "Storage.h"
@@ -326,10 +327,11 @@ TEST_F(YROiPhoneEditUserIfoVCTest, ThumbnailsFitWholeAndCentred)
     EXPECT_TRUE(YROiPhoneEditUserIfoVC::thumbnailWithImageWithoutScale(QImage(), QSize(80, 80)).isNull());
 }
 
-TEST_F(YROiPhoneEditUserIfoVCTest, ReturnMovesThroughTheFields)
+TEST_F(YROiPhoneEditUserIfoVCTest, UnderAnOnScreenKeyboardReturnMovesThroughTheFields)
 {
     open();
     ScrollView* form = editor->bottomScrollView();
+    OnScreenKeyboard::shared().setStated(true);
     editor->nickNameTF()->becomeFirstResponder();
     advance(600);
     EXPECT_EQ(form->contentOffset(), QPointF(0, 80));
@@ -341,5 +343,59 @@ TEST_F(YROiPhoneEditUserIfoVCTest, ReturnMovesThroughTheFields)
     advance(600);
     EXPECT_FALSE(editor->sexTF()->isFirstResponder());
     EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+}
+
+TEST_F(YROiPhoneEditUserIfoVCTest, TypedOnADesktopTheFormStaysTabSkipsTheNumberAndEnterSaves)
+{
+    defaults().setValue(AccountKeys::userInfo, QVariantMap{{"phone", "139"}});
+    reply("/updateUserInfo", status(0));
+    open();
+    ScrollView* form = editor->bottomScrollView();
+    tap(editor->nickNameTF());
+    ASSERT_TRUE(editor->nickNameTF()->isFirstResponder());
+    advance(600);
+    EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+    type(editor->nickNameTF(), "abc");
+
+    // Tab goes between the two fields a user types in; the number is shown only.
+    QTest::keyClick(editor->nickNameTF(), Qt::Key_Tab);
+    EXPECT_TRUE(editor->sexTF()->isFirstResponder());
+    QTest::keyClick(editor->sexTF(), Qt::Key_Tab);
+    EXPECT_TRUE(editor->nickNameTF()->isFirstResponder());
+    QTest::keyClick(editor->nickNameTF(), Qt::Key_Return);
+    ASSERT_TRUE(editor->sexTF()->isFirstResponder());
+    type(editor->sexTF(), "女");
+
+    // Enter in the last field saves, as the save button does.
+    QTest::keyClick(editor->sexTF(), Qt::Key_Return);
+    EXPECT_FALSE(editor->phoneNoTF()->isFirstResponder());
+    EXPECT_TRUE(editor->saveButton()->isSelected());
+    EXPECT_EQ(editor->lbKeepArr().at(1)->text(), "女");
+    ASSERT_TRUE(waitForRequests("/updateUserInfo"));
+    EXPECT_EQ(lastParams("/updateUserInfo"), QString("mobile=139;sex=1;userId=12345"));
+    advance(600);
+    EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+}
+
+TEST_F(YROiPhoneEditUserIfoVCTest, TypedTextStandsApartFromThePlaceholders)
+{
+    open();
+    // The brightest colour drawn where a field lies in its dark row: its text's.
+    const auto brightest = [](TextField* field) {
+        const QImage image = field->parentWidget()->grab(field->geometry()).toImage();
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    type(editor->nickNameTF(), "WWW昵称");
+    type(editor->sexTF(), "男");
+    EXPECT_GT(brightest(editor->nickNameTF()), 230);
+    EXPECT_GT(brightest(editor->sexTF()), 230);
+    // The placeholder stays grey.
+    retype(editor->sexTF(), "");
+    EXPECT_LT(brightest(editor->sexTF()), 170);
+    EXPECT_GT(brightest(editor->sexTF()), 100);
 }
 }

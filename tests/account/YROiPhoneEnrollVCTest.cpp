@@ -111,6 +111,20 @@ TEST_F(YROiPhoneEnrollVCTest, RegisteringWithTheRightCode)
     EXPECT_FALSE(logged.contains("pa;code"));
 }
 
+TEST_F(YROiPhoneEnrollVCTest, EnterInTheLastFieldRegisters)
+{
+    requestCode();
+    reply("/register", status(0, {{"message", "注册成功!"}}));
+    enroll->passwordTF()->becomeFirstResponder();
+    type(enroll->passwordTF(), "pw12345678");
+    QTest::keyClick(enroll->passwordTF(), Qt::Key_Tab);
+    ASSERT_TRUE(enroll->yanzhengmaTF()->isFirstResponder());
+    type(enroll->yanzhengmaTF(), "6543");
+    QTest::keyClick(enroll->yanzhengmaTF(), Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests("/register"));
+    EXPECT_EQ(lastParams("/register"), QString("userChannel=00;mobile=13012345678;userPassword=pw12345678;code=6543"));
+}
+
 TEST_F(YROiPhoneEnrollVCTest, WhatKeepsARegistrationFromBeingSent)
 {
     struct Case
@@ -185,5 +199,15 @@ TEST_F(YROiPhoneEnrollVCTest, AFailedCodeRequestStopsTheCountdown)
     EXPECT_EQ(codeTitle(), "获取验证码");
     EXPECT_TRUE(enroll->getYanzhengmaBtn()->isEnabled());
     EXPECT_FALSE(enroll->holdsCode());
+}
+
+// The agreement link and its lead-in show whole on every screen width, whatever the font.
+TEST_F(YROiPhoneEnrollVCTest, TheAgreementLinkShowsWhole)
+{
+    forEachScreenAndFont([this] {
+        auto* form = showRoot(new YROiPhoneEnrollVC);
+        expectAgreementShowsWhole(form, "注册即视为同意");
+        EXPECT_EQ(form->findChild<Button*>("xieyiBtn")->geometry().left(), 177);
+    });
 }
 }

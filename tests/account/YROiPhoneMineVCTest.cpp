@@ -42,6 +42,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -128,6 +129,26 @@ TEST_F(YROiPhoneMineVCTest, TheHeaderFollowsTheProfileReply)
             EXPECT_TRUE(w > 5 && w <= 80) << w;
         EXPECT_EQ(centre->userHeadBtn()->geometry(), QRectF(667 - w - 40, 0, w + 30, 44).toRect());
         EXPECT_EQ(defaults().dictionary(AccountKeys::userInfo), c.stored);
+    }
+}
+
+// The title stands over the back button on the screen, so the button's 80 points do not cut it;
+// its part over the button still takes the button's taps.
+TEST_F(YROiPhoneMineVCTest, TheTitleShowsWhole)
+{
+    for (const char* screen : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(screen);
+        setScreenSize(screen);
+        open();
+        auto* title = findByName<Label>(centre, "titleLabel");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), "个人中心");
+        EXPECT_EQ(title->frame(), QRectF(50, 12, 100, 20));
+        EXPECT_TRUE(showsWholeText(title));
+        auto* back = findByName<Button>(centre, "backButton");
+        EXPECT_EQ(back->geometry(), QRect(0, 0, 80, 44));
+        QWidget* hit = centre->childAt(60, 22);
+        EXPECT_TRUE(hit == back || back->isAncestorOf(hit));
     }
 }
 
@@ -358,6 +379,39 @@ TEST_F(YROiPhoneMineVCTest, AnInvitationCodeShownAndClosed)
     ASSERT_TRUE(waitForRequests("/cancelInvitationCode"));
     EXPECT_EQ(lastParams("/cancelInvitationCode"), QString("userId=u1;mobile=13800000000;invitationCode=AB12"));
     EXPECT_EQ(centre->shareCodeText(), "");
+}
+
+// The code is what the user passes on: it shows whole in the pop-up, however long, with the hint
+// behind it and every other text of the card whole too, on each screen width.
+TEST_F(YROiPhoneMineVCTest, TheInvitationCodeShowsWhole)
+{
+    reply("/cancelInvitationCode", status(0));
+    for (const char* screen : {"480x320", "568x320", "667x375", "736x414"})
+        for (const char* shown : {"AB12", "16051234", "1605123456"}) {
+            SCOPED_TRACE(std::string(screen) + " " + shown);
+            setScreenSize(screen);
+            open();
+            reply("/gainInvitationCode", status(0, {{"invitationCode", shown}}));
+            const int before = int(requestsTo("/gainInvitationCode").size());
+            QTest::mousePress(centre->shareCodeButton(), Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_TRUE(waitForRequests("/gainInvitationCode", before + 1));
+            QTest::mouseRelease(centre->shareCodeButton(), Qt::LeftButton, {}, QPoint(5, 5));
+            QPointer<JYMaskView> mask = centre->blackView();
+            ASSERT_TRUE(mask);
+            auto* code = mask->findChild<UICopyLabel*>("codeLabel");
+            auto* hint = mask->findChild<Label*>("codeHint");
+            ASSERT_TRUE(code && hint);
+            EXPECT_EQ(code->text(), shown);
+            EXPECT_GE(code->frame().width(), 80);
+            if (std::strlen(shown) <= 8) {
+                EXPECT_EQ(code->font(), Label::systemFont(20)) << "the codes handed out keep their size";
+            }
+            EXPECT_GE(hint->frame().left(), code->frame().right());
+            for (Label* label : code->parentWidget()->findChildren<Label*>())
+                EXPECT_TRUE(showsWholeText(label)) << label->text().toStdString();
+            tap(mask->findChild<Button*>("codeCloseButton"));
+            flushEvents();
+        }
 }
 
 TEST_F(YROiPhoneMineVCTest, NoCodeNoPopup)
@@ -670,6 +724,53 @@ TEST_F(YROiPhoneMineVCTest, FeedbackIsSentEscapedAndClearedOnlyWhenTaken)
     advance(5000);
     tap(submit);
     EXPECT_EQ(lastToast(centre), "请输入您的宝贵意见");
+}
+
+TEST_F(YROiPhoneMineVCTest, FeedbackIsTypedInWhite)
+{
+    open();
+    tap(centre->leftTableView()->cellForRowAtIndexPath(IndexPath::forRow(4, 0)));
+    ASSERT_TRUE(centre->userSuggestView()->isVisible());
+    TextView* view = centre->userSuggestTV();
+    tap(view);
+    ASSERT_TRUE(view->isFirstResponder());
+    type(view, "WWW 好");
+    // The typed text in white over the dark card, apart from the grey placeholder.
+    const QImage image = view->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    EXPECT_GT(brightest, 230);
+    EXPECT_EQ(centre->userSuggestlb()->textColor(), QColor(140, 137, 159));
+}
+
+TEST_F(YROiPhoneMineVCTest, EnterSubmitsTheFeedback)
+{
+    open();
+    TextView* view = centre->userSuggestTV();
+    view->becomeFirstResponder();
+    type(view, "WWW 好");
+    reply("/userSuggest", status(0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isFirstResponder());
+    ASSERT_TRUE(waitForRequests("/userSuggest"));
+    const auto sent = lastField("/userSuggest", "suggestContent");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(TripleDES::decodeString(*sent), "WWW 好");
+    // Enter is the submit button: it rests for five seconds after it.
+    EXPECT_FALSE(centre->userSuggestButton()->isEnabled());
+    view->becomeFirstResponder();
+    type(view, "again");
+    QTest::keyClick(view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(requestsTo("/userSuggest").size(), 1);
+    advance(5000);
+    view->becomeFirstResponder();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests("/userSuggest", 2));
+    EXPECT_EQ(TripleDES::decodeString(*lastField("/userSuggest", "suggestContent")), "again");
+    EXPECT_FALSE(view->text().contains('\n'));
 }
 
 TEST_F(YROiPhoneMineVCTest, SettingsSwitchesAndCacheCleaning)

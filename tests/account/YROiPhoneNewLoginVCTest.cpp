@@ -3,6 +3,7 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "HyperlinksButton.h"
+#include "OnScreenKeyboard.h"
 #include "ScrollView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -310,11 +311,12 @@ TEST_F(YROiPhoneNewLoginVCTest, SwitchingModes)
     EXPECT_EQ(lastToast(login), "邀请码无效");
 }
 
-TEST_F(YROiPhoneNewLoginVCTest, TheFormFollowsTheKeyboard)
+TEST_F(YROiPhoneNewLoginVCTest, TheFormFollowsAnOnScreenKeyboard)
 {
     ScrollView* form = login->bottomScrollView();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->contentSize().height(), form->boundsSize().height() + 1);
+    OnScreenKeyboard::shared().setStated(true);
     login->phoneNoTF()->becomeFirstResponder();
     advance(600);
     EXPECT_EQ(form->contentOffset(), QPointF(0, 5));
@@ -331,6 +333,46 @@ TEST_F(YROiPhoneNewLoginVCTest, TheFormFollowsTheKeyboard)
     login->yanZhengMaTF()->becomeFirstResponder();
     advance(600);
     tap(login, QPoint(20, 300));
+    EXPECT_FALSE(login->yanZhengMaTF()->isFirstResponder());
+    advance(600);
+    EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+}
+
+TEST_F(YROiPhoneNewLoginVCTest, TypedOnADesktopTheFormStaysAndEnterLogsIn)
+{
+    ScrollView* form = login->bottomScrollView();
+    const QPoint loginCentre = frameIn(login->loginBtn(), login).center();
+    // Clicking into either field leaves the form where it is: the login button is still under a
+    // click aimed at it.
+    for (TextField* field : {login->phoneNoTF(), login->yanZhengMaTF()}) {
+        tap(field);
+        ASSERT_TRUE(field->isFirstResponder()) << field->objectName().toStdString();
+        advance(600);
+        EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+        EXPECT_EQ(login->childAt(loginCentre), login->loginBtn());
+    }
+    // Tab goes round to the number; Return from the number on to the code.
+    QTest::keyClick(login->yanZhengMaTF(), Qt::Key_Tab);
+    ASSERT_TRUE(login->phoneNoTF()->isFirstResponder());
+    type(login->phoneNoTF(), number);
+    QTest::keyClick(login->phoneNoTF(), Qt::Key_Return);
+    ASSERT_TRUE(login->yanZhengMaTF()->isFirstResponder());
+    // No code asked for yet: the login button rests, and Enter only ends editing.
+    QTest::keyClick(login->yanZhengMaTF(), Qt::Key_Return);
+    EXPECT_FALSE(login->yanZhengMaTF()->isFirstResponder());
+    settle();
+    EXPECT_TRUE(requestsTo("/userLogin").isEmpty());
+    EXPECT_TRUE(toasts(login).isEmpty());
+
+    // With an invitation code, Enter in the code field logs in as the button does.
+    tap(login->yaoqingmaLoginBtn());
+    reply("/userLogin", status(1, {{"message", "邀请码无效"}}));
+    tap(login->yanZhengMaTF());
+    type(login->yanZhengMaTF(), "INV-1");
+    QTest::keyClick(login->yanZhengMaTF(), Qt::Key_Enter);
+    ASSERT_TRUE(waitForRequests("/userLogin"));
+    EXPECT_EQ(lastParams("/userLogin"), QString("code=INV-1;mobile=13912345678;loginType=invitationCode"));
+    EXPECT_EQ(lastToast(login), "邀请码无效");
     EXPECT_FALSE(login->yanZhengMaTF()->isFirstResponder());
     advance(600);
     EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
@@ -355,5 +397,17 @@ TEST_F(YROiPhoneNewLoginVCTest, TheAgreementOpensOverTheLogin)
     advance(400);
     ASSERT_TRUE(login->presentedViewController());
     EXPECT_TRUE(qobject_cast<WebViewVC*>(login->presentedViewController()));
+}
+
+// The agreement link and its lead-in show whole on every screen width, whatever the font, clear of
+// the link to the invitation-code login beside them.
+TEST_F(YROiPhoneNewLoginVCTest, TheAgreementLinkShowsWhole)
+{
+    forEachScreenAndFont([this] {
+        auto* form = showRoot(new YROiPhoneNewLoginVC);
+        expectAgreementShowsWhole(form, "登录既视为同意");
+        EXPECT_EQ(form->xieyiBtn()->geometry().left(), 182);
+        EXPECT_LE(form->xieyiBtn()->geometry().right(), form->yaoqingmaLoginBtn()->geometry().left());
+    });
 }
 }

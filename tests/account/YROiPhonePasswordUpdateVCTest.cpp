@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "HyperlinksButton.h"
 #include "ModalPopup.h"
+#include "OnScreenKeyboard.h"
 #include "ScrollView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -132,8 +133,23 @@ TEST_F(YROiPhonePasswordUpdateVCTest, NoCodeAfterNinetySecondsAndNoUserUnlessThe
     EXPECT_EQ(lastParams("/resetPassword"), QString("mobile=13912345678;code=8080;newPassword=password1;userId="));
 }
 
+TEST_F(YROiPhonePasswordUpdateVCTest, EnterInTheLastFieldResets)
+{
+    requestCode();
+    type(screen->yanzhengmaTF(), "8080");
+    type(screen->newsPasswordTF(), "pass1234");
+    screen->newsPasswordTF()->becomeFirstResponder();
+    QTest::keyClick(screen->newsPasswordTF(), Qt::Key_Tab);
+    ASSERT_TRUE(screen->againPasswordTF()->isFirstResponder());
+    type(screen->againPasswordTF(), "pass1234");
+    QTest::keyClick(screen->againPasswordTF(), Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests("/resetPassword"));
+    EXPECT_EQ(lastParams("/resetPassword"), QString("mobile=13912345678;code=8080;newPassword=pass1234;userId="));
+}
+
 TEST_F(YROiPhonePasswordUpdateVCTest, ATapEndsEditingWhereTheFormIs)
 {
+    OnScreenKeyboard::shared().setStated(true);
     screen->newsPasswordTF()->becomeFirstResponder();
     advance(600);
     EXPECT_EQ(screen->bottomScrollView()->contentOffset(), QPointF(0, 125));
@@ -146,5 +162,9 @@ TEST_F(YROiPhonePasswordUpdateVCTest, ATapEndsEditingWhereTheFormIs)
     EXPECT_FALSE(screen->againPasswordTF()->isFirstResponder());
     EXPECT_EQ(screen->bottomScrollView()->contentOffset(), QPointF(0, 180));
     EXPECT_EQ(screen->bottomScrollView()->contentSize().height(), 332);
+    // The keyboard going takes the form back to the top.
+    OnScreenKeyboard::shared().setStated(false);
+    advance(600);
+    EXPECT_EQ(screen->bottomScrollView()->contentOffset(), QPointF(0, 0));
 }
 }

@@ -153,6 +153,7 @@ TEST_F(AppDelegateUsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStored
 
     // The disk fills up between a file that gains the flag alone and one that gains the key too.
     const QString file = defaults().filePath();
+    ASSERT_TRUE(defaults().flush());
     std::optional<QVariant> stored = PropertyList::readFile(file);
     ASSERT_TRUE(stored);
     QVariantMap withFlag = stored->toMap();
@@ -163,6 +164,7 @@ TEST_F(AppDelegateUsageReportTest, TheFlagThatEndsTheInstallReportsIsNeverStored
         WriteFailure full(WriteFailure::DiskFull, rlim_t(flagOnly));
         peer.trickle(key.size());
         handled = waitUntil([&] { return defaults().contains("LoadKey"); });
+        defaults().flush();
     }
     ASSERT_TRUE(handled);
     quit();

@@ -299,6 +299,7 @@ TEST_F(AppDelegateNoticeTest, WhatANoticeStoresIsShortAndKeepsTheFileWellFormed)
         const QString kept = defaults().string(isText ? "oldTitle" : "oldImage").value_or(QString());
         EXPECT_LE(kept.size(), AppDelegate::noticeKeepLength);
         EXPECT_TRUE(kept.startsWith(isText ? QStringLiteral("维护通知") : QStringLiteral("http://127.0.0.1:1/aaa")));
+        ASSERT_TRUE(defaults().flush());
         QFile file(defaults().filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_LT(file.size(), 16 * 1024);

@@ -4,13 +4,12 @@
 #include "LaunchFixture.h"
 #include "NonRecords.h"
 #include "RootScreens.h"
+#include "Storage.h"
 #include "TVListModel.h"
 #include "TestWait.h"
 #include "Window.h"
 #include "YROiPhoneRootVC.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -60,10 +59,10 @@ protected:
             result.append(record["serieName"].toString());
         return result;
     }
+    // The series cache file's bytes once its writes have ended.
     static QByteArray cacheBytes()
     {
-        QFile file(HomeListCache::path("zhuiju.plist"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return Storage::readFile(HomeListCache::path("zhuiju.plist")).value_or(QByteArray());
     }
 
     const QString seriesPath = apiPath("/series");
@@ -113,7 +112,7 @@ TEST_F(HomeLaunchTest, ASeriesPageWithoutRecordsLeavesTheCacheAndABigOneStoresOn
     ASSERT_TRUE(home);
     ASSERT_TRUE(waitUntil([&] { return titles(home->tvDataArr()).value(0) == "new0"; }));
     settle();
-    EXPECT_LT(QFileInfo(HomeListCache::path("zhuiju.plist")).size(), 100 * 1024);
+    EXPECT_LT(cacheBytes().size(), 100 * 1024);
 
     // The next start shows those records from it.
     peer.on(seriesPath, Reply::json(QJsonObject{}));

@@ -1,4 +1,5 @@
 #include "AccountKeys.h"
+#include "BackgroundFileWriter.h"
 #include "Button.h"
 #include "CollectionView.h"
 #include "FailedReplies.h"
@@ -20,8 +21,6 @@
 #include "WriteFailure.h"
 #include "YROiPhoneRootVC.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTcpServer>
 
 namespace {
@@ -50,10 +49,10 @@ protected:
             texts.append(toast->text());
         return texts;
     }
+    // The cache file's bytes once its writes have ended.
     static QByteArray cacheBytes(const QString& name)
     {
-        QFile file(HomeListCache::path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return Storage::readFile(HomeListCache::path(name)).value_or(QByteArray());
     }
     // Answers "/movie" with movies and VR records of their own.
     void answerMovies(const QJsonObject& movies, const QJsonObject& vr)
@@ -359,7 +358,7 @@ TEST_F(HomeListFeedTest, AReplyForAGenreNoLongerChosenIsDropped)
     ASSERT_TRUE(waitUntil([&] { return !home()->movieDataArr().isEmpty(); }));
     EXPECT_EQ(titles(home()->movieDataArr()).first(), "action0");
     EXPECT_FALSE(waitUntil(dramaShown, 600));
-    EXPECT_FALSE(QFile::exists(HomeListCache::path("yuanxian.plist"))) << "only 剧情 is cached";
+    EXPECT_FALSE(Storage::readFile(HomeListCache::path("yuanxian.plist"))) << "only 剧情 is cached";
 }
 
 TEST_F(HomeListFeedTest, AnOlderFirstPageAndAStaleNextPageAreDropped)
@@ -464,7 +463,7 @@ TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
     EXPECT_EQ(home()->zhuijuCollectionView()->numberOfItemsInSection(0), 9);
     EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
     EXPECT_FALSE(home()->zongyiHaveNotDataImg()->isVisibleTo(home()));
-    EXPECT_TRUE(QFile::exists(HomeListCache::path("zongyi.plist"))) << "a failed reply writes nothing";
+    EXPECT_TRUE(Storage::readFile(HomeListCache::path("zongyi.plist"))) << "a failed reply writes nothing";
     EXPECT_TRUE(HomeListCache::read("zongyi.plist"));
 }
 
@@ -569,6 +568,7 @@ TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls
         WriteFailure full(WriteFailure::DiskFull);
         pullHeader(home()->seriesFeed());
         shown = waitUntil([&] { return titles(home()->tvDataArr()).first() == "x0"; });
+        BackgroundFileWriter::shared().waitForAll();
     }
     ASSERT_TRUE(shown);
     cached = HomeListCache::read("zhuiju.plist");
@@ -684,7 +684,7 @@ TEST_F(HomeListFeedTest, ACacheKeepsWhatTheListReadsAndTheTotal)
     ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->movieDataArr().size() == 7; }));
 
     for (const char* file : {"zhuiju.plist", "yuanxian.plist"})
-        EXPECT_LT(QFileInfo(HomeListCache::path(file)).size(), 4 * 1024) << file;
+        EXPECT_LT(cacheBytes(file).size(), 4 * 1024) << file;
     const auto stored = HomeListCache::read("zhuiju.plist");
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (QJsonObject{{"datas", QJsonArray{QJsonObject{{"cid", "7"},

@@ -24,7 +24,11 @@
 #include "YROiPhoneSearchVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QWheelEvent>
+#include <QSpontaneKeyEvent>
 
 namespace {
 
@@ -71,6 +75,20 @@ protected:
     }
     QList<Toast*> toasts() const { return home()->findChildren<Toast*>(); }
 };
+
+// A wheel notch over pos of root, as the window system delivers it: to the widget under the
+// pointer, going on to the views around it while none takes it.
+void wheelOver(QWidget* root, QPoint pos, QPoint angle)
+{
+    QWidget* target = root->childAt(pos);
+    if (!target)
+        target = root;
+    const QPoint local = target->mapFrom(root, pos);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
 
 QColor colourOf(const QPixmap& pixmap)
 {
@@ -138,6 +156,33 @@ TEST_F(YROiPhoneRootVCTest, AScrollOfAPosterGridLeavesTheTab)
     showTab(2);
     home()->zhuijuCollectionView()->setContentOffset(QPointF(0, 300));
     home()->scrollViewDidScroll(home()->zhuijuCollectionView());
+    EXPECT_EQ(selectedTabs(), QList<int>{2});
+}
+
+TEST_F(YROiPhoneRootVCTest, TheWheelScrollsAListAndNeverTurnsTheTabs)
+{
+    openHome();
+    loadFirstPages("/series", listReply(tvRecords(40, "s"), 40));
+    ScrollView* pages = home()->homeScrollView();
+    // Over the live entrance, with nothing to scroll, no notch in any direction turns the tab,
+    // then or later.
+    for (QPoint angle : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)})
+        wheelOver(home(), QPoint(300, 200), angle);
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(selectedTabs(), QList<int>{1});
+
+    // Over the series list the wheel scrolls the list, and past its end the tab stays.
+    showTab(2);
+    CollectionView* list = home()->zhuijuCollectionView();
+    const QPoint overList = frameIn(list, home()).center();
+    wheelOver(home(), overList, QPoint(0, -120));
+    EXPECT_GT(list->contentOffset().y(), 0);
+    for (int i = 0; i < 100; ++i)
+        wheelOver(home(), overList, QPoint(0, -120));
+    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(667, 0));
     EXPECT_EQ(selectedTabs(), QList<int>{2});
 }
 
@@ -432,6 +477,80 @@ TEST_F(YROiPhoneRootVCTest, LeftColumnsByWidth)
         EXPECT_EQ(recommend->geometry().top(), 62);
         EXPECT_EQ(movie->geometry().top(), 4 * 62);
         EXPECT_EQ(movie->title(), "惊悚");
+    }
+}
+
+// Every row of the recommendation and movie columns shows its icon over its whole name, inside
+// the row, on each screen width (the column's width and the icon's insets change with it).
+TEST_F(YROiPhoneRootVCTest, LeftColumnRowsShowTheirIconOverTheirWholeName)
+{
+    for (const char* screen : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(screen);
+        setScreenSize(screen);
+        openHome();
+        for (int tag : {6000, 6001, 6002, 3000, 3001, 3002, 3003, 3004}) {
+            SCOPED_TRACE(tag);
+            auto* row = findByTag<Button>(home(), tag);
+            ASSERT_TRUE(row);
+            const QRectF above(0, 0, row->width(), row->height() - 1); // above the separator line
+            const QRectF image = row->imageRect();
+            const QRectF title = row->titleRect();
+            EXPECT_GE(image.width(), 20);
+            EXPECT_TRUE(above.contains(image));
+            EXPECT_TRUE(above.contains(title));
+            EXPECT_GE(title.width(), QFontMetricsF(row->titleFont()).horizontalAdvance(row->title()));
+            EXPECT_LE(image.bottom(), title.top());
+            EXPECT_NEAR(image.center().x(), row->width() / 2.0, 1);
+            EXPECT_NEAR(title.center().x(), row->width() / 2.0, 1);
+        }
+
+        // In a picture of a row, the icon stays in its square and the name is drawn whole.
+        auto* row = findByTag<Button>(home(), 6001);
+        const QImage shot = drawnAlone(row);
+        const QRectF image = row->imageRect();
+        const QRectF title = row->titleRect();
+        const auto inkIn = [&shot](int top, int bottom) {
+            return inkBounds(shot.copy(0, top, shot.width(), bottom - top),
+                             [](const QColor& pixel) { return pixel.alpha() > 0; })
+                .translated(0, top);
+        };
+        const QRect iconInk = inkIn(0, int(title.top()));
+        const QRect titleInk = inkIn(int(title.top()), row->height() - 1);
+        EXPECT_FALSE(iconInk.isEmpty());
+        EXPECT_TRUE(image.adjusted(-1, -1, 1, 1).contains(QRectF(iconInk))) << "icon ink at " << iconInk.x() << ","
+                                                                          << iconInk.y();
+        EXPECT_GE(titleInk.left(), 0);
+        EXPECT_LT(titleInk.right(), row->width());
+        EXPECT_GE(titleInk.width(), QFontMetrics(row->titleFont()).tightBoundingRect(row->title()).width() - 1);
+    }
+}
+
+// On the live entrance each titled tile's icon ends above its title, on each screen width.
+TEST_F(YROiPhoneRootVCTest, LiveTileIconsEndAboveTheirTitles)
+{
+    const auto ink = [](QWidget* view, QWidget* tile) {
+        return inkBounds(drawnAlone(view), [](const QColor& pixel) { return pixel.alpha() > 0; })
+            .translated(frameIn(view, tile).topLeft());
+    };
+    for (const char* screen : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(screen);
+        setScreenSize(screen);
+        openHome();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            auto* tile = findByTag<Button>(home(), 1000 + i);
+            ASSERT_TRUE(tile);
+            auto* background = tile->findChild<ImageView*>(QString(), Qt::FindDirectChildrenOnly);
+            auto* icon = background->findChild<ImageView*>(QString(), Qt::FindDirectChildrenOnly);
+            auto* title = background->findChild<Label*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(icon && title);
+            EXPECT_TRUE(showsWholeText(title));
+            const QRect iconInk = ink(icon, tile);
+            const QRect titleInk = ink(title, tile);
+            ASSERT_FALSE(iconInk.isEmpty());
+            ASSERT_FALSE(titleInk.isEmpty());
+            EXPECT_LT(iconInk.bottom(), titleInk.top());
+        }
     }
 }
 

@@ -141,6 +141,27 @@ TEST_F(ScrollViewTest, PagingMovesOnePageAWheelNotchAndReportsTheEndOfTheGlide)
     EXPECT_EQ(view->contentOffset(), QPointF(400, 0));
 }
 
+TEST_F(ScrollViewTest, AViewThatLeavesTheWheelAloneHandsItOn)
+{
+    view->setContentSize(QSizeF(600, 0)); // three pages of 200
+    view->setPagingEnabled(true);
+    view->setScrollsWithWheel(false);
+    for (QPoint angle : {QPoint(0, -120), QPoint(-120, 0), QPoint(0, 120)}) {
+        QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.get(), &event);
+        EXPECT_FALSE(event.isAccepted()) << "left to the views around it";
+    }
+    advance(400);
+    EXPECT_EQ(view->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(count("scroll"), 0);
+    // On again, a notch turns a page.
+    view->setScrollsWithWheel(true);
+    wheel(QPoint(0, -120));
+    advance(400);
+    EXPECT_EQ(view->contentOffset(), QPointF(200, 0));
+}
+
 TEST_F(ScrollViewTest, ADragMovesTheContentAndTellsItsPhases)
 {
     view->show();

@@ -25,6 +25,46 @@ struct Limit : TextViewDelegate
 
 class TextViewTest : public YarroTest {};
 
+namespace {
+// Ends editing on the return key and refuses the line, as the feedback form does.
+struct EndsOnReturn : TextViewDelegate
+{
+    bool textViewShouldChangeTextInRange(TextView* view, int, int, const QString& text) override
+    {
+        if (text != u"\n")
+            return true;
+        view->resignFirstResponder();
+        return false;
+    }
+};
+}
+
+TEST_F(TextViewTest, EditingEndedByTheReturnKeyLeavesNoCaretBehind)
+{
+    QWidget window;
+    window.resize(300, 200);
+    TextView view(QRectF(10, 10, 200, 100), &window);
+    view.setTextColor(Qt::white);
+    view.setBackgroundColor(Qt::black);
+    EndsOnReturn delegate;
+    view.setDelegate(&delegate);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Ended by the focus leaving: the picture of a view that does not edit.
+    view.becomeFirstResponder();
+    typeText(&view, "abc");
+    view.resignFirstResponder();
+    const QImage resting = view.grab().toImage();
+
+    view.becomeFirstResponder();
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_FALSE(view.isFirstResponder());
+    EXPECT_EQ(view.text(), "abc");
+    EXPECT_EQ(view.grab().toImage(), resting);
+}
+
 TEST_F(TextViewTest, TheDelegateSeesEveryChangeAndMayRefuseIt)
 {
     TextView view(QRectF(0, 0, 200, 100));

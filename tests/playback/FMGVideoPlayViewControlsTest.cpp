@@ -13,6 +13,7 @@
 #include "ViewTag.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -227,9 +228,97 @@ TEST_F(FMGVideoPlayViewControlsTest, HiddenBarsLetTouchesThroughToTheView)
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 }
 
+TEST_F(FMGVideoPlayViewControlsTest, AMouseMovedOverThePictureShowsTheBarsUntilItRests)
+{
+    QPoint at(200, 100);
+    const auto moveBy = [&](int dx) {
+        at += QPoint(dx, 0);
+        QTest::mouseMove(view, at);
+    };
+    moveBy(5);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(FMGVideoPlayView::fadeMs);
+    EXPECT_DOUBLE_EQ(toolAlpha(view), FMGVideoPlayView::barAlpha);
+    EXPECT_DOUBLE_EQ(backAlpha(view), FMGVideoPlayView::barAlpha);
+    // More moves keep them up (they do not toggle as taps do); the auto-hide counts from the last.
+    advance(4000);
+    moveBy(5);
+    moveBy(5);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(5999);
+    EXPECT_TRUE(view->isShowToolView());
+    advance(1);
+    EXPECT_FALSE(view->isShowToolView());
+    advance(FMGVideoPlayView::fadeMs);
+    EXPECT_EQ(toolAlpha(view), 0.0);
+
+    // Moved to the full-screen button, the bars come and the click that follows reaches it.
+    Button* toggle = view->fullScreenBtn();
+    at = toggle->mapTo(view, toggle->rect().center()) - QPoint(3, 0);
+    moveBy(3);
+    EXPECT_TRUE(view->isShowToolView());
+    tap(toggle);
+    EXPECT_EQ(host->orientationCalls, QList<bool>{true});
+}
+
+TEST_F(FMGVideoPlayViewControlsTest, AMouseMoveLeavesAHeldBackAutoHideHeld)
+{
+    view->tapAction();
+    view->stopTapTimer(true); // as a pause or a host's overlay holds it
+    ASSERT_TRUE(view->isTapTimerFrozen());
+    QTest::mouseMove(view, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(110, 100));
+    EXPECT_TRUE(view->isTapTimerFrozen());
+    advance(60000);
+    EXPECT_TRUE(view->isShowToolView());
+}
+
+// A real mouse reaches the picture before it clicks there: the click that comes with the pointer,
+// or soon after it while the bars it brought fade in, shows them and leaves them up; a click once
+// they are in toggles them away as a tap does.
+TEST_F(FMGVideoPlayViewControlsTest, AClickThatComesWithThePointerLeavesTheBarsItBroughtUp)
+{
+    QWindow* window = view->window()->windowHandle();
+    const QPoint at(200, 100);
+    const QPoint inWindow = view->mapTo(view->window(), at);
+    const QPoint away(view->window()->width() - 3, view->window()->height() - 3);
+    ASSERT_FALSE(frameIn(view, view->window()).contains(away));
+    struct Case
+    {
+        const char* name;
+        qint64 clickAfter; // since the pointer came
+        bool staysShown;
+    } cases[] = {
+        {"with the pointer", -1, true},
+        {"while fading in", FMGVideoPlayView::fadeMs - 1, true},
+        {"once in", FMGVideoPlayView::fadeMs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(view->isShowToolView());
+        QTest::mouseMove(window, away);
+        if (c.clickAfter >= 0) {
+            QTest::mouseMove(window, inWindow);
+            EXPECT_TRUE(view->isShowToolView());
+            advance(c.clickAfter);
+        }
+        // Without a move of its own, the window hands the click to the view as it is.
+        click(view, at);
+        EXPECT_EQ(view->isShowToolView(), c.staysShown);
+        if (view->isShowToolView()) {
+            // A second click where the pointer rests puts them away.
+            advance(FMGVideoPlayView::fadeMs);
+            click(view, at);
+            EXPECT_FALSE(view->isShowToolView());
+        }
+        advance(FMGVideoPlayView::fadeMs);
+    }
+}
+
 // Real clicks, which go to whatever takes touches where they land: the bars' controls take them
 // for as long as the bars can be seen, fading in or out; once faded out, a click there is a tap on
-// the picture.
+// the picture. The pointer rests on the play button from one click to the next (a pointer moving
+// there would bring the bars back), and a tap on the picture shows them.
 TEST_F(FMGVideoPlayViewControlsTest, ClicksDuringTheFadeReachTheControlsThatCanBeSeen)
 {
     Button* play = view->playOrPauseBtn();
@@ -249,7 +338,7 @@ TEST_F(FMGVideoPlayViewControlsTest, ClicksDuringTheFadeReachTheControlsThatCanB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(view->isShowToolView());
-        click(view);
+        tap(view);
         advance(c.shownFor);
         const bool wasSelected = play->isSelected();
         const bool wereShown = view->isShowToolView();
@@ -323,6 +412,21 @@ TEST_F(FMGVideoPlayViewControlsTest, ToggleBackAndToggleAgainFollowTheFullScreen
                   step.full ? view->fullScreenAnimationFrame() : view->inlineAnimationFrame());
     }
     EXPECT_EQ(host->orientationCalls, (QList<bool>{true, false, true, false}));
+}
+
+// The hosts put their titles on the top bar from x 35 on: in full screen the back chevron ends
+// before that.
+TEST_F(FMGVideoPlayViewControlsTest, TheBackChevronEndsBeforeTheTitle)
+{
+    tap(view);
+    tap(view->fullScreenBtn());
+    ASSERT_FALSE(view->backView()->isHidden());
+    Button* back = view->backButton();
+    const QRect chevron = inkBounds(drawnAlone(back), [](const QColor& pixel) { return pixel.alpha() > 0; })
+                              .translated(frameIn(back, view->backView()).topLeft());
+    EXPECT_GE(chevron.height(), 15);
+    EXPECT_GE(chevron.left(), 5);
+    EXPECT_LT(chevron.right(), 35);
 }
 
 TEST_F(FMGVideoPlayViewControlsTest, TheHostMovesThePlayerIntoItsContainerAndBack)

@@ -1,9 +1,12 @@
 #include "TestWidgets.h"
 
+#include "Label.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -57,4 +60,38 @@ QByteArray pngOfColour(const QColor& colour, QSize size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+bool insideAncestors(const QWidget* widget)
+{
+    // Up to the top-level window, which scales the canvas to whatever size it has.
+    for (const QWidget* w = widget; w->parentWidget() && !w->parentWidget()->isWindow(); w = w->parentWidget())
+        if (!w->parentWidget()->rect().contains(frameIn(widget, w->parentWidget())))
+            return false;
+    return true;
+}
+
+bool showsWholeText(const Label* label)
+{
+    // Wrapping may drop the spaces it breaks at: compare without white space.
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    return bare(label->displayedLines().join(QString())) == bare(label->text()) && insideAncestors(label);
+}
+
+QImage drawnAlone(QWidget* widget)
+{
+    QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+QRect inkBounds(const QImage& image, const std::function<bool(const QColor&)>& ink)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(image.pixelColor(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }

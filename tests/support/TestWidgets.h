@@ -3,7 +3,12 @@
 #include "ViewTag.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
+
+#include <functional>
+
+class Label;
 
 // Finding and touching widgets in screen tests.
 template <class T = QWidget>
@@ -35,3 +40,15 @@ QRect frameIn(const QWidget* widget, const QWidget* ancestor);
 bool colorNear(const QColor& a, const QColor& b, int tolerance = 2);
 // A PNG picture of one colour, as an image server would send it.
 QByteArray pngOfColour(const QColor& colour, QSize size = QSize(8, 4));
+
+// Whether no ancestor of the widget below the top-level window cuts its frame (each holds it whole
+// in its own bounds).
+bool insideAncestors(const QWidget* widget);
+// Whether a label shows its text whole: every line drawn without an ellipsis, and the label not cut
+// by an ancestor.
+bool showsWholeText(const Label* label);
+// What the widget and its children draw, on a transparent picture of its size: no background but
+// what they paint themselves.
+QImage drawnAlone(QWidget* widget);
+// The bounding box of the pixels of image that ink takes for ink; empty when there are none.
+QRect inkBounds(const QImage& image, const std::function<bool(const QColor&)>& ink);

@@ -1,7 +1,9 @@
 #include "YarroTest.h"
 
+#include "BackgroundFileWriter.h"
 #include "Clock.h"
 #include "ManualClock.h"
+#include "OnScreenKeyboard.h"
 #include "Settings.h"
 #include "Storage.h"
 #include "UserDefaults.h"
@@ -36,7 +38,11 @@ void YarroTest::TearDown()
         widget->deleteLater();
     flushEvents();
     Clock::install(nullptr);
+    OnScreenKeyboard::shared().setStated(std::nullopt);
     Settings::instance().clear();
+    // The files still being written go to this test's data root while it is there (the user
+    // defaults' last changes too: reload writes them to the file they were made for).
+    BackgroundFileWriter::shared().waitForAll();
     Storage::setRoot({});
     UserDefaults::reload();
 }
@@ -55,6 +61,14 @@ QString YarroTest::dataRoot() const
 void YarroTest::setSetting(const QString& key, const QString& value)
 {
     Settings::instance().set(key, value);
+}
+
+void YarroTest::setScreenSize(const QString& size)
+{
+    setSetting(QStringLiteral("ScreenSize"), size);
+    // The window takes its canvas size when made: a new one follows.
+    delete m_window;
+    m_window = nullptr;
 }
 
 Window* YarroTest::window()
