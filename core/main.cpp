@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "DesktopEntry.h"
+#include "Log.h"
 #include "MediaPlayer.h"
 #include "Resources.h"
 #include "RootScreens.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     case CommandLine::Action::DesktopEntry:
         break;
     }
+    Log::setVerbose(early.verbose());
     if (!loadSettings(early.configPath()))
         return CommandLine::usageExitCode;
     if (early.action() == CommandLine::Action::DesktopEntry) {

@@ -420,7 +420,7 @@ void MovieSecondClassVC::openPlayer(const QString& url)
 {
     if (isLeaving())
         return;
-    yLog() << "--------url:" << url;
+    yLog() << "--------url:" << Log::excerpt(url);
     m_isPlaying = true;
     FMGVideoPlayView* player = fmVideoPlayer();
     placePlayerInColumn();

@@ -112,7 +112,7 @@ QString TVSecondClassVC::selectPlayUrlWithNetworkByData(const TVPlayUrlModel& ep
 QString TVSecondClassVC::selectPlayByData(const TVPlayUrlModel& episode, const QString& label)
 {
     const QString address = StreamSet::fromEpisode(episode).addressForLabelWithFallback(label);
-    yLog() << "-------播放源：" << address;
+    yLog() << "-------播放源：" << Log::excerpt(address);
     return address;
 }
 
@@ -561,7 +561,7 @@ void TVSecondClassVC::openPlayer(const QString& url)
 {
     if (isLeaving())
         return;
-    yLog() << "--------url:" << url;
+    yLog() << "--------url:" << Log::excerpt(url);
     m_isPlaying = true;
     FMGVideoPlayView* player = fmVideoPlayer();
     placePlayerInColumn();

@@ -17,7 +17,6 @@
 #include "TuijianCollectionViewCell.h"
 #include "YRORootVC.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -224,7 +223,7 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         }
         showNoData(true);
         if (!m_rules.emptyFirstPageLog.isEmpty())
-            yLog() << m_rules.emptyFirstPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+            yLog() << m_rules.emptyFirstPageLog.arg(Log::excerpt(reply));
         return;
     }
     if (!m_rules.clearsBeforeCheck) {
@@ -258,7 +257,7 @@ void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const
         return;
     }
     if (!m_rules.nextPageLog.isEmpty())
-        yLog() << m_rules.nextPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+        yLog() << m_rules.nextPageLog.arg(Log::excerpt(reply));
     const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
     const qint64 currentTotal = Json::integerValue(reply, QStringLiteral("currentTotal"));
     // The page must lie within the total (counted in blocks) and hold something.

@@ -96,7 +96,7 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifie
     }
     const auto factory = m_cellFactories.constFind(identifier);
     if (factory == m_cellFactories.constEnd() || !*factory) {
-        yWarn() << QStringLiteral("no cell class registered for the reuse identifier \"%1\"").arg(identifier);
+        yLog() << QStringLiteral("no cell class registered for the reuse identifier \"%1\"").arg(identifier);
         return nullptr;
     }
     CollectionViewCell* cell = (*factory)();
@@ -130,8 +130,8 @@ CollectionReusableView* CollectionView::dequeueReusableSupplementaryView(const Q
     }
     const auto factory = m_supplementaryFactories.constFind(key);
     if (factory == m_supplementaryFactories.constEnd() || !*factory) {
-        yWarn() << QStringLiteral("no view class registered for the kind \"%1\" and the reuse identifier \"%2\"")
-                       .arg(kind, identifier);
+        yLog() << QStringLiteral("no view class registered for the kind \"%1\" and the reuse identifier \"%2\"")
+                      .arg(kind, identifier);
         return nullptr;
     }
     CollectionReusableView* view = (*factory)();

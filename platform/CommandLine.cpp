@@ -7,6 +7,7 @@
 namespace {
 const QString configOptionName = QStringLiteral("config");
 const QString desktopEntryOptionName = QStringLiteral("desktop-entry");
+const QString verboseOptionName = QStringLiteral("verbose");
 
 // Options the application object takes away for the window system and the widgets (Qt's own,
 // with one or two dashes). Before it exists they are the only unknown options let through.
@@ -46,6 +47,11 @@ void declareOptions(QCommandLineParser& parser)
         QCoreApplication::translate("CommandLine",
                                     "Prints a desktop entry that registers the program for the call-back "
                                     "addresses of the settings, and stops.")));
+    parser.addOption(QCommandLineOption(
+        verboseOptionName,
+        QCoreApplication::translate("CommandLine",
+                                    "Writes the program's debug lines to standard error too (as the logging "
+                                    "rule yarro.debug=true does).")));
     parser.addPositionalArgument(QStringLiteral("address"),
                                  QCoreApplication::translate("CommandLine", "Call-back addresses to open."),
                                  QStringLiteral("[address...]"));
@@ -90,6 +96,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, bool windowSystemOp
             return result;
         }
     }
+    result.m_verbose = parser.isSet(verboseOptionName);
     if (parser.isSet(desktopEntryOptionName))
         result.m_action = Action::DesktopEntry;
 

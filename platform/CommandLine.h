@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-// The program's command line: --help, --version, --config FILE, --desktop-entry, and the
+// The program's command line: --help, --version, --config FILE, --desktop-entry, --verbose, and the
 // addresses other programs open it with (any argument that is not an option). The program's name
 // and version are the application's (QCoreApplication::applicationName/applicationVersion).
 class CommandLine
@@ -28,6 +28,8 @@ public:
     Action action() const { return m_action; }
     // The settings file given with --config, or empty.
     QString configPath() const { return m_configPath; }
+    // --verbose: the program's debug lines go to standard error too.
+    bool verbose() const { return m_verbose; }
     // The arguments that are not options, each an address with a scheme, in order.
     QList<QUrl> urls() const { return m_urls; }
     // What went wrong, for Action::Error.
@@ -43,6 +45,7 @@ public:
 private:
     Action m_action = Action::Run;
     QString m_configPath;
+    bool m_verbose = false;
     QList<QUrl> m_urls;
     QString m_error;
 };

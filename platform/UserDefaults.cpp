@@ -70,7 +70,7 @@ void UserDefaults::load()
         m_values = stored->toMap();
     } else {
         if (stored)
-            yWarn() << "user defaults file does not hold a dict; starting empty";
+            yWarn() << "user defaults file" << m_path << "does not hold a dict; starting empty";
         m_values.clear();
     }
 }
@@ -174,7 +174,7 @@ bool UserDefaults::setValues(const QVariantMap& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QVariant value = asStored(it.value());
         if (!value.isValid()) {
-            yWarn() << "user defaults: the value for" << it.key() << "is not a property list; not stored";
+            yLog() << "user defaults: the value for" << it.key() << "is not a property list; not stored";
             return false;
         }
         stored.insert(it.key(), value);

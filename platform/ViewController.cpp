@@ -41,7 +41,7 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
     if (!vc)
         return;
     if (m_presented || m_beingDismissed) {
-        yWarn() << "a screen that is already presenting cannot present another";
+        yLog() << "a screen that is already presenting cannot present another";
         vc->deleteLater();
         return;
     }

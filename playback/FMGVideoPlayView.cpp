@@ -420,7 +420,7 @@ void FMGVideoPlayView::updateProgressInfo()
 
     const qint64 D = duration ? wholeSeconds(*duration) : 0;
     const qint64 C = wholeSeconds(current);
-    yLog() << QStringLiteral("----时间:%1=====:%2").arg(D).arg(C);
+    yTick() << QStringLiteral("----时间:%1=====:%2").arg(D).arg(C);
     if (!(C >= D - 2 && D >= 2))
         return;
 
@@ -770,7 +770,7 @@ void FMGVideoPlayView::addShowTimer()
 
 void FMGVideoPlayView::updateShowTime()
 {
-    yLog() << "updateShowTime";
+    yTick() << "updateShowTime";
     m_showToolTime += 1;
     if (m_showToolTime > 2) {
         tapAction();

@@ -419,7 +419,7 @@ QString MQLResumeManager::notePathFor(const QString& targetPath)
 void MQLResumeManager::start()
 {
     if (m_transfer) {
-        yWarn() << "MQLResumeManager: a download is already running";
+        yLog() << "MQLResumeManager: a download is already running";
         return;
     }
     m_error.reset();

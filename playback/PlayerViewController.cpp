@@ -97,7 +97,8 @@ void PlayerViewController::layoutButtons()
 void PlayerViewController::initParams(const QUrl& url)
 {
     // The address only: a query may carry a token.
-    yLog() << "地址:" + url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    yLog() << "地址:"
+                  + Log::excerpt(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString());
     m_url = url;
     initPlayer();
 }
@@ -112,7 +113,7 @@ void PlayerViewController::initPlayer()
 {
     loadViewIfNeeded();
     if (!isStreamAddress(m_url)) {
-        yWarn() << "PlayerViewController: no stream address to play";
+        yLog() << "PlayerViewController: no stream address to play";
         return;
     }
     buildPlayer();
@@ -125,7 +126,7 @@ void PlayerViewController::initLocalFilePlayer()
     yLog() << "videoPlayerView";
     loadViewIfNeeded();
     if (!m_url.isLocalFile()) {
-        yWarn() << "PlayerViewController: no local file to play";
+        yLog() << "PlayerViewController: no local file to play";
         return;
     }
     buildPlayer();

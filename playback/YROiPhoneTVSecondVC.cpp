@@ -20,8 +20,6 @@
 #include "YROiPhoneTVSecondCell.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 
 namespace {
@@ -38,15 +36,6 @@ const QString kNoAddressText = QStringLiteral("获取地址失败");
 constexpr double kPanelWidth = 165;
 constexpr double kPageAlpha = 0.35;
 constexpr double kPageScale = 0.85;
-
-QString compactText(const QJsonValue& reply)
-{
-    if (reply.isObject())
-        return QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact));
-    if (reply.isArray())
-        return QString::fromUtf8(QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact));
-    return QStringLiteral("(none)");
-}
 
 QUrl urlOf(const std::optional<QString>& text)
 {
@@ -300,7 +289,7 @@ void YROiPhoneTVSecondVC::getSouthPlayUrlDataNetworkRequestByChanId(const QJsonV
     LivePortal::getSouthSource(this, channelId, [this, generation](const QJsonValue& reply) {
         if (isLeaving())
             return;
-        yLog() << QStringLiteral("----直播源%1").arg(compactText(reply));
+        yLog() << QStringLiteral("----直播源%1").arg(Log::excerpt(reply));
         m_isClickPlayerButton = true;
         if (!isCurrentPlay(generation))
             return;

@@ -7,6 +7,8 @@
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "ImageView.h"
+#include "Log.h"
+#include "LogCapture.h"
 #include "NonRecords.h"
 #include "PropertyList.h"
 #include "RefreshFooterView.h"
@@ -281,6 +283,20 @@ TEST_F(HomeListFeedTest, EmptyFirstPagesKeepOrEmptyTheirListUnderTheNoDataPictur
         EXPECT_EQ(home()->tvDataArrCount(), 9);
         EXPECT_TRUE(home()->zongyiDataArr().isEmpty()) << "the variety list goes";
     }
+}
+
+TEST_F(HomeListFeedTest, AReplyOfAMegabyteGoesIntoTheDebugLineAsAShortExcerpt)
+{
+    LogCapture log;
+    answer("/series", QJsonObject{{"message", QString(1024 * 1024, u'x')}, {"status", 1}});
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    const QStringList lines = log.lines().filter(QStringLiteral("----电视剧下拉："));
+    ASSERT_EQ(lines.size(), 1) << log.text().left(2000).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("----电视剧下拉：{\"message\":\"xxx"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("(1048601 characters)"))) << lines[0].toStdString();
+    for (const QString& line : log.lines())
+        EXPECT_LE(line.size(), 2 * Log::excerptLength) << line.left(200).toStdString();
 }
 
 TEST_F(HomeListFeedTest, ARecommendationKindEmptiesTheListAndShowsItFromTheTop)

@@ -13,6 +13,7 @@ struct LineCase
     QString configPath;
     QStringList schemes; // of the addresses, in order
     QString error;
+    bool verbose = false;
 };
 } // namespace
 
@@ -28,6 +29,10 @@ TEST(CommandLineTest, ActionsSettingsFileAndAddresses)
         {{"--config", "/a.conf"}, false, Action::Run, "/a.conf", {}, {}},
         {{"--config=/b.conf"}, false, Action::Run, "/b.conf", {}, {}},
         {{"--config", "/a.conf", "--desktop-entry"}, false, Action::DesktopEntry, "/a.conf", {}, {}},
+        {{"--verbose"}, false, Action::Run, {}, {}, {}, true},
+        {{"--verbose", "--desktop-entry"}, false, Action::DesktopEntry, {}, {}, {}, true},
+        {{"-verbose", "tencent1://x"}, false, Action::Run, {}, {"tencent1"}, {}, true},
+        {{"--verbose=yes"}, false, Action::Error, {}, {}, "Unexpected value after '--verbose'."},
         {{"wx5e1a7b9c04d2f36e://platformId=wechat", "tencent1://x"}, false, Action::Run, {},
          {"wx5e1a7b9c04d2f36e", "tencent1"}, {}},
         {{"--config"}, false, Action::Error, {}, {}, "Missing value after '--config'."},
@@ -39,6 +44,7 @@ TEST(CommandLineTest, ActionsSettingsFileAndAddresses)
         // Before the application object has taken the window system's options away.
         {{"-platform", "offscreen", "--config", "/a.conf"}, true, Action::Run, "/a.conf", {}, {}},
         {{"-reverse", "--style=fusion"}, true, Action::Run, {}, {}, {}},
+        {{"-platform", "offscreen", "--verbose"}, true, Action::Run, {}, {}, {}, true},
         {{"-reverse", "--bogus"}, true, Action::Error, {}, {}, "Unknown option 'bogus'."},
         {{"-platform", "offscreen", "-x", "--y"}, true, Action::Error, {}, {}, "Unknown options: x, y."},
         {{"--bogus"}, true, Action::Error, {}, {}, "Unknown option 'bogus'."},
@@ -54,5 +60,6 @@ TEST(CommandLineTest, ActionsSettingsFileAndAddresses)
             schemes << url.scheme();
         EXPECT_EQ(schemes, c.schemes);
         EXPECT_EQ(line.error(), c.error);
+        EXPECT_EQ(line.verbose(), c.verbose);
     }
 }

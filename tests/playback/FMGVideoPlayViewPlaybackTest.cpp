@@ -8,6 +8,7 @@
 #include "FullViewController.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "LogCapture.h"
 #include "ProgressView.h"
 #include "Slider.h"
 #include "TestMedia.h"
@@ -17,6 +18,7 @@
 #include "VideoSurface.h"
 #include "ViewTag.h"
 
+#include <QLoggingCategory>
 #include <QTest>
 
 namespace {
@@ -219,6 +221,22 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNev
     liveView->slider();
     advance(3000);
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+TEST_F(FMGVideoPlayViewPlaybackTest, TheOnceASecondTickWritesNoDebugLineUnlessItsOwnRuleAsks)
+{
+    LogCapture log; // the program's debug lines on, as with --verbose
+    startPlaying(live());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_NE(view->progressTimer(), nullptr);
+    advance(3000);
+    ASSERT_NE(view->progressTimer(), nullptr);
+    EXPECT_FALSE(log.text().contains(QStringLiteral("----时间"))) << log.text().toStdString();
+
+    // The lines are there for whoever turns their category on.
+    QLoggingCategory::setFilterRules(QStringLiteral("yarro.debug=true\nyarro.tick.debug=true"));
+    advance(1000);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("----时间:0=====:"))) << log.text().toStdString();
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, JumpsGoToTheEndLessASecondAndBackToTheStart)

@@ -6,6 +6,7 @@
 #include "YarroTest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,17 +38,34 @@ TEST_F(ProgramWebPageTest, OpensAPageAndEndsCleanlyWhenItsWindowCloses)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write(settingsFor(peer));
     settings.close();
-    QProcessEnvironment env = ProgramRun::environment(settings.fileName(), m_dir.filePath("home"));
-    // The driver taps the login screen's agreement link, which opens the agreement page.
-    env.insert("QT_PLUGIN_PATH", YARRO_TEST_PLUGINS);
-    env.insert("QT_QPA_GENERIC_PLUGINS", "yarrodriver:xieyiBtn");
+    // The program's debug lines show only when asked for.
+    const struct
+    {
+        QStringList arguments;
+        bool debugLines;
+    } cases[] = {{{}, false}, {{"--verbose"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcessEnvironment env = ProgramRun::environment(settings.fileName(), m_dir.filePath("home"));
+        // The driver taps the login screen's agreement link, which opens the agreement page.
+        env.insert("QT_PLUGIN_PATH", YARRO_TEST_PLUGINS);
+        env.insert("QT_QPA_GENERIC_PLUGINS", "yarrodriver:xieyiBtn");
+        env.remove("QT_LOGGING_RULES");
+        env.insert("QT_MESSAGE_PATTERN", "[%{category} %{type}] %{message}");
 
-    const ProgramRun run = ProgramRun::served(YARRO_PROGRAM, {}, env, programRunMs);
-    ASSERT_TRUE(run.finished) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("yarro driver: page shown: 使用条款和隐私政策")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("yarro driver: closed the window")) << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    for (const char* report : {"Sanitizer", "runtime error:"})
-        EXPECT_FALSE(run.err.contains(report)) << run.err.toStdString();
-    EXPECT_FALSE(peer.requests().isEmpty()) << "the program's start talks to its peer";
+        const ProgramRun run = ProgramRun::served(YARRO_PROGRAM, c.arguments, env, programRunMs);
+        ASSERT_TRUE(run.finished) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("yarro driver: page shown: 使用条款和隐私政策")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("yarro driver: closed the window")) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        for (const char* report : {"Sanitizer", "runtime error:"})
+            EXPECT_FALSE(run.err.contains(report)) << run.err.toStdString();
+        EXPECT_FALSE(peer.requests().isEmpty()) << "the program's start talks to its peer";
+
+        EXPECT_EQ(run.err.contains(QRegularExpression("^\\[yarro(\\.\\w+)* debug\\] ", QRegularExpression::MultilineOption)),
+                  c.debugLines)
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("[yarro debug] ----根视图: YROiPhoneNewLoginVC"), c.debugLines) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("[yarro.tick debug]")) << run.err.toStdString();
+    }
 }

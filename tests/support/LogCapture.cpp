@@ -1,17 +1,24 @@
 #include "LogCapture.h"
 
+#include "Log.h"
+
 namespace {
 LogCapture* current = nullptr;
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(Lines lines)
+    : m_mode(lines)
 {
     current = this;
     m_previous = qInstallMessageHandler(&LogCapture::handle);
+    if (m_mode == Lines::Verbose)
+        Log::setVerbose(true);
 }
 
 LogCapture::~LogCapture()
 {
+    if (m_mode == Lines::Verbose)
+        Log::setVerbose(false);
     qInstallMessageHandler(m_previous);
     current = nullptr;
 }

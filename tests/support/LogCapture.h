@@ -10,7 +10,11 @@
 class LogCapture
 {
 public:
-    LogCapture();
+    enum class Lines {
+        Verbose,      // the program's debug lines are on while it lives, as with --verbose
+        AsConfigured, // the program's own default (debug lines off)
+    };
+    explicit LogCapture(Lines lines = Lines::Verbose);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -33,4 +37,5 @@ private:
     mutable std::mutex m_mutex;
     QList<Line> m_lines;
     QtMessageHandler m_previous = nullptr;
+    Lines m_mode = Lines::Verbose;
 };

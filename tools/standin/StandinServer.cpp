@@ -8,6 +8,7 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -61,10 +62,39 @@ StandinReply StandinReply::notFound()
 
 quint16 StandinServer::listenOn(quint16 port)
 {
-    m_port = listen(QHostAddress::LocalHost, port);
-    if (m_port == 0 && port != 0)
-        m_port = listen(QHostAddress::LocalHost, 0);
+    // The sockets are opened here rather than by the HTTP server, which reports every port it
+    // cannot have as a failure, the one a free port stands in for as well.
+    const auto open = [this](quint16 wanted) -> QTcpServer* {
+        auto* server = new QTcpServer(this);
+        if (server->listen(QHostAddress::LocalHost, wanted))
+            return server;
+        m_error = server->errorString();
+        delete server;
+        return nullptr;
+    };
+    m_port = 0;
+    m_refusedPort = 0;
+    m_error.clear();
+    QTcpServer* server = open(port);
+    if (!server && port != 0) {
+        m_refusedPort = port;
+        server = open(0);
+    }
+    if (!server)
+        return 0;
+    bind(server);
+    m_port = server->serverPort();
     return m_port;
+}
+
+QString StandinServer::fallbackNote(const QString& name) const
+{
+    if (m_port == 0 || m_refusedPort == 0)
+        return {};
+    return QStringLiteral("port %1 cannot be used (%2): the %3 listens on port %4 instead")
+        .arg(m_refusedPort)
+        .arg(m_error, name)
+        .arg(m_port);
 }
 
 QString StandinServer::origin() const

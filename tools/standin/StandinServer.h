@@ -43,9 +43,15 @@ class StandinServer : public QAbstractHttpServer
 public:
     using Handler = std::function<StandinReply(const StandinRequest&)>;
 
-    // Listens on port (0: any free port); when port is taken, on a free port. 0 when neither works.
+    // Listens on port (0: any free port); when port is taken, on a free port. 0 when neither works
+    // (error() says why).
     quint16 listenOn(quint16 port);
     quint16 port() const { return m_port; }
+    // Why the last listenOn failed, or why the port asked for could not be used.
+    QString error() const { return m_error; }
+    // When the port asked for was taken and a free one is used instead, the one line that says so
+    // for the server called name; empty otherwise.
+    QString fallbackNote(const QString& name) const;
     // "http://127.0.0.1:PORT" (no port for 80).
     QString origin() const;
 
@@ -64,6 +70,8 @@ private:
     static StandinReply fileReply(const QString& folder, const QString& relativePath);
 
     quint16 m_port = 0;
+    quint16 m_refusedPort = 0;
+    QString m_error;
     QHash<QString, Handler> m_routes;
     QList<QPair<QString, Handler>> m_prefixes;
     QList<QPair<QString, QString>> m_fileRoots;

@@ -85,9 +85,25 @@ int main(int argc, char** argv)
     StandinServer api;
     StandinServer portal;
     StandinServer web;
-    if (!api.listenOn(anywhere ? 0 : 8090) || !portal.listenOn(anywhere ? 0 : 8080) || !web.listenOn(anywhere ? 0 : 80)) {
-        say(QStringLiteral("cannot listen on 127.0.0.1"));
-        return 1;
+    // A port that is taken is no failure: a free one stands in (said once, and named in the
+    // settings written below and in the line after).
+    const struct
+    {
+        StandinServer* server;
+        quint16 port;
+        QString name;
+    } servers[] = {
+        {&api, 8090, QStringLiteral("video back end")},
+        {&portal, 8080, QStringLiteral("live-TV portal")},
+        {&web, 80, QStringLiteral("live source and streams")},
+    };
+    for (const auto& [server, port, name] : servers) {
+        if (!server->listenOn(anywhere ? 0 : port)) {
+            say(QStringLiteral("cannot listen on 127.0.0.1: %1").arg(server->error()));
+            return 1;
+        }
+        if (const QString note = server->fallbackNote(name); !note.isEmpty())
+            say(note);
     }
 
     const QString cacheFolder = parser.value(cache);
