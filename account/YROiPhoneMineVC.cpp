@@ -9,6 +9,8 @@
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
 #include "FormScreenParts.h"
+#include "HomeListFeed.h"
+#include "HomeRecords.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
@@ -17,7 +19,6 @@
 #include "Log.h"
 #include "MinePanelMetrics.h"
 #include "MovieSecondClassVC.h"
-#include "NetWorkPaser.h"
 #include "RemoteImageLoader.h"
 #include "Resources.h"
 #include "RootScreens.h"
@@ -361,17 +362,17 @@ void YROiPhoneMineVC::getPlayRecordsNetworkRequest()
 {
     AccountRequest::post(QStringLiteral("/gainUserPlayRecords"),
                          {{"userId", AccountRequest::storedText(AccountKeys::userId)}}, this,
-                         [this](const QJsonValue& reply, const auto&) {
-                             const qsizetype count =
-                                 Json::array(reply, QStringLiteral("videoDatas")).value_or(QJsonArray()).size();
-                             m_playRecordDataArr.clear();
-                             if (count > 0) {
+                         [this](const QJsonValue& reply, const auto& error) {
+                             if (NetWorkRequest::isFailedReply(reply, error)) {
+                                 // Nothing is known of the records: the grid keeps what it
+                                 // shows, without the no-records picture.
                                  m_haveNotplayRecordImg->hide();
-                                 m_playRecordDataArr =
-                                     NetWorkPaser::paseTuijianListByDic(reply, QStringLiteral("videoDatas"));
-                             } else {
-                                 m_haveNotplayRecordImg->show();
+                                 displayMessageWithText(HomeListFeed::networkMessage());
+                                 return;
                              }
+                             m_playRecordDataArr =
+                                 HomeRecords::read<TuijianListModel>(reply, QStringLiteral("videoDatas"));
+                             m_haveNotplayRecordImg->setVisible(m_playRecordDataArr.isEmpty());
                              m_playRecordCollectionView->reloadData();
                          });
 }
@@ -632,8 +633,10 @@ void YROiPhoneMineVC::didFinishShare(int responseCode, const QString& platform,
             m_shareSuccessCode = true;
         if (carriedCode && !carriedCode->isEmpty())
             m_sharedCodes.insert(*carriedCode);
+        displayMessageWithText(ShareTargets::deliveredMessage());
         return;
     }
+    displayMessageWithText(ShareTargets::failedMessage());
     // Only the share that carried the code held now takes it back: a code already shared, or
     // one another share never carried, stays valid.
     if (carriedCode && !carriedCode->isEmpty() && *carriedCode == m_shareCodeText)

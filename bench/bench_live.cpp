@@ -4,8 +4,13 @@
 // category's stored list. Each iteration is one frame: move, lay out what came into view, draw
 // the whole screen into an image. "frames_per_s" is to be read against 60; "live_widgets" is the
 // most row or page widgets held at once.
+//
+// Also the variant choice over master playlists of up to 140,000 variants (about what the reply
+// limit lets through): the whole choice, which runs on a worker thread, and what handing a
+// playlist to that thread costs the main thread.
 #include "ImageView.h"
 #include "LiveChannelCatalog.h"
+#include "LiveVariantChoice.h"
 #include "QtBenchmarkMain.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
@@ -105,6 +110,46 @@ void BM_LiveCoverFlowScroll(benchmark::State& state)
     state.counters["page"] = double(flow->currentPageIndex());
 }
 BENCHMARK(BM_LiveCoverFlowScroll)->Arg(8)->Arg(24)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A master playlist of count variants, every attribute line as long as the others.
+QString masterOf(int count)
+{
+    QString text = QStringLiteral("#EXTM3U\n");
+    text.reserve(qsizetype(count) * 64);
+    for (int n = 1; n <= count; ++n) {
+        text += QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=%1\n").arg(n, 7, 10, QLatin1Char('0'));
+        text += QStringLiteral("http://cdn.example/live/v%1.m3u8\n").arg(n);
+    }
+    return text;
+}
+
+const QString benchPlayLink = QStringLiteral("http://portal.example/live/master.m3u8");
+
+void BM_LiveVariantChoice(benchmark::State& state)
+{
+    const QString master = masterOf(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LiveVariantChoice::liveChoice(master, benchPlayLink));
+    state.counters["playlist_MB"] = double(master.toUtf8().size()) / (1024 * 1024);
+}
+BENCHMARK(BM_LiveVariantChoice)->Arg(10)->Arg(10000)->Arg(140000)->Unit(benchmark::kMillisecond);
+
+// The main thread's share: handing the playlist over (the answer is awaited outside the timing).
+void BM_LiveVariantChoiceHandOver(benchmark::State& state)
+{
+    const QString master = masterOf(int(state.range(0)));
+    QObject context;
+    for (auto _ : state) {
+        bool answered = false;
+        LiveVariantChoice::chooseInBackground(&context, &LiveVariantChoice::liveChoice, master, benchPlayLink,
+                                              [&](const LiveVariantChoice::Choice&) { answered = true; });
+        state.PauseTiming();
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LiveVariantChoiceHandOver)->Arg(140000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace
 

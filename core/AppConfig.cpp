@@ -100,6 +100,15 @@ void checkReadSettings(QList<AppConfig::Problem>& problems)
                              .arg(NetWorkRequest::replyBodyLimit())});
     }
 
+    const QString deadline = givenValue(QStringLiteral("RequestDeadlineSeconds"));
+    if (!deadline.isEmpty() && (deadline.toLongLong(&isNumber) <= 0 || !isNumber)) {
+        settings.remove(QStringLiteral("RequestDeadlineSeconds"));
+        problems.append({QStringLiteral("RequestDeadlineSeconds"),
+                         QStringLiteral("RequestDeadlineSeconds \"%1\" is not a positive number of seconds; using %2.")
+                             .arg(deadline)
+                             .arg(NetWorkRequest::DefaultDeadlineSeconds)});
+    }
+
     const QString cache = givenValue(QStringLiteral("ImageCacheMegabytes"));
     if (!cache.isEmpty() && (cache.toLongLong(&isNumber) <= 0 || !isNumber)) {
         settings.remove(QStringLiteral("ImageCacheMegabytes"));

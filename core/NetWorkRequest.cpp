@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iconv.h>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -128,11 +129,26 @@ qint64 NetWorkRequest::replyBodyLimit()
     return ok && limit > 0 ? limit : fallback;
 }
 
+qint64 NetWorkRequest::requestDeadlineMs()
+{
+    // A larger figure is held to what the clock's timers can count.
+    constexpr qint64 longest = std::numeric_limits<int>::max() / 1000;
+    bool ok = false;
+    const qint64 seconds =
+        Settings::instance().value(QStringLiteral("RequestDeadlineSeconds")).trimmed().toLongLong(&ok);
+    return (ok && seconds > 0 ? std::min(seconds, longest) : DefaultDeadlineSeconds) * 1000;
+}
+
 QString NetWorkRequest::escapeUrlText(const QString& text)
 {
     static const QByteArray kept = "!#$&'()*+,-./:;=?@_~";
     // toPercentEncoding keeps the unreserved set ("-._~" and alphanumerics) plus what it is told.
     return QString::fromLatin1(text.toUtf8().toPercentEncoding(kept));
+}
+
+bool NetWorkRequest::isFailedReply(const QJsonValue& result, const std::optional<NetWorkError>& error)
+{
+    return error.has_value() || !(result.isObject() || result.isArray());
 }
 
 QJsonValue NetWorkRequest::decodeReply(ReplyKind kind, const std::optional<QByteArray>& data)
@@ -193,7 +209,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
     QNetworkReply* reply = method == "GET" ? m_manager->get(request) : m_manager->post(request, body);
 
     // Why the client itself ended the request, if it did.
-    enum class Cut { No, TimedOut, TooLarge };
+    enum class Cut { No, TimedOut, PastDeadline, TooLarge };
     auto cut = std::make_shared<Cut>(Cut::No);
 
     // The idle timeout runs on the program's clock and restarts whenever data moves.
@@ -205,6 +221,14 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
         });
     };
     arm();
+    // The deadline does not move: a peer that sends a byte now and then cannot hold a request
+    // open for ever.
+    const qint64 deadlineMs = requestDeadlineMs();
+    auto* deadline = new Timer(reply);
+    deadline->start(deadlineMs, false, [reply, cut] {
+        *cut = Cut::PastDeadline;
+        reply->abort();
+    });
     // Qt reports progress at most every 100 ms; each piece of the body that comes is told at once.
     connect(reply, &QNetworkReply::readyRead, timeout, arm);
     connect(reply, &QNetworkReply::downloadProgress, timeout, arm);
@@ -228,11 +252,16 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
     finished->context = context;
     finished->hasContext = context != nullptr;
     connect(reply, &QNetworkReply::finished, this,
-            [this, target, reply, timeout, cut, finished, limit, decode = std::move(decode)] {
+            [this, target, reply, timeout, deadline, deadlineMs, cut, finished, limit, decode = std::move(decode)] {
                 timeout->stop();
+                deadline->stop();
                 Outcome& outcome = finished->outcome;
                 if (*cut == Cut::TimedOut) {
                     outcome.error = NetWorkError{QNetworkReply::TimeoutError, QStringLiteral("timed out")};
+                } else if (*cut == Cut::PastDeadline) {
+                    outcome.error = NetWorkError{QNetworkReply::TimeoutError,
+                                                 QStringLiteral("timed out: no whole reply within %1 seconds")
+                                                     .arg(deadlineMs / 1000)};
                 } else if (*cut == Cut::TooLarge) {
                     outcome.error = NetWorkError{QNetworkReply::OperationCanceledError,
                                                  QStringLiteral("reply longer than %1 bytes").arg(limit)};

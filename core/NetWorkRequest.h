@@ -29,7 +29,8 @@ using NetWorkTextCallBack = std::function<void(const std::optional<QString>& tex
 using NetWorkAnyCallBack = std::function<void(const QJsonValue& result)>;
 
 // The one object that sends the program's HTTP requests. Every request runs asynchronously with
-// a 60-second idle timeout on the program's clock (restarted whenever data moves); its
+// a 60-second idle timeout on the program's clock (restarted whenever data moves) and an overall
+// deadline on the same clock (requestDeadlineMs(), however the data trickles in); its
 // completion is called exactly once, on the main thread, in the order replies arrive, unless the
 // context given with it (the calling screen) has been destroyed by then, in which case it is
 // dropped. A request is not cancelled with its context: it still reaches the peer. Only http and
@@ -70,6 +71,12 @@ public:
     // type that parses, {"status": "failed"} otherwise.
     void getAFNNetWordByApiUrl(const QString& url, QObject* context, NetWorkAnyCallBack callBack);
 
+    // Whether a JSON-reply request failed, as its completion sees it: no reply came (error set:
+    // the peer is down, the connection broke off, the time ran out) or what came is no JSON
+    // object or array (an error page). A reply that came whole as JSON has not failed, whatever
+    // it holds.
+    static bool isFailedReply(const QJsonValue& result, const std::optional<NetWorkError>& error);
+
     // Whether the network is up (from the platform's network state; never waits).
     static bool isHaveNetWork();
     // Whether the network is up and the device is on a local network (Wi-Fi or wired).
@@ -94,6 +101,12 @@ public:
 
     // The idle timeout of every request.
     static constexpr qint64 TimeoutMs = 60000;
+    // The most a request may take from its sending to the end of its reply, in milliseconds: the
+    // setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset or not a positive
+    // number. A request still running then is cut off and completes as "no reply" (a timeout).
+    static qint64 requestDeadlineMs();
+    // Five minutes: many times what the services' replies take, even over a slow mobile link.
+    static constexpr qint64 DefaultDeadlineSeconds = 300;
     // The largest reply body taken, in bytes: the setting "MaxReplyBytes", 8 MiB when unset or
     // not a positive number. A reply that announces a longer body, or delivers one (after
     // decompression), is cut off and completes as no reply.

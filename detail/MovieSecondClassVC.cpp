@@ -87,7 +87,7 @@ void MovieSecondClassVC::viewDidLoad()
     initBaseViewUI();
     initPlayerTopUI();
     if (networkType() == QLatin1String("not")) {
-        displayMessageWithText(QStringLiteral("请检查网络"));
+        showRequestFailure();
         return;
     }
     movieSecondClassDataNetworkRequestWithContentId(contentId());
@@ -257,7 +257,7 @@ void MovieSecondClassVC::movieSecondClassDataNetworkRequestWithContentId(const Q
 
 void MovieSecondClassVC::applyReply(const QJsonValue& reply)
 {
-    // A failed request (an empty reply) leaves the page as it is.
+    // An empty reply leaves the page as it is.
     if (Json::count(reply) == 0)
         return;
     const double w = rightWidth();
@@ -364,8 +364,15 @@ void MovieSecondClassVC::loadChosenAddress()
     }
     // Not playing yet: the address chosen for the network waits in the hidden player, in place
     // of any address handed over by the opener.
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        // A movie picked while counting down that has nothing to play ends the count: what the
+        // player holds is the movie before.
+        if (m_countdown->isRunning()) {
+            m_countdown->stop();
+            displayMessageWithText(QStringLiteral("播放地址错误"));
+        }
         return;
+    }
     player->setUrlString(address);
     player->player()->pause();
     placePlayerInColumn();
@@ -462,8 +469,8 @@ void MovieSecondClassVC::pickQuality(int row)
         displayMessageWithText(QStringLiteral("播放地址错误"));
         return;
     }
-    // The player goes on at its rate with the new item.
-    fmVideoPlayer()->setUrlString(*address);
+    // The player goes on at its rate with the new item, from where the movie was.
+    loadQuality(*address, StreamSet::fromMovie(m_movieDataDic));
 }
 
 void MovieSecondClassVC::movieIfoMoreAction()

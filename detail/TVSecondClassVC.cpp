@@ -121,7 +121,7 @@ void TVSecondClassVC::viewDidLoad()
     DetailPage::viewDidLoad();
     initBaseViewUI();
     if (networkType() == QLatin1String("not"))
-        displayMessageWithText(QStringLiteral("请检查网络"));
+        showRequestFailure();
     else
         tvSecondClassDataNetworkRequestWithContentId(contentId());
     initPlayerUI();
@@ -282,7 +282,7 @@ void TVSecondClassVC::tvSecondClassDataNetworkRequestWithContentId(const QString
 
 void TVSecondClassVC::applyReply(const QJsonValue& reply)
 {
-    // A failed request (an empty reply) leaves the page, its episodes included, as it is.
+    // An empty reply leaves the page, its episodes included, as it is.
     if (Json::count(reply) == 0)
         return;
     const double w = rightWidth();
@@ -520,7 +520,7 @@ void TVSecondClassVC::pickQuality(int row)
             // Before the first play the pick waits for the play button (or the countdown).
             m_firstPlayUrl = *address;
             if (m_isPlaying || m_countdown->isRunning())
-                player->setUrlString(*address);
+                loadQuality(*address, StreamSet::fromEpisode(m_episodeDataArr.at(m_secondPath)));
             if (m_isPlaying)
                 player->player()->play();
         }
@@ -544,6 +544,8 @@ void TVSecondClassVC::playButtonAction()
         takesTouches(m_screenSelectBtn, true);
         FMGVideoPlayView* player = fmVideoPlayer();
         player->setUrlString(*m_firstPlayUrl);
+        // The episode picked last plays; the automatic advance goes on after it.
+        player->initPlayUrlWith({}, m_secondPath);
         player->player()->pause();
         placePlayerInColumn();
         m_countdown->start(playScrollView()->contentView(), inlinePlayerFrame(), [this] {
@@ -577,8 +579,7 @@ void TVSecondClassVC::palyAction(Button* sender)
     markGridButton(k, false);
     if (hasEpisode(k)) {
         const TVPlayUrlModel& episode = m_episodeDataArr.at(k);
-        m_episodePlayLb->setText(episode.epsiodesOrder.value_or(QString()));
-        m_movieNameLb->setText(episode.epsiodesOrder.value_or(QString()));
+        showEpisodeTitle(episode);
         const QString address = selectPlayUrlWithNetworkByData(episode);
         // The play button plays the episode picked last.
         m_firstPlayUrl = address;
@@ -602,10 +603,19 @@ void TVSecondClassVC::videoplayViewPlayNo(qint64 playNo)
     if (!hasEpisode(int(playNo)))
         return;
     const int i = int(playNo);
-    m_episodePlayLb->setText(m_episodeDataArr.at(i).epsiodesOrder.value_or(QString()));
+    showEpisodeTitle(m_episodeDataArr.at(i));
     m_secondPath = i;
     markGridButton(i, true);
     refreshHeadView();
+}
+
+void TVSecondClassVC::showEpisodeTitle(const TVPlayUrlModel& episode)
+{
+    // Once an episode is chosen (picked, or reached by the automatic advance) the name line and
+    // the full-screen title both name it.
+    const QString title = episode.epsiodesOrder.value_or(QString());
+    m_episodePlayLb->setText(title);
+    m_movieNameLb->setText(title);
 }
 
 void TVSecondClassVC::willLeave()
@@ -654,7 +664,7 @@ void TVSecondClassVC::pickOverlayEpisode(int row)
 
     const TVPlayUrlModel& episode = m_episodeDataArr.at(row);
     m_firstPlayUrl = selectPlayUrlWithNetworkByData(episode);
-    m_episodePlayLb->setText(episode.epsiodesOrder.value_or(QString()));
+    showEpisodeTitle(episode);
     if (m_firstPlayUrl->isEmpty()) {
         displayMessageWithText(QStringLiteral("播放地址错误"));
     } else {

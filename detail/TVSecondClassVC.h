@@ -125,6 +125,8 @@ private:
     // full-screen list and the automatic advance).
     void markGridButton(int k, bool fromOverlay);
     void pick(const QList<HotListModel>& list, int index);
+    // The name line and the full-screen title show the chosen episode's order text.
+    void showEpisodeTitle(const TVPlayUrlModel& episode);
     bool hasEpisode(int index) const { return index >= 0 && index < m_episodeDataArr.size(); }
     // The rows of a quality list show this for a label.
     QString qualityRowTitle(const QString& label) const;

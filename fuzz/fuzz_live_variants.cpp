@@ -1,5 +1,6 @@
 // Feeds arbitrary playlist texts through the live screens' variant choice: it must never crash,
-// and whatever it chooses must be one of the playlist's web addresses or the play link itself.
+// and whatever it chooses must be one of the playlist's web addresses (as they stand, or taken
+// relative to the play link) or the play link itself.
 #include "LiveVariantChoice.h"
 #include "NetWorkRequest.h"
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As the playlist request hands it over: text only when the bytes are UTF-8.
     const QJsonValue text = NetWorkRequest::decodeReply(NetWorkRequest::ReplyKind::Live, bytes);
     const QString playlist = text.isString() ? text.toString() : QString::fromUtf8(bytes);
-    const QStringList variants = LiveVariantChoice::variantAddresses(playlist);
+    const QStringList variants = LiveVariantChoice::variantAddresses(playlist, kPlayLink);
     for (const QString& address : variants)
         checkVariants(address.startsWith(QLatin1String("http")) && LiveVariantChoice::isPlayableAddress(address));
     checkChoice(LiveVariantChoice::liveChoice(playlist, kPlayLink), variants);

@@ -3,7 +3,10 @@
 #include "HomeListFeed.h"
 #include "HomeRecords.h"
 
+#include <QJsonArray>
 #include <QList>
+
+#include <utility>
 
 // A home poster list of one record type, fillers included, with its loading (HomeListFeed).
 template <class Record>
@@ -29,11 +32,18 @@ public:
 
 protected:
     void clearRecords() override { m_items.clear(); }
-    int appendRecords(const QJsonValue& reply, const QString& key) override
+    int readPage(const QJsonValue& reply, const QString& key) override
     {
-        const QList<Record> records = HomeRecords::parse<Record>(reply, key);
-        m_items.append(records);
-        return int(records.size());
+        m_page = HomeRecords::read<Record>(reply, key);
+        return int(m_page.size());
+    }
+    void appendPage() override { m_items.append(std::exchange(m_page, {})); }
+    QJsonArray storedPage() const override
+    {
+        QJsonArray stored;
+        for (const Record& record : m_page)
+            stored.append(HomeRecords::stored(record));
+        return stored;
     }
     void appendFillers(int count) override
     {
@@ -43,4 +53,5 @@ protected:
 
 private:
     QList<Record> m_items;
+    QList<Record> m_page; // the page read last, until it is appended
 };

@@ -51,15 +51,15 @@ std::optional<QJsonObject> HomeListCache::read(const QString& fileName)
     const auto value = PropertyList::readFile(path(fileName));
     if (!value || value->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QJsonObject reply = QJsonObject::fromVariantMap(value->toMap());
-    if (reply.isEmpty())
+    const QJsonObject contents = QJsonObject::fromVariantMap(value->toMap());
+    if (contents.isEmpty())
         return std::nullopt;
-    return reply;
+    return contents;
 }
 
-bool HomeListCache::write(const QString& fileName, const QJsonObject& reply)
+bool HomeListCache::write(const QString& fileName, const QJsonObject& contents)
 {
     if (!Storage::ensureFolder(Storage::documentsPath()))
         return false;
-    return PropertyList::writeFile(path(fileName), withoutNulls(reply));
+    return PropertyList::writeFile(path(fileName), withoutNulls(contents));
 }

@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "Label.h"
 #include "Log.h"
+#include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
@@ -109,8 +110,7 @@ void HomeListFeed::refreshViewBeganRefreshing(RefreshView* view)
 void HomeListFeed::headerAction()
 {
     if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
-        if (m_screen)
-            m_screen->displayMessageWithText(QStringLiteral("请检查网络情况"));
+        tellNetworkFailure();
     } else {
         loadFirstPage();
     }
@@ -126,8 +126,8 @@ void HomeListFeed::footerAction()
             m_footer->setNoMoreData(true);
         return;
     }
-    // Only the list on show gets its next page.
-    if (!m_nextPageInFlight && m_shownKind == currentKind())
+    // Only the list on show gets its next page, and only once its first page is in.
+    if (!m_nextPageInFlight && !m_firstPageInFlight && m_shownKind == currentKind())
         loadNextPage();
     if (m_footer)
         m_footer->endRefreshing();
@@ -136,11 +136,13 @@ void HomeListFeed::footerAction()
 void HomeListFeed::loadFirstPage()
 {
     m_pageIndex = m_rules.firstNextPageIndex;
+    m_firstPageInFlight = true;
     const quint64 generation = ++m_generation;
     const Query query = m_maker(1, m_rules.firstPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
-                          [this, query, generation](const QJsonValue& reply, const auto&) {
-                              firstPageArrived(query, generation, reply);
+                          [this, query, generation](const QJsonValue& reply, const auto& error) {
+                              firstPageArrived(query, generation, reply,
+                                               NetWorkRequest::isFailedReply(reply, error));
                           });
 }
 
@@ -150,8 +152,9 @@ void HomeListFeed::loadNextPage()
     const quint64 generation = m_generation;
     const Query query = m_maker(m_pageIndex, m_rules.nextPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
-                          [this, query, generation](const QJsonValue& reply, const auto&) {
-                              nextPageArrived(query, generation, reply);
+                          [this, query, generation](const QJsonValue& reply, const auto& error) {
+                              nextPageArrived(query, generation, reply,
+                                              NetWorkRequest::isFailedReply(reply, error));
                           });
 }
 
@@ -159,19 +162,50 @@ void HomeListFeed::loadCache()
 {
     if (m_rules.cacheFile.isEmpty())
         return;
-    const auto reply = HomeListCache::read(m_rules.cacheFile);
-    if (!reply)
+    const auto stored = HomeListCache::read(m_rules.cacheFile);
+    if (!stored)
         return;
     clearRecords();
-    appendRecords(*reply, QStringLiteral("datas"));
+    readPage(*stored, HomeListCache::listKey());
+    appendPage();
     m_shownKind = m_rules.cacheKind;
     reload();
 }
 
-void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+void HomeListFeed::firstPageFailed(const Query& query)
 {
-    if (generation != m_generation || query.kind != currentKind())
-        return; // a newer first page was asked, or another kind chosen meanwhile
+    // A failure says nothing of what the list holds: the records on show stay, without the
+    // no-data picture, and the screen tells the failure. Another kind's records would stand under
+    // this kind's name: the list shows empty.
+    if (query.kind != m_shownKind) {
+        clearRecords();
+        m_total = 0;
+        m_shownKind = query.kind;
+        reload();
+        if (m_rules.scrollsToTop)
+            scrollToTop();
+    }
+    showNoData(false);
+    tellNetworkFailure();
+}
+
+void HomeListFeed::tellNetworkFailure()
+{
+    if (m_screen)
+        m_screen->displayMessageWithText(networkMessage());
+}
+
+void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed)
+{
+    if (generation != m_generation)
+        return; // a newer first page was asked meanwhile
+    m_firstPageInFlight = false;
+    if (query.kind != currentKind())
+        return; // another kind was chosen meanwhile
+    if (failed) {
+        firstPageFailed(query);
+        return;
+    }
     if (m_rules.clearsBeforeCheck) {
         clearRecords();
         m_shownKind = query.kind;
@@ -179,8 +213,8 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         if (m_rules.scrollsToTop)
             scrollToTop();
     }
-    const auto list = Json::array(reply, query.replyKey);
-    if (!list || list->isEmpty()) {
+    const int records = readPage(reply, query.replyKey);
+    if (records == 0) {
         if (query.kind != m_shownKind) {
             // Another kind's records would stand under this kind's name: the list shows empty.
             clearRecords();
@@ -198,11 +232,13 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         if (m_rules.scrollsToTop)
             scrollToTop();
     }
+    const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
     if (!m_rules.cacheFile.isEmpty() && (m_rules.cacheKind.isEmpty() || query.kind == m_rules.cacheKind))
-        HomeListCache::write(m_rules.cacheFile, reply.toObject());
+        HomeListCache::write(m_rules.cacheFile, QJsonObject{{HomeListCache::listKey(), storedPage()},
+                                                            {QStringLiteral("total"), total}});
     if (m_rules.readsTotal)
-        m_total = Json::integerValue(reply, QStringLiteral("total"));
-    const int records = appendRecords(reply, query.replyKey);
+        m_total = total;
+    appendPage();
     appendFillers((m_rules.block - records % m_rules.block) % m_rules.block);
     m_shownKind = query.kind;
     if (m_footer)
@@ -211,11 +247,16 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     reload();
 }
 
-void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed)
 {
     m_nextPageInFlight = false;
     if (generation != m_generation || query.kind != m_shownKind)
         return; // the list was asked for anew meanwhile
+    if (failed) {
+        // The same page is asked again with the next pull.
+        tellNetworkFailure();
+        return;
+    }
     if (!m_rules.nextPageLog.isEmpty())
         yLog() << m_rules.nextPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
     const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
@@ -223,7 +264,8 @@ void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const
     // The page must lie within the total (counted in blocks) and hold something.
     if (!(total / m_rules.block + 1 >= m_pageIndex && currentTotal > 0))
         return;
-    const int records = appendRecords(reply, query.replyKey);
+    const int records = readPage(reply, query.replyKey);
+    appendPage();
     if (records == 0)
         appendFillers(m_rules.padsEmptyNextPage ? m_rules.block : 0);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,14 @@ class YRORootVC;
 // Each request carries the kind of list it asked for (genre or recommendation kind) and the
 // number of the first page it belongs to: a reply for a kind no longer chosen, for an older
 // first page, or a next page of an older first page, is dropped, and a next page is asked only
-// for the kind on show. At most one next page is asked at a time.
+// for the kind on show. At most one next page is asked at a time, and none while a first page is
+// on its way (it would be appended to the list the first page is about to replace).
+//
+// A page counts the records actually read from it: a list holding none (numbers, texts, blank
+// objects) is a page without records. A request that failed (no reply, or no JSON) is no page at
+// all: the list keeps what it shows, without the no-data picture, and the screen shows the
+// network message. The cache keeps a first page's records (the keys the list
+// reads) and its total, and is written only for a page with records.
 class HomeListFeed
 {
 public:
@@ -104,6 +112,8 @@ public:
     const Rules& rules() const { return m_rules; }
 
     static constexpr qint64 refreshDelayMs = 2000;
+    // What the screen shows when a list cannot be asked for or its request failed.
+    static QString networkMessage() { return QStringLiteral("请检查网络情况"); }
 
     // A poster cell showing title over the picture at posterUrl (placeholder, a bundled image,
     // until it has come, and for good when there is none).
@@ -114,8 +124,13 @@ protected:
     HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker);
 
     virtual void clearRecords() = 0;
-    // Appends the records of the reply's list; returns how many there were.
-    virtual int appendRecords(const QJsonValue& reply, const QString& key) = 0;
+    // Reads the records of the reply's list as the page to append next and returns how many
+    // there are: none when not one element gave a record (HomeRecords::read).
+    virtual int readPage(const QJsonValue& reply, const QString& key) = 0;
+    // Appends the page read last.
+    virtual void appendPage() = 0;
+    // The page read last as the list's cache keeps it.
+    virtual QJsonArray storedPage() const = 0;
     virtual void appendFillers(int count) = 0;
 
 private:
@@ -123,8 +138,11 @@ private:
     bool isLastPage() const;
     void headerAction();
     void footerAction();
-    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
-    void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
+    // A page's reply; failed when the request got no JSON reply (NetWorkRequest::isFailedReply).
+    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
+    void firstPageFailed(const Query& query);
+    void tellNetworkFailure();
+    void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
     void reload();
     void scrollToTop();
     void showNoData(bool shown);
@@ -140,6 +158,7 @@ private:
     qint64 m_total = 0;
     qint64 m_pageIndex = 0;
     bool m_nextPageInFlight = false;
-    quint64 m_generation = 0; // number of the latest first-page request
+    bool m_firstPageInFlight = false; // the latest first-page request has no reply yet
+    quint64 m_generation = 0;         // number of the latest first-page request
     QString m_shownKind;
 };

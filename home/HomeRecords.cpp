@@ -4,6 +4,16 @@
 
 const QString HomeRecords::fillerTitle = QStringLiteral("敬请期待");
 
+namespace {
+
+void store(QJsonObject& element, const char* key, const std::optional<QString>& field)
+{
+    if (field)
+        element.insert(QLatin1String(key), *field);
+}
+
+} // namespace
+
 template <>
 QList<TVListModel> HomeRecords::parse<TVListModel>(const QJsonValue& reply, const QString&)
 {
@@ -78,4 +88,38 @@ QString HomeRecords::posterUrl(const MovieListModel& record)
 QString HomeRecords::posterUrl(const TuijianListModel& record)
 {
     return record.TuijianImgUrl.value_or(QString());
+}
+
+QJsonObject HomeRecords::stored(const TVListModel& record)
+{
+    QJsonObject element;
+    store(element, "cid", record.TVcid);
+    store(element, "imgUrl", record.TVimgUrl);
+    store(element, "screenShotUrl", record.TVscreenShotUrl);
+    store(element, "serieName", record.TVserieName);
+    return element;
+}
+
+QJsonObject HomeRecords::stored(const MovieListModel& record)
+{
+    QJsonObject element;
+    store(element, "cid", record.movieId);
+    store(element, "imgUrl", record.movieImgUrl);
+    store(element, "contentName", record.movieContentName);
+    store(element, "playUrl", record.moviePlayUrl);
+    store(element, "hplayUrl", record.movieHplayUrl);
+    store(element, "sdPlayUrl", record.movieSdPlayUrl);
+    store(element, "superPlayUrl", record.movieSuperPlayUrl);
+    return element;
+}
+
+QJsonObject HomeRecords::stored(const TuijianListModel& record)
+{
+    QJsonObject element;
+    store(element, "cid", record.TuijianCId);
+    store(element, "name", record.TuijianName);
+    store(element, "imgUrl", record.TuijianImgUrl);
+    store(element, "description", record.TuijianDescription);
+    store(element, "videoType", record.TuijianVideoType);
+    return element;
 }

@@ -61,12 +61,24 @@ double PosterBlockLayout::contentHeight(int bands) const
     return bands * bandHeight() + (bands - 1) * m_lineSpacing;
 }
 
-bool PosterBlockLayout::hasPositiveSizes() const
+namespace {
+
+bool isPositive(const QSizeF& size)
 {
-    const QSizeF large = largeCellSize();
-    const QSizeF small = smallCellSize();
-    return m_collectionViewSize.width() > 0 && m_collectionViewSize.height() > 0 && rowHeight() > 0 && large.width() > 0
-           && large.height() > 0 && small.width() > 0;
+    return size.width() > 0 && size.height() > 0;
+}
+
+} // namespace
+
+QList<QSizeF> PosterBlockLayout::cellSizes() const
+{
+    return {largeCellSize(), smallCellSize()};
+}
+
+bool PosterBlockLayout::laysOutAnything() const
+{
+    const QList<QSizeF> sizes = cellSizes();
+    return isPositive(m_collectionViewSize) && std::any_of(sizes.cbegin(), sizes.cend(), isPositive);
 }
 
 int PosterBlockLayout::itemCountOfLastSection() const
@@ -81,7 +93,7 @@ int PosterBlockLayout::itemCountOfLastSection() const
 QSizeF PosterBlockLayout::collectionViewContentSize()
 {
     const int items = itemCountOfLastSection();
-    if (items <= 0 || !hasPositiveSizes())
+    if (items <= 0 || !laysOutAnything())
         return {m_collectionViewSize.width(), 0};
     const int bands = (items + m_itemsPerBand - 1) / m_itemsPerBand;
     return {m_collectionViewSize.width(), contentHeight(bands)};
@@ -91,7 +103,7 @@ QList<CollectionViewLayoutAttributes> PosterBlockLayout::layoutAttributesForElem
 {
     QList<CollectionViewLayoutAttributes> found;
     CollectionView* view = collectionView();
-    if (!view || !hasPositiveSizes())
+    if (!view || !laysOutAnything())
         return found;
     // Only the bands that can meet rect are looked at; a band spans [top, top + bandHeight()].
     const double step = bandStep();
@@ -107,7 +119,7 @@ QList<CollectionViewLayoutAttributes> PosterBlockLayout::layoutAttributesForElem
         const int last = step > 0 ? int(std::min<double>(items, endBand * m_itemsPerBand)) : items;
         for (int item = first; item < last; ++item) {
             const QRectF frame = itemFrame(item);
-            if (frame.intersects(rect))
+            if (isPositive(frame.size()) && frame.intersects(rect))
                 found.append(CollectionViewLayoutAttributes::forCell(IndexPath(item, section), frame));
         }
     }
@@ -117,8 +129,11 @@ QList<CollectionViewLayoutAttributes> PosterBlockLayout::layoutAttributesForElem
 std::optional<CollectionViewLayoutAttributes> PosterBlockLayout::layoutAttributesForItemAtIndexPath(const IndexPath& path)
 {
     CollectionView* view = collectionView();
-    if (!view || !hasPositiveSizes() || path.section < 0 || path.section >= view->numberOfSections()
+    if (!view || !laysOutAnything() || path.section < 0 || path.section >= view->numberOfSections()
         || path.item < 0 || path.item >= view->numberOfItemsInSection(path.section))
         return std::nullopt;
-    return CollectionViewLayoutAttributes::forCell(path, itemFrame(path.item));
+    const QRectF frame = itemFrame(path.item);
+    if (!isPositive(frame.size()))
+        return std::nullopt;
+    return CollectionViewLayoutAttributes::forCell(path, frame);
 }

@@ -2,7 +2,9 @@
 
 #include "CollectionViewLayout.h"
 
+#include <QList>
 #include <QMarginsF>
+#include <QSizeF>
 
 class MovieTypeTwoFlowLayoutDelegate;
 
@@ -13,8 +15,9 @@ class MovieTypeTwoFlowLayoutDelegate;
 //   U = height - top - bottom, A = width - left - right, h = (U - g) / 2 (one row of small
 //   posters), small posters 0.71 h wide; g the spacing inside a band, s the spacing between bands.
 // Positions depend on the item index only (the layouts serve collection views of one section).
-// While the collection view is too small for positive poster sizes (not yet sized), nothing is
-// laid out.
+// A poster whose size is not positive is not laid out (the large one of a block, say, on a view
+// too tall for its width); the others are. While the collection view has no positive size (not
+// yet sized), or none of its poster sizes is positive, nothing is laid out.
 class PosterBlockLayout : public CollectionViewLayout
 {
 public:
@@ -58,13 +61,15 @@ protected:
     virtual double contentHeight(int bands) const;
     // The frame of item index.
     virtual QRectF itemFrame(int index) const = 0;
-    // Whether every poster size is positive.
-    virtual bool hasPositiveSizes() const;
+    // The sizes of the block's posters (large and small).
+    virtual QList<QSizeF> cellSizes() const;
 
     int itemsPerBand() const { return m_itemsPerBand; }
 
 private:
     int itemCountOfLastSection() const;
+    // Whether the view has a positive size and some poster size is positive.
+    bool laysOutAnything() const;
 
     int m_itemsPerBlock;
     int m_itemsPerBand;

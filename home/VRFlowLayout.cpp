@@ -15,9 +15,9 @@ QSizeF VRFlowLayout::middleCellSize() const
     return {(usableWidth() - 2 * itemSpacing()) / 3, rowHeight()};
 }
 
-bool VRFlowLayout::hasPositiveSizes() const
+QList<QSizeF> VRFlowLayout::cellSizes() const
 {
-    return PosterBlockLayout::hasPositiveSizes() && middleCellSize().width() > 0;
+    return PosterBlockLayout::cellSizes() << middleCellSize();
 }
 
 QRectF VRFlowLayout::itemFrame(int index) const

@@ -17,5 +17,5 @@ public:
 
 protected:
     QRectF itemFrame(int index) const override;
-    bool hasPositiveSizes() const override;
+    QList<QSizeF> cellSizes() const override;
 };

@@ -4,11 +4,10 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "HomeRecords.h"
 #include "HomeRouter.h"
 #include "ImageView.h"
-#include "Json.h"
 #include "Label.h"
-#include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "PatternBackground.h"
@@ -164,10 +163,23 @@ void YROiPhoneSearchVC::cancelAction()
 {
     m_searchTF->setText(QString());
     m_searchTF->resignFirstResponder();
+    showResultsOrKeywords();
+}
+
+void YROiPhoneSearchVC::showResultsOrKeywords()
+{
     m_searchRecordImg->hide();
     const bool haveResults = !m_searchResultArr.isEmpty();
     m_searchView->setVisible(!haveResults);
     m_searchRecordCollectionView->setVisible(haveResults);
+}
+
+void YROiPhoneSearchVC::searchFailed()
+{
+    // Nothing is known of the keyword: no "no results" picture, and the typed text stays for
+    // another try.
+    showResultsOrKeywords();
+    displayMessageWithText(noNetworkText);
 }
 
 bool YROiPhoneSearchVC::hasNoNetwork()
@@ -218,20 +230,24 @@ void YROiPhoneSearchVC::searchVideoNetworkRequestWithKeywords(const QString& key
     const QString body = "keywords=" + TripleDES::encodeString(keywords);
     NetWorkRequest::shareNetWorkRequest()->postNetWordByApiUrl(
         AppConfig::apiBaseUrl() + "/searchVideo", body, this,
-        [this, generation](const QJsonValue& reply, const std::optional<NetWorkError>&) {
-            if (generation == m_searchGeneration)
+        [this, generation](const QJsonValue& reply, const std::optional<NetWorkError>& error) {
+            if (generation != m_searchGeneration)
+                return;
+            if (NetWorkRequest::isFailedReply(reply, error))
+                searchFailed();
+            else
                 applySearchReply(reply);
         });
 }
 
 void YROiPhoneSearchVC::applySearchReply(const QJsonValue& reply)
 {
-    const qsizetype found = Json::array(reply, "videoData").value_or(QJsonArray()).size();
+    const QList<TuijianListModel> found = HomeRecords::read<TuijianListModel>(reply, "videoData");
     m_searchView->hide();
-    if (found > 0) {
+    if (!found.isEmpty()) {
         m_searchRecordImg->hide();
         m_searchRecordCollectionView->show();
-        m_searchResultArr = NetWorkPaser::paseTuijianListByDic(reply, "videoData");
+        m_searchResultArr = found;
         m_searchRecordCollectionView->reloadData();
     } else {
         m_searchRecordCollectionView->hide();

@@ -249,14 +249,14 @@ QString MediaPlayer::engineAddressFor(const QUrl& url, const QString& allowedFil
     return canonical;
 }
 
-void MediaPlayer::replaceCurrentItem(const QString& address)
+void MediaPlayer::replaceCurrentItem(const QString& address, double startSeconds)
 {
     const QString trimmed = address.trimmed();
     // A bare absolute path is a file; anything else must be a URL.
-    replaceCurrentItem(trimmed.startsWith('/') ? QUrl::fromLocalFile(trimmed) : QUrl(trimmed));
+    replaceCurrentItem(trimmed.startsWith('/') ? QUrl::fromLocalFile(trimmed) : QUrl(trimmed), startSeconds);
 }
 
-void MediaPlayer::replaceCurrentItem(const QUrl& url)
+void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
 {
     finishSeeks(false);
     m_itemId = ++m_itemCount;
@@ -275,6 +275,11 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url)
         itemFailed(QStringLiteral("The media engine is unavailable"));
         return;
     }
+    if (std::isfinite(startSeconds) && startSeconds > 0) {
+        m_startAt = std::min(startSeconds, 1e9);
+        m_time = m_startAt;
+        emit currentTimeChanged(m_time);
+    }
     setStatus(Status::Unknown);
     if (m_engine)
         loadItem();
@@ -290,11 +295,13 @@ void MediaPlayer::loadItem()
     // Every item is read as a media stream: libmpv's own playlist reader never sees a reply, so
     // a reply that lists further addresses (or local files) plays nothing. Options go by name,
     // which stays valid when libmpv adds positional arguments.
-    const QVariantMap options = {
+    QVariantMap options = {
         {"demuxer", "lavf"},
         {"demuxer-lavf-o",
          QString::fromLatin1("protocol_whitelist=[%1]").arg(remote ? kRemoteProtocols : kFileProtocols)},
     };
+    if (m_startAt > 0)
+        options.insert("start", QString::number(m_startAt, 'f', 6));
     const QVariantMap load = {
         {"name", "loadfile"},
         {"url", m_engineAddress},
@@ -333,6 +340,7 @@ void MediaPlayer::resetItemState()
     m_indefinite = false;
     m_itemStartKnown = false;
     m_itemStart = 0;
+    m_startAt = 0;
     m_readyValues.clear();
     if (m_time != 0) {
         m_time = 0;
@@ -606,6 +614,7 @@ void MediaPlayer::handle(const EngineEvent& event)
         } else if (!m_seeks.isEmpty() && m_seeks.first().acknowledged) {
             m_engine->getProperty("time-pos", tagFor(Request::SeekQuery, m_seeks.first().serial));
         }
+        emit playbackRestarted();
         break;
     case Type::Reply:
         handleReply(event);
@@ -654,6 +663,8 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         if (serial != m_itemId || !itemStarted() || m_itemStartKnown)
             break;
         m_itemStartKnown = true;
+        // An item started further in first stands where it started: its first frame was never
+        // seen, so seeks go no earlier than that place (or its first second).
         m_itemStart = std::clamp(finiteDouble(event.value).value_or(0.0), 0.0, 1.0);
         // A seek asked for meanwhile goes now.
         sendSeek();

@@ -56,8 +56,10 @@ public:
     // Replaces the current item with one for the address. The rate is kept, so a playing player
     // goes on playing the new item once it is loaded. Pending seeks of the old item complete
     // unfinished. A refused or unreadable address gives an item whose status is Failed at once.
-    void replaceCurrentItem(const QUrl& url);
-    void replaceCurrentItem(const QString& address);
+    // A start position above 0 loads the item from there (the same stream in another quality
+    // goes on where the last one was); the current time reads it until the item is ready.
+    void replaceCurrentItem(const QUrl& url, double startSeconds = 0);
+    void replaceCurrentItem(const QString& address, double startSeconds = 0);
     // Unloads the current item; the player is then as a new one (keeping its rate).
     void clearCurrentItem();
     bool hasItem() const { return m_itemId != 0; }
@@ -77,7 +79,7 @@ public:
     void setRate(double rate);
     double rate() const { return m_paused ? 0.0 : m_speed; }
 
-    // Seconds into the item; 0 before it is ready.
+    // Seconds into the item; before it is ready, where it starts.
     double currentTime() const { return m_time; }
     // Seconds, or nothing while unknown: before the item is ready, and for streams that cannot
     // seek (live ones), whose demuxer figure is only an estimate of the current window.
@@ -119,6 +121,9 @@ public:
     // whose commands are sent later needs a label: "@look:lavfi=[v360=e:flat:yaw=0:pitch=0]".
     // completion(accepted) runs once, on this thread (false when libmpv refused the chain, which
     // then leaves the previous one in place); it is dropped when context is destroyed first.
+    // A player that stands still (paused, or at the end) in an item that can seek shows its
+    // frame again through the new chain (playbackRestarted follows). A seek filters from the
+    // chain again, undoing the filter commands sent since.
     void setVideoFilter(const QString& chain, QObject* context = nullptr,
                         std::function<void(bool accepted)> completion = {});
     QString videoFilter() const { return m_videoFilter; }
@@ -156,6 +161,9 @@ signals:
     // None comes without an item or after the item failed.
     void frameReady();
     void videoSizeChanged();
+    // The item's picture (re)started: its first frame after loading or a seek is shown, or the
+    // frame a player standing still shows was filtered again after its video filter was set.
+    void playbackRestarted();
     // The engine is ready; requests made before it have been sent.
     void engineStarted();
 
@@ -232,6 +240,7 @@ private:
     bool m_indefinite = false;  // a live stream: no duration
     bool m_itemStartKnown = false;
     double m_itemStart = 0;     // the time of the item's first frame
+    double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
     QSize m_videoSize;
 

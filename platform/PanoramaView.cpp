@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -25,14 +26,6 @@ double wrapYaw(double degrees)
     else if (wrapped <= -180)
         wrapped += 360;
     return wrapped;
-}
-
-double horizontalFovFor(int displayMode)
-{
-    const double pictureWidth = displayMode == 0 ? PanoramaView::outputWidth : PanoramaView::outputWidth / 2.0;
-    const double aspect = pictureWidth / PanoramaView::outputHeight;
-    const double halfV = PanoramaView::verticalFovDegrees / 2 * std::numbers::pi / 180;
-    return 2 * std::atan(std::tan(halfV) * aspect) * 180 / std::numbers::pi;
 }
 
 QString degrees(double value)
@@ -59,39 +52,69 @@ void PanoramaView::setPlayer(MediaPlayer* player)
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
+    m_redrawing = false;
+    m_turnWaiting = false;
     m_surface->setPlayer(player);
     if (!player)
         return;
     // Commands reach only a playing filter; a new item starts from the chain, then gets the look.
     connect(player, &MediaPlayer::statusChanged, this, [this](MediaPlayer::Status status) {
-        if (status == MediaPlayer::Status::ReadyToPlay)
+        m_redrawing = false;
+        m_turnWaiting = false;
+        if (status == MediaPlayer::Status::ReadyToPlay && m_chainLook != QPointF(m_yaw, m_pitch))
             sendLook();
     });
+    connect(player, &MediaPlayer::playbackRestarted, this, &PanoramaView::playbackRestarted);
+    connect(player, &MediaPlayer::rateChanged, this, &PanoramaView::rateChanged);
     applyFilter();
 }
 
-QString PanoramaView::filterChain(int displayMode, double yaw, double pitch)
+QSize PanoramaView::pictureSizeFor(int displayMode, QSize viewSize)
+{
+    const double aspect = viewSize.isEmpty() ? 16.0 / 9.0 : double(viewSize.width()) / viewSize.height();
+    const int pictures = displayMode == 0 ? 1 : 2;
+    // Even widths, as the frame's colour planes are half as wide as its picture.
+    const int width = 2 * std::max(1, int(std::lround(outputHeight * aspect / pictures / 2)));
+    return {width, outputHeight};
+}
+
+double PanoramaView::horizontalFovFor(QSize pictureSize)
+{
+    const double aspect = double(pictureSize.width()) / pictureSize.height();
+    const double halfV = verticalFovDegrees / 2 * std::numbers::pi / 180;
+    return 2 * std::atan(std::tan(halfV) * aspect) * 180 / std::numbers::pi;
+}
+
+QString PanoramaView::filterChain(int displayMode, double yaw, double pitch, QSize pictureSize)
 {
     QString v360 = QStringLiteral("v360=e:flat");
+    // Side by side, w and h are one picture's: the frame is twice as wide.
     if (displayMode != 0)
         v360 += QStringLiteral(":out_stereo=sbs");
     v360 += QStringLiteral(":yaw=%1:pitch=%2:h_fov=%3:v_fov=%4:w=%5:h=%6")
-                .arg(degrees(yaw), degrees(pitch), degrees(horizontalFovFor(displayMode)),
+                .arg(degrees(yaw), degrees(pitch), degrees(horizontalFovFor(pictureSize)),
                      degrees(verticalFovDegrees))
-                .arg(outputWidth)
-                .arg(outputHeight);
+                .arg(pictureSize.width())
+                .arg(pictureSize.height());
     return QStringLiteral("@look:lavfi=[%1]").arg(v360);
 }
 
 double PanoramaView::horizontalFov() const
 {
-    return horizontalFovFor(m_displayMode);
+    return horizontalFovFor(pictureSize());
 }
 
 void PanoramaView::applyFilter()
 {
-    if (m_player)
-        m_player->setVideoFilter(filterChain(m_displayMode, m_yaw, m_pitch), this);
+    if (!m_player)
+        return;
+    m_chainLook = QPointF(m_yaw, m_pitch);
+    m_chainPicture = pictureSize();
+    m_player->setVideoFilter(filterChain(m_displayMode, m_yaw, m_pitch, m_chainPicture), this, [this](bool accepted) {
+        // A refused chain redraws nothing.
+        if (!accepted)
+            m_redrawing = m_turnWaiting = false;
+    });
 }
 
 void PanoramaView::sendLook()
@@ -102,8 +125,47 @@ void PanoramaView::sendLook()
         applyFilter();
         return;
     }
-    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("yaw"), degrees(m_yaw));
-    m_player->sendFilterCommand(kCommandTarget, QStringLiteral("pitch"), degrees(m_pitch));
+    if (m_player->rate() > 0) {
+        // The next frame shows it.
+        m_player->sendFilterCommand(kCommandTarget, QStringLiteral("yaw"), degrees(m_yaw));
+        m_player->sendFilterCommand(kCommandTarget, QStringLiteral("pitch"), degrees(m_pitch));
+        return;
+    }
+    // Standing still, the engine shows its frame again through a new chain. One such redraw at a
+    // time: turns made meanwhile wait for its picture, so a drag does not keep restarting it.
+    if (m_redrawing) {
+        m_turnWaiting = true;
+        return;
+    }
+    m_redrawing = true;
+    applyFilter();
+}
+
+void PanoramaView::playbackRestarted()
+{
+    if (!m_player || m_player->status() != MediaPlayer::Status::ReadyToPlay)
+        return;
+    if (m_redrawing) {
+        // The redrawn frame is shown; a turn that waited goes now.
+        m_redrawing = false;
+        if (std::exchange(m_turnWaiting, false))
+            sendLook();
+        return;
+    }
+    // After a seek the engine filters from the chain again: a look sent by commands since is
+    // sent again.
+    if (m_chainLook != QPointF(m_yaw, m_pitch))
+        sendLook();
+}
+
+void PanoramaView::rateChanged(double rate)
+{
+    if (!(rate > 0))
+        return;
+    // Playing again: commands reach the frames to come, so nothing waits for a redraw.
+    m_redrawing = false;
+    if (std::exchange(m_turnWaiting, false))
+        sendLook();
 }
 
 void PanoramaView::setLook(double yaw, double pitch)
@@ -173,6 +235,9 @@ void PanoramaView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_surface->setGeometry(rect());
+    // The picture keeps the view's shape.
+    if (m_player && pictureSize() != m_chainPicture)
+        applyFilter();
 }
 
 void PanoramaView::mousePressEvent(QMouseEvent* event)
@@ -194,14 +259,15 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     }
     const QPointF delta = event->position() - m_lastDrag;
     m_lastDrag = event->position();
-    // The picture follows the finger: the degrees one screen point spans in the shown picture.
-    const double scale = std::min(width() / double(outputWidth), height() / double(outputHeight));
-    if (scale <= 0)
+    // The picture follows the finger: the degrees one screen point spans in a shown picture.
+    const QSize picture = pictureSize();
+    const QSize frame(m_displayMode == 0 ? picture.width() : 2 * picture.width(), picture.height());
+    const QSizeF shown = QSizeF(frame).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    if (shown.isEmpty())
         return;
-    const double pictureWidth = (m_displayMode == 0 ? outputWidth : outputWidth / 2.0) * scale;
-    const double pictureHeight = outputHeight * scale;
+    const double pictureWidth = shown.width() * picture.width() / frame.width();
     setLook(m_yaw - delta.x() * horizontalFov() / pictureWidth,
-            m_pitch + delta.y() * verticalFovDegrees / pictureHeight);
+            m_pitch + delta.y() * verticalFovDegrees / shown.height());
     event->accept();
 }
 

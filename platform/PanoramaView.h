@@ -12,14 +12,18 @@ class VideoSurface;
 
 // Shows a 360-degree (equirectangular) video of a MediaPlayer as a flat view into the sphere.
 // The projection is the engine's own: the player's video filter becomes ffmpeg's v360, and the
-// look direction and field of view change while playing through filter commands, so no frame
-// passes through code of ours.
+// look direction changes while playing through filter commands, so no frame passes through code
+// of ours. A player that stands still (paused, or at the end) decodes no frame a command could
+// reach: there a turn sets the filter anew, and the engine filters the frame it shows again.
 //
 // Display mode 0 shows one picture; any other value two half-width pictures side by side, for
-// viewing glasses. Interaction mode 0 turns the view by dragging; any other value by turning the
-// device, through its rotation sensor; dragging still turns it there too, so where there is no
-// rotation sensor (said once in the log), or one that never moves, the motion mode keeps its
-// value and turns the view by dragging.
+// viewing glasses. The projection renders outputHeight rows and as many columns as keep the
+// view's shape, so the picture (or the two together) fills the view, each undistorted.
+//
+// Interaction mode 0 turns the view by dragging; any other value by turning the device, through
+// its rotation sensor; dragging still turns it there too, so where there is no rotation sensor
+// (said once in the log), or one that never moves, the motion mode keeps its value and turns the
+// view by dragging.
 class PanoramaView : public QWidget
 {
     Q_OBJECT
@@ -50,13 +54,17 @@ public:
     // The horizontal field of view of one picture, in degrees.
     double horizontalFov() const;
     double verticalFov() const { return verticalFovDegrees; }
+    // The pixels the projection renders for one picture (the surface scales the frame to its size).
+    QSize pictureSize() const { return pictureSizeFor(m_displayMode, size()); }
 
-    // The filter chain for a display mode and a look direction.
-    static QString filterChain(int displayMode, double yaw, double pitch);
+    // The pixels of one picture for a display mode and a view of that size (16:9 while it has none).
+    static QSize pictureSizeFor(int displayMode, QSize viewSize);
+    // The horizontal field of view of a picture of that size, in degrees.
+    static double horizontalFovFor(QSize pictureSize);
+    // The filter chain for a display mode, a look direction and the size of one picture.
+    static QString filterChain(int displayMode, double yaw, double pitch, QSize pictureSize);
 
     static constexpr double verticalFovDegrees = 60;
-    // The pixels the projection renders (the surface scales them to its size).
-    static constexpr int outputWidth = 1280;
     static constexpr int outputHeight = 720;
 
 protected:
@@ -68,6 +76,8 @@ protected:
 private:
     void applyFilter();
     void sendLook();
+    void playbackRestarted();
+    void rateChanged(double rate);
     void updateSensor();
     void readSensor(double x, double z);
 
@@ -78,6 +88,13 @@ private:
     int m_interactiveMode = 0;
     double m_yaw = 0;
     double m_pitch = 0;
+    // What the chain last given to the player was built with.
+    QPointF m_chainLook;
+    QSize m_chainPicture;
+    // A chain set while the player stood still, whose frame the engine has not shown again yet,
+    // and a turn made meanwhile that waits for it.
+    bool m_redrawing = false;
+    bool m_turnWaiting = false;
     bool m_dragging = false;
     QPointF m_lastDrag;
     bool m_saidNoSensor = false;

@@ -8,6 +8,8 @@
 #include "Label.h"
 #include "Timer.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,42 @@ qint64 toMilliseconds(double seconds)
 bool isCentred(const CFDanmaku& danmaku)
 {
     return danmaku.position == CFDanmaku::CenterTop || danmaku.position == CFDanmaku::CenterBottom;
+}
+
+// What of a comment shows: its first maxCommentLength characters (a picture counts as one), cut
+// between whole characters, and an ellipsis in place of the rest. A comment is one line across
+// the picture; a longer one would be laid out and drawn into a label of millions of pixels on
+// the main thread.
+AttributedString shownContent(const AttributedString& content)
+{
+    qsizetype room = CFDanmakuView::maxCommentLength;
+    AttributedString shown;
+    // The ellipsis takes the look of the text before it.
+    const AttributedString::Run* lastText = nullptr;
+    for (const AttributedString::Run& run : content.runs()) {
+        const qsizetype length = run.isImage() ? 1 : run.text.size();
+        if (length <= room) {
+            if (run.isImage()) {
+                shown.appendImage(run.image, run.imageBounds);
+            } else {
+                shown.append(run.text, run.font, run.color);
+                lastText = &run;
+            }
+            room -= length;
+            continue;
+        }
+        if (run.isImage()) {
+            if (lastText)
+                shown.append(QString(QChar(0x2026)), lastText->font, lastText->color);
+            break;
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run.text);
+        graphemes.setPosition(room);
+        const qsizetype cut = graphemes.isAtBoundary() ? room : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+        shown.append(run.text.left(cut) + QChar(0x2026), run.font, run.color);
+        break;
+    }
+    return shown;
 }
 
 } // namespace
@@ -187,7 +225,7 @@ void CFDanmakuView::playDanmaku(const Danmaku& danmaku)
     if (danmaku->position != CFDanmaku::FromRight && !isCentred(*danmaku))
         return;
     auto* label = new Label(this);
-    label->setAttributedText(danmaku->contentStr);
+    label->setAttributedText(shownContent(danmaku->contentStr));
     label->sizeToFit();
     label->show();
     if (danmaku->position == CFDanmaku::FromRight)

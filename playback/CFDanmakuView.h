@@ -99,6 +99,9 @@ public:
 
     // Ticks come every this many milliseconds; the play time is read with one decimal.
     static constexpr qint64 tickMs = 500;
+    // The most characters of a comment that show (a picture counts as one); a longer comment
+    // shows that many and an ellipsis.
+    static constexpr qsizetype maxCommentLength = 100;
 
 private:
     void playFromRightDanmaku(const Danmaku& danmaku, Label* label);

@@ -292,13 +292,13 @@ void FMGVideoPlayView::connectPlayer()
     connect(m_player, &MediaPlayer::itemDidPlayToEnd, this, &FMGVideoPlayView::moviePlayDidEnd);
 }
 
-void FMGVideoPlayView::setUrlString(const QString& urlString)
+void FMGVideoPlayView::setUrlString(const QString& urlString, double startSeconds)
 {
     startLoadingAnimation();
     m_urlString = urlString;
     m_failed = false;
     m_failureLabel->hide();
-    player()->replaceCurrentItem(urlString);
+    player()->replaceCurrentItem(urlString, startSeconds);
     // A refused address fails at once; when the item before had failed too, the status does not
     // change and no signal comes.
     if (player()->status() == MediaPlayer::Status::Failed && !m_failed)
@@ -673,16 +673,28 @@ void FMGVideoPlayView::fadeBars(double alpha)
 {
     if (m_barFade)
         m_barFade->stop();
+    // A bar takes touches while it can be seen: one coming in at once, one going out until it
+    // has gone (a touch on a control still drawn is the control's, not a tap on the picture).
+    const bool appearing = alpha > 0.01;
     QList<QPointer<QWidget>> bars{m_toolView, m_backView};
     QList<double> from;
     for (const auto& bar : bars) {
         from.append(alphaOf(bar));
-        bar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.01);
+        if (appearing)
+            bar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        else
+            setAlpha(bar, from.last());
     }
-    m_barFade = Animation::run(m_timeContext.get(), fadeMs, [bars, from, alpha](double t) {
-        for (int i = 0; i < bars.size(); ++i)
-            if (bars[i])
-                opacityEffect(bars[i])->setOpacity(from[i] + (alpha - from[i]) * t);
+    m_barFade = Animation::run(m_timeContext.get(), fadeMs, [bars, from, alpha, appearing](double t) {
+        for (int i = 0; i < bars.size(); ++i) {
+            if (!bars[i])
+                continue;
+            const double now = from[i] + (alpha - from[i]) * t;
+            if (appearing)
+                opacityEffect(bars[i])->setOpacity(now);
+            else
+                setAlpha(bars[i], now);
+        }
     });
 }
 
@@ -788,6 +800,9 @@ void FMGVideoPlayView::playOrPause(Button* sender)
     }
     if (play) {
         removeTapTimer();
+        // The end of the list gave up the item: what played last plays again, from its start.
+        if (!player()->hasItem() && !m_urlString.isEmpty())
+            setUrlString(m_urlString);
         player()->play();
         addShowTimer();
         addProgressTimer();

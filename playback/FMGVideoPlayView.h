@@ -52,8 +52,9 @@ public:
 
     // Replaces the item with one for the address; playback starts with play on the player (or
     // goes on, when the player is playing). Only http and https addresses play: anything else
-    // fails at once and the view shows that it failed.
-    void setUrlString(const QString& urlString);
+    // fails at once and the view shows that it failed. A start position above 0 starts the item
+    // there (another quality of what plays, going on where it was).
+    void setUrlString(const QString& urlString, double startSeconds = 0);
     QString urlString() const { return m_urlString; }
     // The episode list and the index of the episode now playing. An empty list keeps the one the
     // view has; the index is always taken.
@@ -145,7 +146,9 @@ public:
     QRectF inlineAnimationFrame() const;
     QRectF fullScreenAnimationFrame() const;
 
-    // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade.
+    // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade. A
+    // bar that cannot be seen (0.01 or less) lets touches through to the view; the bars fade in
+    // taking touches from the start, and fade out taking them until they have gone.
     static double alphaOf(const QWidget* bar);
     static void setAlpha(QWidget* bar, double alpha);
 
@@ -161,7 +164,8 @@ public:
     void updateShowTime();
     void removeShowTimer();
     void hidden();
-    // The play/pause button (null: pause and unselect the button).
+    // The play/pause button (null: pause and unselect the button). Play after the end of the
+    // list starts the last address again from its beginning.
     void playOrPause(Button* sender);
     void startSlider();
     void sliderValueChange();

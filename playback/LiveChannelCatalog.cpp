@@ -9,6 +9,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 struct Category
@@ -88,7 +90,17 @@ void LiveChannelCatalog::requestChannelList(QObject* context, const QString& typ
 
 bool LiveChannelCatalog::isSuccess(const QJsonValue& reply)
 {
-    return reply.isObject() && Json::count(reply) > 0 && Json::intValue(reply, QStringLiteral("status")) == 0;
+    if (!reply.isObject() || Json::count(reply) == 0)
+        return false;
+    const QJsonValue status = Json::value(reply, QStringLiteral("status"));
+    if (status.isUndefined() || status.isNull())
+        return true; // no status reads as 0
+    return (status.isDouble() || status.isString()) && Json::intValue(status) == 0;
+}
+
+bool LiveChannelCatalog::isRead(const LiveChannelListModel& channel)
+{
+    return channel.channelId || channel.channelImageLink || channel.channelName || channel.channelPosterLink;
 }
 
 QList<LiveChannelListModel> LiveChannelCatalog::channelsOf(const QJsonValue& reply)
@@ -101,6 +113,8 @@ QList<LiveChannelListModel> LiveChannelCatalog::channelsOf(const QJsonValue& rep
     if (const auto south = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
             Json::value(datas, QStringLiteral("southRibao")), QStringLiteral("south")))
         channels += *south;
+    if (std::none_of(channels.cbegin(), channels.cend(), isRead))
+        channels.clear();
     return channels;
 }
 

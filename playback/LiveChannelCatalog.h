@@ -20,9 +20,10 @@ class QObject;
 // (cctv.plist), "卫视" "3" (weishi.plist), "地方台" "4" (difangtai.plist); any other label lists
 // category "1" and keeps nothing.
 //
-// A cache file holds the whole reply of the last successful request as a property list. It is
-// replaced in one step: a reply that cannot be written as a property list (one holding a JSON
-// null, say) leaves the previous file as it was, and a file that cannot be read counts as none.
+// A cache file holds the whole reply of the last successful request that listed a channel, as a
+// property list. It is replaced in one step: a reply that cannot be written as a property list
+// (one holding a JSON null, say) leaves the previous file as it was, and a file that cannot be
+// read counts as none.
 class LiveChannelCatalog
 {
 public:
@@ -32,10 +33,16 @@ public:
 
     // Sends the channel-list request of a type code ("type=<code>", enciphered) to the back end.
     static void requestChannelList(QObject* context, const QString& typeCode, NetWorkCallBack callBack);
-    // A reply counts when it has entries and its "status" reads as 0 (a missing one does).
+    // A reply counts when it has entries and its "status" is a number or a text that reads as 0;
+    // a missing (or null) status counts as 0, a status of any other type (a list, an object,
+    // true or false) does not count.
     static bool isSuccess(const QJsonValue& reply);
+    // Whether a channel was read from its element: at least one of its id, logo, name and
+    // poster came from it.
+    static bool isRead(const LiveChannelListModel& channel);
     // The channels of a reply: "datas"/"zhujiang" (portal channels), then "datas"/"southRibao"
-    // (regional channels).
+    // (regional channels); none when not one of them was read (lists of numbers, texts or blank
+    // objects list no channel).
     static QList<LiveChannelListModel> channelsOf(const QJsonValue& reply);
 
     // The category's stored reply; none when the category keeps none, the file is missing or

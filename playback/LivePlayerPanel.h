@@ -72,7 +72,7 @@ public:
     void closeMenu();
     // A row of the menu chosen: its address plays.
     void chooseRow(qint64 row);
-    // The player's back button: playback stops, the player and the menu close.
+    // The player's back button: playback stops, the player, its bars and the menu close.
     void closePlayer();
     // The screen is going: playback stops and the mask leaves the key window.
     void stopForLeaving();
@@ -87,6 +87,7 @@ public:
 
 private:
     void stopPlayback();
+    void leaveFullScreenState();
     void removeMask();
 
     ScreenMetrics m_metrics;

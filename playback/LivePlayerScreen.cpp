@@ -100,7 +100,7 @@ void LivePlayerScreen::getGuestTokenDataNetworkRequest()
     });
 }
 
-void LivePlayerScreen::playPortalChannel(const QJsonValue& channelId, VariantRule rule,
+void LivePlayerScreen::playPortalChannel(const QJsonValue& channelId, LiveVariantChoice::Rule rule,
                                          std::function<void(bool current)> replied)
 {
     const quint64 generation = beginPlay();
@@ -120,7 +120,12 @@ void LivePlayerScreen::playPortalChannel(const QJsonValue& channelId, VariantRul
         LivePortal::getPlaylist(this, playLink, [this, generation, rule, playLink](const QString& playlist) {
             if (isLeaving() || !isCurrentPlay(generation))
                 return;
-            m_panel->playChoice(rule(playlist, playLink));
+            LiveVariantChoice::chooseInBackground(this, rule, playlist, playLink,
+                                                  [this, generation](const LiveVariantChoice::Choice& choice) {
+                if (isLeaving() || !isCurrentPlay(generation))
+                    return;
+                m_panel->playChoice(choice);
+            });
         });
     });
 }

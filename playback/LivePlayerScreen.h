@@ -69,11 +69,11 @@ protected:
     quint64 beginPlay() { return ++m_playGeneration; }
     bool isCurrentPlay(quint64 generation) const { return generation == m_playGeneration; }
 
-    using VariantRule = LiveVariantChoice::Choice (*)(const QString& playlist, const QString& playLink);
     // Tunes a portal channel: the play request, the name on the top bar, the master playlist and
-    // rule's choice among its variants. replied runs on every play reply that comes while the
-    // screen stays, with whether it answers the last request.
-    void playPortalChannel(const QJsonValue& channelId, VariantRule rule, std::function<void(bool current)> replied);
+    // rule's choice among its variants (made off the main thread). replied runs on every play
+    // reply that comes while the screen stays, with whether it answers the last request.
+    void playPortalChannel(const QJsonValue& channelId, LiveVariantChoice::Rule rule,
+                           std::function<void(bool current)> replied);
 
 private:
     LivePlayerPanel* m_panel = nullptr;

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // How the live screens choose among the variants of a channel's HLS master playlist: which
 // address plays first and which addresses the quality menu offers, row by row. The live channel
 // screen and the sports screen each have a rule of their own; both read the playlist alike.
@@ -21,12 +25,19 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    // The variant addresses of a playlist text, in the order the rules count them. The text is
-    // split at every "\n" only (a carriage return stays at the end of its line). A variant is a
-    // line beginning with "http" that, trimmed, is an http or https address; the attribute lines
-    // are the lines beginning with "#EXT-X-STREAM-INF". When the first attribute line is shorter
-    // than the last one, the variants are taken in reverse.
-    static QStringList variantAddresses(const QString& playlist);
+    // The variant addresses of a playlist fetched from playLink, in the order the rules count
+    // them. The text is split at every "\n" only (a carriage return stays at the end of its
+    // line). A variant is a line beginning with "http" that, trimmed, is an http or https
+    // address, kept as it stands; or the address line after an "#EXT-X-STREAM-INF" attribute
+    // line, which, when it does not begin with "http", is taken relative to the play link. A
+    // variant whose attribute line names its codecs and none of them is a video codec (an
+    // audio-only rendition), and that gives no resolution, is no picture quality: it is left
+    // out, and so is its attribute line. When the first of the remaining attribute lines is
+    // shorter than the last one, the variants are taken in reverse.
+    //
+    // A media playlist (one with segments, "#EXTINF" or "#EXT-X-TARGETDURATION") has no variant:
+    // the play link is the stream itself.
+    static QStringList variantAddresses(const QString& playlist, const QString& playLink);
 
     // The live channel screen's rule: the last variant plays; the menu offers it, the second
     // variant (unless it is the one playing) and the play link. With two variants: the last,
@@ -35,6 +46,13 @@ public:
     // The sports screen's rule: the second variant plays (the only one when there is one); the
     // menu offers it, the last variant when that is another one, and the play link.
     static Choice sportChoice(const QString& playlist, const QString& playLink);
+
+    using Rule = Choice (*)(const QString& playlist, const QString& playLink);
+    // Applies rule to a playlist on a worker thread, so that a long playlist never holds the
+    // main thread up; done gets the choice on the main thread, unless context is destroyed
+    // first.
+    static void chooseInBackground(QObject* context, Rule rule, const QString& playlist, const QString& playLink,
+                                   std::function<void(const Choice& choice)> done);
 
     // The quality menu's row labels for a list of count addresses.
     static QStringList liveMenuLabels(qsizetype count);

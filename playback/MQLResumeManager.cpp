@@ -270,11 +270,19 @@ void MQLResumeManager::Transfer::readPiece()
     const QByteArray piece = reply->readAll();
     if (piece.isEmpty() || !writing)
         return;
-    if (file->write(piece) != piece.size()) {
-        finish(fileError(QStringLiteral("cannot write")));
-        return;
+    // A short write (the disk filled up part way) is tried again for the rest, which then fails
+    // with the cause; every byte written counts, as the file holds it.
+    qint64 written = 0;
+    while (written < piece.size()) {
+        const qint64 wrote = file->write(piece.constData() + written, piece.size() - written);
+        if (wrote <= 0) {
+            manager->m_totalReceivedContentLength += written;
+            finish(fileError(QStringLiteral("cannot write")));
+            return;
+        }
+        written += wrote;
     }
-    manager->m_totalReceivedContentLength += piece.size();
+    manager->m_totalReceivedContentLength += written;
     postProgress();
 }
 

@@ -383,8 +383,10 @@ void YROiPhoneTVSecondVC::getChannelListDataNetworkRequestByType(const QString& 
     LiveChannelCatalog::requestChannelList(this, type, [this](const QJsonValue& reply, const std::optional<NetWorkError>&) {
         if (isLeaving() || !LiveChannelCatalog::isSuccess(reply))
             return;
-        LiveChannelCatalog::writeCache(m_backTpye, reply.toObject());
         const QList<LiveChannelListModel> channels = parseDataDic(reply);
+        // A reply that lists no channel shows so, but does not replace the stored list.
+        if (!channels.isEmpty())
+            LiveChannelCatalog::writeCache(m_backTpye, reply.toObject());
         showChannelList(channels);
         if (!channels.isEmpty())
             requestProgrammeOf(channels.first(), false);

@@ -190,6 +190,41 @@ TEST_F(NetWorkRequestTest, RepliesWithAnyStatusAreDecoded)
     }
 }
 
+TEST_F(NetWorkRequestTest, AFailedReplyIsToldApartFromAnEmptyOne)
+{
+    Reply refusedWith500 = Reply::json(QByteArray(R"({"status":1})"));
+    refusedWith500.status = 500;
+    struct Case
+    {
+        const char* name;
+        std::optional<Reply> reply; // none: nothing listens
+        bool failed;
+    } cases[] = {
+        {"nothing listens", std::nullopt, true},
+        {"no answer", Reply::dropped(), true},
+        {"a server error", Reply::ofStatus(500), true},
+        {"closed early", Reply::closedEarly(), true},
+        {"an error page", Reply::html("<html>502</html>"), true},
+        {"JSON that is no object", Reply::json(QByteArray("null")), true},
+        {"an empty body", Reply::empty(), true},
+        {"an empty object", Reply::json(QJsonObject{}), false},
+        {"an empty list", Reply::json(QByteArray("[]")), false},
+        {"a refusal, whatever its status", refusedWith500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString url = deadAddress();
+        if (c.reply) {
+            peer.on("/f", *c.reply);
+            url = peer.url("/f");
+        }
+        Capture capture;
+        RequestEnvelope::post(url, "a=1", &peer, capture.callBack());
+        ASSERT_TRUE(capture.wait());
+        EXPECT_EQ(NetWorkRequest::isFailedReply(capture.result, capture.error), c.failed);
+    }
+}
+
 TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
 {
     EXPECT_EQ(NetWorkRequest::replyBodyLimit(), 8 * 1024 * 1024);
@@ -592,6 +627,76 @@ TEST_F(NetWorkRequestTest, DataComingInKeepsTheRequestAlive)
     ASSERT_TRUE(stalled.wait());
     ASSERT_TRUE(stalled.error);
     EXPECT_EQ(stalled.error->code, QNetworkReply::TimeoutError);
+}
+
+// A peer that sends a byte now and then never lets the idle timeout run out; the deadline ends
+// the request all the same, counted from its sending.
+TEST_F(NetWorkRequestTest, ADrippingReplyEndsAtTheDeadline)
+{
+    struct Case
+    {
+        const char* setting;
+        qint64 deadlineMs;
+    };
+    const Case cases[] = {
+        {"", NetWorkRequest::DefaultDeadlineSeconds * 1000},
+        {"90", 90000},
+        {"45", 45000},  // shorter than the idle timeout
+        {"never", NetWorkRequest::DefaultDeadlineSeconds * 1000},
+    };
+    // Each step of the clock lets bytes in; the last the test can see restarting the idle timeout
+    // comes less than a minute before the deadline.
+    constexpr qint64 step = 25000;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string("RequestDeadlineSeconds=") + tc.setting);
+        setSetting("RequestDeadlineSeconds", tc.setting);
+        ASSERT_EQ(NetWorkRequest::requestDeadlineMs(), tc.deadlineMs);
+        // A byte every 5 ms of real time: the whole body would take hours.
+        peer.on("/drip", Reply::dripping(QByteArray(4 * 1024 * 1024, ' '), 5));
+        LogCapture log;
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url("/drip"), std::nullopt, &peer, c.callBack());
+        ASSERT_TRUE(peer.waitForRequests(1));
+        qint64 elapsed = 0;
+        while (elapsed + step < tc.deadlineMs) {
+            // Bytes came since the clock last moved: the idle timeout starts again.
+            ASSERT_TRUE(waitUntil([&] {
+                return clock().nextDueIn() == std::min(NetWorkRequest::TimeoutMs, tc.deadlineMs - elapsed);
+            })) << elapsed;
+            advance(step);
+            elapsed += step;
+            ASSERT_EQ(c.calls, 0) << elapsed;
+        }
+        advance(tc.deadlineMs - elapsed - 1);
+        flushEvents();
+        EXPECT_EQ(c.calls, 0);
+        advance(1);
+        ASSERT_TRUE(c.wait());
+        flushEvents();
+        EXPECT_EQ(c.calls, 1);
+        EXPECT_EQ(Json::count(c.result), 0);
+        ASSERT_TRUE(c.error);
+        EXPECT_EQ(c.error->code, QNetworkReply::TimeoutError);
+        const QString within = QStringLiteral("within %1 seconds").arg(tc.deadlineMs / 1000);
+        EXPECT_TRUE(c.error->message.contains(within)) << c.error->message.toStdString();
+        ASSERT_EQ(log.warnings().size(), 1);
+        EXPECT_TRUE(log.warnings()[0].contains("timed out")) << log.warnings()[0].toStdString();
+        PeerSettle::settle(peer);
+        peer.clearRequests();
+    }
+
+    // A request answered in time leaves no deadline behind.
+    setSetting("RequestDeadlineSeconds", "");
+    peer.on("/quick", Reply::json(QJsonObject{{"status", 0}}));
+    Capture quick;
+    client()->GetNetWordByApiUrl(peer.url("/quick"), std::nullopt, &peer, quick.callBack());
+    ASSERT_TRUE(quick.wait());
+    flushEvents();
+    EXPECT_EQ(clock().pending(), 0u);
+    advance(NetWorkRequest::DefaultDeadlineSeconds * 1000);
+    flushEvents();
+    EXPECT_EQ(quick.calls, 1);
+    EXPECT_FALSE(quick.error);
 }
 
 TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOffTheMainThreadAndStillCompleteInOrder)

@@ -3,8 +3,10 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "DetailPage.h"
+#include "FailedReplies.h"
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
+#include "Label.h"
 #include "MediaPlayer.h"
 #include "PeerSettle.h"
 #include "TestMedia.h"
@@ -12,12 +14,14 @@
 #include "TestWidgets.h"
 #include "Toast.h"
 #include "UserDefaults.h"
+#include "VideoSurface.h"
 #include "ViewController.h"
 #include "WebView.h"
 #include "Window.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -103,10 +107,7 @@ QString DetailTest::media(const QString& name)
 QList<QByteArray> DetailTest::malformedReplies()
 {
     return {
-        "<html><body>Service Unavailable</body></html>",
         "[1, 2, 3]",
-        "\"text\"",
-        "null",
         "{}",
         R"json({"recommendList": "x", "watchingList": {"a": 1}, "episodes": 5, "movieData": [1], "seriesData": "s",
             "roles": {"a": 1}, "typeName": 7, "contentName": null, "contentId": {}, "playUrl": {}, "format": [],
@@ -153,6 +154,35 @@ void DetailTest::checkMalformedReplies(const QString& path, const std::function<
     EXPECT_TRUE(playRecords().isEmpty());
 }
 
+void DetailTest::checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open)
+{
+    QList<FailedReply> cases = failedReplies(R"({"contentName": "x"})");
+    cases.append({"JSON that is no object", Reply::json(QByteArray("null"))});
+    cases.append({"a text", Reply::json(QByteArray("\"text\""))});
+    for (const FailedReply& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.on(servicePath(path), c.reply);
+        DetailPage* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        EXPECT_EQ(toastTexts(page), QStringList{QStringLiteral("请检查网络")});
+        // The poster says so instead of offering play.
+        EXPECT_FALSE(page->posterPlayButton()->isVisibleTo(page));
+        ASSERT_TRUE(page->failureLabel());
+        EXPECT_TRUE(page->failureLabel()->isVisibleTo(page));
+        EXPECT_EQ(page->failureLabel()->text(), QStringLiteral("请检查网络"));
+        advance(3000);
+        EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+        EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+        QPointer<DetailPage> alive(page);
+        page->gobackAction();
+        advance(1000);
+        flushEvents();
+        EXPECT_FALSE(alive);
+    }
+    flushEvents();
+    EXPECT_TRUE(playRecords().isEmpty());
+}
+
 QStringList DetailTest::toastTexts(QWidget* view)
 {
     QStringList texts;
@@ -172,6 +202,48 @@ bool DetailTest::waitTicking(const std::function<bool()>& condition, int timeout
             advance(1000);
     }
     return true;
+}
+
+bool DetailTest::playsUntil(DetailPage* page, double seconds)
+{
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    return waitUntil([&] {
+        return player->playerLayer()->framesRendered() > 0 && player->player()->currentTime() >= seconds;
+    }, 60000);
+}
+
+std::optional<double> DetailTest::startOfNextItem(DetailPage* page, const std::function<void()>& action)
+{
+    MediaPlayer* engine = page->fmVideoPlayer()->player();
+    std::optional<double> start;
+    QObject scope;
+    QObject::connect(engine, &MediaPlayer::statusChanged, &scope, [&](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::ReadyToPlay && !start)
+            start = engine->currentTime();
+    });
+    action();
+    waitUntil([&] { return start.has_value(); }, 60000);
+    return start;
+}
+
+void DetailTest::checkBackWhilePlayingStopsThePlayer(DetailPage* page)
+{
+    QPointer<DetailPage> alive(page);
+    QPointer<FMGVideoPlayView> player = page->fmVideoPlayer();
+    ASSERT_GT(player->player()->rate(), 0.0);
+    ASSERT_NE(player->progressTimer(), nullptr);
+    tap(page->backButton());
+    EXPECT_EQ(player->player()->rate(), 0.0);
+    EXPECT_FALSE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->progressTimer(), nullptr);
+    const double at = player->player()->currentTime();
+    QTest::qWait(400);
+    if (player) {
+        EXPECT_NEAR(player->player()->currentTime(), at, 0.1);
+    }
+    advance(1000);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(player);
 }
 
 void DetailTest::TearDown()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 // Texts in failure messages as text.
@@ -55,10 +56,15 @@ protected:
     void setNetwork(const QString& type);
     void logIn(const QString& userId);
 
-    // Replies a broken back end could send: no JSON, JSON of another shape, the keys the pages
-    // read holding values of the wrong kind, lists of things that are no records, and addresses
-    // that are not to be played.
+    // Replies a broken back end could send: JSON of another shape, the keys the pages read
+    // holding values of the wrong kind, lists of things that are no records, and addresses that
+    // are not to be played.
     static QList<QByteArray> malformedReplies();
+    // Opens a page (made by open) while each kind of failed request answers path (no answer, a
+    // server error, a connection closed early, an error page, JSON that is no object): each time
+    // the page tells the network failure, in a toast and on the poster instead of the play button,
+    // nothing plays and back takes the page away; no play record is ever sent.
+    void checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open);
     // Opens a page (made by open) against each malformed reply to path, draws it whole and presses
     // play: each time failureText shows and nothing plays, and back takes the page and its player
     // away; no play record is ever sent.
@@ -71,6 +77,17 @@ protected:
     static QStringList toastTexts(QWidget* view);
     // Waits (real time, the manual clock ticking a second every 100 ms) for condition.
     bool waitTicking(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+    // Waits (real time) until the page's player has drawn a frame and stands at least seconds
+    // into its item. The manual clock stands meanwhile, so the player view's tick neither moves
+    // on to another episode nor ends the list.
+    bool playsUntil(DetailPage* page, double seconds);
+    // Runs action, then waits for the next item of the page's player to be ready: where it
+    // stands then, in seconds (nothing when no item became ready).
+    std::optional<double> startOfNextItem(DetailPage* page, const std::function<void()>& action);
+    // Back while the page plays: the player stops at once (no rate, no tick, the play button
+    // unselected) and stands still while the page slides away; then the page and its player go.
+    void checkBackWhilePlayingStopsThePlayer(DetailPage* page);
 
     FakePeer peer;
     ViewController* root = nullptr;

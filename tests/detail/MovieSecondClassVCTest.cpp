@@ -12,6 +12,7 @@
 #include "ImageView.h"
 #include "JYMaskView.h"
 #include "Label.h"
+#include "MediaPlayer.h"
 #include "MovieSecondClassVC.h"
 #include "PlayCountdown.h"
 #include "TableView.h"
@@ -23,6 +24,7 @@
 #include "WatchingStrip.h"
 #include "Window.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QTest>
 
@@ -75,6 +77,36 @@ protected:
     {
         tap(page->playButton());
         advance(3000);
+    }
+    // Opens the page and, once its reply is in, presses play and lets the countdown run out;
+    // null when no reply came.
+    MovieSecondClassVC* openAndPlay()
+    {
+        auto* page = open();
+        if (!waitForReply(page))
+            return nullptr;
+        playThroughCountdown(page);
+        return page;
+    }
+    // Answers the movie "m1" (the test stream "vod"), and the movie picked with these streams.
+    void answerWithPick(const QString& picked, const QJsonObject& streams)
+    {
+        answer("/movieContentView", [this, picked, streams](const RecordedRequest& request) {
+            if (FormCode::decipher(request.body).value_or("").startsWith("contentId=" + picked + ";"))
+                return Reply::json(reply(movieData(picked, streams)));
+            return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+        });
+    }
+    // Presses play, and a second into the countdown picks the strip's third movie ("w2") and
+    // waits for its reply.
+    void pickDuringTheCountdown(MovieSecondClassVC* page)
+    {
+        tap(page->playButton());
+        advance(1000);
+        WatchingStrip* strip = page->watchingStrip();
+        tap(strip, frameIn(strip->tile(2), strip).center());
+        ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
+        ASSERT_TRUE(waitForReply(page));
     }
 };
 
@@ -168,6 +200,11 @@ TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
     checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");
 }
 
+TEST_F(MovieSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/movieContentView", [this] { return open(); });
+}
+
 TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {
@@ -185,6 +222,32 @@ TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
     EXPECT_EQ(page->movieRolesLb()->text(), "演员：甲/乙");
     EXPECT_EQ(page->movieNameLb()->text(), "电影m1");
     EXPECT_EQ(page->firstPlayUrl(), media("vod"));
+    // The failure is told; the movie on show keeps its play button.
+    EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
+    EXPECT_TRUE(page->playButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->failureLabel());
+}
+
+TEST_F(MovieSecondClassVCTest, AFailedRequestCoversThePlaySignOfThePlaceholderPoster)
+{
+    peer.on(servicePath("/movieContentView"), Reply::ofStatus(502));
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    ImageView* poster = page->playImageBg();
+    const QImage image = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(poster->mapTo(page, QPoint(0, 0)), poster->size());
+    // The placeholder draws its play sign in RGB 74, 71, 96; the message is white.
+    bool playSign = false;
+    bool message = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            playSign = playSign || (qAbs(c.red() - 74) < 6 && qAbs(c.green() - 71) < 6 && qAbs(c.blue() - 96) < 6);
+            message = message || (c.red() > 230 && c.green() > 230 && c.blue() > 230);
+        }
+    }
+    EXPECT_FALSE(playSign) << "nothing on the poster offers play";
+    EXPECT_TRUE(message);
 }
 
 TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
@@ -194,8 +257,10 @@ TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
     flushEvents();
     EXPECT_TRUE(peer.requestsTo(servicePath("/movieContentView")).isEmpty());
-    tap(page->playButton());
-    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    // The poster says so instead of offering play.
+    EXPECT_FALSE(page->playButton()->isVisibleTo(page));
+    ASSERT_TRUE(page->failureLabel());
+    EXPECT_EQ(page->failureLabel()->text(), "请检查网络");
 }
 
 TEST_F(MovieSecondClassVCTest, PlayCountsDownThenPlaysTheChosenStreamAndRecordsIt)
@@ -276,7 +341,7 @@ TEST_F(MovieSecondClassVCTest, AQualityPickSwitchesTheStreamUnderThePosterAndInF
     tap(page->episodePlayTypeBtn());
     JYMaskView* mask = page->blackView();
     EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(mask->parentWidget(), static_cast<QWidget*>(window()));
+    EXPECT_EQ(mask->parentWidget(), window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 40, 667, 335));
     TableView* fullList = page->episodePlayTypeTableView();
     EXPECT_FALSE(fullList->isHidden());
@@ -305,19 +370,10 @@ TEST_F(MovieSecondClassVCTest, AQualityPickSwitchesTheStreamUnderThePosterAndInF
 TEST_F(MovieSecondClassVCTest, APickDuringTheCountdownPlaysAndRecordsTheNewMovie)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
-    answer("/movieContentView", [this](const RecordedRequest& request) {
-        if (FormCode::decipher(request.body).value_or("").startsWith("contentId=w2;"))
-            return Reply::json(reply(movieData("w2", {{"sdPlayUrl", media("silent")}})));
-        return Reply::json(reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
-    });
+    answerWithPick("w2", {{"sdPlayUrl", media("silent")}});
     auto* page = open();
     ASSERT_TRUE(waitForReply(page));
-    tap(page->playButton());
-    advance(1000);
-    WatchingStrip* strip = page->watchingStrip();
-    tap(strip, frameIn(strip->tile(2), strip).center());
-    ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
-    ASSERT_TRUE(waitForReply(page));
+    ASSERT_NO_FATAL_FAILURE(pickDuringTheCountdown(page));
     EXPECT_TRUE(page->isNotPlayingAndClickLeft());
     EXPECT_FALSE(page->isPlaying());
     advance(2000);
@@ -356,6 +412,115 @@ TEST_F(MovieSecondClassVCTest, APickWhilePlayingPlaysTheNewMovieAtOnceWithoutARe
     EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 1.0);
     EXPECT_FALSE(page->countdown()->isRunning());
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(MovieSecondClassVCTest, APickDuringTheCountdownWithNothingToPlayEndsTheCountdown)
+{
+    answerWithPick("w2", {{"sdPlayUrl", ""}, {"hPlayUrl", QJsonValue::Null}});
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    ASSERT_NO_FATAL_FAILURE(pickDuringTheCountdown(page));
+    EXPECT_EQ(page->movieNameLb()->text(), "电影w2");
+    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    EXPECT_FALSE(page->countdown()->isRunning());
+    EXPECT_EQ(findByTag<Label>(page, PlayCountdown::labelTag), nullptr);
+
+    // The movie before does not play under the new one's texts, and nothing is recorded.
+    advance(3000);
+    EXPECT_FALSE(page->isPlaying());
+    EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+    EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+    tap(page->playButton());
+    EXPECT_FALSE(page->countdown()->isRunning());
+    QTest::qWait(100);
+    EXPECT_TRUE(playRecords().isEmpty());
+}
+
+TEST_F(MovieSecondClassVCTest, PlayAfterTheEndStartsTheMovieAgainFromItsBeginning)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    MediaPlayer* engine = player->player();
+    ASSERT_TRUE(firstFrame(page)) << engine->errorText().toStdString();
+
+    // Two seconds before the end of the 3-second movie the view lets it go and stands still.
+    ASSERT_TRUE(waitTicking([&] { return !engine->hasItem(); }));
+    EXPECT_FALSE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->timeLabel()->text(), "00:00/00:00");
+    const QImage frozen = player->playerLayer()->currentFrame();
+    ASSERT_FALSE(frozen.isNull());
+
+    const auto start = startOfNextItem(page, [&] { tap(player->playOrPauseBtn()); });
+    EXPECT_TRUE(player->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(player->urlString(), media("vod"));
+    ASSERT_TRUE(start) << engine->errorText().toStdString();
+    EXPECT_LT(*start, 0.5);
+    EXPECT_EQ(engine->rate(), 1.0);
+    // The picture moves again, and the time runs again.
+    EXPECT_TRUE(waitUntil([&] { return player->playerLayer()->currentFrame() != frozen; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return engine->duration().has_value(); }, 60000));
+    advance(1000);
+    EXPECT_TRUE(player->timeLabel()->text().endsWith("/00:03")) << player->timeLabel()->text().toStdString();
+}
+
+TEST_F(MovieSecondClassVCTest, AQualityChangeGoesOnFromWhereTheMovieWas)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"videoUrl", media("silent")}, {"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.8));
+
+    const double at = player->player()->currentTime();
+    ASSERT_EQ(page->screenSelectDataArr().value(1), "流畅");
+    const auto start = startOfNextItem(page, [&] {
+        page->didSelectRowAtIndexPath(page->screenSelectTableView(), IndexPath::forRow(1, 0));
+    });
+    EXPECT_EQ(player->urlString(), media("silent"));
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_GE(*start, at - 0.1);
+    EXPECT_LT(*start, at + 1.0);
+    EXPECT_EQ(player->player()->rate(), 1.0);
+}
+
+TEST_F(MovieSecondClassVCTest, AQualityOfAnotherMovieThanThePlayingOneStartsAtItsBeginning)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answerWithPick("r1", {{"sdPlayUrl", media("silent") + "?m=r1"}});
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.6));
+
+    // Without a network type the new movie has no address of its own: the one before plays on,
+    // and a quality of the new movie picked then starts it from its beginning.
+    setNetwork("none");
+    page->didSelectItemAtIndexPath(page->leftCollectionView(), IndexPath::forItem(1, 0));
+    ASSERT_TRUE(waitForRequestsTo("/movieContentView", 2));
+    ASSERT_TRUE(waitForReply(page));
+    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    EXPECT_EQ(player->urlString(), media("vod"));
+    ASSERT_EQ(page->screenSelectDataArr(), QStringList{"高清"});
+    const auto start = startOfNextItem(page, [&] {
+        page->didSelectRowAtIndexPath(page->screenSelectTableView(), IndexPath::forRow(0, 0));
+    });
+    EXPECT_EQ(player->urlString(), media("silent") + "?m=r1");
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_LT(*start, 0.4);
+}
+
+TEST_F(MovieSecondClassVCTest, BackWhilePlayingStopsThePlayer)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/movieContentView", reply(movieData("m1", {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(firstFrame(page));
+    checkBackWhilePlayingStopsThePlayer(page);
 }
 
 TEST_F(MovieSecondClassVCTest, TheHandedOverAddressWaitsUntilTheNetworkChoiceReplacesIt)

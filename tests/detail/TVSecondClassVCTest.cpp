@@ -12,6 +12,7 @@
 #include "ImageView.h"
 #include "JYMaskView.h"
 #include "Label.h"
+#include "MediaPlayer.h"
 #include "PlayCountdown.h"
 #include "ScrollView.h"
 #include "TVSecondClassLeftCell.h"
@@ -75,6 +76,30 @@ protected:
         present(page);
         return page;
     }
+    // Four episodes, each with a test stream at an address of its own ("?e=<number>"), answered
+    // for every programme; the addresses in episode order.
+    QStringList answerEpisodesOfTheirOwn()
+    {
+        QStringList addresses;
+        QJsonArray list;
+        for (int i = 1; i <= 4; ++i) {
+            addresses.append(media(i % 2 ? "vod" : "silent") + QStringLiteral("?e=%1").arg(i));
+            list.append(episode(i, {{"sdPlayUrl", addresses.last()}}));
+        }
+        answer("/seriesView", reply(list));
+        return addresses;
+    }
+    // Opens the page and, once its reply is in, presses play and lets the countdown run out;
+    // null when no reply came.
+    TVSecondClassVC* openAndPlay()
+    {
+        auto* page = open();
+        if (!waitForReply(page))
+            return nullptr;
+        tap(page->playButton());
+        advance(3000);
+        return page;
+    }
     bool firstFrame(TVSecondClassVC* page)
     {
         return waitUntil([&] { return page->fmVideoPlayer()->playerLayer()->framesRendered() > 0; }, 60000);
@@ -125,6 +150,11 @@ TEST_F(TVSecondClassVCTest, TheReplyFillsThePageAndTheGrid)
 TEST_F(TVSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
 {
     checkMalformedReplies("/seriesView", [this] { return open(); }, "播放地址错误");
+}
+
+TEST_F(TVSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/seriesView", [this] { return open(); });
 }
 
 TEST_F(TVSecondClassVCTest, EpisodeTitlesAndMissingTexts)
@@ -253,10 +283,170 @@ TEST_F(TVSecondClassVCTest, PlayCountsDownPlaysTheCurrentEpisodeAndMovesOnByItse
     ASSERT_TRUE(waitTicking([&] { return page->secondPath() == 1; }));
     EXPECT_EQ(player->urlString(), media("silent"));
     EXPECT_EQ(page->episodePlayLb()->text(), "第2集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第2集 标题");
     EXPECT_TRUE(page->episodeButton(1)->isSelected());
     EXPECT_FALSE(page->episodeButton(0)->isSelected());
     // The advance records nothing.
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(TVSecondClassVCTest, AnEpisodePickedBeforePlayIsPlayedRecordedAndFollowedByTheNext)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList addresses = answerEpisodesOfTheirOwn();
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+
+    tap(page->episodeButton(2));
+    tap(page->playButton());
+    advance(3000);
+    ASSERT_TRUE(page->isPlaying());
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    EXPECT_EQ(player->urlString(), addresses.at(2));
+    ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+    EXPECT_EQ(playRecords(), QStringList{"userId=;videoType=01;contentId=e3"});
+    ASSERT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+
+    // The advance goes on after the episode that played, and both titles name it.
+    ASSERT_TRUE(waitTicking([&] { return page->secondPath() != 2; }));
+    EXPECT_EQ(page->secondPath(), 3);
+    EXPECT_EQ(player->urlString(), addresses.at(3));
+    EXPECT_EQ(page->episodePlayLb()->text(), "第4集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第4集 标题");
+    EXPECT_TRUE(page->episodeButton(3)->isSelected());
+    EXPECT_FALSE(page->episodeButton(2)->isSelected());
+}
+
+TEST_F(TVSecondClassVCTest, AGridTapWhilePlayingStartsThatEpisodeAtItsBeginningAndTheAdvanceFollows)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList addresses = answerEpisodesOfTheirOwn();
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(playsUntil(page, 0.6)) << player->player()->errorText().toStdString();
+
+    const auto start = startOfNextItem(page, [&] { tap(page->episodeButton(2)); });
+    EXPECT_EQ(player->urlString(), addresses.at(2));
+    EXPECT_EQ(player->currentPlayNo(), 2);
+    EXPECT_EQ(page->movieNameLb()->text(), "第3集 标题");
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    // Another episode starts at its beginning.
+    EXPECT_LT(*start, 0.4);
+    EXPECT_EQ(player->player()->rate(), 1.0);
+
+    ASSERT_TRUE(waitTicking([&] { return page->secondPath() != 2; }));
+    EXPECT_EQ(page->secondPath(), 3);
+    EXPECT_EQ(player->urlString(), addresses.at(3));
+    EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(TVSecondClassVCTest, AQualityPickTakesTheCurrentEpisodesAddressAndGoesOnFromItsPlace)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    QJsonArray list;
+    QStringList fluent;
+    for (int i = 1; i <= 4; ++i) {
+        fluent.append(media("silent") + QStringLiteral("?f=%1").arg(i));
+        list.append(episode(i, {{"sdPlayUrl", media("vod") + QStringLiteral("?e=%1").arg(i)},
+                                {"fluencyUrl", fluent.last()}}));
+    }
+    answer("/seriesView", reply(list));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+
+    // The second episode, then its fluent quality once it has played a while.
+    ASSERT_TRUE(startOfNextItem(page, [&] { tap(page->episodeButton(1)); }));
+    EXPECT_EQ(player->urlString(), media("vod") + "?e=2");
+    ASSERT_TRUE(playsUntil(page, 0.6));
+    const double at = player->player()->currentTime();
+    tap(page->screenSelectBtn());
+    TableView* qualities = page->screenSelectTableView();
+    qualities->layoutIfNeeded();
+    const int fluentRow = page->screenSelectDataArr().indexOf("流畅");
+    ASSERT_GE(fluentRow, 0);
+    const auto start = startOfNextItem(page, [&] {
+        tap(qualities, qualities->rectForRowAtIndexPath(IndexPath::forRow(fluentRow, 0)).center().toPoint());
+    });
+    EXPECT_EQ(player->urlString(), fluent.at(1));
+    EXPECT_EQ(player->playUrlArr(), fluent);
+    EXPECT_EQ(player->currentPlayNo(), 1);
+    ASSERT_TRUE(start) << player->player()->errorText().toStdString();
+    EXPECT_GE(*start, at - 0.1);
+    EXPECT_LT(*start, at + 1.0);
+    EXPECT_EQ(player->player()->rate(), 1.0);
+}
+
+TEST_F(TVSecondClassVCTest, ARepliedProgrammeDuringTheCountdownIsWhatTheCountdownPlays)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/seriesView", [this](const RecordedRequest& request) {
+        const QString params = FormCode::decipher(request.body).value_or("");
+        QJsonArray list;
+        if (params.startsWith("contentId=r1;")) {
+            QJsonObject first = episode(1, {{"sdPlayUrl", media("silent") + "?n=1"}});
+            first["cid"] = "n1";
+            list.append(first);
+            return Reply::json(reply(list, "新剧"));
+        }
+        if (params.startsWith("contentId=r0;")) {
+            list.append(episode(1, {{"sdPlayUrl", ""}}));
+            return Reply::json(reply(list, "无址"));
+        }
+        list.append(episode(1, {{"sdPlayUrl", media("vod") + "?e=1"}}));
+        list.append(episode(2, {{"sdPlayUrl", media("vod") + "?e=2"}}));
+        return Reply::json(reply(list));
+    });
+    struct Case
+    {
+        int row;
+        QString played;
+        QStringList records;
+    };
+    const QList<Case> cases = {{1, media("silent") + "?n=1", {"userId=;videoType=01;contentId=n1"}},
+                               // Nothing to play: the count ends there, with the message.
+                               {0, QString(), {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        peer.clearRequests();
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        tap(page->playButton());
+        advance(1000);
+        TableView* recommend = page->leftTableView();
+        recommend->layoutIfNeeded();
+        tap(recommend, recommend->rectForRowAtIndexPath(IndexPath::forRow(c.row, 0)).center().toPoint());
+        ASSERT_TRUE(waitForRequestsTo("/seriesView", 2));
+        ASSERT_TRUE(waitForReply(page));
+        advance(2000);
+        FMGVideoPlayView* player = page->fmVideoPlayer();
+        if (c.played.isEmpty()) {
+            EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+            EXPECT_FALSE(page->isPlaying());
+            EXPECT_EQ(player->player()->rate(), 0.0);
+        } else {
+            EXPECT_TRUE(page->isPlaying());
+            EXPECT_EQ(player->urlString(), c.played);
+            EXPECT_TRUE(firstFrame(page)) << player->player()->errorText().toStdString();
+            ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(playRecords(), c.records);
+        page->gobackAction();
+        advance(1000);
+    }
+}
+
+TEST_F(TVSecondClassVCTest, BackWhilePlayingStopsThePlayer)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/seriesView", reply(episodes(2, {{"sdPlayUrl", media("vod")}})));
+    auto* page = openAndPlay();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(firstFrame(page));
+    checkBackWhilePlayingStopsThePlayer(page);
 }
 
 TEST_F(TVSecondClassVCTest, FullScreenListsPickEpisodesAndQualities)
@@ -308,6 +498,7 @@ TEST_F(TVSecondClassVCTest, FullScreenListsPickEpisodesAndQualities)
     EXPECT_TRUE(mask->isHidden());
     EXPECT_EQ(page->secondPath(), 4);
     EXPECT_EQ(page->episodePlayLb()->text(), "第5集 标题");
+    EXPECT_EQ(page->movieNameLb()->text(), "第5集 标题");
     EXPECT_TRUE(page->episodeButton(4)->isSelected());
     EXPECT_EQ(player->currentPlayNo(), 4);
     EXPECT_EQ(player->player()->rate(), 1.0);
@@ -391,6 +582,9 @@ TEST_F(TVSecondClassVCTest, NoNetworkAtOpeningAndBackDuringTheCountdown)
     setNetwork("none");
     auto* page = open();
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
+    EXPECT_FALSE(page->playButton()->isVisibleTo(page));
+    ASSERT_TRUE(page->failureLabel());
+    EXPECT_TRUE(page->failureLabel()->isVisibleTo(page));
     page->gobackAction();
     advance(1000);
 

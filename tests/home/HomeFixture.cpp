@@ -5,8 +5,11 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "FormCode.h"
+#include "HomeListFeed.h"
 #include "MovieListModel.h"
 #include "NetWorkRequest.h"
+#include "RefreshFooterView.h"
+#include "RefreshHeaderView.h"
 #include "TVListModel.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -80,6 +83,32 @@ QList<QMap<QString, QString>> HomeFixture::paramsTo(const QString& path) const
     for (const RecordedRequest& request : peer.requestsTo(path))
         all.append(paramsOf(request));
     return all;
+}
+
+void HomeFixture::pullHeader(HomeListFeed* feed)
+{
+    feed->header()->beginRefreshing();
+    advance(2000);
+}
+
+void HomeFixture::pullFooter(HomeListFeed* feed)
+{
+    feed->footer()->beginRefreshing();
+    advance(2000);
+}
+
+int HomeFixture::pullFooterWhileAFirstPageIsOnItsWay(HomeListFeed* feed, const QString& path)
+{
+    peer.hold(path);
+    pullHeader(feed);
+    EXPECT_TRUE(waitUntil([&] { return peer.heldCount(path) == 1; })) << "the first page is asked";
+    pullFooter(feed);
+    settle();
+    const int held = peer.heldCount(path);
+    peer.stopHolding(path);
+    while (peer.heldCount(path) > 0)
+        peer.releaseHeld(path);
+    return held;
 }
 
 bool HomeFixture::waitForRequests(const QString& path, int count)

@@ -13,6 +13,7 @@
 class Button;
 class CollectionView;
 class CollectionViewCell;
+class HomeListFeed;
 class ViewController;
 class YROiPadRootVC;
 class YROiPhoneRootVC;
@@ -38,6 +39,13 @@ protected:
     static QMap<QString, QString> paramsOf(const RecordedRequest& request);
     // The parameters of every request to path, oldest first.
     QList<QMap<QString, QString>> paramsTo(const QString& path) const;
+    // A pull of the list's header or footer: it enters its loading state, and its action follows
+    // 2 seconds later.
+    void pullHeader(HomeListFeed* feed);
+    void pullFooter(HomeListFeed* feed);
+    // Pulls the header while the peer holds the answers to path and the footer while that first
+    // page is on its way; returns how many requests were then held, and lets them all be answered.
+    int pullFooterWhileAFirstPageIsOnItsWay(HomeListFeed* feed, const QString& path);
     // Runs the event loop until count requests to path have come (at least).
     bool waitForRequests(const QString& path, int count = 1);
     // Lets the answers sent so far reach the screen and be handled.

@@ -1,10 +1,12 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "CollectionView.h"
+#include "FailedReplies.h"
 #include "HomeFixture.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "ImageView.h"
+#include "NonRecords.h"
 #include "PropertyList.h"
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
@@ -17,6 +19,7 @@
 #include "YROiPhoneRootVC.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 
 namespace {
@@ -33,16 +36,6 @@ protected:
         advance(2000);
         settle();
     }
-    void pullHeader(HomeListFeed* feed)
-    {
-        feed->header()->beginRefreshing();
-        advance(2000);
-    }
-    void pullFooter(HomeListFeed* feed)
-    {
-        feed->footer()->beginRefreshing();
-        advance(2000);
-    }
     // Answers the next request to path with reply and waits until it has been handled.
     void answer(const QString& path, const QJsonObject& reply)
     {
@@ -54,6 +47,18 @@ protected:
         for (Toast* toast : home()->findChildren<Toast*>())
             texts.append(toast->text());
         return texts;
+    }
+    static QByteArray cacheBytes(const QString& name)
+    {
+        QFile file(HomeListCache::path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Answers "/movie" with movies and VR records of their own.
+    void answerMovies(const QJsonObject& movies, const QJsonObject& vr)
+    {
+        peer.on(apiPath("/movie"), [movies, vr](const RecordedRequest& request) {
+            return Reply::json(paramsOf(request).value("twoColumnid") == "20160507164039" ? vr : movies);
+        });
     }
     int listRequests() const
     {
@@ -255,7 +260,7 @@ TEST_F(HomeListFeedTest, AListLongerThanItsTotalStopsAtTheFooterWithoutAsking)
 TEST_F(HomeListFeedTest, EmptyFirstPagesKeepOrEmptyTheirListUnderTheNoDataPicture)
 {
     openAndLoad();
-    for (const Reply& failed : {Reply::json(QJsonObject{}), Reply::ofStatus(502), Reply::html("<p>down</p>"),
+    for (const Reply& failed : {Reply::json(QJsonObject{}),
                                 Reply::json(QJsonObject{{"datas", QJsonValue::Null}, {"total", 3}}),
                                 Reply::json(QJsonObject{{"datas", "none"}})}) {
         answer("/series", listReply(tvRecords(9, "s"), 9));
@@ -394,7 +399,7 @@ TEST_F(HomeListFeedTest, FirstPagesAreCachedAndShownFirstOnTheNextStart)
     ASSERT_TRUE(stored);
     const QVariantMap reply = stored->toMap();
     EXPECT_EQ(reply.value("total").toLongLong(), 20);
-    EXPECT_EQ(reply.value("status").toLongLong(), 0) << "the whole reply";
+    EXPECT_FALSE(reply.contains("status")) << "what the list reads, not the whole reply";
     EXPECT_EQ(reply.value("datas").toList().size(), 20);
 
     // The next start, offline: the cached pages as stored, no fillers, totals 0.
@@ -434,12 +439,94 @@ TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
     openHome();
     EXPECT_EQ(home()->tvDataArr().size(), 9);
     advance(2000);
-    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    // Every list asks and fails: the cached posters stay, without the no-data picture, and the
+    // screen tells the failure.
+    ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 5; }));
+    EXPECT_EQ(toastTexts().first(), "请检查网络情况");
     EXPECT_EQ(home()->tvDataArr().size(), 9);
-    // The variety list is emptied by a failed first page.
-    ASSERT_TRUE(waitUntil([&] { return home()->zongyiDataArr().isEmpty(); }));
+    EXPECT_EQ(home()->zongyiDataArr().size(), 9) << "the variety list is not emptied by a failure";
+    EXPECT_EQ(home()->zhuijuCollectionView()->numberOfItemsInSection(0), 9);
+    EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+    EXPECT_FALSE(home()->zongyiHaveNotDataImg()->isVisibleTo(home()));
     EXPECT_TRUE(QFile::exists(HomeListCache::path("zongyi.plist"))) << "a failed reply writes nothing";
     EXPECT_TRUE(HomeListCache::read("zongyi.plist"));
+}
+
+TEST_F(HomeListFeedTest, AFailedFirstPageKeepsTheListAndTellsTheFailure)
+{
+    openAndLoad();
+    for (const FailedReply& c : failedReplies()) {
+        SCOPED_TRACE(c.name);
+        answer("/series", listReply(tvRecords(9, "s"), 9));
+        answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9; }));
+        const QByteArray cached = cacheBytes("zhuiju.plist");
+        for (Toast* toast : home()->findChildren<Toast*>())
+            delete toast;
+
+        // The series list checks its reply after reading it, the variety list empties itself
+        // first: neither may take a failure for a list of nothing.
+        peer.on(apiPath("/series"), c.reply);
+        peer.on(apiPath("/varietyVideoServlet"), c.reply);
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 2; }));
+        EXPECT_EQ(toastTexts(), QStringList(2, "请检查网络情况"));
+        EXPECT_EQ(titles(home()->tvDataArr()).first(), "s0");
+        EXPECT_EQ(home()->tvDataArrCount(), 9);
+        EXPECT_EQ(titles(home()->zongyiDataArr()).first(), "v0");
+        EXPECT_EQ(home()->zongyiCollectionView()->numberOfItemsInSection(0), 9);
+        EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+        EXPECT_FALSE(home()->zongyiHaveNotDataImg()->isVisibleTo(home()));
+        EXPECT_EQ(cacheBytes("zhuiju.plist"), cached);
+    }
+
+    // A list shown empty under the no-data picture loses the picture with a failure: the failure
+    // says nothing of what there is.
+    answer("/series", listReply(QJsonArray{}, 0));
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    peer.on(apiPath("/series"), Reply::ofStatus(500));
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return !home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+}
+
+TEST_F(HomeListFeedTest, AFailedNextPageKeepsTheListAndIsAskedAgain)
+{
+    answer("/series", listReply(tvRecords(27, "a"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    ASSERT_TRUE(toastTexts().isEmpty());
+
+    peer.on(apiPath("/series"), Reply::ofStatus(503));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    EXPECT_EQ(feed->count(), 27);
+    EXPECT_EQ(home()->tvPageIndex(), 2);
+    EXPECT_TRUE(feed->isLoading()) << "no next page in flight any more";
+    EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+
+    answer("/series", listReply(tvRecords(27, "b"), 100, 27));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "2");
+}
+
+TEST_F(HomeListFeedTest, AFailedFirstPageOfAnotherKindShowsAnEmptyListWithoutTheNoDataPicture)
+{
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(7, "r", "01")}});
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendDataArr().size() == 7; }));
+    peer.on(apiPath("/meWatching"), Reply::dropped());
+    tap(home()->tabButton(6));
+    tap(findByTag<Button>(home(), 6001));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    EXPECT_TRUE(home()->recommendDataArr().isEmpty()) << "the other kind's records are not shown under this one";
+    EXPECT_FALSE(home()->tuijianHaveNotDataImg()->isVisibleTo(home()));
 }
 
 TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls)
@@ -487,6 +574,145 @@ TEST_F(HomeListFeedTest, ADamagedOrForeignCacheReadsAsNone)
         openHome();
         EXPECT_TRUE(home()->tvDataArr().isEmpty());
     }
+}
+
+TEST_F(HomeListFeedTest, FirstPagesWithoutRecordsShowNoDataAndKeepTheirCaches)
+{
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+    answerMovies(listReply(movieRecords(7, "m"), 7), listReply(movieRecords(6, "vr"), 6));
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(7, "r", "01")}});
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] {
+        return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9
+               && home()->movieDataArr().size() == 7 && home()->vrDataArr().size() == 6
+               && home()->recommendDataArr().size() == 7;
+    }));
+    const QStringList files{"zhuiju.plist", "zongyi.plist", "yuanxian.plist", "vr.plist"};
+    QMap<QString, QByteArray> before;
+    for (const QString& file : files) {
+        before[file] = cacheBytes(file);
+        ASSERT_FALSE(before[file].isEmpty()) << file.toStdString();
+    }
+
+    // Lists of elements that give no record, with a status and a total that look good.
+    const QJsonObject noRecords = listReply(nonRecords(), 40);
+    answer("/series", noRecords);
+    answer("/varietyVideoServlet", noRecords);
+    answerMovies(noRecords, noRecords);
+    answer("/everyoneWatching", QJsonObject{{"status", 0}, {"datas", nonRecords()}});
+    for (HomeListFeed* feed : {home()->seriesFeed(), home()->varietyFeed(), home()->movieFeed(), home()->vrFeed(),
+                               home()->recommendFeed()})
+        pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] {
+        for (ImageView* noData : {home()->zhuijuHaveNotDataImg(), home()->zongyiHaveNotDataImg(),
+                                  home()->yuanxianHaveNotDataImg(), home()->vrVideoHaveNotDataImg(),
+                                  home()->tuijianHaveNotDataImg()})
+            if (!noData->isVisibleTo(home()))
+                return false;
+        return true;
+    }));
+    settle();
+    // Series, movies and VR keep their lists and totals; variety and recommendations show empty.
+    EXPECT_EQ(titles(home()->tvDataArr()).first(), "s0");
+    EXPECT_EQ(home()->tvDataArr().size(), 9);
+    EXPECT_EQ(home()->tvDataArrCount(), 9);
+    EXPECT_EQ(home()->movieDataArr().size(), 7);
+    EXPECT_EQ(home()->vrDataArr().size(), 6);
+    EXPECT_TRUE(home()->zongyiDataArr().isEmpty());
+    EXPECT_TRUE(home()->recommendDataArr().isEmpty());
+    for (const QString& file : files)
+        EXPECT_TRUE(cacheBytes(file) == before[file]) << file.toStdString();
+}
+
+TEST_F(HomeListFeedTest, PagesCountTheRecordsReadFromThem)
+{
+    // Elements that give no record stand beside one that does: the page shows what the parser
+    // makes of the objects (a blank one among them) and is cached.
+    QJsonArray mixed = nonRecords();
+    mixed.append(QJsonObject{{"cid", "s0"}, {"serieName", "s0"}});
+    answer("/series", listReply(mixed, 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 9; }));
+    EXPECT_EQ(titles(home()->tvDataArr()).mid(0, 3), QStringList({"", "s0", "敬请期待"}));
+    EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+    ASSERT_TRUE(HomeListCache::read("zhuiju.plist"));
+
+    // An accepted next page without a record read adds nothing, and the next one is asked.
+    answer("/series", listReply(nonRecords(), 100, 6));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return home()->tvPageIndex() == 3; }));
+    EXPECT_EQ(feed->count(), 9);
+}
+
+TEST_F(HomeListFeedTest, ACacheKeepsWhatTheListReadsAndTheTotal)
+{
+    const QString unread(512 * 1024, u'x');
+    const QJsonObject series{{"cid", 7},
+                             {"imgUrl", "http://img.example/7.jpg"},
+                             {"screenShotUrl", "http://img.example/7w.jpg"},
+                             {"serieName", "甲"},
+                             {"synopsis", unread}};
+    const QJsonObject movie{{"cid", "m1"},
+                            {"imgUrl", "http://img.example/m1.jpg"},
+                            {"contentName", "乙"},
+                            {"playUrl", "http://streams.example/m1.m3u8"},
+                            {"hplayUrl", "http://streams.example/m1h.m3u8"},
+                            {"sdPlayUrl", "http://streams.example/m1s.m3u8"},
+                            {"superPlayUrl", "http://streams.example/m1x.m3u8"},
+                            {"synopsis", unread}};
+    answer("/series", QJsonObject{{"status", 0}, {"message", unread}, {"datas", QJsonArray{series}}, {"total", "12"}});
+    answerMovies(QJsonObject{{"message", unread}, {"datas", QJsonArray{movie}}, {"total", 1}}, QJsonObject{});
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->movieDataArr().size() == 7; }));
+
+    for (const char* file : {"zhuiju.plist", "yuanxian.plist"})
+        EXPECT_LT(QFileInfo(HomeListCache::path(file)).size(), 4 * 1024) << file;
+    const auto stored = HomeListCache::read("zhuiju.plist");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (QJsonObject{{"datas", QJsonArray{QJsonObject{{"cid", "7"},
+                                                                      {"imgUrl", "http://img.example/7.jpg"},
+                                                                      {"screenShotUrl", "http://img.example/7w.jpg"},
+                                                                      {"serieName", "甲"}}}},
+                                    {"total", 12}}));
+
+    // The next start shows the same records from the caches, every field read back.
+    const TVListModel shownSeries = home()->tvDataArr().first();
+    const MovieListModel shownMovie = home()->movieDataArr().first();
+    setSetting("NetworkType", "none");
+    openHome();
+    ASSERT_EQ(home()->tvDataArr().size(), 1);
+    EXPECT_EQ(home()->tvDataArr().first(), shownSeries);
+    ASSERT_EQ(home()->movieDataArr().size(), 1);
+    EXPECT_EQ(home()->movieDataArr().first(), shownMovie);
+    EXPECT_EQ(shownMovie.movieSuperPlayUrl, "http://streams.example/m1x.m3u8");
+}
+
+TEST_F(HomeListFeedTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
+{
+    answer("/series", listReply(tvRecords(27, "old"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+
+    const QString path = apiPath("/series");
+    peer.on(path, [](const RecordedRequest& request) {
+        const QString page = paramsOf(request).value("pageIndex");
+        if (page == "1")
+            return Reply::json(listReply(tvRecords(27, "new"), 100));
+        return Reply::json(listReply(tvRecords(27, "page" + page + "-"), 100, 27));
+    });
+    EXPECT_EQ(pullFooterWhileAFirstPageIsOnItsWay(feed, path), 1) << "no next page asked";
+    EXPECT_FALSE(feed->footer()->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return titles(home()->tvDataArr()).first() == "new0"; }));
+    settle();
+
+    // Once it is in, the footer asks page 2, which follows the new first page.
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
+    EXPECT_EQ(titles(home()->tvDataArr()).mid(26, 2), QStringList({"new26", "page2-0"}));
+    EXPECT_EQ(home()->tvPageIndex(), 3);
 }
 
 } // namespace

@@ -213,13 +213,56 @@ TEST_F(PosterBlockLayoutTest, WithoutDelegateAnswersEverythingIsZero)
 TEST_F(PosterBlockLayoutTest, AnUnsizedViewLaysOutNothing)
 {
     blocks.insets = phoneInsets;
-    for (QSize size : {QSize(0, 0), QSize(568, 0), QSize(0, 272), QSize(40, 272)}) {
+    for (QSize size : {QSize(0, 0), QSize(568, 0), QSize(0, 272)}) {
         SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         auto* layout = new TVFlowTwoLayout;
         viewWith(layout, size, 27);
         EXPECT_TRUE(layout->layoutAttributesForElementsInRect(QRectF(-1e4, -1e4, 2e4, 2e4)).isEmpty());
         EXPECT_EQ(layout->collectionViewContentSize().height(), 0);
         EXPECT_TRUE(view->visibleCells().isEmpty());
+    }
+}
+
+TEST_F(PosterBlockLayoutTest, OnlyPostersWithoutAPositiveSizeAreLeftOut)
+{
+    // Views too narrow for their height: the large posters' widths come out negative (and, on
+    // the narrowest VR view, the large ones of the top row too), the others are laid out.
+    struct Case
+    {
+        const char* name;
+        std::function<PosterBlockLayout*()> make;
+        QSize size;
+        QMarginsF insets;
+        double spacing;
+        QList<int> shown; // of the first 18 items
+    } cases[] = {
+        {"tablet series on a 4:3 screen", [] { return new TVFlowTwoLayout; }, QSize(800, 700), QMarginsF(), 2.5,
+         {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"phone series on a narrow view", [] { return new TVFlowTwoLayout; }, QSize(40, 272), phoneInsets, 0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"movies", [] { return new MovieTypeTwoFlowLayout; }, QSize(300, 400), QMarginsF(), 0,
+         {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17}},
+        {"VR", [] { return new VRFlowLayout; }, QSize(60, 272), phoneInsets, 0, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15, 16, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        blocks.insets = c.insets;
+        blocks.spacing = c.spacing;
+        blocks.lineSpacing = c.spacing;
+        PosterBlockLayout* layout = c.make();
+        viewWith(layout, c.size, 18);
+        QList<int> found;
+        for (const auto& attributes : layout->layoutAttributesForElementsInRect(QRectF(-1e4, -1e4, 2e4, 2e4))) {
+            found.append(attributes.indexPath.item);
+            EXPECT_GT(attributes.frame.width(), 0);
+            EXPECT_GT(attributes.frame.height(), 0);
+        }
+        EXPECT_EQ(found, c.shown);
+        for (int item = 0; item < 18; ++item)
+            EXPECT_EQ(bool(view->collectionViewLayout()->layoutAttributesForItemAtIndexPath(IndexPath(item, 0))),
+                      c.shown.contains(item))
+                << item;
+        EXPECT_GT(layout->collectionViewContentSize().height(), c.size.height()) << "more than one block";
     }
 }
 

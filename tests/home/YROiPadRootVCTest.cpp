@@ -26,6 +26,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 class YROiPadRootVCTest : public HomeFixture
@@ -57,16 +59,6 @@ protected:
             if (findByTag<Button>(pad()->hotBtnScrollV(), 4000 + i)->isSelected())
                 categories.append(i + 1);
         return categories;
-    }
-    void pullHeader(HomeListFeed* feed)
-    {
-        feed->header()->beginRefreshing();
-        advance(2000);
-    }
-    void pullFooter(HomeListFeed* feed)
-    {
-        feed->footer()->beginRefreshing();
-        advance(2000);
     }
     void dismissPresented()
     {
@@ -424,11 +416,13 @@ TEST_F(YROiPadRootVCTest, RecommendationKinds)
     settle();
     EXPECT_EQ(peer.requestsTo(apiPath("/likeWatch")).size(), 1);
 
-    // A failed reply leaves an empty grid under the no-data picture.
+    // A failed reply leaves an empty grid, not the no-data picture, and tells the failure.
     peer.on(apiPath("/everyoneWatching"), Reply::ofStatus(500));
     tap(findByTag<Button>(pad(), 6000));
     ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().isEmpty(); }));
-    EXPECT_TRUE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+    EXPECT_FALSE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+    ASSERT_TRUE(pad()->findChild<Toast*>());
+    EXPECT_EQ(pad()->findChild<Toast*>()->text(), "请检查网络情况");
     tap(liking); // unlocked again
     EXPECT_TRUE(liking->isSelected());
 }
@@ -659,6 +653,96 @@ TEST_F(YROiPadRootVCTest, RefreshAndRetryAskAgain)
     ASSERT_TRUE(waitForRequests(apiPath("/hotPointServlet")));
     ASSERT_TRUE(waitUntil([&] { return thumbnails(5).isEmpty(); }));
     EXPECT_EQ(pad()->hotDataArr(5).size(), 9);
+}
+
+TEST_F(YROiPadRootVCTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
+{
+    int firstPages = 0;
+    peer.on(apiPath("/series"), [&firstPages](const RecordedRequest& request) {
+        const QString page = paramsOf(request).value("pageIndex");
+        if (page == "1")
+            return Reply::json(listReply(tvRecords(18, ++firstPages == 1 ? "old" : "new"), 100));
+        return Reply::json(listReply(tvRecords(9, "page" + page + "-"), 100, 9));
+    });
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+
+    EXPECT_EQ(pullFooterWhileAFirstPageIsOnItsWay(feed, apiPath("/series")), 1) << "no next page asked";
+    ASSERT_TRUE(waitUntil([&] { return titles(pad()->tvDataArr()).first() == "new0"; }));
+    settle();
+
+    // Once it is in, the footer asks page 3, which follows the new first page.
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    EXPECT_EQ(titles(pad()->tvDataArr()).mid(17, 2), QStringList({"new17", "page3-0"}));
+    EXPECT_EQ(feed->pageIndex(), 4);
+}
+
+TEST_F(YROiPadRootVCTest, OnAFourByThreeScreenTheSeriesPageShowsItsSmallPosters)
+{
+    // The grid is too tall for its width there: a block's large poster would have a negative
+    // width and is left out; the eight small ones of each block show.
+    setSetting("ScreenSize", "1024x768");
+    peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(18, "s"), 18)));
+    open();
+    advance(2000);
+    HomeListFeed* feed = pad()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 18; }));
+    tap(pad()->tabButton(5));
+    CollectionView* grid = pad()->zhuijuCollectionView();
+    grid->layoutIfNeeded();
+    QList<int> items;
+    for (const IndexPath& path : grid->indexPathsForVisibleItems())
+        items.append(path.item);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "the first block's small posters";
+    EXPECT_FALSE(grid->layoutAttributesForItemAtIndexPath(IndexPath(0, 0)));
+    EXPECT_GT(grid->collectionViewLayout()->collectionViewContentSize().height(), grid->height());
+
+    // On the screen: the upper row of posters across the grid, where the page showed empty.
+    const QImage shot = grid->grab().toImage();
+    for (int k : {1, 3, 5, 7}) {
+        const QPoint point(shot.width() * k / 8, shot.height() / 4);
+        EXPECT_NE(shot.pixelColor(point).rgb(), grid->backgroundColor().rgb()) << "a poster at " << k << "/8 of the width";
+    }
+}
+
+TEST_F(YROiPadRootVCTest, AHotClipReplyCountsOnlyForTheLatestRequestOfItsCategory)
+{
+    QMap<QString, int> asked;
+    peer.on(apiPath("/hotVideoContentServlet"), [&asked](const RecordedRequest& request) {
+        const QString column = paramsOf(request).value("columnid");
+        const int n = ++asked[column];
+        return Reply::json(QJsonObject{{"datas", hotRecords(3, column + "-" + QString::number(n) + "-")}});
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails(5).size() == 3 && thumbnails(3).size() == 3; }));
+    settle();
+    const auto firstClip = [&](int category) { return pad()->hotDataArr(category).value(0).hotContentId.value_or(""); };
+    const auto refresh = [&](int categoryButton, int page) {
+        tap(findByTag<Button>(pad(), categoryButton));
+        tap(findByName<Button>(pad()->hotPage(page), "hotRefresh"));
+    };
+
+    // 原创 is asked twice, then 娱乐 once; the answers come back in another order.
+    const QString path = apiPath("/hotVideoContentServlet");
+    peer.hold(path);
+    refresh(4004, 5);
+    refresh(4004, 5);
+    refresh(4002, 3);
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(path) == 3; }));
+    peer.stopHolding(path);
+    peer.releaseHeld(path, 1); // 原创's second
+    ASSERT_TRUE(waitUntil([&] { return firstClip(5) == "1033-3-0"; }));
+    peer.releaseHeld(path, 1); // 娱乐's
+    ASSERT_TRUE(waitUntil([&] { return firstClip(3) == "1032-2-0"; }));
+    EXPECT_EQ(firstClip(5), "1033-3-0") << "another category's request leaves 原创's reply standing";
+    peer.releaseHeld(path, 0); // 原创's first, now stale
+    settle();
+    EXPECT_EQ(firstClip(5), "1033-3-0");
+    EXPECT_EQ(thumbnails(5).size(), 3);
 }
 
 } // namespace

@@ -288,6 +288,27 @@ TEST_F(FakePeerTest, DropAndEarlyCloseAreNetworkErrorsAtTheClient)
     EXPECT_EQ(fetch("/fine").body, "ok");
 }
 
+TEST_F(FakePeerTest, ADrippingReplyComesWholeOneByteAtATime)
+{
+    peer.on("/drip", Reply::dripping("[1,2,3]", 2));
+    QNetworkReply* reply = start("/drip");
+    QByteArray received;
+    bool headersBeforeBody = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [&] { headersBeforeBody = reply->bytesAvailable() < 7; });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { received += reply->readAll(); });
+    const Seen seen = finish(reply);
+    EXPECT_EQ(seen.error, QNetworkReply::NoError);
+    EXPECT_EQ(seen.status, 200);
+    EXPECT_EQ(seen.header("Content-Length"), "7");
+    EXPECT_EQ(received + seen.body, "[1,2,3]");
+    EXPECT_TRUE(headersBeforeBody);
+
+    // The connection serves the next request after it.
+    peer.on("/fine", Reply::text("ok"));
+    EXPECT_EQ(fetch("/fine").body, "ok");
+}
+
 class FakePeerFilesTest : public FakePeerTest
 {
 protected:

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -101,6 +103,47 @@ TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
         EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
         player->play();
         EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
+}
+
+TEST_F(MediaPlayerTest, AnItemStartsWhereItIsAskedAndSeeksBackToItsStart)
+{
+    // With and without sound: the first frame lies where asked, and a seek back to the start
+    // lands at the item's first second at the latest (its first frame was never seen), not at
+    // its end.
+    for (const QString& path : {TestMedia::vodPath(), TestMedia::silentPath()}) {
+        SCOPED_TRACE(path.toStdString());
+        ends = 0;
+        player->replaceCurrentItem(mediaUrl(path), 1.5);
+        EXPECT_EQ(player->currentTime(), 1.5);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+        EXPECT_NEAR(player->currentTime(), 1.5, 0.1);
+        ASSERT_TRUE(player->duration().has_value());
+        EXPECT_NEAR(*player->duration(), 3.0, 0.3);
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+        EXPECT_LE(player->currentTime(), 1.1);
+        EXPECT_FALSE(player->isAtEnd());
+        EXPECT_EQ(ends, 0);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+        EXPECT_NEAR(player->currentTime(), 3.0, 0.3);
+        player->pause();
+
+        // The next item without a start position starts at its beginning.
+        player->replaceCurrentItem(mediaUrl(path));
+        EXPECT_EQ(player->currentTime(), 0.0);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+    }
+    // Nothing usable as a start is no start.
+    for (double start : {-4.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()), start);
+        EXPECT_EQ(player->currentTime(), 0.0) << start;
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << start;
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1) << start;
     }
 }
 
@@ -562,6 +605,58 @@ INSTANTIATE_TEST_SUITE_P(
                      "#EXTINF:1.0,\n$PEER/media/vod/seg0.ts\n#EXTINF:1.0,\n$PEER/media/vod/seg1.ts\n"
                      "#EXT-X-ENDLIST\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// libmpv's loadfile has grown a positional argument (the index to insert at) before the options
+// in later releases, where options given fourth would be read as that index. Items are loaded
+// with named arguments, which both read alike: with the stand-ins reading loadfile as later
+// releases do, remote and bundled items still play, with their options.
+TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
+{
+    struct LaterLoadfile
+    {
+        LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(true); }
+        ~LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(false); }
+    } later;
+    player->setAllowedFileRoot(TestMedia::folder());
+    const QString items[] = {mediaUrl(TestMedia::vodPath()), TestMedia::vodPlaylist()};
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        MpvCallRecorder::clear();
+        player->replaceCurrentItem(item);
+        player->play();
+        waitUntil([&] { return player->status() != MediaPlayer::Status::Unknown; }, kLong);
+        EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay) << player->errorText().toStdString();
+        const QList<QVariant> loads = MpvCallRecorder::commands("loadfile");
+        ASSERT_EQ(loads.size(), 1);
+        ASSERT_EQ(loads.first().typeId(), QMetaType::QVariantMap);
+        const QVariantMap load = loads.first().toMap();
+        EXPECT_EQ(load.value("url").toString(), player->engineAddress());
+        EXPECT_EQ(load.value("flags").toString(), "replace");
+        EXPECT_EQ(load.value("options").toMap().value("demuxer").toString(), "lavf");
+    }
+}
+
+// A failed item stops the engine, also when the failure is the player's own and libmpv still
+// plays the item before it: a live stream whose playlist libmpv fetches again and again until
+// told to stop.
+TEST_F(MediaPlayerTest, AFailedItemLeavesNothingPlayingInTheEngine)
+{
+    const QString live = "/media/" + TestMedia::livePath();
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    // Playing, the engine asks for the live playlist anew.
+    ASSERT_TRUE(waitUntil([&] { return peer.requestsTo(live).size() >= 3; }, kLong));
+
+    player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/channel.ts"));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    // What the engine had under way before it heard of the failure comes in first.
+    waitUntil([] { return false; }, 1500);
+    const qsizetype requests = peer.requests().size();
+    waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+}
 
 TEST_F(MediaPlayerTest, AFailedAddressRunsNoProgram)
 {

@@ -1,16 +1,40 @@
 #include "MpvCallRecorder.h"
 
+#include "MpvNode.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
 std::mutex s_lock;
 QList<MpvCallRecorder::Call> s_calls;
+std::atomic<bool> s_laterLoadfile{false};
+
+QString commandName(const QVariant& arguments)
+{
+    if (arguments.typeId() == QMetaType::QVariantMap)
+        return arguments.toMap().value("name").toString();
+    return arguments.toList().value(0).toString();
+}
+
+// How later libmpv releases take a positional loadfile: url, flags, index, options.
+bool refusedAsLaterLoadfile(const QVariant& arguments)
+{
+    if (!MpvCallRecorder::laterLoadfile() || arguments.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList words = arguments.toList();
+    if (words.value(0).toString() != "loadfile" || words.size() < 4)
+        return false;
+    bool isIndex = false;
+    words.at(3).toString().toLongLong(&isIndex);
+    return !isIndex;
+}
 
 // libmpv's own function of the name (libmpv is loaded with the module by then).
 void* real(const char* name)
@@ -51,16 +75,36 @@ std::set<std::thread::id> MpvCallRecorder::threadsOf(const QByteArray& function)
     return threads;
 }
 
+QList<QVariant> MpvCallRecorder::commands(const QString& command)
+{
+    QList<QVariant> found;
+    for (const Call& call : calls()) {
+        if (call.arguments.isValid() && commandName(call.arguments) == command)
+            found.append(call.arguments);
+    }
+    return found;
+}
+
 void MpvCallRecorder::clear()
 {
     std::lock_guard guard(s_lock);
     s_calls.clear();
 }
 
-void MpvCallRecorder::note(const char* function)
+void MpvCallRecorder::setLaterLoadfile(bool on)
+{
+    s_laterLoadfile = on;
+}
+
+bool MpvCallRecorder::laterLoadfile()
+{
+    return s_laterLoadfile;
+}
+
+void MpvCallRecorder::note(const char* function, QVariant arguments)
 {
     std::lock_guard guard(s_lock);
-    s_calls.append({function, std::this_thread::get_id()});
+    s_calls.append({function, std::this_thread::get_id(), std::move(arguments)});
 }
 
 // The stand-ins: the calls that wait for libmpv's core, and the render calls.
@@ -93,7 +137,12 @@ int mpv_command_string(mpv_handle* ctx, const char* args)
 
 int mpv_command_node_async(mpv_handle* ctx, uint64_t reply, mpv_node* args)
 {
-    return pass<int (*)(mpv_handle*, uint64_t, mpv_node*)>("mpv_command_node_async", ctx, reply, args);
+    const QVariant arguments = args ? MpvNode::toVariant(*args) : QVariant();
+    MpvCallRecorder::note("mpv_command_node_async", arguments);
+    if (refusedAsLaterLoadfile(arguments))
+        return MPV_ERROR_INVALID_PARAMETER;
+    using Function = int (*)(mpv_handle*, uint64_t, mpv_node*);
+    return reinterpret_cast<Function>(real("mpv_command_node_async"))(ctx, reply, args);
 }
 
 mpv_event* mpv_wait_event(mpv_handle* ctx, double timeout)

@@ -6,6 +6,10 @@
 #include "Timer.h"
 #include "YarroTest.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+
 #include <functional>
 #include <memory>
 
@@ -391,4 +395,85 @@ TEST_F(CFDanmakuViewTest, ClearTakesEverythingOffScreenAndFreesEveryRow)
     view->start();
     ASSERT_EQ(labels().size(), 1);
     EXPECT_EQ(view->centerTopLinesDict().value(0), view->subDanmakuInfos().first());
+}
+
+TEST_F(CFDanmakuViewTest, ALongCommentShowsItsBeginningAndAnEllipsis)
+{
+    const qsizetype most = CFDanmakuView::maxCommentLength;
+    const QString ellipsis(QChar(0x2026));
+    const QString face = QString::fromUtf8("😀");  // two UTF-16 units, one character
+    const QString combined = QString::fromUtf8("e\u0301");  // e and a combining accent: one character
+    QPixmap picture(12, 12);
+    picture.fill(Qt::yellow);
+    struct Case
+    {
+        const char* what;
+        QString text;
+        bool withPicture;
+        QString shown;  // U+FFFC for the picture
+    };
+    const Case cases[] = {
+        {"as long as allowed", QString(most, u'弹'), false, QString(most, u'弹')},
+        {"one too many", QString(most + 1, u'弹'), false, QString(most, u'弹') + ellipsis},
+        {"a flood", QString(200000, u'弹'), false, QString(most, u'弹') + ellipsis},
+        {"a two-unit character across the limit", QString(most - 1, u'a') + face + "b", false,
+         QString(most - 1, u'a') + ellipsis},
+        {"an accented letter across the limit", QString(most - 1, u'a') + combined + "b", false,
+         QString(most - 1, u'a') + ellipsis},
+        {"a short comment keeps its picture", QStringLiteral("好"), true, QStringLiteral("好") + QChar(0xFFFC)},
+        {"text that fills the room leaves none for the picture", QString(most, u'弹'), true,
+         QString(most, u'弹') + ellipsis},
+        {"a long comment loses its picture", QString(200000, u'弹'), true, QString(most, u'弹') + ellipsis},
+    };
+    for (const qint64 position : {qint64(CFDanmaku::FromRight), qint64(CFDanmaku::CenterBottom)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (position == CFDanmaku::FromRight ? ", scrolling" : ", centred"));
+            view->clear();
+            auto danmaku = comment(0, position, c.text);
+            if (c.withPicture)
+                danmaku->contentStr.appendImage(picture, QRectF(0, -3, 17, 17));
+            view->sendDanmakuSource(danmaku);
+            ASSERT_EQ(labels().size(), 1);
+            const Label* label = labels().first();
+            const QString shown = label->attributedText().string();
+            EXPECT_EQ(shown.size(), c.shown.size());
+            EXPECT_TRUE(shown == c.shown) << shown.left(2 * most).toStdString();
+            // The label is as wide as what it shows, however long the comment.
+            const AttributedString expected(c.shown, Label::systemFont(15), Qt::white);
+            EXPECT_LE(label->boundsSize().width(), expected.size().width() + 20);
+            EXPECT_EQ(danmaku->contentStr.string().size(), c.text.size() + (c.withPicture ? 1 : 0))
+                << "the comment itself stays whole";
+        }
+    }
+}
+
+// What a cut comment looks like: the label ends in a drawn ellipsis, right after the last
+// character that shows.
+TEST_F(CFDanmakuViewTest, ACutCommentEndsInADrawnEllipsis)
+{
+    view->sendDanmakuSource(comment(0, CFDanmaku::CenterTop, QString(200000, u'弹')));
+    ASSERT_EQ(labels().size(), 1);
+    Label* label = labels().first();
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    // The label alone, over black: white text, no background.
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QFontMetrics metrics(Label::systemFont(15));
+    const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    const int character = metrics.horizontalAdvance(QChar(u'弹'));
+    ASSERT_GT(image.width(), ellipsis + character);
+    // White pixels between the columns from and to (counted from the right end of the label),
+    // in the rows from top to bottom.
+    const auto inked = [&](int from, int to, int top, int bottom) {
+        int count = 0;
+        for (int x = image.width() - from; x < image.width() - to; ++x)
+            for (int y = top; y < bottom; ++y)
+                count += qGray(image.pixel(x, y)) > 128;
+        return count;
+    };
+    const int middle = image.height() / 2;
+    // Dots on the baseline, nothing above them.
+    EXPECT_GT(inked(ellipsis, 0, middle, image.height()), 0) << "the ellipsis";
+    EXPECT_EQ(inked(ellipsis, 0, 0, middle), 0) << "the ellipsis";
+    EXPECT_GT(inked(ellipsis + character, ellipsis, 0, middle), 10) << "the last character before it";
 }

@@ -227,6 +227,55 @@ TEST_F(FMGVideoPlayViewControlsTest, HiddenBarsLetTouchesThroughToTheView)
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 }
 
+// Real clicks, which go to whatever takes touches where they land: the bars' controls take them
+// for as long as the bars can be seen, fading in or out; once faded out, a click there is a tap on
+// the picture.
+TEST_F(FMGVideoPlayViewControlsTest, ClicksDuringTheFadeReachTheControlsThatCanBeSeen)
+{
+    Button* play = view->playOrPauseBtn();
+    struct Case
+    {
+        const char* name;
+        qint64 shownFor;   // since the tap that showed the bars
+        bool buttonTakesIt;
+    } cases[] = {
+        {"fading in", FMGVideoPlayView::fadeMs / 10, true},
+        {"shown", 3000, true},
+        // The auto-hide starts the fade-out six seconds after the tap.
+        {"fading out, a quarter in", 6000 + FMGVideoPlayView::fadeMs / 4, true},
+        {"fading out, nearly gone", 6000 + FMGVideoPlayView::fadeMs * 9 / 10, true},
+        {"faded out", 6000 + FMGVideoPlayView::fadeMs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(view->isShowToolView());
+        click(view);
+        advance(c.shownFor);
+        const bool wasSelected = play->isSelected();
+        const bool wereShown = view->isShowToolView();
+        const double alpha = FMGVideoPlayView::alphaOf(view->toolView());
+        click(play);
+        if (c.buttonTakesIt) {
+            EXPECT_GT(alpha, 0.0);
+            EXPECT_NE(play->isSelected(), wasSelected);
+            EXPECT_EQ(view->isShowToolView(), wereShown);
+            // Back as it was, and the bars let go.
+            view->playOrPause(nullptr);
+            view->hidden();
+            if (view->isShowToolView())
+                view->tapAction();
+        } else {
+            EXPECT_EQ(alpha, 0.0);
+            EXPECT_EQ(play->isSelected(), wasSelected);
+            EXPECT_TRUE(view->isShowToolView());
+            view->tapAction();
+        }
+        view->removeTapTimer();
+        view->removeShowTimer();
+        advance(FMGVideoPlayView::fadeMs);
+    }
+}
+
 TEST_F(FMGVideoPlayViewControlsTest, SwipesJumpWithTheirIndicators)
 {
     const QPoint middle = view->rect().center();

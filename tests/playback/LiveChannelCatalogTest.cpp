@@ -2,11 +2,13 @@
 #include "LiveChannelCatalog.h"
 
 #include "Json.h"
+#include "NonRecords.h"
 #include "PropertyList.h"
 #include "Storage.h"
 #include "YarroTest.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -71,11 +73,23 @@ TEST_F(LiveChannelCatalogTest, RepliesGivePortalChannelsThenRegionalOnes)
 
     for (const char* json : {"{}", R"({"datas":null})", R"({"datas":{"zhujiang":{},"southRibao":"x"}})", "[]"})
         EXPECT_TRUE(LiveChannelCatalog::channelsOf(Json::read(json)).isEmpty()) << json;
+    // Lists whose elements give no channel list none; a channel read beside them keeps them all.
+    const QJsonObject noChannels{{"datas", QJsonObject{{"zhujiang", nonRecords()}, {"southRibao", nonRecords()}}}};
+    EXPECT_TRUE(LiveChannelCatalog::channelsOf(noChannels).isEmpty());
+    QJsonArray oneSouth = nonRecords();
+    oneSouth.append(QJsonObject{{"channelName", "南方卫视"}});
+    const auto mixed = LiveChannelCatalog::channelsOf(
+        QJsonObject{{"datas", QJsonObject{{"zhujiang", nonRecords()}, {"southRibao", oneSouth}}}});
+    ASSERT_EQ(mixed.size(), 3);
+    EXPECT_EQ(mixed[2].channelName, QStringLiteral("南方卫视"));
 
-    // A missing status counts as 0; any other status, an empty reply or a list does not count.
-    EXPECT_TRUE(LiveChannelCatalog::isSuccess(Json::read(R"({"datas":{}})")));
-    EXPECT_TRUE(LiveChannelCatalog::isSuccess(Json::read(R"({"status":"0"})")));
-    for (const char* json : {"{}", R"({"status":1})", R"({"status":"2x"})", R"([{"status":0}])"})
+    // A missing (or null) status counts as 0; a number or a text must read as 0; a status of
+    // another type, an empty reply or a list does not count.
+    for (const char* json : {R"({"datas":{}})", R"({"status":null,"datas":{}})", R"({"status":"0"})"})
+        EXPECT_TRUE(LiveChannelCatalog::isSuccess(Json::read(json))) << json;
+    for (const char* json : {"{}", R"({"status":1})", R"({"status":"2x"})", R"([{"status":0}])", R"({"status":[0]})",
+                             R"({"status":[]})", R"({"status":{}})", R"({"status":{"code":0}})", R"({"status":false})",
+                             R"({"status":true})"})
         EXPECT_FALSE(LiveChannelCatalog::isSuccess(Json::read(json))) << json;
     EXPECT_FALSE(LiveChannelCatalog::isSuccess(QJsonValue(QJsonValue::Undefined)));
 }

@@ -4,6 +4,7 @@
 
 #include "FakePeer.h"
 #include "TestWait.h"
+#include "WriteFailure.h"
 #include "YarroTest.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -353,6 +356,39 @@ TEST_F(MQLResumeManagerTest, AChangedRemoteFileIsFetchedWholeAgain)
         }
         EXPECT_EQ(sha256(readAll(target)), sha256(file.content));
     }
+}
+
+// A disk that fills up part way through: the download fails and says why, the file keeps what
+// the disk took as the start of the remote file, and once there is room the next start ends it.
+TEST_F(MQLResumeManagerTest, AFullDiskFailsTheDownloadAndSaysWhy)
+{
+    constexpr qint64 room = 100 * 1024;
+    MQLResumeManager* download = manager();
+    {
+        WriteFailure full(WriteFailure::DiskFull, room);
+        download->start();
+        waitForEnd();
+    }
+    ASSERT_EQ(ends(), 1);
+    EXPECT_EQ(successes, 0);
+    ASSERT_EQ(failures.size(), 1);
+    const MQLResumeManager::Error& error = failures.first();
+    EXPECT_EQ(error.domain, "file");
+    // The system's own words for a write past the size limit, as for a full disk.
+    const QString cause = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_TRUE(error.description.contains(cause)) << error.description.toStdString();
+    EXPECT_FALSE(error.description.contains("Unknown error")) << error.description.toStdString();
+    const QByteArray partial = readAll(target);
+    EXPECT_EQ(partial.size(), room);
+    EXPECT_EQ(partial, file.content.left(partial.size()));
+    EXPECT_EQ(download->totalReceivedContentLength(), partial.size());
+    EXPECT_TRUE(QFile::exists(MQLResumeManager::notePathFor(target)));
+
+    download->start();
+    ASSERT_TRUE(waitForEnd(2));
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(peer.requests().last().header("Range"), "bytes=" + QByteArray::number(room) + "-");
+    EXPECT_EQ(sha256(readAll(target)), sha256(file.content));
 }
 
 TEST_F(MQLResumeManagerTest, OnlyWebAddressesAreFetched)

@@ -8,6 +8,7 @@
 #include "ManualClock.h"
 #include "MediaPlayer.h"
 #include "PanoramaView.h"
+#include "TestSphere.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "VideoSurface.h"
@@ -16,30 +17,12 @@
 #include "YarroTest.h"
 
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// An equirectangular picture whose colour says where one looks: red straight ahead (yaw 0), lime
-// at yaw 90 (to the right), blue at yaw -90, yellow behind. Ten seconds, so it plays throughout.
-QString makeEquirectangular(const QString& folder)
-{
-    const QString graph = QStringLiteral(
-        "color=yellow:s=48x192:r=10:d=10[a];color=blue:s=96x192:r=10:d=10[b];"
-        "color=red:s=96x192:r=10:d=10[c];color=lime:s=96x192:r=10:d=10[d];"
-        "color=yellow:s=48x192:r=10:d=10[e];[a][b][c][d][e]hstack=5");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", graph, "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt",
-                  "yuv420p", folder + "/sphere.mp4"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return QString::fromUtf8(ffmpeg.readAllStandardError()) + " ffmpeg failed";
-    return {};
-}
 
 bool near(QRgb pixel, QColor expected)
 {
@@ -56,7 +39,8 @@ protected:
     {
         MediaPlayer::setAudioOutput(QStringLiteral("null"));
         streams = std::make_unique<QTemporaryDir>();
-        streamError = makeEquirectangular(streams->path());
+        // Ten seconds, so it plays throughout.
+        streamError = TestSphere::makeCompass(streams->path() + "/sphere.mp4", 10);
     }
     static void TearDownTestSuite() { streams.reset(); }
 
@@ -259,4 +243,13 @@ TEST_F(PlayerViewControllerTest, DraggingTurnsTheViewAndTheGlassesModeShowsTwoMa
     }
     EXPECT_TRUE(near(frame.pixel(int(half * 0.2), frame.height() / 2), Qt::red));
     EXPECT_TRUE(near(frame.pixel(int(half * 0.8), frame.height() / 2), Qt::green));
+    // The halves fill the screen from top to bottom: no bars above or below them.
+    for (double fx : {0.2, 0.8}) {
+        for (int y : {0, frame.height() - 1}) {
+            EXPECT_TRUE(near(frame.pixel(int(half * fx), y), Qt::red) || near(frame.pixel(int(half * fx), y), Qt::green))
+                << fx << "," << y;
+            EXPECT_TRUE(near(frame.pixel(half + int(half * fx), y), QColor(frame.pixel(int(half * fx), y))))
+                << fx << "," << y;
+        }
+    }
 }

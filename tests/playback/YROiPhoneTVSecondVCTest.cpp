@@ -10,6 +10,7 @@
 #include "LiveChannelCatalog.h"
 #include "ManualClock.h"
 #include "MediaPlayer.h"
+#include "NonRecords.h"
 #include "PropertyList.h"
 #include "SBPageFlowView.h"
 #include "ScrollView.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QScreen>
 
 namespace {
 
@@ -247,7 +249,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     tap(screen->episodePlayTypeBtn());
     EXPECT_TRUE(screen->episodePlayTypeBtn()->isSelected());
     EXPECT_TRUE(screen->blackView()->isVisible());
-    EXPECT_EQ(screen->blackView()->parentWidget(), window());
+    EXPECT_EQ(screen->blackView()->parentWidget(), window()->canvas());
     EXPECT_EQ(screen->episodePlayTypeArr(), (QStringList{"畅清", "高清", "自适应"}));
     EXPECT_EQ(screen->episodePlayTypeTableView()->frame(), QRectF(667 - 90, 1, 90, 105));
     EXPECT_EQ(screen->episodePlayTypeTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
@@ -267,6 +269,96 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     tapRow(screen->episodePlayTypeTableView(), 2);
     EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(playLink));
     EXPECT_TRUE(firstFrame(screen));
+}
+
+// A master playlist as a server writes it, and what comes of it.
+struct ServerMaster
+{
+    const char* name;
+    QString playlist;
+    QString opened;         // what the engine is asked to open
+    QStringList offered;    // the quality menu's addresses (empty: the button is hidden)
+    QSize picture;          // the picture that comes
+};
+
+TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
+{
+    serveMedia();
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    MediaPlayer* player = screen->fmVideoPlayer()->player();
+
+    // Relative to the master (served under /live/), as HLS reads them.
+    const QString relative = TestMedia::masterPlaylist(3, QStringLiteral("../variants"));
+    // An audio-only rendition listed first (its address would play a picture of variant 1's
+    // size), then the pictures, with their codecs.
+    QString audioFirst = QStringLiteral("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000,CODECS=\"mp4a.40.2\"\n")
+        + variantUrl(1) + '\n';
+    for (int n : {2, 3})
+        audioFirst += QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=%1,RESOLUTION=%2x%3,"
+                                     "CODECS=\"avc1.42c01e,mp4a.40.2\"\n")
+                          .arg(n * 1000000)
+                          .arg(TestMedia::variantSize(n).width())
+                          .arg(TestMedia::variantSize(n).height())
+            + variantUrl(n) + '\n';
+    // A media playlist of absolute segment addresses where a master was expected.
+    QFile live(TestMedia::livePlaylist());
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    QString media;
+    for (const QString& line : QString::fromUtf8(live.readAll()).split('\n'))
+        media += (line.startsWith(QLatin1String("seg")) ? portal.mediaUrl("live/" + line) : line) + '\n';
+    ASSERT_TRUE(media.contains(QLatin1String("#EXTINF")));
+
+    // Each picture differs from the one before, so each case waits for a picture of its own.
+    const QList<ServerMaster> cases = {
+        {"relative variant addresses", relative, variantUrl(3), {variantUrl(3), variantUrl(2)},
+         TestMedia::variantSize(3)},
+        // The play link itself is the stream.
+        {"media playlist", media, QString(), {}, QSize(160, 90)},
+        {"audio-only rendition first", audioFirst, variantUrl(3), {variantUrl(3), variantUrl(2)},
+         TestMedia::variantSize(3)},
+    };
+    for (const ServerMaster& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString playLink = portal.servePlaylist(QString::fromLatin1(c.name).replace(' ', '-') + ".m3u8", c.playlist);
+        portal.addChannel("601", "CCTV-1", playLink);
+        const quint64 before = player->itemId();
+        screen->getPlayUrlDataNetworkRequestById(QJsonValue("601"));
+        ASSERT_TRUE(waitFor([&] { return player->itemId() != before; }));
+        const QString opened = c.opened.isEmpty() ? playLink : c.opened;
+        EXPECT_EQ(player->engineAddress(), QUrl(opened).toString(QUrl::FullyEncoded));
+        EXPECT_EQ(screen->episodePlayTypeBtn()->isVisible(), !c.offered.isEmpty());
+        if (!c.offered.isEmpty()) {
+            EXPECT_EQ(screen->selectUrlArr(), c.offered + QStringList{playLink});
+        }
+        EXPECT_TRUE(pictureOfSize(screen, c.picture)) << player->errorText().toStdString();
+    }
+}
+
+// A master of a hundred thousand variants (near the reply limit) is read whole, off the main
+// thread: the rule's choice plays.
+TEST_F(YROiPhoneTVSecondVCTest, AMasterOfAHundredThousandVariantsPlaysTheRulesChoice)
+{
+    serveMedia();
+    constexpr int count = 100000;
+    QString master = QStringLiteral("#EXTM3U\n");
+    master.reserve(count * 80);
+    for (int n = 1; n <= count; ++n) {
+        master += QStringLiteral("#EXT-X-STREAM-INF:BANDWIDTH=%1\n").arg(n, 7, 10, QLatin1Char('0'));
+        master += n == 2       ? variantUrl(3)
+            : n == count ? variantUrl(2)
+                         : portal.peer().url(QStringLiteral("/none/%1.m3u8").arg(n));
+        master += '\n';
+    }
+    const QString playLink = portal.servePlaylist("huge.m3u8", master);
+    portal.addChannel("601", "CCTV-1", playLink);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->fmVideoPlayer()->player()->hasItem(); }));
+    EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
+    EXPECT_EQ(screen->selectUrlArr(), (QStringList{variantUrl(2), variantUrl(3), playLink}));
+    EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(2)));
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, TwoFastChannelTapsEndOnTheSecondChannel)
@@ -645,6 +737,81 @@ TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerClosesTheMenuAndLeavingTakesTheM
     EXPECT_EQ(window()->findChildren<JYMaskView*>().size(), 0);
 }
 
+// The mean brightness (0 to 255) of the window where the player's tool bar lies, as the window
+// shows it: dark under the bar, bright where the test picture shows through.
+double barStripBrightness(FMGVideoPlayView* player)
+{
+    YarroTest::flushEvents();
+    QWidget* top = player->window();
+    const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The live player makes the window full screen, where the canvas is drawn scaled: the grab is
+    // in device pixels.
+    const qreal ratio = top->devicePixelRatioF();
+    const QRect strip = QRectF(QPointF(player->toolView()->mapTo(top, QPoint(0, 0))) * ratio,
+                               QSizeF(player->toolView()->size()) * ratio)
+                            .toAlignedRect()
+                            .intersected(shown.rect());
+    double sum = 0;
+    int count = 0;
+    for (int y = strip.top(); y <= strip.bottom(); y += 2)
+        for (int x = strip.left(); x <= strip.right(); x += 2) {
+            const QColor c = shown.pixelColor(x, y);
+            sum += (c.red() + c.green() + c.blue()) / 3.0;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+// The player closed by its back button while its bars are held up (the quality menu open, or
+// paused): the next stream's bars still go away by themselves, as the first stream's did.
+TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextStream)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 2);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    const struct
+    {
+        const char* name;
+        Button* holder;
+    } holds[] = {{"quality menu open", screen->episodePlayTypeBtn()}, {"paused", player->playOrPauseBtn()}};
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        const quint64 before = player->playerLayer()->framesRendered();
+        tapCentrePage(screen);
+        ASSERT_TRUE(waitFor([&] {
+            return player->isVisible() && screen->episodePlayTypeBtn()->isVisible()
+                && player->playerLayer()->framesRendered() > before;
+        }));
+        // Shown by a tap on the picture, then held up.
+        click(player);
+        advance(FMGVideoPlayView::fadeMs);
+        ASSERT_TRUE(player->isShowToolView());
+        click(hold.holder);
+        ASSERT_TRUE(player->isTapTimerFrozen());
+        click(screen->playerBackButton());
+        ASSERT_FALSE(player->isVisible());
+
+        const quint64 shown = player->playerLayer()->framesRendered();
+        tapCentrePage(screen);
+        ASSERT_TRUE(waitFor([&] { return player->isVisible() && player->playerLayer()->framesRendered() > shown; }));
+        advance(6000 + FMGVideoPlayView::fadeMs);
+        EXPECT_FALSE(player->isShowToolView());
+        EXPECT_EQ(FMGVideoPlayView::alphaOf(player->toolView()), 0.0);
+        // The picture shows where the bar was.
+        EXPECT_GT(barStripBrightness(player), 80.0);
+        // A tap shows them, and they hide six seconds later.
+        click(player);
+        advance(FMGVideoPlayView::fadeMs);
+        EXPECT_LT(barStripBrightness(player), 60.0);
+        advance(6000);
+        EXPECT_FALSE(player->isShowToolView());
+        screen->Action();
+        advance(FMGVideoPlayView::fadeMs);
+    }
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, ALateReplyAfterLeavingHasNoEffect)
 {
     serveMedia();
@@ -692,6 +859,53 @@ TEST(YROiPhoneTVSecondCellTest, LongNamesTakeTwoLines)
     EXPECT_EQ(cell.tvNameLb()->numberOfLines(), 2);
     cell.getText(QStringLiteral("CCTV-5+8"));  // 8
     EXPECT_EQ(cell.tvNameLb()->frame(), QRectF(66.75, 10, 95, 40));
+}
+
+TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherTypeKeepTheStoredList)
+{
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* first = openLoaded("全国", 1);
+    ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
+    first->gobackAction();
+    advance(1000);
+    const QString file = LiveChannelCatalog::cachePath("all.plist");
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray stored = bytes();
+    ASSERT_FALSE(stored.isEmpty());
+
+    QJsonObject listed = channelListReply({portalChannel("602", "CCTV-2")});
+    struct Case
+    {
+        const char* name;
+        QJsonObject reply;
+        QStringList shown; // the channel table once the reply is in
+    };
+    QJsonObject noChannels{{"status", 0}, {"datas", QJsonObject{{"zhujiang", nonRecords()}, {"southRibao", nonRecords()}}}};
+    const QList<QPair<const char*, QJsonValue>> statuses{
+        {"a list", QJsonArray{0}}, {"an object", QJsonObject{{"code", 0}}}, {"false", false}};
+    QList<Case> cases{{"lists of no channel", noChannels, {}}};
+    for (const auto& [name, status] : statuses) {
+        QJsonObject reply = listed;
+        reply.insert("status", status);
+        cases.append({name, reply, {"CCTV-1"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerChannelList(c.reply);
+        const int lists = int(backEnd.requestsTo(channelListPath()).size());
+        YROiPhoneTVSecondVC* screen = open("全国");
+        EXPECT_EQ(tableNames(screen), QStringList{"CCTV-1"}) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return backEnd.requestsTo(channelListPath()).size() > lists; }));
+        ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(tableNames(screen), c.shown);
+        EXPECT_EQ(bytes(), stored) << "the stored list stays as it was";
+        screen->gobackAction();
+        advance(1000);
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -139,6 +141,14 @@ Reply Reply::held(QByteArray body, QByteArray contentType)
 {
     Reply reply = text(std::move(body), std::move(contentType));
     reply.kind = Held;
+    return reply;
+}
+
+Reply Reply::dripping(QByteArray body, int everyMs, QByteArray contentType)
+{
+    Reply reply = text(std::move(body), std::move(contentType));
+    reply.kind = Drip;
+    reply.dripMs = everyMs;
     return reply;
 }
 
@@ -405,6 +415,28 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
         m_heldSocket = socket;
         m_heldBody = headOnly ? QByteArray() : reply.body;
         socket->flush();
+        return;
+    }
+    if (reply.kind == Reply::Drip && withBody && !headOnly) {
+        // The timer goes with the socket; the body left to send goes with the timer.
+        auto* drip = new QTimer(socket);
+        auto rest = std::make_shared<QByteArray>(reply.body);
+        connect(drip, &QTimer::timeout, socket, [socket = socket.data(), drip, rest, closeAfter] {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                drip->stop();
+                return;
+            }
+            if (rest->isEmpty()) {
+                drip->stop();
+                if (closeAfter)
+                    socket->disconnectFromHost();
+                return;
+            }
+            socket->write(rest->left(1));
+            socket->flush();
+            rest->remove(0, 1);
+        });
+        drip->start(reply.dripMs);
         return;
     }
     if (withBody && !headOnly) {

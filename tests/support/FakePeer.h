@@ -38,7 +38,8 @@ struct Reply
         Normal,
         Drop,       // abort the connection without answering
         CloseEarly, // send the headers (announcing the whole body) and half the body, then close
-        Held        // send the headers (announcing the whole body) and hold the body for trickle()
+        Held,       // send the headers (announcing the whole body) and hold the body for trickle()
+        Drip        // send the headers (announcing the whole body), then one byte every dripMs
     };
 
     int status = 200;
@@ -46,6 +47,7 @@ struct Reply
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;  // extra headers, sent as they stand
     int delayMs = 0;         // real time before the answer (or the drop) goes out
+    int dripMs = 0;          // Drip: real time between two bytes of the body
     Kind kind = Normal;
 
     static Reply json(const QJsonObject& object);
@@ -59,6 +61,9 @@ struct Reply
     static Reply dropped();
     static Reply closedEarly(QByteArray body = QByteArray(4096, 'x'));
     static Reply held(QByteArray body, QByteArray contentType = "application/json");
+    // A peer that never stalls and never finishes in time: a byte of body every everyMs, on its
+    // own, until the body is sent.
+    static Reply dripping(QByteArray body, int everyMs, QByteArray contentType = "application/json");
 
     Reply withDelay(int ms) const;
     Reply withHeader(const QByteArray& name, const QByteArray& value) const;

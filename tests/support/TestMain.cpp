@@ -1,6 +1,7 @@
 // The one main of every test program: an offscreen Qt application around GoogleTest.
 #include <gtest/gtest.h>
 
+#include "VirtualDisplay.h"
 #include "WebView.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ extern "C" const char* __ubsan_default_options()
 
 int main(int argc, char** argv)
 {
+    // Test programs of the desktop run on a virtual X server of their own.
+    VirtualDisplay::prepareProcess(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's loadable modules, from this build.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -16,6 +17,17 @@ void tap(QWidget* widget)
 void tap(QWidget* widget, QPoint pos)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void click(QWidget* widget)
+{
+    click(widget, widget->rect().center());
+}
+
+void click(QWidget* widget, QPoint pos)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
 }
 
 void typeText(QWidget* widget, const QString& text)

@@ -21,6 +21,11 @@ T* findByName(QWidget* root, const QString& objectName)
 // A left click at the widget's centre (or at pos in its coordinates), as a finger tap.
 void tap(QWidget* widget);
 void tap(QWidget* widget, QPoint pos);
+// A left click at the widget's centre (or at pos in its coordinates) as the window system
+// delivers a real one: to the window, which hands it to whatever takes touches there (a view
+// that lets touches through is passed over). The widget must be shown in a window.
+void click(QWidget* widget);
+void click(QWidget* widget, QPoint pos);
 // What typing text does to a text field or text view: the text committed through the input
 // method, as a keyboard of any language delivers it.
 void typeText(QWidget* widget, const QString& text);
