@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(Screen::supportedSizes().contains(Screen::landscapeSize()));
     require(Screen::systemVersionNumber() > 0);
     require(NetWorkRequest::replyBodyLimit() > 0);
+    require(NetWorkRequest::requestDeadlineMs() > 0);
     require(RemoteImageLoader::diskCacheLimit() > 0);
     require(HostReachability::forcedStatus() <= 2);
     const QString networkType = settings.value(QStringLiteral("NetworkType")).trimmed();
