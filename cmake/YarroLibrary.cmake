@@ -55,6 +55,9 @@ function(yarro_tests name)
   add_executable(${name} ${sources})
   yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
+  if(YARRO_SANITIZE)
+    target_link_libraries(${name} PRIVATE yarro_sanitizer_runtime)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
