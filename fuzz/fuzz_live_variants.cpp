@@ -4,6 +4,8 @@
 #include "LiveVariantChoice.h"
 #include "NetWorkRequest.h"
 
+#include <QLoggingCategory>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,13 @@ void checkChoice(const LiveVariantChoice::Choice& choice, const QStringList& var
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The variant choice logs how many variants it found, two lines per input: not into the log.
+    QLoggingCategory::setFilterRules(QStringLiteral("yarro.debug=false"));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

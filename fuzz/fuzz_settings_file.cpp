@@ -1,24 +1,26 @@
-// Feeds arbitrary bytes as the settings file and reads every setting the program takes from it:
-// a settings file, however damaged, must never crash the program.
+// Feeds arbitrary bytes as the settings file's text and reads every setting the program takes
+// from it: a settings file, however damaged, must never crash the program. The text is read from
+// memory the way the program reads its file.
 #include "AppConfig.h"
+#include "HostReachability.h"
 #include "NetWorkRequest.h"
 #include "NetworkState.h"
+#include "RemoteImageLoader.h"
 #include "Screen.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
-QTemporaryDir* folder()
+void require(bool condition)
 {
-    static QTemporaryDir dir;
-    return &dir;
+    if (!condition)
+        std::abort();
 }
 
 } // namespace
@@ -31,34 +33,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A file of its own for each input: Qt keeps what it read of a settings file by its name.
-    static quint64 count = 0;
-    const QString path = folder()->filePath(QStringLiteral("yarro-%1.conf").arg(++count));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
     Settings& settings = Settings::instance();
-    settings.load(path);
-    QFile::remove(path);
+    settings.loadText(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
 
-    (void)AppConfig::apiBaseUrl();
-    (void)AppConfig::apiRootUrl();
+    // As the program starts: the check puts right what it can, and what it lets pass is usable.
+    (void)AppConfig::check();
+    require(Screen::supportedSizes().contains(Screen::landscapeSize()));
+    require(Screen::systemVersionNumber() > 0);
+    require(NetWorkRequest::replyBodyLimit() > 0);
+    require(NetWorkRequest::requestDeadlineMs() > 0);
+    require(RemoteImageLoader::diskCacheLimit() > 0);
+    require(HostReachability::forcedStatus() <= 2);
+    const QString networkType = settings.value(QStringLiteral("NetworkType")).trimmed();
+    require(networkType.isEmpty() || NetworkState::fromName(networkType).has_value());
+
     (void)AppConfig::desKey();
     (void)AppConfig::desIV();
-    (void)AppConfig::appVersion();
-    (void)AppConfig::reachabilityHost();
-    (void)AppConfig::storeLookupUrl();
-    (void)AppConfig::storePageUrl();
-    (void)AppConfig::sharePortalUrl();
-    (void)AppConfig::shareCallbackUrl();
-    (void)AppConfig::shareAppKey();
-    (void)Screen::landscapeSize();
     (void)Screen::bounds();
-    (void)Screen::systemVersionNumber();
-    (void)NetworkState::fromName(settings.value(QStringLiteral("NetworkType")));
-    (void)NetWorkRequest::replyBodyLimit();
+    // Nothing is kept from one input to the next.
+    settings.clear();
     return 0;
 }

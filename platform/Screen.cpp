@@ -39,7 +39,9 @@ QRectF Screen::bounds()
 
 QString Screen::systemVersion()
 {
-    return Settings::instance().value("SystemVersion", "9.0");
+    // White space alone is no version: the default applies, as the start-up check takes it.
+    const QString version = Settings::instance().value("SystemVersion").trimmed();
+    return version.isEmpty() ? QStringLiteral("9.0") : version;
 }
 
 double Screen::systemVersionNumber()

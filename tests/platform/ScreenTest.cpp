@@ -15,6 +15,10 @@ TEST_F(ScreenTest, BoundsFollowTheSizeAndTheReportedVersion)
         {"480x320", "7.1.2", {0, 0, 320, 480}},     // before 8 the bounds are portrait
         {"736x414", "7.9", {0, 0, 414, 736}},
         {"bogus", "10", {0, 0, 667, 375}},
+        // A version of white space only is no version: the default 9.0 applies, as the check of
+        // the settings at start-up takes it.
+        {"480x320", " ", {0, 0, 480, 320}},
+        {"480x320", "\v\t", {0, 0, 480, 320}},
     };
     for (const Case& c : cases) {
         setSetting("ScreenSize", c.size);
