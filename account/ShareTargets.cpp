@@ -20,7 +20,7 @@ SocialShare::Content ShareTargets::content(int index, const QString& title, cons
     content.imagePath = Resources::path(QStringLiteral("images/shareLogo.svg"));
     content.text = text;
     content.title = title;
-    // The desktop's stand-in hands every share on by its link, Weibo's too.
+    // Every share carries its link, Weibo's too, whose text says it as well.
     content.url = link;
     switch (all().at(size_t(index)).target) {
     case SocialShare::Target::WeChatTimeline:

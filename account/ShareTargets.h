@@ -24,12 +24,15 @@ public:
 
     // What the share of title and text with link carries to target index: WeChat moments shows
     // "title,text" as its title; Weibo takes no title and carries the text, a pointer and the link
-    // in one text; the others take the title and the text as they are.
+    // in one text; the others take the title and the text as they are. Every share has the link.
     static SocialShare::Content content(int index, const QString& title, const QString& text, const QUrl& link);
 
     // The invitation code's share.
     static QString codeTitle(const QString& code) { return QStringLiteral("邀请码：%1").arg(code); }
     static QString codeText() { return QStringLiteral("输入您的手机号码和邀请码即可登录，Yarro不仅更快！"); }
+    // Told when a share has gone to the clipboard, and when it could not.
+    static QString deliveredMessage() { return QStringLiteral("分享内容已复制，粘贴发给好友即可"); }
+    static QString failedMessage() { return QStringLiteral("分享失败"); }
     // The application's share.
     static QString appTitle() { return QStringLiteral("Yarro 不仅更快"); }
     static QString appText()

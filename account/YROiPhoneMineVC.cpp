@@ -9,6 +9,7 @@
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
 #include "FormScreenParts.h"
+#include "HomeListFeed.h"
 #include "HomeRecords.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
@@ -361,7 +362,14 @@ void YROiPhoneMineVC::getPlayRecordsNetworkRequest()
 {
     AccountRequest::post(QStringLiteral("/gainUserPlayRecords"),
                          {{"userId", AccountRequest::storedText(AccountKeys::userId)}}, this,
-                         [this](const QJsonValue& reply, const auto&) {
+                         [this](const QJsonValue& reply, const auto& error) {
+                             if (NetWorkRequest::isFailedReply(reply, error)) {
+                                 // Nothing is known of the records: the grid keeps what it
+                                 // shows, without the no-records picture.
+                                 m_haveNotplayRecordImg->hide();
+                                 displayMessageWithText(HomeListFeed::networkMessage());
+                                 return;
+                             }
                              m_playRecordDataArr =
                                  HomeRecords::read<TuijianListModel>(reply, QStringLiteral("videoDatas"));
                              m_haveNotplayRecordImg->setVisible(m_playRecordDataArr.isEmpty());
@@ -625,8 +633,10 @@ void YROiPhoneMineVC::didFinishShare(int responseCode, const QString& platform,
             m_shareSuccessCode = true;
         if (carriedCode && !carriedCode->isEmpty())
             m_sharedCodes.insert(*carriedCode);
+        displayMessageWithText(ShareTargets::deliveredMessage());
         return;
     }
+    displayMessageWithText(ShareTargets::failedMessage());
     // Only the share that carried the code held now takes it back: a code already shared, or
     // one another share never carried, stays valid.
     if (carriedCode && !carriedCode->isEmpty() && *carriedCode == m_shareCodeText)

@@ -100,8 +100,8 @@ public:
     void delInvitationCodeNetworkRequest();
     void shareInvitationCodeAction(int tag);
     void shareAppAction(int tag);
-    // The outcome of a share to platform; carriedCode is the invitation code the share carried
-    // (none for the application's share).
+    // The outcome of a share to platform, told in a toast; carriedCode is the invitation code the
+    // share carried (none for the application's share), taken back when that share failed.
     void didFinishShare(int responseCode, const QString& platform, const std::optional<QString>& carriedCode);
 
     // --- about, feedback, settings, logout ---

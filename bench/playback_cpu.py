@@ -7,8 +7,11 @@ Both play the same HLS stream, made here with ffmpeg and served over loopback HT
 audio; each measures its own CPU time (user and system, all threads) over the same seconds of
 playback from its first frame on. Runs alternate; prints every run, the medians and the ratio
 view / bare client (the aim is 1.1 or less). --compare DIR adds the view of another build.
+--scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
+view keeps WxH in points, the video and the bare client are S times that in pixels. The views
+also print the main thread's paint time per frame.
 
-usage: bench/playback_cpu.py [--runs N] [--size WxH] [--seconds S] [--build DIR] [--compare DIR]
+usage: bench/playback_cpu.py [--runs N] [--size WxH] [--scale S] [--seconds S] [--build DIR] [--compare DIR]
 """
 import argparse
 import os
@@ -21,15 +24,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from first_frame import ROOT, make_stream, serve  # noqa: E402
 
 
-def measure(command, tries=3):
-    """CPU ms and frames of one run; a run that saw no frame (a stall on a loaded machine) is
-    tried again."""
+def measure(command, env=None, tries=3):
+    """CPU ms, frames and paint time per frame (us; 0 where not measured) of one run; a run that
+    saw no frame (a stall on a loaded machine) is tried again."""
     for _ in range(tries):
-        out = subprocess.run(command, capture_output=True, text=True)
+        out = subprocess.run(command, capture_output=True, text=True, env=env)
         for line in out.stdout.splitlines():
             if line.startswith("cpu_ms "):
                 fields = line.split()
-                return float(fields[1]), int(fields[3])
+                paint = float(fields[fields.index("paint_us_per_frame") + 1]) if "paint_us_per_frame" in fields else 0.0
+                return float(fields[1]), int(fields[3]), paint
     raise RuntimeError("no measurement from " + command[0] + ": " + out.stderr)
 
 
@@ -37,6 +41,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--size", default="640x360", help="video, window and drawing size")
+    parser.add_argument("--scale", type=float, default=1.0, help="device pixels per point of the view")
     parser.add_argument("--seconds", type=int, default=8, help="playback measured per run")
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
@@ -50,19 +55,22 @@ def main():
         if not os.access(tool, os.X_OK):
             sys.exit(f"{tool} not found: build first (scripts/build)")
 
+    width, height = (int(v) for v in args.size.split("x"))
+    pixels = f"{round(width * args.scale)}x{round(height * args.scale)}"
+    view_env = dict(os.environ, QT_SCALE_FACTOR=str(args.scale))
     with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
-        make_stream(work, args.size, args.seconds + 6)
+        make_stream(work, pixels, args.seconds + 6)
         server, base = serve(work)
         url = base + "/index.m3u8"
         commands = {name: [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
-        commands["bare"] = [bare, url, str(args.seconds), args.size]
+        commands["bare"] = [bare, url, str(args.seconds), pixels]
         names = list(commands)
         results = {name: [] for name in names}
         print("run  " + "  ".join(f"{name + ' cpu ms':>16}" for name in names))
         for run in range(1, args.runs + 1):
             order = names if run % 2 else list(reversed(names))
             for name in order:
-                results[name].append(measure(commands[name]))
+                results[name].append(measure(commands[name], None if name == "bare" else view_env))
             print(f"{run:>3}  " + "  ".join(
                 f"{results[n][-1][0]:>9.0f} ({results[n][-1][1]:>3}f)" for n in names))
         server.shutdown()
@@ -71,8 +79,10 @@ def main():
     for name in tools:
         med = statistics.median(r[0] for r in results[name])
         ratios = [v[0] / b[0] for v, b in zip(results[name], results["bare"])]
+        paint = statistics.median(r[2] for r in results[name])
         print(f"median {name} {med:.0f} ms  bare {bare_med:.0f} ms  ratio {med / bare_med:.2f} "
-              f"(per-run ratios, median {statistics.median(ratios):.2f}; aim: 1.10 or less)")
+              f"(per-run ratios, median {statistics.median(ratios):.2f}; aim: 1.10 or less)  "
+              f"paint {paint:.0f} us per frame")
 
 
 if __name__ == "__main__":

@@ -31,12 +31,17 @@ function(yarro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# yarro_tests(NAME [MEDIA] DEPENDS lib...): one test program per test folder, every test in it
-# registered with CTest on its own. MEDIA: its tests play the test streams, made once per test run
-# by the fixture step before them. Sources under helpers/ are programs of their own that tests
+# yarro_tests(NAME [MEDIA] [DESKTOP] DEPENDS lib...): one test program per test folder, every test
+# in it registered with CTest on its own. MEDIA: its tests play the test streams, made once per test
+# run by the fixture step before them. DESKTOP: its tests run on a virtual X server with a window
+# manager (tests/support/VirtualDisplay), not offscreen. Sources under helpers/ are programs of their own that tests
 # start (the folder's CMakeLists.txt builds them).
 function(yarro_tests name)
-  cmake_parse_arguments(ARG "MEDIA" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA;DESKTOP" "" "DEPENDS" ${ARGN})
+  set(platform "QT_QPA_PLATFORM=offscreen")
+  if(ARG_DESKTOP)
+    set(platform "YARRO_TEST_DISPLAY=virtual")
+  endif()
   set(media_fixture "")
   if(ARG_MEDIA)
     set(media_fixture FIXTURES_REQUIRED yarro_test_media)
@@ -50,10 +55,13 @@ function(yarro_tests name)
   add_executable(${name} ${sources})
   yarro_autogen_follows_sources(${name} "${sources}")
   target_link_libraries(${name} PRIVATE yarro_test_support ${ARG_DEPENDS})
+  if(YARRO_SANITIZE)
+    target_link_libraries(${name} PRIVATE yarro_sanitizer_runtime)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${media_fixture})
+    PROPERTIES ENVIRONMENT "${platform}" TIMEOUT 300 ${media_fixture})
 endfunction()
 
 # yarro_module(NAME DEPENDS lib...): a module the program loads on first use (see ModuleLoader),

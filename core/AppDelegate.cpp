@@ -125,8 +125,8 @@ bool AppDelegate::application(const QVariantMap& didFinishLaunchingWithOptions)
     // screen.
     std::future<QImage> splash = Resources::drawInBackground(layout.splashImage, layout.splashFrame.size());
     m_window = new Window;
-    // The splash image over the whole window, then the logo animation above it.
-    m_splashView = new ImageView(layout.splashFrame, m_window);
+    // The splash image over the whole canvas, then the logo animation above it.
+    m_splashView = new ImageView(layout.splashFrame, m_window->canvas());
     m_splashView->setObjectName("splashView");
     appAnimationView();
     m_splashView->setImage(Resources::pixmap(splash.get(), layout.splashFrame.size()));
@@ -217,7 +217,7 @@ void AppDelegate::appAnimationView()
     const LaunchLayout layout = LaunchLayout::forScreen(m_newSCREENW, m_newSCREENH);
     const double side = layout.logoSide;
     m_logoView = new ImageView(QRectF(layout.logoCenter.x() - side / 2, layout.logoCenter.y() - side / 2, side, side),
-                               m_window);
+                               m_window->canvas());
     m_logoView->setObjectName("logoView");
     // Drawn at the largest size it is shown, the end of its growth.
     m_logoView->setImage(Resources::image("logoNew01", QSizeF(side, side) * layout.logoEndScale));
@@ -248,7 +248,7 @@ void AppDelegate::addLogo2()
     const QSizeF size = layout.logo2Size;
     m_logo2View = new ImageView(QRectF(layout.logo2Center.x() - size.width() / 2,
                                        layout.logo2Center.y() - size.height() / 2, size.width(), size.height()),
-                                m_window);
+                                m_window->canvas());
     m_logo2View->setObjectName("logo2View");
     m_logo2View->setImage(Resources::image("logoNew02", size));
     m_logo2View->setOpacity(0.0);

@@ -146,6 +146,11 @@ QString NetWorkRequest::escapeUrlText(const QString& text)
     return QString::fromLatin1(text.toUtf8().toPercentEncoding(kept));
 }
 
+bool NetWorkRequest::isFailedReply(const QJsonValue& result, const std::optional<NetWorkError>& error)
+{
+    return error.has_value() || !(result.isObject() || result.isArray());
+}
+
 QJsonValue NetWorkRequest::decodeReply(ReplyKind kind, const std::optional<QByteArray>& data)
 {
     switch (kind) {

@@ -71,6 +71,12 @@ public:
     // type that parses, {"status": "failed"} otherwise.
     void getAFNNetWordByApiUrl(const QString& url, QObject* context, NetWorkAnyCallBack callBack);
 
+    // Whether a JSON-reply request failed, as its completion sees it: no reply came (error set:
+    // the peer is down, the connection broke off, the time ran out) or what came is no JSON
+    // object or array (an error page). A reply that came whole as JSON has not failed, whatever
+    // it holds.
+    static bool isFailedReply(const QJsonValue& result, const std::optional<NetWorkError>& error);
+
     // Whether the network is up (from the platform's network state; never waits).
     static bool isHaveNetWork();
     // Whether the network is up and the device is on a local network (Wi-Fi or wired).

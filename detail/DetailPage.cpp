@@ -11,6 +11,7 @@
 #include "JYMaskView.h"
 #include "Label.h"
 #include "Log.h"
+#include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "RequestEnvelope.h"
 #include "Resources.h"
@@ -59,6 +60,16 @@ JYMaskView* DetailPage::blackView() const
 Button* DetailPage::backButton() const
 {
     return m_backButton;
+}
+
+Button* DetailPage::posterPlayButton() const
+{
+    return m_posterPlayButton;
+}
+
+Label* DetailPage::failureLabel() const
+{
+    return m_failureLabel;
 }
 
 FullViewController* DetailPage::fullVc()
@@ -128,14 +139,46 @@ void DetailPage::sendDetailRequest(const QString& path, const QString& contentId
                                                        {QStringLiteral("mobile"), mobileValue()}});
     QPointer<DetailPage> self(this);
     RequestEnvelope::post(AppConfig::apiBaseUrl() + path, params, this,
-                          [self, generation, apply = std::move(apply)](const QJsonValue& reply, const auto&) {
+                          [self, generation, apply = std::move(apply)](const QJsonValue& reply, const auto& error) {
                               // A reply to an older pick, or to a page that has been left, shows
                               // nothing.
                               if (!self || self->isLeaving() || generation != self->m_detailGeneration)
                                   return;
                               self->m_shownGeneration = generation;
+                              if (NetWorkRequest::isFailedReply(reply, error)) {
+                                  self->showRequestFailure();
+                                  return;
+                              }
+                              self->m_programmeShown = true;
+                              if (self->m_failureLabel)
+                                  self->m_failureLabel->hide();
+                              if (self->m_posterPlayButton)
+                                  self->m_posterPlayButton->show();
                               apply(reply);
                           });
+}
+
+void DetailPage::showRequestFailure()
+{
+    const QString message = QStringLiteral("请检查网络");
+    displayMessageWithText(message);
+    // A programme on show stays, and so does its play button.
+    if (m_programmeShown || !m_poster)
+        return;
+    if (m_posterPlayButton)
+        m_posterPlayButton->hide();
+    if (!m_failureLabel) {
+        // It covers the whole poster, the play sign the placeholder picture draws included.
+        auto* label = new Label(QRectF(QPointF(0, 0), m_poster->frame().size()), m_poster);
+        label->setObjectName(QStringLiteral("failureLabel"));
+        label->setBackgroundColor(QColor(29, 27, 43));
+        label->setFont(Label::systemFont(15));
+        label->setTextColor(Qt::white);
+        label->setTextAlignment(Qt::AlignCenter);
+        m_failureLabel = label;
+    }
+    m_failureLabel->setText(message);
+    m_failureLabel->show();
 }
 
 void DetailPage::savePlayRecordsNetworkRequestWithVideoType(const QString& videoType,
@@ -238,6 +281,8 @@ ImageView* DetailPage::buildPoster(const QPointF& playButtonCentre, std::functio
     play->setTapAction(std::move(playAction));
     if (playButton)
         *playButton = play;
+    m_poster = poster;
+    m_posterPlayButton = play;
     return poster;
 }
 

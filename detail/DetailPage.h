@@ -16,6 +16,7 @@ class FullViewController;
 class HotSecondClassCell;
 class ImageView;
 class JYMaskView;
+class Label;
 class ScrollView;
 class StreamSet;
 class TableView;
@@ -28,6 +29,10 @@ class TableViewDelegate;
 //
 // A page that is left (back, or dismissed in any way) is done: its player is stopped, and no
 // reply, countdown or delayed call that arrives later shows, plays or records anything.
+//
+// A detail request that failed (no reply, or no JSON) changes nothing the page shows: it tells
+// the network message, and while the page has no programme yet the poster says it in place of
+// the play button.
 class DetailPage : public YRORootVC, public FMGVideoPlayViewDelegate
 {
     Q_OBJECT
@@ -46,6 +51,10 @@ public:
     JYMaskView* blackView() const;
     // The left column's back button and list heading.
     Button* backButton() const;
+    // The poster's play button, and the text the poster shows in its place when the programme
+    // could not be had (null until then).
+    Button* posterPlayButton() const;
+    Label* failureLabel() const;
 
     // The left column's width for the page's screen width: 115, 125, 135 or 145.
     double leftViewWidth() const;
@@ -73,7 +82,7 @@ public:
     bool isLeaving() const;
 
     // The generation of the newest detail request (0 before the first), and that of the request
-    // whose reply the page shows (the newest one once its reply has come).
+    // whose reply the page has taken (the newest one once its reply has come or it failed).
     quint64 detailGeneration() const { return m_detailGeneration; }
     quint64 shownGeneration() const { return m_shownGeneration; }
 
@@ -115,9 +124,14 @@ protected:
     void loadQuality(const QString& address, const StreamSet& programme);
 
     // Sends the detail request for contentId to path; apply runs with the reply unless a newer
-    // request has been sent since or the page has been left.
+    // request has been sent since or the page has been left, or the request failed (then the
+    // page shows the failure).
     void sendDetailRequest(const QString& path, const QString& contentId,
                            std::function<void(const QJsonValue& reply)> apply);
+
+    // Tells that the programme cannot be had: the network message in a toast and, while no
+    // programme has been shown, on the poster in place of the play button.
+    void showRequestFailure();
 
     // Pauses the player, stops its tick and unselects its play button.
     virtual void stopPlayer();
@@ -151,6 +165,10 @@ private:
     QPointer<FullViewController> m_fullVc;
     QPointer<JYMaskView> m_blackView;
     QPointer<Button> m_backButton;
+    QPointer<ImageView> m_poster;
+    QPointer<Button> m_posterPlayButton;
+    QPointer<Label> m_failureLabel;
+    bool m_programmeShown = false; // a detail reply has been applied
     quint64 m_detailGeneration = 0;
     quint64 m_shownGeneration = 0;
     bool m_left = false;

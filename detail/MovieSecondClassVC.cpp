@@ -87,7 +87,7 @@ void MovieSecondClassVC::viewDidLoad()
     initBaseViewUI();
     initPlayerTopUI();
     if (networkType() == QLatin1String("not")) {
-        displayMessageWithText(QStringLiteral("请检查网络"));
+        showRequestFailure();
         return;
     }
     movieSecondClassDataNetworkRequestWithContentId(contentId());
@@ -257,7 +257,7 @@ void MovieSecondClassVC::movieSecondClassDataNetworkRequestWithContentId(const Q
 
 void MovieSecondClassVC::applyReply(const QJsonValue& reply)
 {
-    // A failed request (an empty reply) leaves the page as it is.
+    // An empty reply leaves the page as it is.
     if (Json::count(reply) == 0)
         return;
     const double w = rightWidth();

@@ -121,7 +121,7 @@ void TVSecondClassVC::viewDidLoad()
     DetailPage::viewDidLoad();
     initBaseViewUI();
     if (networkType() == QLatin1String("not"))
-        displayMessageWithText(QStringLiteral("请检查网络"));
+        showRequestFailure();
     else
         tvSecondClassDataNetworkRequestWithContentId(contentId());
     initPlayerUI();
@@ -282,7 +282,7 @@ void TVSecondClassVC::tvSecondClassDataNetworkRequestWithContentId(const QString
 
 void TVSecondClassVC::applyReply(const QJsonValue& reply)
 {
-    // A failed request (an empty reply) leaves the page, its episodes included, as it is.
+    // An empty reply leaves the page, its episodes included, as it is.
     if (Json::count(reply) == 0)
         return;
     const double w = rightWidth();

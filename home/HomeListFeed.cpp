@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "Label.h"
 #include "Log.h"
+#include "NetWorkRequest.h"
 #include "NetWorkTest.h"
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
@@ -109,8 +110,7 @@ void HomeListFeed::refreshViewBeganRefreshing(RefreshView* view)
 void HomeListFeed::headerAction()
 {
     if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
-        if (m_screen)
-            m_screen->displayMessageWithText(QStringLiteral("请检查网络情况"));
+        tellNetworkFailure();
     } else {
         loadFirstPage();
     }
@@ -140,8 +140,9 @@ void HomeListFeed::loadFirstPage()
     const quint64 generation = ++m_generation;
     const Query query = m_maker(1, m_rules.firstPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
-                          [this, query, generation](const QJsonValue& reply, const auto&) {
-                              firstPageArrived(query, generation, reply);
+                          [this, query, generation](const QJsonValue& reply, const auto& error) {
+                              firstPageArrived(query, generation, reply,
+                                               NetWorkRequest::isFailedReply(reply, error));
                           });
 }
 
@@ -151,8 +152,9 @@ void HomeListFeed::loadNextPage()
     const quint64 generation = m_generation;
     const Query query = m_maker(m_pageIndex, m_rules.nextPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
-                          [this, query, generation](const QJsonValue& reply, const auto&) {
-                              nextPageArrived(query, generation, reply);
+                          [this, query, generation](const QJsonValue& reply, const auto& error) {
+                              nextPageArrived(query, generation, reply,
+                                              NetWorkRequest::isFailedReply(reply, error));
                           });
 }
 
@@ -170,13 +172,40 @@ void HomeListFeed::loadCache()
     reload();
 }
 
-void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+void HomeListFeed::firstPageFailed(const Query& query)
+{
+    // A failure says nothing of what the list holds: the records on show stay, without the
+    // no-data picture, and the screen tells the failure. Another kind's records would stand under
+    // this kind's name: the list shows empty.
+    if (query.kind != m_shownKind) {
+        clearRecords();
+        m_total = 0;
+        m_shownKind = query.kind;
+        reload();
+        if (m_rules.scrollsToTop)
+            scrollToTop();
+    }
+    showNoData(false);
+    tellNetworkFailure();
+}
+
+void HomeListFeed::tellNetworkFailure()
+{
+    if (m_screen)
+        m_screen->displayMessageWithText(networkMessage());
+}
+
+void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed)
 {
     if (generation != m_generation)
         return; // a newer first page was asked meanwhile
     m_firstPageInFlight = false;
     if (query.kind != currentKind())
         return; // another kind was chosen meanwhile
+    if (failed) {
+        firstPageFailed(query);
+        return;
+    }
     if (m_rules.clearsBeforeCheck) {
         clearRecords();
         m_shownKind = query.kind;
@@ -218,11 +247,16 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     reload();
 }
 
-void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply)
+void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed)
 {
     m_nextPageInFlight = false;
     if (generation != m_generation || query.kind != m_shownKind)
         return; // the list was asked for anew meanwhile
+    if (failed) {
+        // The same page is asked again with the next pull.
+        tellNetworkFailure();
+        return;
+    }
     if (!m_rules.nextPageLog.isEmpty())
         yLog() << m_rules.nextPageLog.arg(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
     const qint64 total = Json::integerValue(reply, QStringLiteral("total"));

@@ -29,7 +29,9 @@ class YRORootVC;
 // on its way (it would be appended to the list the first page is about to replace).
 //
 // A page counts the records actually read from it: a list holding none (numbers, texts, blank
-// objects) is a page without records. The cache keeps a first page's records (the keys the list
+// objects) is a page without records. A request that failed (no reply, or no JSON) is no page at
+// all: the list keeps what it shows, without the no-data picture, and the screen shows the
+// network message. The cache keeps a first page's records (the keys the list
 // reads) and its total, and is written only for a page with records.
 class HomeListFeed
 {
@@ -110,6 +112,8 @@ public:
     const Rules& rules() const { return m_rules; }
 
     static constexpr qint64 refreshDelayMs = 2000;
+    // What the screen shows when a list cannot be asked for or its request failed.
+    static QString networkMessage() { return QStringLiteral("请检查网络情况"); }
 
     // A poster cell showing title over the picture at posterUrl (placeholder, a bundled image,
     // until it has come, and for good when there is none).
@@ -134,8 +138,11 @@ private:
     bool isLastPage() const;
     void headerAction();
     void footerAction();
-    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
-    void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply);
+    // A page's reply; failed when the request got no JSON reply (NetWorkRequest::isFailedReply).
+    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
+    void firstPageFailed(const Query& query);
+    void tellNetworkFailure();
+    void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
     void reload();
     void scrollToTop();
     void showNoData(bool shown);

@@ -163,10 +163,23 @@ void YROiPhoneSearchVC::cancelAction()
 {
     m_searchTF->setText(QString());
     m_searchTF->resignFirstResponder();
+    showResultsOrKeywords();
+}
+
+void YROiPhoneSearchVC::showResultsOrKeywords()
+{
     m_searchRecordImg->hide();
     const bool haveResults = !m_searchResultArr.isEmpty();
     m_searchView->setVisible(!haveResults);
     m_searchRecordCollectionView->setVisible(haveResults);
+}
+
+void YROiPhoneSearchVC::searchFailed()
+{
+    // Nothing is known of the keyword: no "no results" picture, and the typed text stays for
+    // another try.
+    showResultsOrKeywords();
+    displayMessageWithText(noNetworkText);
 }
 
 bool YROiPhoneSearchVC::hasNoNetwork()
@@ -217,8 +230,12 @@ void YROiPhoneSearchVC::searchVideoNetworkRequestWithKeywords(const QString& key
     const QString body = "keywords=" + TripleDES::encodeString(keywords);
     NetWorkRequest::shareNetWorkRequest()->postNetWordByApiUrl(
         AppConfig::apiBaseUrl() + "/searchVideo", body, this,
-        [this, generation](const QJsonValue& reply, const std::optional<NetWorkError>&) {
-            if (generation == m_searchGeneration)
+        [this, generation](const QJsonValue& reply, const std::optional<NetWorkError>& error) {
+            if (generation != m_searchGeneration)
+                return;
+            if (NetWorkRequest::isFailedReply(reply, error))
+                searchFailed();
+            else
                 applySearchReply(reply);
         });
 }

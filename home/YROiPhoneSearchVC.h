@@ -19,7 +19,8 @@ class View;
 // searched on the video back end ("/searchVideo") and the results fill a four-column poster grid,
 // whose posters open their detail pages. The screen shows one of three things: the popular
 // keywords (at start), the results, or the no-results picture. Only the reply of the newest
-// search is shown; an older one arriving later is dropped.
+// search is shown; an older one arriving later is dropped. A search that failed (no reply, or no
+// JSON) shows the last results, or the keywords, and the network message.
 class YROiPhoneSearchVC : public YRORootVC,
                           public TextFieldDelegate,
                           public CollectionViewDataSource,
@@ -73,6 +74,9 @@ private:
     void initSearchUI();
     void initSearchRecordUI();
     void applySearchReply(const QJsonValue& reply);
+    void searchFailed();
+    // The last results when there are any, else the popular keywords.
+    void showResultsOrKeywords();
     static bool hasNoNetwork();
 
     TextField* m_searchTF = nullptr;

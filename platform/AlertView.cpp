@@ -125,7 +125,7 @@ void AlertView::show()
     m_shown = true;
     shownAlerts().append(this);
     if (Window* window = Window::keyWindow()) {
-        setGeometry(window->rect());
+        setGeometry(window->canvas()->rect());
         window->addOverlay(this);
     } else {
         resize(boxWidth + 40, 200);

@@ -1,6 +1,7 @@
 #include "Button.h"
 
 #include "Label.h"
+#include "Resources.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -277,7 +278,9 @@ void Button::paintEvent(QPaintEvent*)
     }
     if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
         painter.fillRect(rect(), m_backgroundColor);
-    const QPixmap background = currentBackgroundImage();
+    // Bundled artwork drawn for the window's pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap background = Resources::forRatio(currentBackgroundImage(), ratio);
     if (!background.isNull())
         painter.drawPixmap(QRectF(rect()), background, QRectF(background.rect()));
     painter.setClipping(false);
@@ -285,7 +288,7 @@ void Button::paintEvent(QPaintEvent*)
     QRectF imageArea;
     QRectF titleArea;
     layoutContent(&imageArea, &titleArea);
-    const QPixmap pixmap = currentImage();
+    const QPixmap pixmap = Resources::forRatio(currentImage(), ratio);
     if (!pixmap.isNull() && !imageArea.isEmpty())
         painter.drawPixmap(imageArea, pixmap, QRectF(pixmap.rect()));
     const QString title = currentTitle();

@@ -19,7 +19,7 @@ constexpr int itemPadding = 14;
 EditMenu* EditMenu::shared(QWidget* view)
 {
     QWidget* host = view ? view->window() : Window::keyWindow();
-    if (sharedMenu && sharedMenu->parentWidget() == host)
+    if (sharedMenu && (host ? sharedMenu->window() == host : !sharedMenu->parentWidget()))
         return sharedMenu;
     if (sharedMenu) {
         sharedMenu->setMenuVisible(false, false);
@@ -126,8 +126,9 @@ void EditMenu::place()
     if (!host)
         return;
     QRect target = m_targetRect;
+    // Through the screen: the target need not lie on the menu's own parent.
     if (m_targetView)
-        target = QRect(m_targetView->mapTo(host, target.topLeft()), target.size());
+        target = QRect(host->mapFromGlobal(m_targetView->mapToGlobal(target.topLeft())), target.size());
     int x = target.center().x() - width() / 2;
     int y = target.top() - arrowGap - height();
     if (y < 0)

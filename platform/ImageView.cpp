@@ -1,6 +1,7 @@
 #include "ImageView.h"
 
 #include "Clock.h"
+#include "Resources.h"
 #include "Timer.h"
 
 #include <QPainter>
@@ -120,11 +121,13 @@ QRectF ImageView::contentRect(ContentMode mode, const QSizeF& imageSize, const Q
 
 void ImageView::drawContent(QPainter& painter, const QRectF& bounds)
 {
-    const QPixmap& pixmap = m_animating && m_frame < m_animationImages.size() ? m_animationImages.at(m_frame) : m_image;
-    if (pixmap.isNull())
+    const QPixmap& shown = m_animating && m_frame < m_animationImages.size() ? m_animationImages.at(m_frame) : m_image;
+    if (shown.isNull())
         return;
-    const QSizeF natural = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+    const QSizeF natural = QSizeF(shown.size()) / shown.devicePixelRatio();
     const QRectF target = contentRect(m_contentMode, natural, bounds);
+    // Bundled artwork drawn for the window's pixels.
+    const QPixmap pixmap = Resources::forRatio(shown, devicePixelRatioF());
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));

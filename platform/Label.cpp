@@ -51,6 +51,14 @@ void Label::setAttributedText(const AttributedString& text)
 {
     m_attributedText = text;
     m_text = text.string();
+    drawAttributedPicture();
+    update();
+    updateGeometry();
+}
+
+void Label::drawAttributedPicture()
+{
+    const AttributedString& text = m_attributedText;
     const QSizeF size = text.size();
     const double ratio = std::max(1.0, devicePixelRatioF());
     m_attributedPicture = {};
@@ -67,8 +75,6 @@ void Label::setAttributedText(const AttributedString& text)
         painter.end();
         m_attributedPicture = picture;
     }
-    update();
-    updateGeometry();
 }
 
 void Label::setFont(const QFont& font)
@@ -175,6 +181,9 @@ void Label::sizeToFit()
 void Label::drawContent(QPainter& painter, const QRectF& bounds)
 {
     if (!m_attributedText.isEmpty()) {
+        // Drawn again for a window whose scale changed.
+        if (!qFuzzyCompare(m_attributedPicture.devicePixelRatio(), std::max(1.0, devicePixelRatioF())))
+            drawAttributedPicture();
         if (m_attributedPicture.isNull())
             return;
         const QSizeF size = m_attributedPicture.deviceIndependentSize();

@@ -57,6 +57,8 @@ protected:
     void drawContent(QPainter& painter, const QRectF& bounds) override;
 
 private:
+    // Draws the attributed text into a picture at the window's pixel ratio.
+    void drawAttributedPicture();
     QStringList layoutLines(double width) const;
     QStringList layoutLines(double width, int limit) const;
     int lineLimitFor(const QSizeF& size) const;

@@ -17,13 +17,13 @@ constexpr int closeButtonSize = 30;
 ModalPopup* ModalPopup::shared()
 {
     Window* window = Window::keyWindow();
-    if (sharedPopup && sharedPopup->parentWidget() == window)
+    if (sharedPopup && qobject_cast<Window*>(sharedPopup->window()) == window)
         return sharedPopup;
     if (sharedPopup)
         sharedPopup->deleteLater();
     sharedPopup = new ModalPopup(window);
     if (window) {
-        sharedPopup->setGeometry(window->rect());
+        sharedPopup->setGeometry(window->canvas()->rect());
         window->addOverlay(sharedPopup);
     } else {
         sharedPopup->resize(Screen::landscapeSize().toSize());

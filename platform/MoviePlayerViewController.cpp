@@ -54,6 +54,8 @@ void MoviePlayerViewController::pause()
 
 void MoviePlayerViewController::viewDidLoad()
 {
+    // The whole screen is a full-screen state, left with Done.
+    setFullScreenState(true, [this] { m_doneButton->click(); });
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MediaPlayer.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class MediaPlayer;
 class VideoSurface;
 
 // Shows a 360-degree (equirectangular) video of a MediaPlayer as a flat view into the sphere.

@@ -105,6 +105,14 @@ qreal screenRatio()
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
+// The bundled SVG image each pixmap handed out shows (by the pixmap's cache key), so that it can
+// be drawn again at another ratio.
+QHash<qint64, QString>& svgImageNames()
+{
+    static QHash<qint64, QString> names;
+    return names;
+}
+
 } // namespace
 
 QPixmap Resources::image(const QString& name)
@@ -117,7 +125,40 @@ QPixmap Resources::image(const QString& name)
     // Taken over without a copy where the pixmap can hold the picture as it is.
     const QPixmap pixmap = QPixmap::fromImage(loadImage(name, {}));
     cache.insert(key, pixmap);
+    const QStringList files = imageFiles(name);
+    if (!pixmap.isNull() && !files.isEmpty() && files.first().endsWith(QLatin1String(".svg")))
+        svgImageNames().insert(pixmap.cacheKey(), name);
     return pixmap;
+}
+
+QPixmap Resources::forRatio(const QPixmap& pixmap, qreal ratio)
+{
+    if (pixmap.isNull() || qFuzzyCompare(pixmap.devicePixelRatio(), ratio))
+        return pixmap;
+    const auto named = svgImageNames().constFind(pixmap.cacheKey());
+    if (named == svgImageNames().constEnd())
+        return pixmap;
+    static qreal drawnRatio = 0;
+    static QHash<QString, QPixmap> drawn;
+    if (!qFuzzyCompare(drawnRatio, ratio)) {
+        for (const QPixmap& old : std::as_const(drawn))
+            svgImageNames().remove(old.cacheKey());
+        drawn.clear();
+        drawnRatio = ratio;
+    }
+    const QString name = *named;
+    const QString key = directory() + "|" + name;
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
+    const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+    QImage picture = drawImage(imageFiles(name), (size * ratio).toSize());
+    if (picture.isNull())
+        return pixmap;
+    picture.setDevicePixelRatio(ratio);
+    const QPixmap result = QPixmap::fromImage(std::move(picture));
+    drawn.insert(key, result);
+    svgImageNames().insert(result.cacheKey(), name);
+    return result;
 }
 
 QPixmap Resources::image(const QString& name, const QSizeF& size)

@@ -32,6 +32,12 @@ public:
     // image(name, size) drawn on a worker thread; get() the picture, then pixmap() it on the
     // interface thread. For a large picture the launch needs while it makes its window.
     static std::future<QImage> drawInBackground(const QString& name, const QSizeF& size);
+    // A bundled SVG image (as image(name) gave it) drawn again for ratio device pixels per point,
+    // so that artwork stays sharp on a window drawn at another scale; any other pixmap, or one
+    // already at that ratio, comes back as it is. Views call it as they paint. Only the latest
+    // ratio's pictures are kept.
+    static QPixmap forRatio(const QPixmap& pixmap, qreal ratio);
+
     // The pixmap of a picture drawn for size points (see image(name, size)).
     static QPixmap pixmap(QImage picture, const QSizeF& size);
 

@@ -1,7 +1,9 @@
 #include "SocialShare.h"
 
 #include "Timer.h"
-#include "UrlOpener.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 SocialShare& SocialShare::shared()
 {
@@ -77,13 +79,40 @@ SocialShare::Service SocialShare::serviceFor(Target target)
     return Service::QQ;
 }
 
+QString SocialShare::clipboardText(const Content& content)
+{
+    QStringList lines;
+    const auto add = [&lines](const QString& line) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            return;
+        for (const QString& said : lines)
+            if (said.contains(trimmed))
+                return;
+        lines.append(trimmed);
+    };
+    add(content.title);
+    add(content.text);
+    if (!content.url.isEmpty())
+        add(content.url.toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
 void SocialShare::share(Target target, const Content& content, QObject* context,
                         std::function<void(int)> completion)
 {
     int code = Failed;
     const QString scheme = content.url.scheme().toLower();
-    if (account(serviceFor(target)) && content.url.isValid() && (scheme == "http" || scheme == "https"))
-        code = UrlOpener::openURL(content.url) ? Success : Failed;
+    const bool linkUsable = content.url.isValid() && (scheme == "http" || scheme == "https");
+    const QString text = clipboardText(content);
+    QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::clipboard()
+                                : nullptr;
+    if (account(serviceFor(target)) && linkUsable && !text.isEmpty() && clipboard) {
+        clipboard->setText(text);
+        // Delivered only when the clipboard really holds it.
+        code = clipboard->text() == text ? Success : Failed;
+    }
     if (!completion)
         return;
     after(0, context, [completion = std::move(completion), code] { completion(code); });

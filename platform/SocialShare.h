@@ -12,9 +12,9 @@
 // Stand-in for a social-sharing component. The program registers its credentials for the
 // messaging services; the component then answers the call-back addresses those services open the
 // program with, and carries share requests out. On the desktop there are no messaging apps to
-// hand a share to, so a share request goes to the outside-address opener (UrlOpener) with its
-// link, and the response code says whether the opener took it. Credentials stay in memory; they
-// are never written or logged.
+// hand a share to, so a share puts what it carries (title, text and link) on the clipboard, for
+// the user to paste wherever the friend is; the response code says whether the clipboard took
+// it. Credentials stay in memory; they are never written or logged.
 class SocialShare
 {
 public:
@@ -33,7 +33,7 @@ public:
     {
         QString title;
         QString text;
-        QUrl url;           // the link shared; only http and https are handed on
+        QUrl url;           // the link shared; only http and https are shared
         QString imagePath;  // an image shown with the share, may be empty
     };
 
@@ -55,10 +55,14 @@ public:
     int becameActiveCount() const { return m_becameActive; }
 
     // Shares content to target. completion gets the response code on a later turn of the event
-    // loop, unless context has been destroyed by then: Success when the service is registered
-    // and the opener took the link, Failed otherwise.
+    // loop, unless context has been destroyed by then: Success when the service is registered,
+    // the link is an http or https address and the clipboard holds clipboardText of the content;
+    // Failed otherwise, with the clipboard left as it was.
     void share(Target target, const Content& content, QObject* context,
                std::function<void(int responseCode)> completion);
+    // What a share puts on the clipboard: the title, the text and the link, one to a line, each
+    // left out when empty or already said by a line before it.
+    static QString clipboardText(const Content& content);
 
     static Service serviceFor(Target target);
 

@@ -43,9 +43,14 @@ void VideoSurface::askForFrames()
 {
     if (!m_player)
         return;
-    const qreal ratio = devicePixelRatioF();
-    // Pictures are drawn only for a surface that can be seen.
-    m_player->setFrameSize(isVisible() ? (QSizeF(size()) * ratio).toSize() : QSize());
+    // Pictures are drawn only for a surface that can be seen, at its size in device pixels.
+    m_askedSize = isVisible() ? pixelSize() : QSize();
+    m_player->setFrameSize(m_askedSize);
+}
+
+QSize VideoSurface::pixelSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
 void VideoSurface::showNewFrame()
@@ -68,10 +73,14 @@ void VideoSurface::showNewFrame()
 
 void VideoSurface::paintEvent(QPaintEvent*)
 {
+    // The window's scale changed (the surface keeps its size in points): pictures at the new
+    // pixel size from now on.
+    if (m_player && pixelSize() != m_askedSize)
+        askForFrames();
     QPainter painter(this);
     if (m_image.isNull())
         painter.fillRect(rect(), Qt::black);
-    else if (m_image.deviceIndependentSize().toSize() == size())
+    else if (m_image.size() == pixelSize())
         painter.drawImage(0, 0, m_image);
     else
         painter.drawImage(rect(), m_image);  // until the picture at the new size arrives

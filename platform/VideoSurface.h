@@ -7,8 +7,8 @@
 class MediaPlayer;
 
 // Shows the video of a MediaPlayer: while the surface is visible the player's frames are drawn
-// at its size (aspect kept, black bars around) on the engine's render thread, and each new one is
-// painted here. The player owns the rendering, so the surface can be moved to another parent (a
+// at its size in device pixels (aspect kept, black bars around) on the engine's render thread, and
+// each new one is painted here as it is, once. The player owns the rendering, so the surface can be moved to another parent (a
 // full-screen container and back) while the item goes on playing; while it is hidden nothing is
 // drawn for it.
 class VideoSurface : public QWidget
@@ -39,10 +39,12 @@ protected:
 private:
     void showNewFrame();
     void askForFrames();
+    QSize pixelSize() const;
 
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_frameConnection;
     QImage m_image;
+    QSize m_askedSize;
     quint64 m_frames = 0;
     quint64 m_frameNumber = 0;
 };

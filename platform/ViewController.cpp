@@ -45,7 +45,7 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
         vc->deleteLater();
         return;
     }
-    QWidget* host = window();
+    QWidget* host = this->host();
     vc->setParent(host);
     vc->m_presenting = this;
     m_presented = vc;
@@ -54,7 +54,7 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
     vc->setGeometry(animated ? frame.translated(0, frame.height()) : frame);
     vc->show();
     vc->raise();
-    if (auto* w = qobject_cast<Window*>(host))
+    if (auto* w = qobject_cast<Window*>(host->window()))
         w->screensChanged();
 
     viewWillDisappear(animated);
@@ -126,6 +126,36 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         if (top)
             top->move(0, int(height * t));
     }, [done](bool) { done(); }, Animation::Curve::EaseIn);
+}
+
+void ViewController::setFullScreenState(bool on, std::function<void()> exit)
+{
+    m_fullScreenExit = on ? std::move(exit) : std::function<void()>();
+    if (on == m_fullScreen)
+        return;
+    m_fullScreen = on;
+    if (auto* w = qobject_cast<Window*>(window()))
+        w->screensChanged();
+}
+
+void ViewController::exitFullScreenState()
+{
+    if (!m_fullScreen)
+        return;
+    if (m_fullScreenExit) {
+        // A copy: the exit may end the state, and with it this function object.
+        const auto exit = m_fullScreenExit;
+        exit();
+    } else {
+        setFullScreenState(false);
+    }
+}
+
+QWidget* ViewController::host() const
+{
+    if (auto* w = qobject_cast<Window*>(window()))
+        return w->canvas();
+    return window();
 }
 
 void ViewController::appear(bool animated, const std::function<void()>& between)

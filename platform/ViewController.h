@@ -49,6 +49,14 @@ public:
     ViewController* topPresentedViewController();
     bool isBeingDismissed() const { return m_beingDismissed; }
 
+    // Full screen on the desktop: while this screen is on top in its full-screen state (a
+    // player's full view, the 360-degree view, a live player) the window fills the desktop screen.
+    // exit is the screen's own way out of that state (its back or close button); Escape runs it.
+    void setFullScreenState(bool on, std::function<void()> exit = {});
+    bool isInFullScreenState() const { return m_fullScreen; }
+    // Leaves the full-screen state as the screen's own control does.
+    void exitFullScreenState();
+
     static constexpr qint64 transitionMs = 300;
 
 protected:
@@ -66,7 +74,12 @@ private:
     void tearDownChain();
     void retire();
 
+    // Where presented screens go: the canvas of the window this screen lies in.
+    QWidget* host() const;
+
     bool m_viewLoaded = false;
+    bool m_fullScreen = false;
+    std::function<void()> m_fullScreenExit;
     bool m_beingDismissed = false;
     QPointer<ViewController> m_presenting;
     QPointer<ViewController> m_presented;

@@ -17,8 +17,10 @@ class WebViewDelegate;
 // It shows http and https pages and the program's bundled files, and nothing else: any other
 // address (another file, "javascript:", a custom scheme that would start another program) is
 // refused before anything is fetched, and pages cannot read files outside the bundle. Pop-up
-// windows, file choosers, permission requests and full-screen requests are refused; the pages
-// get no bridge into the program. Cookies and the cache live in memory for the life of the
+// windows, file choosers, permission requests (camera, microphone, location, notifications, the
+// pointer), reading the clipboard and full-screen requests are refused; script boxes (alert,
+// confirm, prompt) open nothing and answer at once as if dismissed, and a page that asks to be
+// kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
 // process; nothing of the web is written to disk. Deleting the view ends its page at once
 // (sound and scripts included).
 class WebView : public View, private WebPageClient

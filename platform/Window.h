@@ -1,17 +1,28 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QShortcut;
 class Timer;
 class ViewController;
 
 // The program's one top-level window. It holds the root screen, the screens presented over it,
-// and overlays above everything (alerts, pop-ups, toasts that belong to no screen). Its canvas is
-// the screen's landscape size, turned to portrait while the top screen allows portrait only.
+// and overlays above everything (alerts, pop-ups, toasts that belong to no screen), all on its
+// canvas: the phone screen of the settings' landscape size in points, turned to portrait while the
+// top screen allows portrait only.
+//
+// On the desktop the window can be resized, maximized and made full screen. The canvas keeps its
+// size in points and is scaled to fill the window with its shape kept (black bars where the
+// shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale.
+// While the top screen is in its full-screen state (a player's full view, say) the window is full
+// screen; Escape then leaves that state as the screen's own control does, and F11 sets the
+// desktop's full screen aside and back. Outside such a state F11 toggles full screen and Escape
+// leaves it.
 class Window : public QWidget
 {
     Q_OBJECT
@@ -38,12 +49,26 @@ public:
     // The screen on top: the last one presented over the root, or the root.
     ViewController* topViewController() const;
 
-    // Puts view above every screen, as a child of the window; it keeps its geometry.
+    // Puts view above every screen, on the canvas; it keeps its geometry.
     void addOverlay(QWidget* view);
 
+    // What the screens and overlays lie on, in points.
+    QWidget* canvas() const { return m_canvas; }
     bool isPortrait() const { return m_portrait; }
 
-    // Called by screens when the stack of screens changed: orientation and overlay order follow.
+    // Device pixels per point: the canvas times this fills the window.
+    qreal scale() const;
+    // The scale at which a canvas fills a window of that many pixels with its shape kept.
+    static qreal fittingScale(const QSizeF& pixels, const QSizeF& canvas);
+    // The window is never made smaller than the canvas at this scale.
+    static constexpr qreal minimumScale = 0.5;
+
+    // F11 and Escape (see above).
+    void toggleFullScreen();
+    void escape();
+
+    // Called by screens when the stack of screens, or the full-screen state of one, changed:
+    // orientation, full screen and overlay order follow.
     void screensChanged();
 
 protected:
@@ -58,14 +83,30 @@ signals:
     void activeChanged(bool active);
 
 private:
+    QSize canvasSize() const;
     void applyCanvasSize();
+    void fitCanvas();
+    void applyFullScreen();
+    bool topWantsFullScreen() const;
     void raiseOverlays();
     void setActive(bool active);
     void firstFrameShown();
 
+    QWidget* m_canvas = nullptr;
+    QShortcut* m_fullScreenKey = nullptr;
+    QShortcut* m_escapeKey = nullptr;
     QPointer<ViewController> m_root;
     QList<QPointer<QWidget>> m_overlays;
     bool m_portrait = false;
+    // The window's size in pixels before the canvas turned to portrait, given back when it turns
+    // back (a window the user has not maximized or made full screen turns with the canvas).
+    QSize m_landscapePixels;
+    // Full screen as chosen with F11 outside a screen's full-screen state, and whether F11 set
+    // the full screen of the present screen's state aside.
+    bool m_userFullScreen = false;
+    QSize m_pixelsBeforeFullScreen;
+    bool m_screenFullScreen = false;
+    bool m_screenFullScreenSetAside = false;
     bool m_active = true;
     bool m_firstFrameShown = false;
     std::vector<std::function<void()>> m_afterFirstFrame;

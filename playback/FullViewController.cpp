@@ -1,10 +1,19 @@
 #include "FullViewController.h"
 
+#include "Button.h"
+#include "FMGVideoPlayView.h"
 #include "FullView.h"
 
 FullViewController::FullViewController(QWidget* parent)
     : ViewController(parent)
 {
+    // The container is a full-screen state; the way out is the back button of the player in it.
+    setFullScreenState(true, [this] {
+        if (auto* player = view()->findChild<FMGVideoPlayView*>(QString(), Qt::FindDirectChildrenOnly))
+            player->backButton()->click();
+        else if (ViewController* presenting = presentingViewController())
+            presenting->dismissViewController(false);
+    });
 }
 
 FullViewController::~FullViewController() = default;

@@ -117,6 +117,12 @@ void LivePlayerPanel::openPlayer(const QString& address)
     m_player->show();
     m_player->raise();
     m_player->playOrPauseBtn()->setSelected(true);
+    // The open player is the screen's full-screen state, left with the player's back button.
+    if (auto* screen = qobject_cast<ViewController*>(parent()))
+        screen->setFullScreenState(true, [back = QPointer<Button>(m_playerBackButton)] {
+            if (back)
+                back->click();
+        });
 }
 
 void LivePlayerPanel::playChoice(const LiveVariantChoice::Choice& choice)
@@ -207,12 +213,20 @@ void LivePlayerPanel::closePlayer()
     if (m_mask)
         m_mask->hide();
     m_qualityButton->setSelected(false);
+    leaveFullScreenState();
 }
 
 void LivePlayerPanel::stopForLeaving()
 {
     stopPlayback();
     removeMask();
+    leaveFullScreenState();
+}
+
+void LivePlayerPanel::leaveFullScreenState()
+{
+    if (auto* screen = qobject_cast<ViewController*>(parent()))
+        screen->setFullScreenState(false);
 }
 
 int LivePlayerPanel::numberOfRowsInSection(TableView*, int)

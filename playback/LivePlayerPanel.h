@@ -87,6 +87,7 @@ public:
 
 private:
     void stopPlayback();
+    void leaveFullScreenState();
     void removeMask();
 
     ScreenMetrics m_metrics;

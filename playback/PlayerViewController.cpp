@@ -54,6 +54,8 @@ PlayerViewController::~PlayerViewController()
 
 void PlayerViewController::viewDidLoad()
 {
+    // The whole screen is a full-screen state, left with its close button.
+    setFullScreenState(true, [this] { m_closeBtn->click(); });
     m_vrLibrary = new PanoramaView(this);
     m_vrLibrary->setDisplayMode(1);
     m_vrLibrary->setInteractiveMode(1);

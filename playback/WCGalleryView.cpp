@@ -315,7 +315,7 @@ void WCGalleryView::loadImage(const QImage& image, bool)
 WCGalleryExploreView* WCGalleryView::touchAction()
 {
     Window* key = Window::keyWindow();
-    QWidget* host = key ? static_cast<QWidget*>(key) : window();
+    QWidget* host = key ? key->canvas() : window();
     auto* explorer = new WCGalleryExploreView(m_images, QRectF(QPointF(0, 0), QSizeF(host->size())));
     if (key)
         key->addOverlay(explorer);

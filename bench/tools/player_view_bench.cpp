@@ -9,7 +9,11 @@
 //       Prints "first_frame_ms <ms>" per run.
 //   player_view_bench cpu URL SECONDS WIDTHxHEIGHT
 //       Plays the address and, from the first frame on, measures the process's CPU time over
-//       SECONDS of playback. Prints "cpu_ms <ms> frames <n> wall_ms <ms>".
+//       SECONDS of playback, and the main thread's time painting the window per frame. Prints
+//       "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us>".
+//
+// QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
+// the program's window does when it is made twice the phone's size.
 #include "FMGVideoPlayView.h"
 #include "MediaPlayer.h"
 #include "VideoSurface.h"
@@ -44,9 +48,22 @@ public:
     VideoSurface* surface = nullptr;
     std::function<void()> painted;
 
+    // Time spent painting the window, while counted.
+    bool countPaint = false;
+    qint64 paintNs = 0;
+    quint64 paints = 0;
+
     bool notify(QObject* receiver, QEvent* event) override
     {
+        const bool timed = countPaint && receiver == window && event->type() == QEvent::UpdateRequest;
+        QElapsedTimer paint;
+        if (timed)
+            paint.start();
         const bool handled = QApplication::notify(receiver, event);
+        if (timed) {
+            paintNs += paint.nsecsElapsed();
+            ++paints;
+        }
         if (painted && receiver == window && event->type() == QEvent::UpdateRequest && surface &&
             surface->framesRendered() > 0) {
             auto done = std::exchange(painted, nullptr);
@@ -152,10 +169,13 @@ int main(int argc, char** argv)
         wall.start();
         QEventLoop playing;
         QTimer::singleShot(count * 1000, &playing, &QEventLoop::quit);
+        app.countPaint = true;
         playing.exec();
-        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f\n", processCpuMs() - cpuStart,
-                    static_cast<unsigned long long>(view->playerLayer()->framesRendered() - frames),
-                    wall.nsecsElapsed() / 1e6);
+        app.countPaint = false;
+        const quint64 shown = view->playerLayer()->framesRendered() - frames;
+        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f paint_us_per_frame %.1f\n", processCpuMs() - cpuStart,
+                    static_cast<unsigned long long>(shown), wall.nsecsElapsed() / 1e6,
+                    shown ? app.paintNs / 1e3 / double(shown) : 0.0);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

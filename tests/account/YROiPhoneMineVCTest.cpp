@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "FailedReplies.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "JYMaskView.h"
@@ -34,8 +35,10 @@
 #include "ShareTargets.h"
 #include "SocialShare.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QTest>
 
@@ -189,7 +192,6 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
         {"no list", status(0), 0},
         {"null list", status(0, {{"videoDatas", QJsonValue::Null}}), 0},
         {"list of no records", status(0, {{"videoDatas", nonRecords()}}), 0},
-        {"failed request", Reply::dropped(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +211,19 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
             centre->playRecordCollectionView()->cellForItemAtIndexPath(IndexPath::forItem(1, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->movieName()->text(), "乙");
+    }
+}
+
+TEST_F(YROiPhoneMineVCTest, AFailedPlayRecordsRequestIsToldNotShownAsNoRecords)
+{
+    for (const FailedReply& c : failedReplies(R"({"status": 0, "videoDatas": []})")) {
+        SCOPED_TRACE(c.name);
+        reply("/gainUserPlayRecords", c.reply);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return !toasts(centre).isEmpty(); }));
+        EXPECT_EQ(toasts(centre), QStringList{"请检查网络情况"});
+        EXPECT_TRUE(centre->haveNotplayRecordImg()->isHidden());
+        EXPECT_EQ(centre->playRecordCollectionView()->numberOfItemsInSection(0), 0);
     }
 }
 
@@ -329,7 +344,7 @@ TEST_F(YROiPhoneMineVCTest, AnInvitationCodeShownAndClosed)
 
     QPointer<JYMaskView> mask = centre->blackView();
     ASSERT_TRUE(mask);
-    EXPECT_EQ(mask->parentWidget(), window());
+    EXPECT_EQ(mask->parentWidget(), window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 0, 667, 375));
     auto* code = mask->findChild<UICopyLabel*>("codeLabel");
     ASSERT_TRUE(code);
@@ -369,26 +384,35 @@ TEST_F(YROiPhoneMineVCTest, SharingACode)
         tap(centre->shareCodeButton());
         EXPECT_TRUE(waitUntil([&] { return bool(centre->blackView()); }));
     };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
 
-    // A share the platform took keeps the code.
+    // A share puts the code's share on the clipboard, says so, and keeps the code.
     showCode();
     QPointer<JYMaskView> mask = centre->blackView();
     tap(findByTag<Button>(mask, 2001));
     flushEvents();
     EXPECT_TRUE(mask.isNull());
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.last(), QUrl("http://portal.example/shtml/index.jsp"));
     advance(1);  // the platform's answer
     settle();
+    const QString shared = "邀请码：C0DE,输入您的手机号码和邀请码即可登录，Yarro不仅更快！\n"
+                           "http://portal.example/shtml/index.jsp";
+    EXPECT_EQ(clipboard->text(), shared);
+    EXPECT_EQ(lastToast(centre), "分享内容已复制，粘贴发给好友即可");
+    EXPECT_TRUE(opened.isEmpty()) << "no browser stands in for the friend";
     EXPECT_TRUE(centre->shareSuccessCode());
     EXPECT_EQ(centre->shareCodeText(), "C0DE");
     EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
+    EXPECT_FALSE(log->text().contains("C0DE")) << "the code stays out of the log";
 
-    // A failed share of the application leaves the shared code alone.
-    UrlOpener::setHandler([](const QUrl&) { return false; });
+    // With a share link that is no web address every share fails, and says so. A failed share
+    // of the application leaves the shared code alone.
+    setSetting("ShareLinkUrl", "file:///etc/passwd");
     tap(findByTag<Button>(centre->shareAppView(), 3002));
     advance(1);
     settle();
+    EXPECT_EQ(lastToast(centre), "分享失败");
+    EXPECT_EQ(clipboard->text(), shared);
     EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
     EXPECT_EQ(centre->shareCodeText(), "C0DE");
 
@@ -412,6 +436,48 @@ TEST_F(YROiPhoneMineVCTest, SharingACode)
     ASSERT_TRUE(waitForRequests("/cancelInvitationCode"));
     EXPECT_EQ(lastParams("/cancelInvitationCode"), QString("userId=u1;mobile=13800000000;invitationCode=C0DE2"));
     EXPECT_EQ(centre->shareCodeText(), "");
+    EXPECT_EQ(clipboard->text(), shared);
+}
+
+TEST_F(YROiPhoneMineVCTest, EverySharePutsTitleTextAndLinkOnTheClipboard)
+{
+    open();
+    reply("/gainInvitationCode", status(0, {{"invitationCode", "K9"}}));
+    const QString link = "http://portal.example/shtml/index.jsp";
+    const QString codeText = "输入您的手机号码和邀请码即可登录，Yarro不仅更快！";
+    const QString appText = "(全免费看视频)安装KestalFerovaYarro，可以免流量，无广告看100套高清视频";
+    struct Case
+    {
+        int tag;
+        QString clipboard;
+    } cases[] = {
+        {2000, "邀请码：K9\n" + codeText + "\n" + link},
+        {2001, "邀请码：K9," + codeText + "\n" + link},
+        {2002, "邀请码：K9," + codeText + " 点击这里,有惊喜 >> " + link},
+        {2003, "邀请码：K9\n" + codeText + "\n" + link},
+        {2004, "邀请码：K9\n" + codeText + "\n" + link},
+        {3000, "Yarro 不仅更快\n" + appText + "\n" + link},
+        {3001, "Yarro 不仅更快," + appText + "\n" + link},
+        {3002, "Yarro 不仅更快," + appText + " 点击这里,有惊喜 >> " + link},
+        {3003, "Yarro 不仅更快\n" + appText + "\n" + link},
+        {3004, "Yarro 不仅更快\n" + appText + "\n" + link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QGuiApplication::clipboard()->setText("before");
+        if (c.tag < YROiPhoneMineVC::AppShareTagBase) {
+            tap(centre->shareCodeButton());
+            ASSERT_TRUE(waitUntil([&] { return bool(centre->blackView()); }));
+            tap(findByTag<Button>(centre->blackView(), c.tag));
+        } else {
+            tap(findByTag<Button>(centre->shareAppView(), c.tag));
+        }
+        advance(1);
+        settle();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        EXPECT_EQ(lastToast(centre), "分享内容已复制，粘贴发给好友即可");
+    }
+    EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
 }
 
 TEST_F(YROiPhoneMineVCTest, ACancelAnswerDoesNotWipeANewerCode)

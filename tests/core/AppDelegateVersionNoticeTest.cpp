@@ -380,7 +380,7 @@ TEST_F(AppDelegateNoticeTest, ImageOverlayLayoutAndClose)
     delegate().addNoticeImg("http://127.0.0.1:1/a.png");
     QPointer<JYMaskView> mask = delegate().blackView();
     ASSERT_TRUE(mask);
-    EXPECT_EQ(mask->parentWidget(), delegate().window());
+    EXPECT_EQ(mask->parentWidget(), delegate().window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 0, W, H));
     EXPECT_EQ(mask->maskColor(), QColor(39, 37, 54, 179));
     QWidget* top = delegate().window()->childAt(QPoint(5, 5));

@@ -190,6 +190,41 @@ TEST_F(NetWorkRequestTest, RepliesWithAnyStatusAreDecoded)
     }
 }
 
+TEST_F(NetWorkRequestTest, AFailedReplyIsToldApartFromAnEmptyOne)
+{
+    Reply refusedWith500 = Reply::json(QByteArray(R"({"status":1})"));
+    refusedWith500.status = 500;
+    struct Case
+    {
+        const char* name;
+        std::optional<Reply> reply; // none: nothing listens
+        bool failed;
+    } cases[] = {
+        {"nothing listens", std::nullopt, true},
+        {"no answer", Reply::dropped(), true},
+        {"a server error", Reply::ofStatus(500), true},
+        {"closed early", Reply::closedEarly(), true},
+        {"an error page", Reply::html("<html>502</html>"), true},
+        {"JSON that is no object", Reply::json(QByteArray("null")), true},
+        {"an empty body", Reply::empty(), true},
+        {"an empty object", Reply::json(QJsonObject{}), false},
+        {"an empty list", Reply::json(QByteArray("[]")), false},
+        {"a refusal, whatever its status", refusedWith500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString url = deadAddress();
+        if (c.reply) {
+            peer.on("/f", *c.reply);
+            url = peer.url("/f");
+        }
+        Capture capture;
+        RequestEnvelope::post(url, "a=1", &peer, capture.callBack());
+        ASSERT_TRUE(capture.wait());
+        EXPECT_EQ(NetWorkRequest::isFailedReply(capture.result, capture.error), c.failed);
+    }
+}
+
 TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
 {
     EXPECT_EQ(NetWorkRequest::replyBodyLimit(), 8 * 1024 * 1024);

@@ -3,8 +3,10 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "DetailPage.h"
+#include "FailedReplies.h"
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
+#include "Label.h"
 #include "MediaPlayer.h"
 #include "PeerSettle.h"
 #include "TestMedia.h"
@@ -105,10 +107,7 @@ QString DetailTest::media(const QString& name)
 QList<QByteArray> DetailTest::malformedReplies()
 {
     return {
-        "<html><body>Service Unavailable</body></html>",
         "[1, 2, 3]",
-        "\"text\"",
-        "null",
         "{}",
         R"json({"recommendList": "x", "watchingList": {"a": 1}, "episodes": 5, "movieData": [1], "seriesData": "s",
             "roles": {"a": 1}, "typeName": 7, "contentName": null, "contentId": {}, "playUrl": {}, "format": [],
@@ -150,6 +149,35 @@ void DetailTest::checkMalformedReplies(const QString& path, const std::function<
         flushEvents();
         EXPECT_FALSE(alive);
         EXPECT_FALSE(player);
+    }
+    flushEvents();
+    EXPECT_TRUE(playRecords().isEmpty());
+}
+
+void DetailTest::checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open)
+{
+    QList<FailedReply> cases = failedReplies(R"({"contentName": "x"})");
+    cases.append({"JSON that is no object", Reply::json(QByteArray("null"))});
+    cases.append({"a text", Reply::json(QByteArray("\"text\""))});
+    for (const FailedReply& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.on(servicePath(path), c.reply);
+        DetailPage* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        EXPECT_EQ(toastTexts(page), QStringList{QStringLiteral("请检查网络")});
+        // The poster says so instead of offering play.
+        EXPECT_FALSE(page->posterPlayButton()->isVisibleTo(page));
+        ASSERT_TRUE(page->failureLabel());
+        EXPECT_TRUE(page->failureLabel()->isVisibleTo(page));
+        EXPECT_EQ(page->failureLabel()->text(), QStringLiteral("请检查网络"));
+        advance(3000);
+        EXPECT_TRUE(page->fmVideoPlayer()->isHidden());
+        EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+        QPointer<DetailPage> alive(page);
+        page->gobackAction();
+        advance(1000);
+        flushEvents();
+        EXPECT_FALSE(alive);
     }
     flushEvents();
     EXPECT_TRUE(playRecords().isEmpty());

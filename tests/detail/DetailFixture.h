@@ -56,10 +56,15 @@ protected:
     void setNetwork(const QString& type);
     void logIn(const QString& userId);
 
-    // Replies a broken back end could send: no JSON, JSON of another shape, the keys the pages
-    // read holding values of the wrong kind, lists of things that are no records, and addresses
-    // that are not to be played.
+    // Replies a broken back end could send: JSON of another shape, the keys the pages read
+    // holding values of the wrong kind, lists of things that are no records, and addresses that
+    // are not to be played.
     static QList<QByteArray> malformedReplies();
+    // Opens a page (made by open) while each kind of failed request answers path (no answer, a
+    // server error, a connection closed early, an error page, JSON that is no object): each time
+    // the page tells the network failure, in a toast and on the poster instead of the play button,
+    // nothing plays and back takes the page away; no play record is ever sent.
+    void checkFailedRequests(const QString& path, const std::function<DetailPage*()>& open);
     // Opens a page (made by open) against each malformed reply to path, draws it whole and presses
     // play: each time failureText shows and nothing plays, and back takes the page and its player
     // away; no play record is ever sent.

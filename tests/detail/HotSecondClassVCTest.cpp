@@ -192,6 +192,11 @@ TEST_F(HotSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
     checkMalformedReplies("/hotVideoContentViewServlet", [this] { return open(); }, "播放错误");
 }
 
+TEST_F(HotSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/hotVideoContentViewServlet", [this] { return open(); });
+}
+
 TEST_F(HotSecondClassVCTest, WebClipsAreToldByFormatOrAddress)
 {
     struct Case

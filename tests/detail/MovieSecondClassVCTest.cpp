@@ -24,6 +24,7 @@
 #include "WatchingStrip.h"
 #include "Window.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QTest>
 
@@ -199,6 +200,11 @@ TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
     checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");
 }
 
+TEST_F(MovieSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/movieContentView", [this] { return open(); });
+}
+
 TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
 {
     answer("/movieContentView", [this](const RecordedRequest& request) {
@@ -216,6 +222,32 @@ TEST_F(MovieSecondClassVCTest, AFailedReplyLeavesThePageAsItIs)
     EXPECT_EQ(page->movieRolesLb()->text(), "演员：甲/乙");
     EXPECT_EQ(page->movieNameLb()->text(), "电影m1");
     EXPECT_EQ(page->firstPlayUrl(), media("vod"));
+    // The failure is told; the movie on show keeps its play button.
+    EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
+    EXPECT_TRUE(page->playButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->failureLabel());
+}
+
+TEST_F(MovieSecondClassVCTest, AFailedRequestCoversThePlaySignOfThePlaceholderPoster)
+{
+    peer.on(servicePath("/movieContentView"), Reply::ofStatus(502));
+    auto* page = open();
+    ASSERT_TRUE(waitForReply(page));
+    ImageView* poster = page->playImageBg();
+    const QImage image = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area(poster->mapTo(page, QPoint(0, 0)), poster->size());
+    // The placeholder draws its play sign in RGB 74, 71, 96; the message is white.
+    bool playSign = false;
+    bool message = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            playSign = playSign || (qAbs(c.red() - 74) < 6 && qAbs(c.green() - 71) < 6 && qAbs(c.blue() - 96) < 6);
+            message = message || (c.red() > 230 && c.green() > 230 && c.blue() > 230);
+        }
+    }
+    EXPECT_FALSE(playSign) << "nothing on the poster offers play";
+    EXPECT_TRUE(message);
 }
 
 TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
@@ -225,8 +257,10 @@ TEST_F(MovieSecondClassVCTest, NoNetworkAtOpeningShowsTheMessageAndAsksNothing)
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
     flushEvents();
     EXPECT_TRUE(peer.requestsTo(servicePath("/movieContentView")).isEmpty());
-    tap(page->playButton());
-    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    // The poster says so instead of offering play.
+    EXPECT_FALSE(page->playButton()->isVisibleTo(page));
+    ASSERT_TRUE(page->failureLabel());
+    EXPECT_EQ(page->failureLabel()->text(), "请检查网络");
 }
 
 TEST_F(MovieSecondClassVCTest, PlayCountsDownThenPlaysTheChosenStreamAndRecordsIt)
@@ -307,7 +341,7 @@ TEST_F(MovieSecondClassVCTest, AQualityPickSwitchesTheStreamUnderThePosterAndInF
     tap(page->episodePlayTypeBtn());
     JYMaskView* mask = page->blackView();
     EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(mask->parentWidget(), static_cast<QWidget*>(window()));
+    EXPECT_EQ(mask->parentWidget(), window()->canvas());
     EXPECT_EQ(mask->frame(), QRectF(0, 40, 667, 335));
     TableView* fullList = page->episodePlayTypeTableView();
     EXPECT_FALSE(fullList->isHidden());

@@ -152,6 +152,11 @@ TEST_F(TVSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
     checkMalformedReplies("/seriesView", [this] { return open(); }, "播放地址错误");
 }
 
+TEST_F(TVSecondClassVCTest, AFailedRequestSaysSoInsteadOfOfferingPlay)
+{
+    checkFailedRequests("/seriesView", [this] { return open(); });
+}
+
 TEST_F(TVSecondClassVCTest, EpisodeTitlesAndMissingTexts)
 {
     struct Case
@@ -577,6 +582,9 @@ TEST_F(TVSecondClassVCTest, NoNetworkAtOpeningAndBackDuringTheCountdown)
     setNetwork("none");
     auto* page = open();
     EXPECT_EQ(toastTexts(page), QStringList{"请检查网络"});
+    EXPECT_FALSE(page->playButton()->isVisibleTo(page));
+    ASSERT_TRUE(page->failureLabel());
+    EXPECT_TRUE(page->failureLabel()->isVisibleTo(page));
     page->gobackAction();
     advance(1000);
 

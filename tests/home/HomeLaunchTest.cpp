@@ -81,17 +81,26 @@ TEST_F(HomeLaunchTest, ASeriesPageWithoutRecordsLeavesTheCacheAndABigOneStoresOn
 
     Reply serverError = Reply::html("<html><body>500 Internal Server Error</body></html>");
     serverError.status = 500;
-    const QList<QPair<const char*, Reply>> failures{
-        {"a list of no records", Reply::json(QJsonObject{{"status", 0}, {"datas", nonRecords()}, {"total", 27}})},
-        {"a server error page", serverError},
+    // A list of no records is shown as none; a server error says nothing of the records, and
+    // the cached ones stay without the no-data picture.
+    struct Failure
+    {
+        const char* name;
+        Reply reply;
+        bool noData;
     };
-    for (const auto& [name, reply] : failures) {
+    const QList<Failure> failures{
+        {"a list of no records", Reply::json(QJsonObject{{"status", 0}, {"datas", nonRecords()}, {"total", 27}}),
+         true},
+        {"a server error page", serverError, false},
+    };
+    for (const auto& [name, reply, noData] : failures) {
         SCOPED_TRACE(name);
         peer.on(seriesPath, reply);
         home = start();
         ASSERT_TRUE(home);
         settle();
-        EXPECT_TRUE(home->zhuijuHaveNotDataImg()->isVisibleTo(home));
+        EXPECT_EQ(home->zhuijuHaveNotDataImg()->isVisibleTo(home), noData);
         EXPECT_EQ(titles(home->tvDataArr()), titles(series(27, "good"))) << "the cached list stays on show";
         EXPECT_TRUE(cacheBytes() == good) << "byte for byte";
     }

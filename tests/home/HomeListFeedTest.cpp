@@ -1,6 +1,7 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "CollectionView.h"
+#include "FailedReplies.h"
 #include "HomeFixture.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
@@ -259,7 +260,7 @@ TEST_F(HomeListFeedTest, AListLongerThanItsTotalStopsAtTheFooterWithoutAsking)
 TEST_F(HomeListFeedTest, EmptyFirstPagesKeepOrEmptyTheirListUnderTheNoDataPicture)
 {
     openAndLoad();
-    for (const Reply& failed : {Reply::json(QJsonObject{}), Reply::ofStatus(502), Reply::html("<p>down</p>"),
+    for (const Reply& failed : {Reply::json(QJsonObject{}),
                                 Reply::json(QJsonObject{{"datas", QJsonValue::Null}, {"total", 3}}),
                                 Reply::json(QJsonObject{{"datas", "none"}})}) {
         answer("/series", listReply(tvRecords(9, "s"), 9));
@@ -438,12 +439,94 @@ TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
     openHome();
     EXPECT_EQ(home()->tvDataArr().size(), 9);
     advance(2000);
-    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    // Every list asks and fails: the cached posters stay, without the no-data picture, and the
+    // screen tells the failure.
+    ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 5; }));
+    EXPECT_EQ(toastTexts().first(), "请检查网络情况");
     EXPECT_EQ(home()->tvDataArr().size(), 9);
-    // The variety list is emptied by a failed first page.
-    ASSERT_TRUE(waitUntil([&] { return home()->zongyiDataArr().isEmpty(); }));
+    EXPECT_EQ(home()->zongyiDataArr().size(), 9) << "the variety list is not emptied by a failure";
+    EXPECT_EQ(home()->zhuijuCollectionView()->numberOfItemsInSection(0), 9);
+    EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+    EXPECT_FALSE(home()->zongyiHaveNotDataImg()->isVisibleTo(home()));
     EXPECT_TRUE(QFile::exists(HomeListCache::path("zongyi.plist"))) << "a failed reply writes nothing";
     EXPECT_TRUE(HomeListCache::read("zongyi.plist"));
+}
+
+TEST_F(HomeListFeedTest, AFailedFirstPageKeepsTheListAndTellsTheFailure)
+{
+    openAndLoad();
+    for (const FailedReply& c : failedReplies()) {
+        SCOPED_TRACE(c.name);
+        answer("/series", listReply(tvRecords(9, "s"), 9));
+        answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9; }));
+        const QByteArray cached = cacheBytes("zhuiju.plist");
+        for (Toast* toast : home()->findChildren<Toast*>())
+            delete toast;
+
+        // The series list checks its reply after reading it, the variety list empties itself
+        // first: neither may take a failure for a list of nothing.
+        peer.on(apiPath("/series"), c.reply);
+        peer.on(apiPath("/varietyVideoServlet"), c.reply);
+        pullHeader(home()->seriesFeed());
+        pullHeader(home()->varietyFeed());
+        ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 2; }));
+        EXPECT_EQ(toastTexts(), QStringList(2, "请检查网络情况"));
+        EXPECT_EQ(titles(home()->tvDataArr()).first(), "s0");
+        EXPECT_EQ(home()->tvDataArrCount(), 9);
+        EXPECT_EQ(titles(home()->zongyiDataArr()).first(), "v0");
+        EXPECT_EQ(home()->zongyiCollectionView()->numberOfItemsInSection(0), 9);
+        EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+        EXPECT_FALSE(home()->zongyiHaveNotDataImg()->isVisibleTo(home()));
+        EXPECT_EQ(cacheBytes("zhuiju.plist"), cached);
+    }
+
+    // A list shown empty under the no-data picture loses the picture with a failure: the failure
+    // says nothing of what there is.
+    answer("/series", listReply(QJsonArray{}, 0));
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+    peer.on(apiPath("/series"), Reply::ofStatus(500));
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return !home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
+}
+
+TEST_F(HomeListFeedTest, AFailedNextPageKeepsTheListAndIsAskedAgain)
+{
+    answer("/series", listReply(tvRecords(27, "a"), 100));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    ASSERT_TRUE(toastTexts().isEmpty());
+
+    peer.on(apiPath("/series"), Reply::ofStatus(503));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    EXPECT_EQ(feed->count(), 27);
+    EXPECT_EQ(home()->tvPageIndex(), 2);
+    EXPECT_TRUE(feed->isLoading()) << "no next page in flight any more";
+    EXPECT_FALSE(home()->zhuijuHaveNotDataImg()->isVisibleTo(home()));
+
+    answer("/series", listReply(tvRecords(27, "b"), 100, 27));
+    pullFooter(feed);
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "2");
+}
+
+TEST_F(HomeListFeedTest, AFailedFirstPageOfAnotherKindShowsAnEmptyListWithoutTheNoDataPicture)
+{
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(7, "r", "01")}});
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendDataArr().size() == 7; }));
+    peer.on(apiPath("/meWatching"), Reply::dropped());
+    tap(home()->tabButton(6));
+    tap(findByTag<Button>(home(), 6001));
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    EXPECT_TRUE(home()->recommendDataArr().isEmpty()) << "the other kind's records are not shown under this one";
+    EXPECT_FALSE(home()->tuijianHaveNotDataImg()->isVisibleTo(home()));
 }
 
 TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls)

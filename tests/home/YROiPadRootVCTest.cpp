@@ -416,11 +416,13 @@ TEST_F(YROiPadRootVCTest, RecommendationKinds)
     settle();
     EXPECT_EQ(peer.requestsTo(apiPath("/likeWatch")).size(), 1);
 
-    // A failed reply leaves an empty grid under the no-data picture.
+    // A failed reply leaves an empty grid, not the no-data picture, and tells the failure.
     peer.on(apiPath("/everyoneWatching"), Reply::ofStatus(500));
     tap(findByTag<Button>(pad(), 6000));
     ASSERT_TRUE(waitUntil([&] { return pad()->recommendDataArr().isEmpty(); }));
-    EXPECT_TRUE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+    EXPECT_FALSE(pad()->tuijianHaveNotDataImg()->isVisibleTo(pad()));
+    ASSERT_TRUE(pad()->findChild<Toast*>());
+    EXPECT_EQ(pad()->findChild<Toast*>()->text(), "请检查网络情况");
     tap(liking); // unlocked again
     EXPECT_TRUE(liking->isSelected());
 }

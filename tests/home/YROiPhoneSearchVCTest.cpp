@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "CollectionViewFlowLayout.h"
+#include "FailedReplies.h"
 #include "HotSecondClassVC.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -198,8 +199,6 @@ TEST_F(YROiPhoneSearchVCTest, RepliesSetWhatTheScreenShows)
         {"a list of no records", Reply::json(QJsonObject{{"status", 0}, {"videoData", nonRecords()}}), "nothing",
          "keywords"},
         {"a null list", Reply::json(QByteArray(R"({"videoData": null})")), "nothing", "keywords"},
-        {"not JSON", Reply::html("<html>busy</html>"), "nothing", "keywords"},
-        {"a failure", Reply::dropped(), "nothing", "keywords"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +210,33 @@ TEST_F(YROiPhoneSearchVCTest, RepliesSetWhatTheScreenShows)
         EXPECT_TRUE(toasts(vc).isEmpty());
         tap(findByName<Button>(vc, "cancelButton"));
         EXPECT_EQ(shown(vc), c.afterCancel);
+        vc->dismissViewController(false);
+        flushEvents();
+    }
+}
+
+TEST_F(YROiPhoneSearchVCTest, AFailedSearchTellsTheFailureInsteadOfNoResults)
+{
+    for (const FailedReply& c : failedReplies(R"({"videoData": []})")) {
+        SCOPED_TRACE(c.name);
+        // Before any results the keywords stay.
+        peer.on(searchPath, c.reply);
+        auto* vc = open();
+        tap(keyword(vc, 1));
+        ASSERT_TRUE(waitFor([&] { return !toasts(vc).isEmpty(); }));
+        EXPECT_EQ(toasts(vc), QStringList{"请检查网络情况"});
+        EXPECT_EQ(shown(vc), "keywords");
+        EXPECT_EQ(vc->searchTF()->text(), "西游记") << "the keyword stays for another try";
+
+        // After results, a failed search keeps them.
+        peer.on(searchPath, resultsReply({result("s1", "西游记", "01")}));
+        tap(keyword(vc, 1));
+        ASSERT_TRUE(waitFor([&] { return shown(vc) == "results"; }));
+        peer.on(searchPath, c.reply);
+        vc->searchVideoNetworkRequestWithKeywords("欢乐颂");
+        ASSERT_TRUE(waitFor([&] { return toasts(vc).size() == 2; }));
+        EXPECT_EQ(shown(vc), "results");
+        EXPECT_EQ(vc->searchRecordCollectionView()->numberOfItemsInSection(0), 1);
         vc->dismissViewController(false);
         flushEvents();
     }

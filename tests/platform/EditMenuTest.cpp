@@ -9,7 +9,7 @@ class EditMenuTest : public YarroTest {};
 TEST_F(EditMenuTest, ACommandRunsAndHidesTheMenu)
 {
     Window* w = window();
-    QWidget target(w);
+    QWidget target(w->canvas());
     target.setGeometry(200, 200, 100, 30);
     target.show();
     EditMenu* menu = EditMenu::shared(&target);
@@ -30,7 +30,7 @@ TEST_F(EditMenuTest, ACommandRunsAndHidesTheMenu)
 TEST_F(EditMenuTest, APressElsewhereHidesIt)
 {
     Window* w = window();
-    QWidget target(w);
+    QWidget target(w->canvas());
     target.setGeometry(10, 10, 100, 30); // no room above: the menu goes below
     target.show();
     EditMenu* menu = EditMenu::shared(&target);

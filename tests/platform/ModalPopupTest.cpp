@@ -90,7 +90,7 @@ TEST_F(ModalPopupTest, PresentingAgainReplacesTheContent)
 TEST_F(ModalPopupTest, TheBackdropTakesEveryTouch)
 {
     Window* w = window();
-    auto* beneath = new Button(w);
+    auto* beneath = new Button(w->canvas());
     beneath->setGeometry(0, 0, 60, 60);
     beneath->show();
     int taps = 0;

@@ -49,7 +49,8 @@ TEST_F(MoviePlayerViewControllerTest, PlaysItsAddressToTheEndFullScreen)
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
     peer.serveFiles("/media", TestMedia::folder());
     auto* player = open(QUrl(peer.url("/media/" + TestMedia::vodPath())));
-    EXPECT_EQ(player->geometry(), window()->rect());
+    EXPECT_EQ(player->geometry(), window()->canvas()->rect());
+    EXPECT_TRUE(window()->isFullScreen());
     EXPECT_EQ(player->surface()->geometry(), player->rect());
     ASSERT_TRUE(waitUntil([&] { return player->surface()->framesRendered() > 0; }, playbackWaitMs));
     EXPECT_EQ(player->playPauseButton()->title(), "❚❚");

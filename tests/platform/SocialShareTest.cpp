@@ -3,6 +3,9 @@
 #include "UrlOpener.h"
 #include "YarroTest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,7 +74,7 @@ TEST_F(SocialShareTest, UrlHandlerAnswersByScheme)
         EXPECT_EQ(share().handleOpenURL(QUrl(c.url)), c.ours) << c.url;
 }
 
-TEST_F(SocialShareTest, ShareHandsTheLinkToTheOpenerAndReportsTheOutcome)
+TEST_F(SocialShareTest, ShareCopiesTheContentToTheClipboardAndReportsTheOutcome)
 {
     registerAll();
     struct Case
@@ -79,32 +82,52 @@ TEST_F(SocialShareTest, ShareHandsTheLinkToTheOpenerAndReportsTheOutcome)
         const char* name;
         SocialShare::Target target;
         const char* link;
-        bool accepts;
         int code;
-        bool reachesOpener;
+        QString clipboard; // what the clipboard holds after the share
     } cases[] = {
-        {"WeChat friends", SocialShare::Target::WeChatSession, "http://p/Index.action", true, 200, true},
-        {"Qzone over https", SocialShare::Target::Qzone, "https://p/x", true, 200, true},
-        {"opener refuses", SocialShare::Target::Weibo, "http://p/x", false, 510, true},
-        {"not a web link", SocialShare::Target::QQ, "javascript:alert(1)", true, 510, false},
-        {"no link", SocialShare::Target::WeChatTimeline, "", true, 510, false},
+        {"WeChat friends", SocialShare::Target::WeChatSession, "http://p/Index.action", 200,
+         "标题\n正文\nhttp://p/Index.action"},
+        {"Qzone over https", SocialShare::Target::Qzone, "https://p/x", 200, "标题\n正文\nhttps://p/x"},
+        {"not a web link", SocialShare::Target::QQ, "javascript:alert(1)", 510, "before"},
+        {"a file", SocialShare::Target::Weibo, "file:///etc/passwd", 510, "before"},
+        {"no link", SocialShare::Target::WeChatTimeline, "", 510, "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        opened.clear();
-        openerAccepts = c.accepts;
+        QGuiApplication::clipboard()->setText("before");
         QObject screen;
         int code = 0;
         share().share(c.target, {"标题", "正文", QUrl(c.link), {}}, &screen, [&](int responseCode) { code = responseCode; });
         EXPECT_EQ(code, 0) << "reported on a later turn";
         advance(0);
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(opened, c.reachesOpener ? QList<QUrl>{QUrl(c.link)} : QList<QUrl>{});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
     }
+    EXPECT_TRUE(opened.isEmpty()) << "a share opens nothing";
+}
+
+TEST_F(SocialShareTest, TheClipboardTextSaysEachThingOnce)
+{
+    const QUrl link("http://p/shtml/index.jsp");
+    struct Case
+    {
+        const char* name;
+        SocialShare::Content content;
+        QString text;
+    } cases[] = {
+        {"title, text and link", {"T", "X", link, {}}, "T\nX\nhttp://p/shtml/index.jsp"},
+        {"a title that holds the text", {"T,X", "X", link, {}}, "T,X\nhttp://p/shtml/index.jsp"},
+        {"a text that holds the link", {"", "T,X >> http://p/shtml/index.jsp", link, {}},
+         "T,X >> http://p/shtml/index.jsp"},
+        {"blank parts", {"  ", "X\n", link, {}}, "X\nhttp://p/shtml/index.jsp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SocialShare::clipboardText(c.content), c.text) << c.name;
 }
 
 TEST_F(SocialShareTest, ShareToAnUnregisteredServiceFailsAndAGoneScreenHearsNothing)
 {
+    QGuiApplication::clipboard()->setText("before");
     int code = 0;
     {
         QObject screen;
@@ -113,7 +136,7 @@ TEST_F(SocialShareTest, ShareToAnUnregisteredServiceFailsAndAGoneScreenHearsNoth
         advance(0);
     }
     EXPECT_EQ(code, 510);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
     registerAll();
     code = 0;

@@ -9,11 +9,14 @@
 #include "Window.h"
 #include "YarroTest.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -50,6 +53,36 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
+};
+
+// Closes every box that opens modal to the program and keeps its title, so that a test that
+// meets one ends all the same.
+class ModalBoxCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    ModalBoxCatcher()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                titles << box->windowTitle();
+                box->close();
+            }
+        });
+        m_poll.start(20);
+    }
+
+    // For a failure message: how many boxes opened, and the first one's title.
+    std::string summary() const
+    {
+        return titles.isEmpty() ? std::string("no box")
+                                : QString("%1 boxes, the first \"%2\"").arg(titles.size()).arg(titles.first()).toStdString();
+    }
+
+    QStringList titles;
+
+private:
+    QTimer m_poll;
 };
 
 // A page that fills the view with one link; a tap on it also sets the title to "tapped".
@@ -399,6 +432,116 @@ TEST_F(WebViewTest, DeletingTheViewEndsItsPage)
     delete view;
     EXPECT_TRUE(waitUntil([&] { return !processRuns(pid); }, webWaitMs));
     EXPECT_EQ(delegate.events.last(), "finish");
+}
+
+// alert(), confirm() and prompt() answer at once as if dismissed, and nothing opens over the
+// program: a page that keeps asking cannot hold it.
+TEST_F(WebViewTest, ScriptDialogsAnswerAtOnceAndOpenNothing)
+{
+    ModalBoxCatcher boxes;
+    peer.on("/loop", Reply::html(R"(<title>loop</title><script>
+onload = function() {
+  var alerts = 0;
+  for (var i = 0; i < 200; ++i) { alert('again ' + i); ++alerts; }
+  var confirmed = confirm('sure?');
+  var answer = prompt('name?', 'guess');
+  document.title = 'alerts=' + alerts + ' confirm=' + confirmed + ' prompt=' + answer;
+};
+</script>)"));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/loop")));
+    ASSERT_TRUE(waitUntil([&] { return view->title().startsWith("alerts="); }, webWaitMs))
+        << view->title().toStdString();
+    EXPECT_EQ(view->title(), "alerts=200 confirm=false prompt=null");
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
+}
+
+// A page that asks to be kept (beforeunload) after the user touched it cannot hold the view:
+// the program's next load and the user's link both leave it, and nothing opens over the program.
+TEST_F(WebViewTest, APageThatAsksToBeKeptIsLeftWithoutAQuestion)
+{
+    ModalBoxCatcher boxes;
+    const QByteArray keeper = R"(<title>keeper</title><body style='margin:0'>
+<a href='/next' onclick="document.title='tapped'; return false;"
+   style='display:block;width:100%;height:100vh;background:#36c'>stay</a>
+<script>onbeforeunload = function(e) { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };</script>
+</body>)";
+    peer.on("/keeper", Reply::html(keeper));
+    peer.on("/next", Reply::html(linkPage("Next", "/keeper")));
+    WebView* view = makeView();
+
+    view->loadRequest(QUrl(peer.url("/keeper")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    // The tap makes the page one the user used, which is when the engine asks about leaving.
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() == "tapped"; }));
+    view->loadRequest(QUrl(peer.url("/next")));
+    ASSERT_TRUE(waitUntil([&] { return view->title() == "Next"; }, webWaitMs)) << view->title().toStdString();
+
+    view->goBack();
+    ASSERT_TRUE(waitUntil([&] { return view->title() == "keeper"; }, webWaitMs)) << view->title().toStdString();
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() == "tapped"; }));
+    view->goForward();
+    EXPECT_TRUE(waitUntil([&] { return view->title() == "Next"; }, webWaitMs)) << view->title().toStdString();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
+}
+
+// Every device a page can ask for, and the clipboard, are refused, and the page sees the refusal.
+// The page asks on the user's tap, since some of the requests need one.
+TEST_F(WebViewTest, PagesAreRefusedDevicesLocationAndTheClipboard)
+{
+    ModalBoxCatcher boxes;
+    QApplication::clipboard()->setText("copied elsewhere");
+    peer.on("/ask", Reply::html(R"(<title>ask</title><body style='margin:0'>
+<textarea id='paste' style='position:absolute;left:0;top:0;width:10px;height:10px'></textarea>
+<div id='tap' style='width:100%;height:100vh;background:#36c'></div>
+<script>
+var asked = false, results = {}, names = ['notifications', 'location', 'microphone', 'camera',
+    'camera+microphone', 'screen', 'pointer', 'clipboard', 'paste'];
+function done(name, value) {
+  results[name] = value;
+  document.title = names.map(function(k) { return k + '=' + (k in results ? results[k] : '?'); }).join(' ');
+}
+function media(name, ask) {
+  try {
+    ask().then(function() { done(name, 'granted'); }, function(e) { done(name, e.name); });
+  } catch (e) { done(name, 'threw ' + e.name); }
+}
+document.getElementById('tap').onclick = function() {
+  if (asked) return;
+  asked = true;
+  document.title = 'asking';
+  Notification.requestPermission().then(function(p) { done('notifications', p); });
+  navigator.geolocation.getCurrentPosition(function() { done('location', 'granted'); },
+      function(e) { done('location', e.code == e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code); });
+  media('microphone', function() { return navigator.mediaDevices.getUserMedia({audio: true}); });
+  media('camera', function() { return navigator.mediaDevices.getUserMedia({video: true}); });
+  media('camera+microphone', function() { return navigator.mediaDevices.getUserMedia({audio: true, video: true}); });
+  media('screen', function() { return navigator.mediaDevices.getDisplayMedia({video: true}); });
+  document.onpointerlockchange = function() { done('pointer', 'granted'); };
+  document.onpointerlockerror = function() { done('pointer', 'refused'); };
+  document.getElementById('tap').requestPointerLock();
+  navigator.clipboard.readText().then(function(t) { done('clipboard', 'read ' + t); },
+                                      function(e) { done('clipboard', e.name); });
+  var box = document.getElementById('paste');
+  box.focus();
+  var pasted = document.execCommand('paste');
+  done('paste', pasted || box.value ? 'pasted ' + box.value : 'refused');
+};
+</script></body>)"));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/ask")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    ASSERT_TRUE(tapUntil(view, [&] { return view->title() != "ask"; }));
+    // A request the page never hears back on stays "?".
+    waitUntil([&] { return view->title().startsWith("notifications=") && !view->title().contains('?'); },
+              webWaitMs);
+    const QStringList results = view->title().split(' ');
+    const QStringList expected{"notifications=denied", "location=denied", "microphone=NotAllowedError",
+                               "camera=NotAllowedError", "camera+microphone=NotAllowedError",
+                               "screen=NotAllowedError", "pointer=refused", "clipboard=NotAllowedError",
+                               "paste=refused"};
+    EXPECT_EQ(results, expected) << results.join(" ").toStdString();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
 }
 
 #include "WebViewTest.moc"

@@ -249,7 +249,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     tap(screen->episodePlayTypeBtn());
     EXPECT_TRUE(screen->episodePlayTypeBtn()->isSelected());
     EXPECT_TRUE(screen->blackView()->isVisible());
-    EXPECT_EQ(screen->blackView()->parentWidget(), window());
+    EXPECT_EQ(screen->blackView()->parentWidget(), window()->canvas());
     EXPECT_EQ(screen->episodePlayTypeArr(), (QStringList{"畅清", "高清", "自适应"}));
     EXPECT_EQ(screen->episodePlayTypeTableView()->frame(), QRectF(667 - 90, 1, 90, 105));
     EXPECT_EQ(screen->episodePlayTypeTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
@@ -744,7 +744,13 @@ double barStripBrightness(FMGVideoPlayView* player)
     YarroTest::flushEvents();
     QWidget* top = player->window();
     const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect strip(player->toolView()->mapTo(top, QPoint(0, 0)), player->toolView()->size());
+    // The live player makes the window full screen, where the canvas is drawn scaled: the grab is
+    // in device pixels.
+    const qreal ratio = top->devicePixelRatioF();
+    const QRect strip = QRectF(QPointF(player->toolView()->mapTo(top, QPoint(0, 0))) * ratio,
+                               QSizeF(player->toolView()->size()) * ratio)
+                            .toAlignedRect()
+                            .intersected(shown.rect());
     double sum = 0;
     int count = 0;
     for (int y = strip.top(); y <= strip.bottom(); y += 2)

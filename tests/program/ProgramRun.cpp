@@ -1,16 +1,32 @@
 #include "ProgramRun.h"
 
+#include "TestWait.h"
+
 #include <QProcess>
 
 ProgramRun ProgramRun::of(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment)
+{
+    return run(program, arguments, environment, [](QProcess& process) { return process.waitForFinished(60000); });
+}
+
+ProgramRun ProgramRun::served(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& environment, int timeoutMs)
+{
+    return run(program, arguments, environment, [timeoutMs](QProcess& process) {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    });
+}
+
+ProgramRun ProgramRun::run(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment, const std::function<bool(QProcess&)>& waitForEnd)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.closeWriteChannel();
     ProgramRun run;
-    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    run.finished = waitForEnd(process) && process.exitStatus() == QProcess::NormalExit;
     if (!run.finished) {
         process.kill();
         process.waitForFinished();

@@ -2,6 +2,7 @@
 
 #include "WebEngineInterface.h"
 
+#include <QCoreApplication>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 
@@ -24,6 +25,14 @@ WebEngineNavigation navigationKind(QWebEnginePage::NavigationType type)
     default:
         return WebEngineNavigation::Other;
     }
+}
+
+// The engine asks whether to leave a page that wants to be kept (beforeunload) as a confirm()
+// with this text of its own.
+QString leaveQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 }
 
@@ -56,4 +65,21 @@ QWebEnginePage* EnginePage::createWindow(WebWindowType)
 QStringList EnginePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&)
 {
     return {};
+}
+
+// The engine's own boxes would be modal to the whole program, and a page could open them one
+// after another for ever; pages come over plain HTTP. Each call returns at once instead.
+void EnginePage::javaScriptAlert(const QUrl&, const QString&)
+{
+}
+
+bool EnginePage::javaScriptConfirm(const QUrl&, const QString& message)
+{
+    // Cancelled, except that a page asking to be kept is left: it cannot hold the view.
+    return message == leaveQuestion();
+}
+
+bool EnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*)
+{
+    return false;
 }

@@ -5,7 +5,9 @@
 class WebPageClient;
 
 // A page that asks its client before every navigation and refuses what a plain page must not
-// do: open windows, choose files, use devices or take the whole screen.
+// do: open windows, choose files, use devices, take the whole screen or open boxes over the
+// program (alert, confirm and prompt answer at once as if dismissed; a page that asks to be kept
+// is left).
 class EnginePage : public QWebEnginePage
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
+                          QString* result) override;
 
 private:
     WebPageClient* m_client;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QScreen;
+class QSize;
+class QWindow;
+
+// How many device pixels a top-level window draws per point: Qt's high-DPI scale factor of the
+// screen the window is on, set while the program runs. Text, artwork and video are then drawn at
+// the real pixel size, and input arrives in points, with no transform of our own in between.
+class DisplayScale
+{
+public:
+    // Device pixels per point of the window now.
+    static qreal of(const QWindow* window);
+    // The window's size in device pixels, as the window system has it.
+    static QSize pixelSize(const QWindow* window);
+    // Sets the factor of the window's screen; the window's size in points follows (its resize
+    // event comes after this returns). A factor the window already has changes nothing.
+    static void set(QWindow* window, qreal factor);
+    // Gives the screen back the factor it had before set() first changed it.
+    static void restore(QScreen* screen);
+};
