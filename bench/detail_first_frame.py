@@ -11,8 +11,8 @@ ffmpeg, and serves that stream. In alternating runs, audio to the null output:
          three-second countdown is skipped. It also reports when the reply showed (reply_ms).
          Each measured page is the second of its process: the first loads the fonts, the
          artwork and the media module, as mpv's own start falls outside its span.
-  mpv:   mpv opening the stream's address on the same server, timed from its log as in
-         first_frame.py.
+  mpv:   mpv --vo=null opening the stream's address on the same server, timed from its log as
+         in first_frame.py.
 Prints every run, the medians, and the page's time against 1.3 x mpv plus the round trip.
 
 With --cycles N it measures memory instead: one process opens the page, plays it to its first

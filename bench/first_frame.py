@@ -7,7 +7,7 @@ The stream, made here with ffmpeg, is served by a local HTTP server; both open t
 in alternating runs, audio to the null output.
   view: build/bench/player_view_bench first-frame: from setting the address and play to the
         first frame painted by the window, the player's engine started beforehand.
-  mpv:  mpv --vo=image (frames converted and written as JPEG files on the CPU) --frames=1, from
+  mpv:  mpv --vo=null (frames decoded and dropped: the reference that does the least) --frames=1, from
         its log: from the first "Opening <address>" line, when mpv starts on the stream, to
         "first video frame after restart shown", which mpv writes once the output has the frame.
         Process start and mpv's core set-up fall outside the span, as the view's engine is
@@ -63,8 +63,6 @@ LOG_LINE = re.compile(r"^\[\s*([0-9.]+)\]")
 
 
 def mpv_run(url, work):
-    images = os.path.join(work, "images")
-    shutil.rmtree(images, ignore_errors=True)
     log = os.path.join(work, "mpv.log")
     if os.path.exists(log):
         os.remove(log)
@@ -72,7 +70,7 @@ def mpv_run(url, work):
         ["mpv", "--no-config", "--ytdl=no", "--load-scripts=no", "--osc=no",
          "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
          "--input-default-bindings=no", "--terminal=no", "--hwdec=no",
-         "--ao=null", "--vo=image", "--vo-image-format=jpg", f"--vo-image-outdir={images}",
+         "--ao=null", "--vo=null",
          "--frames=1", f"--log-file={log}", "--", url],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = shown = None

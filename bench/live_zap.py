@@ -8,8 +8,8 @@ variants of one HLS stream made with ffmpeg.
         variant choice, player) to the first frame of the chosen variant on the screen's player;
         it also times the play request and the playlist alone (the two loopback round trips),
         and the media engine alone loading the chosen variant to its first frame.
-  mpv:  mpv on the chosen variant's address directly, from its "Opening" log line to "first video
-        frame after restart shown" (as in first_frame.py).
+  mpv:  mpv --vo=null on the chosen variant's address directly, from its "Opening" log line to
+        "first video frame after restart shown" (as in first_frame.py).
 Prints every run, the medians, the ratio (zap - round trips) / mpv (the aim is 1.3 or less) and,
 to show what the screen adds to the engine, (zap - round trips) / engine.
 
