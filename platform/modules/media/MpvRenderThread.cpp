@@ -1,5 +1,7 @@
 #include "MpvRenderThread.h"
 
+#include "EnginePools.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -179,8 +181,11 @@ void MpvRenderThread::run()
     m_render = nullptr;
     mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
-    std::lock_guard guard(m_lock);
-    m_keepAlive.reset();
+    {
+        std::lock_guard guard(m_lock);
+        m_keepAlive.reset();
+    }
+    EnginePools::returnFreed();
 }
 
 QImage MpvRenderThread::frameBuffer(QSize size)
