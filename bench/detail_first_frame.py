@@ -28,7 +28,6 @@ import functools
 import http.server
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -36,7 +35,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import ROOT, QuietHandler, make_stream, mpv_run  # noqa: E402
+from first_frame import ROOT, QuietHandler, bench_tools, make_stream, mpv_run  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
 
@@ -122,17 +121,8 @@ def main():
     parser.add_argument("--compare", help="with --cycles: another build measured the same way")
     args = parser.parse_args()
 
-    builds = {"page": args.build}
-    if args.compare:
-        builds["compared"] = args.compare
-    tools = {name: os.path.join(build, "bench", "detail_first_frame") for name, build in builds.items()}
-    for tool in tools.values():
-        if not os.access(tool, os.X_OK):
-            sys.exit(f"{tool} not found: build first (scripts/build)")
+    tools = bench_tools("detail_first_frame", "page", args.build, args.compare)
     tool = tools["page"]
-    for program in ("ffmpeg", "mpv"):
-        if not shutil.which(program):
-            sys.exit(f"{program} is not installed (scripts/install-deps)")
 
     with tempfile.TemporaryDirectory(prefix="detail-first-frame-") as work:
         stream = os.path.join(work, "stream")

@@ -97,6 +97,21 @@ def view_run(tool, url, size):
     raise RuntimeError("no measurement from " + tool + ": " + out.stderr)
 
 
+def bench_tools(program, name, build, compare=None):
+    """The bench program of the build (under name) and of the compared build (under "compared"),
+    exiting when one is missing or ffmpeg or mpv is not installed."""
+    tools = {name: os.path.join(build, "bench", program)}
+    if compare:
+        tools["compared"] = os.path.join(compare, "bench", program)
+    for tool in tools.values():
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"{tool} not found: build first (scripts/build)")
+    for needed in ("ffmpeg", "mpv"):
+        if not shutil.which(needed):
+            sys.exit(f"{needed} is not installed (scripts/install-deps)")
+    return tools
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=9)
@@ -106,15 +121,7 @@ def main():
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
     args = parser.parse_args()
 
-    tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
-    if args.compare:
-        tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
-    for tool in tools.values():
-        if not os.access(tool, os.X_OK):
-            sys.exit(f"{tool} not found: build first (scripts/build)")
-    for program in ("ffmpeg", "mpv"):
-        if not shutil.which(program):
-            sys.exit(f"{program} is not installed (scripts/install-deps)")
+    tools = bench_tools("player_view_bench", "view", args.build, args.compare)
 
     with tempfile.TemporaryDirectory(prefix="first-frame-") as work:
         stream = os.path.join(work, "stream")
