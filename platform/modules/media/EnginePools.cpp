@@ -13,10 +13,3 @@ void EnginePools::bound()
     std::call_once(once, [] { mallopt(M_ARENA_MAX, kMaxPools); });
 #endif
 }
-
-void EnginePools::returnFreed()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}

@@ -1,7 +1,5 @@
 #include "MpvRenderThread.h"
 
-#include "EnginePools.h"
-
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -181,11 +179,8 @@ void MpvRenderThread::run()
     m_render = nullptr;
     mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
-    {
-        std::lock_guard guard(m_lock);
-        m_keepAlive.reset();
-    }
-    EnginePools::returnFreed();
+    std::lock_guard guard(m_lock);
+    m_keepAlive.reset();
 }
 
 QImage MpvRenderThread::frameBuffer(QSize size)

@@ -18,9 +18,8 @@ struct mpv_render_context;
 // call while it renders. Frames are drawn into one of three pictures: the one being drawn, the
 // newest finished one and the one the owner shows, so no picture is written while it is shown.
 //
-// It also shuts the engine down: after finish() it frees the render context, destroys the libmpv
-// handle and returns the memory the engine's threads freed to the system, away from the owner's
-// thread, and then ends.
+// It also shuts the engine down: after finish() it frees the render context and destroys the
+// libmpv handle, away from the owner's thread, and then ends.
 class MpvRenderThread
 {
 public:
