@@ -11,18 +11,23 @@ ffmpeg, and serves that stream. In alternating runs, audio to the null output:
          three-second countdown is skipped. It also reports when the reply showed (reply_ms).
          Each measured page is the second of its process: the first loads the fonts, the
          artwork and the media module, as mpv's own start falls outside its span.
-  mpv:   mpv opening the stream's address on the same server, timed from its log as in
-         first_frame.py.
+  mpv:   mpv --vo=null opening the stream's address on the same server, timed from its log as
+         in first_frame.py.
 Prints every run, the medians, and the page's time against 1.3 x mpv plus the round trip.
 
+With --cycles N it measures memory instead: one process opens the page, plays it to its first
+frame and closes it N times, and the resident memory after each close is printed with the growth
+from the 5th opening to the 30th and to the last (the aim: within 10 %). --compare DIR measures
+another build (for example one from before a change) the same way, right after.
+
 usage: bench/detail_first_frame.py [--runs N] [--size WxH] [--seconds S] [--page movie|hot] [--build DIR]
+       bench/detail_first_frame.py --cycles N [--compare DIR] [--page movie|hot] [--build DIR]
 """
 import argparse
 import functools
 import http.server
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -30,7 +35,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import ROOT, QuietHandler, make_stream, mpv_run  # noqa: E402
+from first_frame import ROOT, QuietHandler, bench_tools, make_stream, mpv_run  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
 
@@ -67,10 +72,42 @@ def page_run(tool, api, page):
     values = {}  # the last run's
     for line in out.stdout.splitlines():
         key, _, value = line.partition(" ")
-        values[key] = float(value)
+        if key in ("page_ms", "reply_ms"):
+            values[key] = float(value)
     if "page_ms" not in values:
         raise RuntimeError("no measurement from " + tool + ": " + out.stderr)
     return values["page_ms"], values["reply_ms"]
+
+
+def memory_run(tool, api, page, cycles):
+    """Resident memory (kB) and threads after each of cycles openings in one process."""
+    out = subprocess.run([tool, api, "m1", str(cycles), page], capture_output=True, text=True)
+    rss, threads = [], []
+    for line in out.stdout.splitlines():
+        fields = line.split()
+        if fields and fields[0] == "rss_kb":
+            rss.append(int(fields[2]))
+            threads.append(int(fields[4]))
+    if out.returncode != 0 or len(rss) != cycles:
+        raise RuntimeError(f"{tool} failed: " + out.stderr[-2000:])
+    return rss, threads
+
+
+def memory_report(builds, api, page, cycles):
+    results = {name: memory_run(tool, api, page, cycles) for name, tool in builds.items()}
+    print("opening  " + "  ".join(f"{name + ' MB':>12}  {'threads':>7}" for name in builds))
+    marks = sorted({1, 5, 10, 20, 30, 40, cycles} & set(range(1, cycles + 1)))
+    for n in marks:
+        print(f"{n:>7}  " + "  ".join(f"{results[name][0][n - 1] / 1024:>12.1f}  {results[name][1][n - 1]:>7}"
+                                        for name in builds))
+    for name, (rss, _) in results.items():
+        base = rss[min(5, cycles) - 1]
+        line = f"{name}: 5th {base / 1024:.1f} MB"
+        for n in (30, cycles):
+            if n <= cycles:
+                line += f", {n}th {rss[n - 1] / 1024:.1f} MB ({(rss[n - 1] - base) / base * 100:+.1f} %)"
+        growth = (rss[-1] - base) / base * 100
+        print(line + f"; {'within' if abs(growth) <= 10 else 'over'} 10 % from the 5th to the {cycles}th")
 
 
 def main():
@@ -80,14 +117,12 @@ def main():
     parser.add_argument("--seconds", type=int, default=5, help="length of the stream")
     parser.add_argument("--page", default="movie", choices=["movie", "hot"])
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--cycles", type=int, help="measure resident memory over this many openings")
+    parser.add_argument("--compare", help="with --cycles: another build measured the same way")
     args = parser.parse_args()
 
-    tool = os.path.join(args.build, "bench", "detail_first_frame")
-    if not os.access(tool, os.X_OK):
-        sys.exit(f"{tool} not found: build first (scripts/build)")
-    for program in ("ffmpeg", "mpv"):
-        if not shutil.which(program):
-            sys.exit(f"{program} is not installed (scripts/install-deps)")
+    tools = bench_tools("detail_first_frame", "page", args.build, args.compare)
+    tool = tools["page"]
 
     with tempfile.TemporaryDirectory(prefix="detail-first-frame-") as work:
         stream = os.path.join(work, "stream")
@@ -96,6 +131,10 @@ def main():
         server = serve(stream)
         api = f"http://127.0.0.1:{server.server_port}{BASE}"
         url = f"http://127.0.0.1:{server.server_port}/index.m3u8"
+        if args.cycles:
+            memory_report(tools, api, args.page, max(1, args.cycles))
+            server.shutdown()
+            return
         # One unmeasured run of each warms the caches and the libraries.
         page_run(tool, api, args.page)
         mpv_run(url, work)

@@ -7,7 +7,7 @@ The stream, made here with ffmpeg, is served by a local HTTP server; both open t
 in alternating runs, audio to the null output.
   view: build/bench/player_view_bench first-frame: from setting the address and play to the
         first frame painted by the window, the player's engine started beforehand.
-  mpv:  mpv --vo=image (frames converted and written as JPEG files on the CPU) --frames=1, from
+  mpv:  mpv --vo=null (frames decoded and dropped: the reference that does the least) --frames=1, from
         its log: from the first "Opening <address>" line, when mpv starts on the stream, to
         "first video frame after restart shown", which mpv writes once the output has the frame.
         Process start and mpv's core set-up fall outside the span, as the view's engine is
@@ -63,8 +63,6 @@ LOG_LINE = re.compile(r"^\[\s*([0-9.]+)\]")
 
 
 def mpv_run(url, work):
-    images = os.path.join(work, "images")
-    shutil.rmtree(images, ignore_errors=True)
     log = os.path.join(work, "mpv.log")
     if os.path.exists(log):
         os.remove(log)
@@ -72,7 +70,7 @@ def mpv_run(url, work):
         ["mpv", "--no-config", "--ytdl=no", "--load-scripts=no", "--osc=no",
          "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
          "--input-default-bindings=no", "--terminal=no", "--hwdec=no",
-         "--ao=null", "--vo=image", "--vo-image-format=jpg", f"--vo-image-outdir={images}",
+         "--ao=null", "--vo=null",
          "--frames=1", f"--log-file={log}", "--", url],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = shown = None
@@ -99,6 +97,21 @@ def view_run(tool, url, size):
     raise RuntimeError("no measurement from " + tool + ": " + out.stderr)
 
 
+def bench_tools(program, name, build, compare=None):
+    """The bench program of the build (under name) and of the compared build (under "compared"),
+    exiting when one is missing or ffmpeg or mpv is not installed."""
+    tools = {name: os.path.join(build, "bench", program)}
+    if compare:
+        tools["compared"] = os.path.join(compare, "bench", program)
+    for tool in tools.values():
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"{tool} not found: build first (scripts/build)")
+    for needed in ("ffmpeg", "mpv"):
+        if not shutil.which(needed):
+            sys.exit(f"{needed} is not installed (scripts/install-deps)")
+    return tools
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=9)
@@ -108,15 +121,7 @@ def main():
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
     args = parser.parse_args()
 
-    tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
-    if args.compare:
-        tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
-    for tool in tools.values():
-        if not os.access(tool, os.X_OK):
-            sys.exit(f"{tool} not found: build first (scripts/build)")
-    for program in ("ffmpeg", "mpv"):
-        if not shutil.which(program):
-            sys.exit(f"{program} is not installed (scripts/install-deps)")
+    tools = bench_tools("player_view_bench", "view", args.build, args.compare)
 
     with tempfile.TemporaryDirectory(prefix="first-frame-") as work:
         stream = os.path.join(work, "stream")

@@ -8,17 +8,19 @@ variants of one HLS stream made with ffmpeg.
         variant choice, player) to the first frame of the chosen variant on the screen's player;
         it also times the play request and the playlist alone (the two loopback round trips),
         and the media engine alone loading the chosen variant to its first frame.
-  mpv:  mpv on the chosen variant's address directly, from its "Opening" log line to "first video
-        frame after restart shown" (as in first_frame.py).
+  mpv:  mpv --vo=null on the chosen variant's address directly, from its "Opening" log line to
+        "first video frame after restart shown" (as in first_frame.py).
 Prints every run, the medians, the ratio (zap - round trips) / mpv (the aim is 1.3 or less) and,
 to show what the screen adds to the engine, (zap - round trips) / engine.
 
-usage: bench/live_zap.py [--runs N] [--size WxH] [--build DIR]
+--compare DIR adds the zap of another build (for example one from before a change) to the same
+runs.
+
+usage: bench/live_zap.py [--runs N] [--size WxH] [--build DIR] [--compare DIR]
 """
 import argparse
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -27,7 +29,7 @@ import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import make_stream, mpv_run  # noqa: E402
+from first_frame import bench_tools, make_stream, mpv_run  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -106,14 +108,10 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--compare", help="another build whose zap is measured in the same runs")
     args = parser.parse_args()
 
-    tool = os.path.join(args.build, "bench", "live_zap")
-    if not os.access(tool, os.X_OK):
-        sys.exit(f"{tool} not found: build first (scripts/build)")
-    for program in ("ffmpeg", "mpv"):
-        if not shutil.which(program):
-            sys.exit(f"{program} is not installed (scripts/install-deps)")
+    tools = bench_tools("live_zap", "zap", args.build, args.compare)
 
     with tempfile.TemporaryDirectory(prefix="live-zap-") as work:
         stream = os.path.join(work, "stream")
@@ -123,35 +121,43 @@ def main():
         try:
             # One unmeasured run of each warms the caches and the libraries.
             variant = base + "/v3/index.m3u8"
-            zap_run(tool, base, variant, False)
+            for tool in tools.values():
+                zap_run(tool, base, variant, False)
             mpv_run(variant, work)
 
-            zaps, trips, engines, mpvs = [], [], [], []
-            print(f"{'run':>3}  {'zap ms':>8}  {'trips ms':>8}  {'engine ms':>9}  {'mpv ms':>8}")
+            results = {name: ([], [], []) for name in tools}  # zap, round trips, engine
+            mpvs = []
+            header = "".join(f"  {name + ' ms':>12}  {'trips ms':>8}  {'engine ms':>9}" for name in tools)
+            print(f"{'run':>3}{header}  {'mpv ms':>8}")
+            order = list(tools) + ["mpv"]
             for run in range(1, args.runs + 1):
-                # Alternate which goes first, here and inside the zap program.
-                if run % 2:
-                    z, t, e, chosen = zap_run(tool, base, variant, True)
-                    m = mpv_run(variant, work)
-                else:
-                    m = mpv_run(variant, work)
-                    z, t, e, chosen = zap_run(tool, base, variant, False)
-                if chosen != variant:
-                    raise RuntimeError(f"the screen played {chosen}, not {variant}")
-                zaps.append(z)
-                trips.append(t)
-                engines.append(e)
-                mpvs.append(m)
-                print(f"{run:>3}  {z:>8.1f}  {t:>8.1f}  {e:>9.1f}  {m:>8.1f}")
+                # Rotate which goes first, here and (engine first or not) inside the zap program.
+                shift = (run - 1) % len(order)
+                row = {}
+                for name in order[shift:] + order[:shift]:
+                    if name == "mpv":
+                        row[name] = mpv_run(variant, work)
+                        continue
+                    z, t, e, chosen = zap_run(tools[name], base, variant, run % 2 == 1)
+                    if chosen != variant:
+                        raise RuntimeError(f"the screen played {chosen}, not {variant}")
+                    row[name] = (z, t, e)
+                    for values, value in zip(results[name], row[name]):
+                        values.append(value)
+                mpvs.append(row["mpv"])
+                cells = "".join(f"  {row[name][0]:>12.1f}  {row[name][1]:>8.1f}  {row[name][2]:>9.1f}" for name in tools)
+                print(f"{run:>3}{cells}  {row['mpv']:>8.1f}")
         finally:
             server.shutdown()
 
-    z_med, t_med = statistics.median(zaps), statistics.median(trips)
-    e_med, m_med = statistics.median(engines), statistics.median(mpvs)
-    ratio = (z_med - t_med) / m_med if m_med > 0 else float("inf")
-    layer = (z_med - t_med) / e_med if e_med > 0 else float("inf")
-    print(f"median  zap {z_med:.1f} ms  round trips {t_med:.1f} ms  engine {e_med:.1f} ms  mpv {m_med:.1f} ms")
-    print(f"ratio (zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less); (zap - trips) / engine {layer:.2f}")
+    m_med = statistics.median(mpvs)
+    print(f"median mpv {m_med:.1f} ms")
+    for name, (zaps, trips, engines) in results.items():
+        z_med, t_med, e_med = statistics.median(zaps), statistics.median(trips), statistics.median(engines)
+        ratio = (z_med - t_med) / m_med if m_med > 0 else float("inf")
+        layer = (z_med - t_med) / e_med if e_med > 0 else float("inf")
+        print(f"{name}: median {z_med:.1f} ms  round trips {t_med:.1f} ms  engine {e_med:.1f} ms; "
+              f"(zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less); (zap - trips) / engine {layer:.2f}")
 
 
 if __name__ == "__main__":

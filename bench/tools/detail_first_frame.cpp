@@ -3,7 +3,9 @@
 // stream its reply names, the play button is pressed as soon as the reply is shown and the
 // three-second countdown is skipped on a manual clock. Prints per run "page_ms <ms>" (content id
 // to first frame) and "reply_ms <ms>" (content id to the reply shown: the loopback round trip as
-// the page sees it).
+// the page sees it). After each page has gone and the event loop has settled it prints
+// "rss_kb <run> <kB> threads <n>": the resident memory and the threads of the process, so that
+// many runs in one process show what each opened and closed page leaves behind.
 //
 //   detail_first_frame API_BASE_URL CONTENT_ID [RUNS] [movie|hot]
 // Offscreen Qt platform unless set; the network type is Wi-Fi; the modules of the build folder
@@ -13,6 +15,7 @@
 #include "ManualClock.h"
 #include "MediaPlayer.h"
 #include "MovieSecondClassVC.h"
+#include "ResidentMemory.h"
 #include "Settings.h"
 #include "SpinUntil.h"
 #include "VideoSurface.h"
@@ -20,11 +23,34 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Runs the event loop until the page's player has gone: deleted objects are deleted and no more
+// threads run than at rest (the engine shuts down on threads of its own), or 5 s have passed.
+void settle(int restThreads)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        spinUntil([] { return false; }, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (threadCount() > restThreads && waited.elapsed() < 5000);
+    spinUntil([] { return false; }, 100);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,6 +77,9 @@ int main(int argc, char** argv)
 
     Window window;
     window.makeKeyAndVisible();
+    app.processEvents();
+    // At rest: the threads there are now and the worker that starts engines.
+    const int restThreads = threadCount() + 1;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         auto* root = new ViewController;
@@ -99,7 +128,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         page->gobackAction();
         clock.advance(1000);
-        app.processEvents();
+        settle(restThreads);
+        std::printf("rss_kb %d %lld threads %d\n", run + 1, qRound64(residentMegabytes() * 1024), threadCount());
+        std::fflush(stdout);
     }
     window.setRootViewController(nullptr);
     app.processEvents();

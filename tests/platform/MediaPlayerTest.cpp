@@ -24,7 +24,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -370,6 +376,49 @@ TEST_F(MediaPlayerTest, ARemotePlaylistCannotPullLocalFiles)
     player->play();
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
     EXPECT_EQ(ends, 0);
+}
+
+#if defined(__GLIBC__)
+// The allocator's memory pools (glibc arenas) the process has opened so far; they are never
+// closed, and what one held stays resident.
+int memoryPools()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (!stream)
+        return -1;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QByteArray info(text, qsizetype(size));
+    std::free(text);
+    return int(info.count("<heap nr="));
+}
+#endif
+
+TEST_F(MediaPlayerTest, EnginesOneAfterAnotherOpenNoNewMemoryPools)
+{
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "glibc's pools only";
+#else
+    // Every engine plays on threads of its own (demuxer, decoders, audio, render); they share the
+    // pools there are once an engine has started, so players opened and closed again and again
+    // do not leave a pool behind each.
+    ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    const int before = memoryPools();
+    ASSERT_GT(before, 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ends = 0;
+        player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong)) << player->errorText().toStdString();
+        player = std::make_unique<MediaPlayer>();
+        QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [this] { ++ends; });
+        ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    }
+    EXPECT_EQ(memoryPools(), before);
+#endif
 }
 
 TEST_F(MediaPlayerTest, DestroyingALoadingPlayerIsSafe)

@@ -1,5 +1,6 @@
 #include "MpvEngine.h"
 
+#include "EnginePools.h"
 #include "MpvNode.h"
 #include "MpvRenderThread.h"
 
@@ -33,6 +34,7 @@ MpvEngine::MpvEngine(const MediaEngineFactory::Options& options, MediaEngineFact
     : m_relay(std::make_shared<Relay>())
 {
     m_relay->wakeup = std::move(eventsWaiting);
+    EnginePools::bound();
     mpv_handle* mpv = mpv_create();
     if (!mpv) {
         qWarning("media engine: libmpv could not be created; nothing will play");
