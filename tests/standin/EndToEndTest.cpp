@@ -360,11 +360,30 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     EXPECT_EQ(record->movieName()->text(), QStringLiteral("山海之间"));
     EXPECT_TRUE(waitUntil([&] { return record->movieImg()->image().size() == standinPosterSize; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return centre->userNameLb()->text() == mobile; }, 10000));
+    auto* title = findByName<Label>(centre, "titleLabel");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("个人中心"));
+    EXPECT_TRUE(showsWholeText(title));
     screenshot("11-personal-centre");
 
-    // Logout: the login screen again, and the account record gone.
+    // The invitation code the stand-in hands out shows whole, the very thing to pass on.
     TableView* menu = centre->leftTableView();
     menu->layoutIfNeeded();
+    tap(menu->cellForRowAtIndexPath(IndexPath::forRow(1, 0)));
+    flushEvents();
+    tap(centre->shareCodeButton());
+    ASSERT_TRUE(advanceUntil([&] { return bool(centre->blackView()); }));
+    QPointer<JYMaskView> mask = centre->blackView();
+    auto* code = mask->findChild<Label*>("codeLabel");
+    ASSERT_NE(code, nullptr);
+    EXPECT_FALSE(code->text().isEmpty());
+    for (Label* label : code->parentWidget()->findChildren<Label*>())
+        EXPECT_TRUE(showsWholeText(label)) << label->text().toStdString();
+    screenshot("11b-invitation-code");
+    tap(mask->findChild<Button*>("codeCloseButton"));
+    flushEvents();
+
+    // Logout: the login screen again, and the account record gone.
     tap(menu->cellForRowAtIndexPath(IndexPath::forRow(6, 0)));
     flushEvents();
     tap(findByName<Button>(centre->exitLoginView(), "quitLoginButton"));
