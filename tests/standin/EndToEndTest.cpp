@@ -14,6 +14,7 @@
 #include "AlertView.h"
 #include "Button.h"
 #include "CollectionView.h"
+#include "DisplayScale.h"
 #include "FMGVideoPlayView.h"
 #include "FullView.h"
 #include "FullViewController.h"
@@ -53,6 +54,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -172,6 +174,25 @@ protected:
         }, webWaitMs);
     }
 
+    // Waits until the window manager has made the window full screen, or given it back its size,
+    // and the program has drawn it so, before a screenshot shows it.
+    bool windowSettles(bool fullScreen)
+    {
+        VirtualDisplay* display = VirtualDisplay::forTests();
+        if (!display)
+            return true;
+        Window* w = programWindow();
+        const bool settled = waitUntil([&] {
+            const bool fills = DisplayScale::pixelSize(w->windowHandle()) == display->screenSize();
+            return w->isFullScreen() == fullScreen && fills == fullScreen;
+        }, 10000);
+        QTest::qWait(250);  // the first paint at the new size
+        if (!settled)
+            ADD_FAILURE() << "full screen " << w->isFullScreen() << ", " << DisplayScale::pixelSize(w->windowHandle()).width()
+                          << "x" << DisplayScale::pixelSize(w->windowHandle()).height() << " pixels";
+        return settled;
+    }
+
     // Moves the program's clock on in steps until condition holds (real time passes for the
     // network and the player meanwhile).
     bool advanceUntil(const std::function<bool()>& condition, int steps = 40, qint64 stepMs = 250)
@@ -280,9 +301,11 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     ASSERT_NE(container, nullptr);
     advance(500);
     EXPECT_EQ(player->frame(), QRectF(container->view()->rect()));
+    ASSERT_TRUE(windowSettles(true));
     screenshot("06-series-full-screen");
     tap(player->backButton());
     advance(500);
+    ASSERT_TRUE(windowSettles(false));
     EXPECT_EQ(page->presentedViewController(), nullptr);
     EXPECT_EQ(player->frame(), page->inlinePlayerFrame());
 
