@@ -6,6 +6,7 @@
 
 #include "Button.h"
 #include "FMGVideoPlayView.h"
+#include "FullView.h"
 #include "FullViewController.h"
 #include "PlayerViewController.h"
 #include "TestWidgets.h"
