@@ -39,6 +39,9 @@ def serve(stream_folder):
 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # A reply goes out as two writes (head, then body): with Nagle's algorithm the body
+        # waits for the client's delayed acknowledgement, up to 40 ms a request, at random.
+        disable_nagle_algorithm = True
 
         def log_message(self, *args):
             pass

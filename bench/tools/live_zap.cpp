@@ -34,14 +34,19 @@
 
 namespace {
 
+// Sleeps between events: the timed overload of processEvents drops WaitForMoreEvents and would
+// spin, taking a core from the engine's threads for the whole wait. The timer wakes the wait
+// when no event comes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    QTimer wake;
+    wake.start(5);
     while (!condition()) {
         if (elapsed.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
