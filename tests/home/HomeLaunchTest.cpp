@@ -1,6 +1,7 @@
 // A logged-in start of the program into the real phone home screen, against the fake back end:
 // what the series list's first page does to the list cache the start showed.
 #include "HomeListCache.h"
+#include "ImageView.h"
 #include "LaunchFixture.h"
 #include "NonRecords.h"
 #include "RootScreens.h"

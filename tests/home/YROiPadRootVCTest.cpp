@@ -1,6 +1,7 @@
 #include "AccountKeys.h"
 #include "Button.h"
 #include "CollectionView.h"
+#include "CollectionViewLayout.h"
 #include "HomeFixture.h"
 #include "HomeListFeed.h"
 #include "HotSecondClassVC.h"
