@@ -91,11 +91,11 @@ class ProgramDriverPlugin : public QGenericPlugin
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "ProgramDriver.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& arguments) override
     {
         if (key != QLatin1String("yarrodriver"))
             return nullptr;
-        return new ProgramDriver(specification);
+        return new ProgramDriver(arguments);
     }
 };
 
