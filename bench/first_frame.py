@@ -47,6 +47,10 @@ def make_stream(folder, size, seconds):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    # A reply goes out as two writes (head, then body): with Nagle's algorithm the body would wait
+    # for the client's delayed acknowledgement, up to 40 ms on every playlist and segment request.
+    disable_nagle_algorithm = True
+
     def log_message(self, *args):
         pass
 
