@@ -10,6 +10,14 @@
 //   checked wherever it is called from, the engine's call-backs included;
 // - a sized delete called from the engine's library forgets the size; every other one, from
 //   any library, goes to the sanitizer's own sized delete and its check.
+//
+// The Mesa OpenGL driver (a DRI driver, software or not) keeps two linked blocks of its own from
+// the first frame a window draws through OpenGL (Qt composites a window holding a web view that
+// way) and never frees them. The driver is unloaded before the leak check, so the report shows
+// only an address in no library, or in whichever library was mapped there later, and no
+// suppression can name it. Its allocations are told by their caller in the same way: one whose
+// caller lies in a DRI driver is left out. The driver never calls our code, so nothing of ours is
+// made there.
 #include <dlfcn.h>
 #include <link.h>
 #include <sanitizer/asan_interface.h>
@@ -35,26 +43,61 @@ extern "C" const char* __ubsan_default_options()
 }
 
 namespace {
-// Whether code (an address of machine code) lies in the web engine's library.
-bool inWebEngine(const void* code)
+// The path of the library (or program) that code, an address of machine code, lies in; null
+// when it lies in none.
+const char* libraryOf(const void* code)
 {
     dl_find_object found;
     if (_dl_find_object(const_cast<void*>(code), &found) != 0 || !found.dlfo_link_map)
-        return false;
-    const char* path = found.dlfo_link_map->l_name;
+        return nullptr;
+    return found.dlfo_link_map->l_name;
+}
+
+const char* fileName(const char* path)
+{
     const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool endsWith(const char* text, const char* end)
+{
+    const std::size_t length = std::strlen(text);
+    const std::size_t endLength = std::strlen(end);
+    return length >= endLength && std::strcmp(text + length - endLength, end) == 0;
+}
+
+// Whether the library at path is the web engine's.
+bool isWebEngine(const char* path)
+{
     constexpr char engine[] = "libQt6WebEngineCore.so";
-    return std::strncmp(slash ? slash + 1 : path, engine, sizeof engine - 1) == 0;
+    return std::strncmp(fileName(path), engine, sizeof engine - 1) == 0;
+}
+
+// Whether the library at path is a DRI driver: Mesa's drivers are installed as <name>_dri.so in a
+// folder named dri (swrast_dri.so on a display without a GPU).
+bool isDriDriver(const char* path)
+{
+    return endsWith(path, "_dri.so") && std::strstr(path, "/dri/") != nullptr;
+}
+
+// Whether code lies in the web engine's library.
+bool inWebEngine(const void* code)
+{
+    const char* path = libraryOf(code);
+    return path && isWebEngine(path);
 }
 
 // Runs after every allocation, on the allocating thread.
-void passOverEngineAllocation(const volatile void* pointer, std::size_t)
+void passOverLibraryAllocation(const volatile void* pointer, std::size_t)
 {
     // The allocation's stack: the allocator's entry point, then the code that called it.
     void* frames[2];
     int thread = 0;
     void* block = const_cast<void*>(pointer);
-    if (__asan_get_alloc_stack(block, frames, 2, &thread) == 2 && inWebEngine(frames[1]))
+    if (__asan_get_alloc_stack(block, frames, 2, &thread) != 2)
+        return;
+    const char* caller = libraryOf(frames[1]);
+    if (caller && (isWebEngine(caller) || isDriDriver(caller)))
         __lsan_ignore_object(block);
 }
 
@@ -63,7 +106,7 @@ void noFreeHook(const volatile void*)
 {
 }
 
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(passOverEngineAllocation, noFreeHook);
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(passOverLibraryAllocation, noFreeHook);
 
 using SizedDelete = void (*)(void*, std::size_t) noexcept;
 

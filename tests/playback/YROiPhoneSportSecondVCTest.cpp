@@ -148,7 +148,9 @@ TEST_F(YROiPhoneSportSecondVCTest, BeforeTheTokenATapRequestsNothing)
     portal.peer().releaseHeld(FakeLivePortal::guestLoginPath());
     ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
     EXPECT_EQ(playRequests(), 0);
-    // A failed login leaves no token and says nothing.
+    // A failed login leaves no token and says nothing. Its request is answered at once, so that
+    // its reply is handled before the checks (and nothing is left in flight when the test ends).
+    portal.peer().stopHolding(FakeLivePortal::guestLoginPath());
     portal.peer().on(FakeLivePortal::guestLoginPath(), Reply::json(R"({"token":""})"));
     screen->getGuestTokenDataNetworkRequest();
     ASSERT_TRUE(PeerSettle::waitForRequests(portal.peer(), FakeLivePortal::guestLoginPath(), 2));
