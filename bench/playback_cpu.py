@@ -5,7 +5,8 @@ renderer at the same size into memory (bench/tools/bare_mpv_client.cpp), side by
 
 Both play the same HLS stream, made here with ffmpeg and served over loopback HTTP, with null
 audio; each measures its own CPU time (user and system, all threads) over the same seconds of
-playback from its first frame on. Runs alternate; prints every run, the medians and the ratio
+playback from its first frame on (a span that came out a little longer or shorter is scaled to
+those seconds). Runs alternate; prints every run, the medians and the ratio
 view / bare client (the aim is 1.1 or less). --compare DIR adds the view of another build.
 --scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
 view keeps WxH in points, the video and the bare client are S times that in pixels. The views
@@ -26,16 +27,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from first_frame import ROOT, make_stream, serve  # noqa: E402
 
 
-def measure(command, env=None, tries=3):
-    """CPU ms, frames and paint time per frame (us; 0 where not measured) of one run; a run that
-    saw no frame (a stall on a loaded machine) is tried again."""
+def measure(command, seconds, env=None, tries=3):
+    """CPU ms over exactly the given seconds of playback (a run whose span came out longer or
+    shorter is scaled to it), frames and paint time per frame (us; 0 where not measured) of one
+    run; a run that saw no frame (a stall on a loaded machine) is tried again."""
     for _ in range(tries):
         out = subprocess.run(command, capture_output=True, text=True, env=env)
         for line in out.stdout.splitlines():
             if line.startswith("cpu_ms "):
                 fields = line.split()
-                paint = float(fields[fields.index("paint_us_per_frame") + 1]) if "paint_us_per_frame" in fields else 0.0
-                return float(fields[1]), int(fields[3]), paint
+                value = {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
+                scale = seconds * 1000 / value["wall_ms"] if value.get("wall_ms") else 1.0
+                return value["cpu_ms"] * scale, int(value["frames"]), value.get("paint_us_per_frame", 0.0)
     raise RuntimeError("no measurement from " + " ".join(command) + ": " + out.stderr)
 
 
@@ -76,7 +79,7 @@ def main():
         for run in range(1, args.runs + 1):
             order = names if run % 2 else list(reversed(names))
             for name in order:
-                results[name].append(measure(commands[name], None if name == "bare" else view_env))
+                results[name].append(measure(commands[name], args.seconds, None if name == "bare" else view_env))
             print(f"{run:>3}  " + "  ".join(
                 f"{results[n][-1][0]:>9.0f} ({results[n][-1][1]:>3}f)" for n in names))
         server.shutdown()

@@ -119,9 +119,14 @@ QRectF ImageView::contentRect(ContentMode mode, const QSizeF& imageSize, const Q
     return QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+const QPixmap& ImageView::shownPicture() const
+{
+    return m_animating && m_frame < m_animationImages.size() ? m_animationImages.at(m_frame) : m_image;
+}
+
 void ImageView::drawContent(QPainter& painter, const QRectF& bounds)
 {
-    const QPixmap& shown = m_animating && m_frame < m_animationImages.size() ? m_animationImages.at(m_frame) : m_image;
+    const QPixmap& shown = shownPicture();
     if (shown.isNull())
         return;
     const QSizeF natural = QSizeF(shown.size()) / shown.devicePixelRatio();

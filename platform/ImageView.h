@@ -51,8 +51,10 @@ public:
 
 protected:
     void drawContent(QPainter& painter, const QRectF& bounds) override;
+    bool hasContent() const override { return !shownPicture().isNull(); }
 
 private:
+    const QPixmap& shownPicture() const;
     void showFrame(qint64 step);
 
     QPixmap m_image;

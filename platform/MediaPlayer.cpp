@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QThreadPool>
+#include <QTimerEvent>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -27,7 +29,7 @@ const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
 const char* const kFileProtocols = "file,crypto";
 
 // What each request to the engine is, in the top byte of its tag; the rest is its serial.
-enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
+enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter, TimeQuery, EndQuery };
 constexpr int kRequestShift = 56;
 constexpr quint64 kSerialMask = (quint64(1) << kRequestShift) - 1;
 
@@ -92,8 +94,13 @@ MediaEngineFactory::Options engineOptions()
     };
 }
 
-const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
-                                 "demuxer-cache-state", "video-out-params"};
+// The position is not among them: it changes with every frame, and each change would wake the
+// player's thread once more per frame. It is read instead (see refreshTime).
+const char* const kObserved[] = {"pause", "speed", "duration", "eof-reached", "demuxer-cache-state",
+                                 "video-out-params"};
+
+// How often a playing item's position is read.
+constexpr int kTimeReadMs = 250;
 
 }  // namespace
 
@@ -335,13 +342,16 @@ void MediaPlayer::clearCurrentItem()
 
 void MediaPlayer::resetItemState()
 {
+    m_timeAdvancing = false;
     m_errorText.clear();
     m_atEnd = false;
     m_indefinite = false;
     m_itemStartKnown = false;
     m_itemStart = 0;
     m_startAt = 0;
+    m_endPending = false;
     m_readyValues.clear();
+    updateTimeReads();
     if (m_time != 0) {
         m_time = 0;
         emit currentTimeChanged(0);
@@ -363,6 +373,7 @@ void MediaPlayer::setStatus(Status status, const QString& error)
     if (m_status == status)
         return;
     m_status = status;
+    updateTimeReads();
     emit statusChanged(status);
 }
 
@@ -381,10 +392,17 @@ void MediaPlayer::setRate(double rate)
 {
     const double before = this->rate();
     const bool pause = !(rate > 0) || !std::isfinite(rate);
+    holdTime();
     if (!pause)
         m_speed = std::clamp(rate, 0.01, 100.0);
     m_paused = pause;
     sendRate();
+    updateTimeReads();
+    if (timeRuns())
+        startTimeRun();
+    // Where it stopped, read after the pause has reached the engine.
+    if (before > 0 && pause)
+        readTime();
     if (this->rate() != before)
         emit rateChanged(this->rate());
 }
@@ -402,6 +420,7 @@ void MediaPlayer::sendRate()
 void MediaPlayer::seek(double seconds, QObject* context, std::function<void(bool)> completion)
 {
     finishSeeks(false);
+    holdTime();
     PendingSeek seek;
     seek.serial = ++m_seekSerial;
     seek.target = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, 1e9);
@@ -600,6 +619,7 @@ void MediaPlayer::handle(const EngineEvent& event)
                 finishSeeks(false);
                 if (!m_atEnd) {
                     m_atEnd = true;
+                    updateTimeReads();
                     reachedEnd();
                 }
             }
@@ -666,6 +686,8 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         // An item started further in first stands where it started: its first frame was never
         // seen, so seeks go no earlier than that place (or its first second).
         m_itemStart = std::clamp(finiteDouble(event.value).value_or(0.0), 0.0, 1.0);
+        if (timeRuns())
+            startTimeRun();
         // A seek asked for meanwhile goes now.
         sendSeek();
         break;
@@ -690,7 +712,45 @@ void MediaPlayer::handleReply(const EngineEvent& event)
             if (!alive || m_seeks.isEmpty() || m_seeks.first().serial != serial)
                 return;
         }
-        finishSeek(m_seeks.takeFirst(), true);
+        PendingSeek done = m_seeks.takeFirst();
+        if (timeRuns())
+            startTimeRun();
+        finishSeek(std::move(done), true);
+        break;
+    }
+    case Request::TimeQuery:
+        m_timeReads = std::max(0, m_timeReads - 1);
+        if (serial != m_itemId || !itemStarted() || m_status != Status::ReadyToPlay || event.error < 0)
+            break;
+        if (const auto time = finiteDouble(event.value)) {
+            const bool changed = *time != m_time;
+            m_time = *time;
+            // A stream that stalls (waiting for data) reads the same twice: it stands still
+            // until a read finds it moving again.
+            const bool moved = !(*time == m_lastRead);
+            m_timeAdvancing = false;
+            if (timeRuns() && moved)
+                startTimeRun();
+            m_lastRead = *time;
+            if (changed)
+                emit currentTimeChanged(m_time);
+        }
+        break;
+    case Request::EndQuery: {
+        if (serial != m_itemId || !std::exchange(m_endPending, false) || !m_atEnd ||
+            m_status != Status::ReadyToPlay)
+            break;
+        // An item that ended for good (no longer started) has no position to read: it keeps
+        // the last one.
+        const auto time = event.error < 0 ? std::nullopt : finiteDouble(event.value);
+        if (time && *time != m_time) {
+            m_time = *time;
+            QPointer<MediaPlayer> alive(this);
+            emit currentTimeChanged(m_time);
+            if (!alive || m_itemId != serial || !m_atEnd)
+                return;
+        }
+        reachedEnd();
         break;
     }
     case Request::Rate:
@@ -719,6 +779,70 @@ void MediaPlayer::itemReady(const QVariantMap& values)
         setStatus(Status::ReadyToPlay);
 }
 
+void MediaPlayer::readTime()
+{
+    if (!m_engine || !itemStarted() || m_status != Status::ReadyToPlay)
+        return;
+    ++m_timeReads;
+    m_engine->getProperty("time-pos", tagFor(Request::TimeQuery, m_itemId));
+}
+
+double MediaPlayer::currentTime() const
+{
+    if (!m_timeAdvancing)
+        return m_time;
+    // Between reads a playing item moves on at its rate from the last one; never by more than
+    // two reads' span, so that a stream that stalls meanwhile does not run away.
+    const double elapsed = double(std::min<qint64>(m_timeRunClock.elapsed(), 2 * kTimeReadMs)) / 1000;
+    const double time = m_time + elapsed * m_speed;
+    return m_duration ? std::min(time, *m_duration) : time;
+}
+
+bool MediaPlayer::timeRuns() const
+{
+    return m_engine && itemStarted() && m_status == Status::ReadyToPlay && !m_paused && !m_atEnd &&
+           m_itemStartKnown && m_seeks.isEmpty();
+}
+
+void MediaPlayer::startTimeRun()
+{
+    m_timeAdvancing = true;
+    m_timeRunClock.start();
+    m_lastRead = std::numeric_limits<double>::quiet_NaN();
+}
+
+void MediaPlayer::holdTime()
+{
+    if (!m_timeAdvancing)
+        return;
+    m_time = currentTime();
+    m_timeAdvancing = false;
+}
+
+void MediaPlayer::updateTimeReads()
+{
+    // The engine plays in real time, whatever clock the program's timers run on: the reads
+    // follow it on a timer of their own.
+    const bool playing = m_engine && m_itemId != 0 && m_status == Status::ReadyToPlay && !m_paused && !m_atEnd;
+    if (!playing)
+        holdTime();
+    if (playing && !m_timeReadTimer.isActive())
+        m_timeReadTimer.start(kTimeReadMs, this);
+    else if (!playing && m_timeReadTimer.isActive())
+        m_timeReadTimer.stop();
+}
+
+void MediaPlayer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timeReadTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // A read still unanswered (a busy engine) is not joined by another.
+    if (m_timeReads == 0)
+        readTime();
+}
+
 void MediaPlayer::reachedEnd()
 {
     // The player pauses at the end of the item (libmpv would too, a moment later): the rate
@@ -737,10 +861,16 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         if (m_rateRequests > 0 || !event.value.isValid())
             return;
         const double before = rate();
+        holdTime();
         if (name == "pause")
             m_paused = event.value.toBool();
         else if (const auto speed = finiteDouble(event.value); speed && *speed > 0)
             m_speed = *speed;
+        updateTimeReads();
+        if (timeRuns())
+            startTimeRun();
+        if (before > 0 && m_paused)
+            readTime();
         if (rate() != before)
             emit rateChanged(rate());
         return;
@@ -757,13 +887,7 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
     // The rest describe the item: only the current one's values count.
     if (!itemStarted())
         return;
-    if (name == "time-pos") {
-        const double time = finiteDouble(event.value).value_or(0.0);
-        if (time != m_time && m_status == Status::ReadyToPlay) {
-            m_time = time;
-            emit currentTimeChanged(time);
-        }
-    } else if (name == "duration") {
+    if (name == "duration") {
         if (m_status != Status::ReadyToPlay || m_indefinite)
             return;
         const std::optional<double> duration = finiteDouble(event.value);
@@ -776,8 +900,13 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         if (atEnd == m_atEnd || m_status != Status::ReadyToPlay)
             return;
         m_atEnd = atEnd;
-        if (atEnd)
-            reachedEnd();
+        updateTimeReads();
+        if (atEnd) {
+            // The end is told once the position there is read, so that observers of the end
+            // find the player standing at it.
+            m_endPending = true;
+            m_engine->getProperty("time-pos", tagFor(Request::EndQuery, m_itemId));
+        }
     } else if (name == "demuxer-cache-state") {
         QList<TimeRange> ranges;
         const QVariantMap state = event.value.toMap();

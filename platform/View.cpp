@@ -306,6 +306,11 @@ void View::drawContent(QPainter&, const QRectF&)
 
 void View::paintEvent(QPaintEvent*)
 {
+    // A view that would draw nothing gets no painter: such views lie over the video, which is
+    // painted many times a second.
+    if (m_size.isEmpty() || m_opacity <= 0 ||
+        (!hasContent() && !(m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)))
+        return;
     QPainter painter(this);
     paintLayer(painter, false);
 }

@@ -103,6 +103,9 @@ protected:
     // Draws the view's own content in bounds coordinates, above the background and below the
     // border. The default draws nothing.
     virtual void drawContent(QPainter& painter, const QRectF& bounds);
+    // Whether drawContent would draw anything now (the default: it may). A view without content
+    // or background is not painted at all.
+    virtual bool hasContent() const { return true; }
 
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -171,7 +171,8 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         wall.start();
         QEventLoop playing;
-        QTimer::singleShot(count * 1000, &playing, &QEventLoop::quit);
+        // A precise timer: a coarse one may end the span up to 5% late or early.
+        QTimer::singleShot(count * 1000, Qt::PreciseTimer, &playing, &QEventLoop::quit);
         app.countPaint = true;
         playing.exec();
         app.countPaint = false;
