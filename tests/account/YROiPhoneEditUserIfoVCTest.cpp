@@ -19,6 +19,7 @@
 #include "UserDefaults.h"
 #include "YROiPhoneEditUserIfoVC.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -32,6 +33,9 @@ protected:
     {
         AccountFixture::SetUp();
         logIn("12345");
+        // The pictures the user picks lie in the data root, which the program's files, written
+        // on the writer thread, may not have made yet.
+        QDir().mkpath(dataRoot());
     }
     void TearDown() override
     {
