@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -342,7 +341,6 @@ void MediaPlayer::clearCurrentItem()
 
 void MediaPlayer::resetItemState()
 {
-    m_timeAdvancing = false;
     m_errorText.clear();
     m_atEnd = false;
     m_indefinite = false;
@@ -392,14 +390,11 @@ void MediaPlayer::setRate(double rate)
 {
     const double before = this->rate();
     const bool pause = !(rate > 0) || !std::isfinite(rate);
-    holdTime();
     if (!pause)
         m_speed = std::clamp(rate, 0.01, 100.0);
     m_paused = pause;
     sendRate();
     updateTimeReads();
-    if (timeRuns())
-        startTimeRun();
     // Where it stopped, read after the pause has reached the engine.
     if (before > 0 && pause)
         readTime();
@@ -420,7 +415,6 @@ void MediaPlayer::sendRate()
 void MediaPlayer::seek(double seconds, QObject* context, std::function<void(bool)> completion)
 {
     finishSeeks(false);
-    holdTime();
     PendingSeek seek;
     seek.serial = ++m_seekSerial;
     seek.target = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, 1e9);
@@ -686,8 +680,6 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         // An item started further in first stands where it started: its first frame was never
         // seen, so seeks go no earlier than that place (or its first second).
         m_itemStart = std::clamp(finiteDouble(event.value).value_or(0.0), 0.0, 1.0);
-        if (timeRuns())
-            startTimeRun();
         // A seek asked for meanwhile goes now.
         sendSeek();
         break;
@@ -712,28 +704,16 @@ void MediaPlayer::handleReply(const EngineEvent& event)
             if (!alive || m_seeks.isEmpty() || m_seeks.first().serial != serial)
                 return;
         }
-        PendingSeek done = m_seeks.takeFirst();
-        if (timeRuns())
-            startTimeRun();
-        finishSeek(std::move(done), true);
+        finishSeek(m_seeks.takeFirst(), true);
         break;
     }
     case Request::TimeQuery:
         m_timeReads = std::max(0, m_timeReads - 1);
         if (serial != m_itemId || !itemStarted() || m_status != Status::ReadyToPlay || event.error < 0)
             break;
-        if (const auto time = finiteDouble(event.value)) {
-            const bool changed = *time != m_time;
+        if (const auto time = finiteDouble(event.value); time && *time != m_time) {
             m_time = *time;
-            // A stream that stalls (waiting for data) reads the same twice: it stands still
-            // until a read finds it moving again.
-            const bool moved = !(*time == m_lastRead);
-            m_timeAdvancing = false;
-            if (timeRuns() && moved)
-                startTimeRun();
-            m_lastRead = *time;
-            if (changed)
-                emit currentTimeChanged(m_time);
+            emit currentTimeChanged(m_time);
         }
         break;
     case Request::EndQuery: {
@@ -787,45 +767,11 @@ void MediaPlayer::readTime()
     m_engine->getProperty("time-pos", tagFor(Request::TimeQuery, m_itemId));
 }
 
-double MediaPlayer::currentTime() const
-{
-    if (!m_timeAdvancing)
-        return m_time;
-    // Between reads a playing item moves on at its rate from the last one; never by more than
-    // two reads' span, so that a stream that stalls meanwhile does not run away.
-    const double elapsed = double(std::min<qint64>(m_timeRunClock.elapsed(), 2 * kTimeReadMs)) / 1000;
-    const double time = m_time + elapsed * m_speed;
-    return m_duration ? std::min(time, *m_duration) : time;
-}
-
-bool MediaPlayer::timeRuns() const
-{
-    return m_engine && itemStarted() && m_status == Status::ReadyToPlay && !m_paused && !m_atEnd &&
-           m_itemStartKnown && m_seeks.isEmpty();
-}
-
-void MediaPlayer::startTimeRun()
-{
-    m_timeAdvancing = true;
-    m_timeRunClock.start();
-    m_lastRead = std::numeric_limits<double>::quiet_NaN();
-}
-
-void MediaPlayer::holdTime()
-{
-    if (!m_timeAdvancing)
-        return;
-    m_time = currentTime();
-    m_timeAdvancing = false;
-}
-
 void MediaPlayer::updateTimeReads()
 {
     // The engine plays in real time, whatever clock the program's timers run on: the reads
     // follow it on a timer of their own.
     const bool playing = m_engine && m_itemId != 0 && m_status == Status::ReadyToPlay && !m_paused && !m_atEnd;
-    if (!playing)
-        holdTime();
     if (playing && !m_timeReadTimer.isActive())
         m_timeReadTimer.start(kTimeReadMs, this);
     else if (!playing && m_timeReadTimer.isActive())
@@ -861,14 +807,11 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         if (m_rateRequests > 0 || !event.value.isValid())
             return;
         const double before = rate();
-        holdTime();
         if (name == "pause")
             m_paused = event.value.toBool();
         else if (const auto speed = finiteDouble(event.value); speed && *speed > 0)
             m_speed = *speed;
         updateTimeReads();
-        if (timeRuns())
-            startTimeRun();
         if (before > 0 && m_paused)
             readTime();
         if (rate() != before)

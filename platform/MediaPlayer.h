@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -82,10 +81,10 @@ public:
     double rate() const { return m_paused ? 0.0 : m_speed; }
 
     // Seconds into the item; before it is ready, where it starts. While the item plays it is
-    // read from the engine four times a second (currentTimeChanged tells each read that
-    // changed it) and moves on at the rate in between; it is exact once a seek has completed,
-    // once a pause has reached the engine, and when the end is told (itemDidPlayToEnd).
-    double currentTime() const;
+    // read from the engine four times a second (currentTimeChanged tells each change); it is
+    // exact once a seek has completed, once a pause has reached the engine, and when the end
+    // is told (itemDidPlayToEnd).
+    double currentTime() const { return m_time; }
     // Seconds, or nothing while unknown: before the item is ready, and for streams that cannot
     // seek (live ones), whose demuxer figure is only an estimate of the current window.
     std::optional<double> duration() const { return m_duration; }
@@ -210,9 +209,6 @@ private:
     void reachedEnd();
     void readTime();
     void updateTimeReads();
-    bool timeRuns() const;
-    void startTimeRun();
-    void holdTime();
     void resetItemState();
     void setStatus(Status status, const QString& error = {});
     void itemFailed(const QString& error);
@@ -250,9 +246,6 @@ private:
     double m_time = 0;
     QBasicTimer m_timeReadTimer;  // reads the position while the item plays
     int m_timeReads = 0;          // position reads sent and not yet answered
-    bool m_timeAdvancing = false; // m_time moves on at the rate from m_timeRunClock's start
-    QElapsedTimer m_timeRunClock;
-    double m_lastRead = 0;        // the last position read while playing (NaN: none yet)
     bool m_endPending = false;    // the end is reached; told once its position is read
     std::optional<double> m_duration;
     QList<TimeRange> m_ranges;
