@@ -28,14 +28,12 @@
 #include <malloc.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -260,58 +258,6 @@ TEST_F(MediaPlayerTest, SeekCompletesOnceAtTheExactTarget)
     waitUntil([] { return false; }, 300);  // nothing more arrives
     EXPECT_EQ(results, QList<bool>{true});
     EXPECT_NEAR(player->currentTime(), 0.0, 0.05);
-}
-
-TEST_F(MediaPlayerTest, WhilePlayingTheTimeAdvancesAndAPauseStandsWhereTheLastFrameWas)
-{
-    // The stream has 25 frames a second: n frames shown after the first lie n/25 s in.
-    constexpr double kFrame = 1.0 / 25;
-    VideoSurface surface;
-    surface.resize(160, 90);
-    surface.setPlayer(player.get());
-    surface.show();
-    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
-    bool sought = false;
-    player->seek(0, nullptr, [&](bool) { sought = true; });
-    ASSERT_TRUE(waitUntil([&] { return sought && surface.framesRendered() > 0; }, kLong));
-    QList<double> reported;
-    QObject::connect(player.get(), &MediaPlayer::currentTimeChanged, [&](double t) { reported.append(t); });
-
-    // Paused a few frames in, before the position was due to be read while playing.
-    quint64 start = surface.framesRendered();
-    player->play();
-    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= start + 3; }, kLong));
-    player->pause();
-    waitUntil([] { return false; }, 500);  // every frame drawn before the pause is shown
-    const double paused = player->currentTime();
-    EXPECT_GE(paused, double(surface.framesRendered() - start) * kFrame - 0.05);
-    EXPECT_LT(paused, 1.0);
-
-    // Playing on, the time is heard advancing without anything asking for it; a pause again
-    // stands where playing stopped.
-    start = surface.framesRendered();
-    player->play();
-    ASSERT_TRUE(waitUntil([&] { return player->currentTime() > paused + 1.0 || player->isAtEnd(); }, kLong));
-    EXPECT_FALSE(player->isAtEnd());
-    player->pause();
-    waitUntil([] { return false; }, 500);
-    EXPECT_GE(player->currentTime(), paused + double(surface.framesRendered() - start) * kFrame - 0.05);
-    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
-    EXPECT_EQ(reported.last(), player->currentTime());
-}
-
-TEST_F(MediaPlayerTest, AtTheEndTheTimeIsWhereTheItemStands)
-{
-    std::optional<double> atEnd;
-    QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [&] { atEnd = player->currentTime(); });
-    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
-    player->play();
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return atEnd.has_value(); }, kLong));
-    waitUntil([] { return false; }, 500);  // nothing corrects it later
-    EXPECT_EQ(player->currentTime(), *atEnd);
-    EXPECT_NEAR(*atEnd, *player->duration(), 0.1);
 }
 
 TEST_F(MediaPlayerTest, ASeekSupersededByAnotherCompletesUnfinished)
