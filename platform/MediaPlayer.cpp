@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QThreadPool>
-#include <QTimerEvent>
 #include <QVariant>
 
 #include <algorithm>
@@ -28,7 +27,7 @@ const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
 const char* const kFileProtocols = "file,crypto";
 
 // What each request to the engine is, in the top byte of its tag; the rest is its serial.
-enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter, TimeQuery, EndQuery };
+enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
 constexpr int kRequestShift = 56;
 constexpr quint64 kSerialMask = (quint64(1) << kRequestShift) - 1;
 
@@ -93,13 +92,8 @@ MediaEngineFactory::Options engineOptions()
     };
 }
 
-// The position is not among them: it changes with every frame, and each change would wake the
-// player's thread once more per frame. It is read instead (see refreshTime).
-const char* const kObserved[] = {"pause", "speed", "duration", "eof-reached", "demuxer-cache-state",
-                                 "video-out-params"};
-
-// How often a playing item's position is read.
-constexpr int kTimeReadMs = 250;
+const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
+                                 "demuxer-cache-state", "video-out-params"};
 
 }  // namespace
 
@@ -347,9 +341,7 @@ void MediaPlayer::resetItemState()
     m_itemStartKnown = false;
     m_itemStart = 0;
     m_startAt = 0;
-    m_endPending = false;
     m_readyValues.clear();
-    updateTimeReads();
     if (m_time != 0) {
         m_time = 0;
         emit currentTimeChanged(0);
@@ -371,7 +363,6 @@ void MediaPlayer::setStatus(Status status, const QString& error)
     if (m_status == status)
         return;
     m_status = status;
-    updateTimeReads();
     emit statusChanged(status);
 }
 
@@ -394,10 +385,6 @@ void MediaPlayer::setRate(double rate)
         m_speed = std::clamp(rate, 0.01, 100.0);
     m_paused = pause;
     sendRate();
-    updateTimeReads();
-    // Where it stopped, read after the pause has reached the engine.
-    if (before > 0 && pause)
-        readTime();
     if (this->rate() != before)
         emit rateChanged(this->rate());
 }
@@ -613,7 +600,6 @@ void MediaPlayer::handle(const EngineEvent& event)
                 finishSeeks(false);
                 if (!m_atEnd) {
                     m_atEnd = true;
-                    updateTimeReads();
                     reachedEnd();
                 }
             }
@@ -707,32 +693,6 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         finishSeek(m_seeks.takeFirst(), true);
         break;
     }
-    case Request::TimeQuery:
-        m_timeReads = std::max(0, m_timeReads - 1);
-        if (serial != m_itemId || !itemStarted() || m_status != Status::ReadyToPlay || event.error < 0)
-            break;
-        if (const auto time = finiteDouble(event.value); time && *time != m_time) {
-            m_time = *time;
-            emit currentTimeChanged(m_time);
-        }
-        break;
-    case Request::EndQuery: {
-        if (serial != m_itemId || !std::exchange(m_endPending, false) || !m_atEnd ||
-            m_status != Status::ReadyToPlay)
-            break;
-        // An item that ended for good (no longer started) has no position to read: it keeps
-        // the last one.
-        const auto time = event.error < 0 ? std::nullopt : finiteDouble(event.value);
-        if (time && *time != m_time) {
-            m_time = *time;
-            QPointer<MediaPlayer> alive(this);
-            emit currentTimeChanged(m_time);
-            if (!alive || m_itemId != serial || !m_atEnd)
-                return;
-        }
-        reachedEnd();
-        break;
-    }
     case Request::Rate:
         m_rateRequests = std::max(0, m_rateRequests - 1);
         break;
@@ -759,36 +719,6 @@ void MediaPlayer::itemReady(const QVariantMap& values)
         setStatus(Status::ReadyToPlay);
 }
 
-void MediaPlayer::readTime()
-{
-    if (!m_engine || !itemStarted() || m_status != Status::ReadyToPlay)
-        return;
-    ++m_timeReads;
-    m_engine->getProperty("time-pos", tagFor(Request::TimeQuery, m_itemId));
-}
-
-void MediaPlayer::updateTimeReads()
-{
-    // The engine plays in real time, whatever clock the program's timers run on: the reads
-    // follow it on a timer of their own.
-    const bool playing = m_engine && m_itemId != 0 && m_status == Status::ReadyToPlay && !m_paused && !m_atEnd;
-    if (playing && !m_timeReadTimer.isActive())
-        m_timeReadTimer.start(kTimeReadMs, this);
-    else if (!playing && m_timeReadTimer.isActive())
-        m_timeReadTimer.stop();
-}
-
-void MediaPlayer::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != m_timeReadTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    // A read still unanswered (a busy engine) is not joined by another.
-    if (m_timeReads == 0)
-        readTime();
-}
-
 void MediaPlayer::reachedEnd()
 {
     // The player pauses at the end of the item (libmpv would too, a moment later): the rate
@@ -811,9 +741,6 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
             m_paused = event.value.toBool();
         else if (const auto speed = finiteDouble(event.value); speed && *speed > 0)
             m_speed = *speed;
-        updateTimeReads();
-        if (before > 0 && m_paused)
-            readTime();
         if (rate() != before)
             emit rateChanged(rate());
         return;
@@ -830,7 +757,13 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
     // The rest describe the item: only the current one's values count.
     if (!itemStarted())
         return;
-    if (name == "duration") {
+    if (name == "time-pos") {
+        const double time = finiteDouble(event.value).value_or(0.0);
+        if (time != m_time && m_status == Status::ReadyToPlay) {
+            m_time = time;
+            emit currentTimeChanged(time);
+        }
+    } else if (name == "duration") {
         if (m_status != Status::ReadyToPlay || m_indefinite)
             return;
         const std::optional<double> duration = finiteDouble(event.value);
@@ -843,13 +776,8 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         if (atEnd == m_atEnd || m_status != Status::ReadyToPlay)
             return;
         m_atEnd = atEnd;
-        updateTimeReads();
-        if (atEnd) {
-            // The end is told once the position there is read, so that observers of the end
-            // find the player standing at it.
-            m_endPending = true;
-            m_engine->getProperty("time-pos", tagFor(Request::EndQuery, m_itemId));
-        }
+        if (atEnd)
+            reachedEnd();
     } else if (name == "demuxer-cache-state") {
         QList<TimeRange> ranges;
         const QVariantMap state = event.value.toMap();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBasicTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -80,10 +79,7 @@ public:
     void setRate(double rate);
     double rate() const { return m_paused ? 0.0 : m_speed; }
 
-    // Seconds into the item; before it is ready, where it starts. While the item plays it is
-    // read from the engine four times a second (currentTimeChanged tells each change); it is
-    // exact once a seek has completed, once a pause has reached the engine, and when the end
-    // is told (itemDidPlayToEnd).
+    // Seconds into the item; before it is ready, where it starts.
     double currentTime() const { return m_time; }
     // Seconds, or nothing while unknown: before the item is ready, and for streams that cannot
     // seek (live ones), whose demuxer figure is only an estimate of the current window.
@@ -207,8 +203,6 @@ private:
     void finishFilter(quint64 serial, bool accepted);
     void itemReady(const QVariantMap& values);
     void reachedEnd();
-    void readTime();
-    void updateTimeReads();
     void resetItemState();
     void setStatus(Status status, const QString& error = {});
     void itemFailed(const QString& error);
@@ -216,11 +210,6 @@ private:
     void finishSeeks(bool finished);
     void finishSeek(PendingSeek seek, bool finished);
     bool itemStarted() const { return m_itemId != 0 && m_startedEntry == m_entry && m_entry > 0; }
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
 
     std::shared_ptr<EngineLink> m_link;
     std::unique_ptr<MediaEngine> m_engine;
@@ -244,9 +233,6 @@ private:
     double m_speed = 1.0;
     int m_rateRequests = 0;     // rate changes sent and not yet answered
     double m_time = 0;
-    QBasicTimer m_timeReadTimer;  // reads the position while the item plays
-    int m_timeReads = 0;          // position reads sent and not yet answered
-    bool m_endPending = false;    // the end is reached; told once its position is read
     std::optional<double> m_duration;
     QList<TimeRange> m_ranges;
     QList<TimeRange> m_seekableRanges;  // held in memory by the engine, seekable even when live
