@@ -2,9 +2,9 @@
 
 #include "AppConfig.h"
 #include "Json.h"
-#include "Log.h"
-#include "UserDefaults.h"
+#include "base/Log.h"
 #include "mobileNum__judge.h"
+#include "storage/UserDefaults.h"
 
 QString AccountRequest::url(const QString& path)
 {

@@ -1,7 +1,7 @@
 #include "CacheFolder.h"
 
-#include "Log.h"
-#include "Storage.h"
+#include "base/Log.h"
+#include "storage/Storage.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

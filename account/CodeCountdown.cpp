@@ -1,7 +1,7 @@
 #include "CodeCountdown.h"
 
 #include "HyperlinksButton.h"
-#include "Timer.h"
+#include "time/Timer.h"
 
 CodeCountdown::CodeCountdown(HyperlinksButton* button, Look look, QObject* parent)
     : QObject(parent)

@@ -1,10 +1,10 @@
 #include "FormKeyboard.h"
 
-#include "Button.h"
 #include "FormScreenParts.h"
-#include "OnScreenKeyboard.h"
-#include "ScrollView.h"
-#include "TextField.h"
+#include "lists/ScrollView.h"
+#include "views/Button.h"
+#include "views/OnScreenKeyboard.h"
+#include "views/TextField.h"
 
 #include <QKeyEvent>
 

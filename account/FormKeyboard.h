@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextFieldDelegate.h"
+#include "views/TextFieldDelegate.h"
 
 #include <QList>
 #include <QObject>

@@ -1,15 +1,15 @@
 #include "FormScreenParts.h"
 
-#include "Animation.h"
-#include "Button.h"
 #include "CodeCountdown.h"
 #include "HyperlinksButton.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "ScrollView.h"
-#include "TextField.h"
-#include "View.h"
+#include "base/Resources.h"
+#include "lists/ScrollView.h"
+#include "time/Animation.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/TextField.h"
+#include "views/View.h"
 
 Button* FormScreenParts::backButton(QWidget* screen, std::function<void()> back)
 {

@@ -1,6 +1,6 @@
 #include "ShareTargets.h"
 
-#include "Resources.h"
+#include "base/Resources.h"
 
 const std::array<ShareTargets::Target, ShareTargets::count>& ShareTargets::all()
 {

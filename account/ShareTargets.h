@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SocialShare.h"
+#include "network/SocialShare.h"
 
 #include <QString>
 #include <QUrl>

@@ -7,9 +7,9 @@
 #include "HyperlinksButton.h"
 #include "Json.h"
 #include "LoadingAnimation.h"
-#include "ScrollView.h"
-#include "TapGestureRecognizer.h"
-#include "TextField.h"
+#include "lists/ScrollView.h"
+#include "views/TapGestureRecognizer.h"
+#include "views/TextField.h"
 
 SmsCodeFormVC::SmsCodeFormVC(unsigned countdownSeconds, QWidget* parent)
     : YRORootVC(parent)

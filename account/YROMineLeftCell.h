@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableViewCell.h"
+#include "lists/TableViewCell.h"
 
 class ImageView;
 class Label;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertView.h"
 #include "YRORootVC.h"
+#include "window/AlertView.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,18 +1,18 @@
 #include "YROiPhoneEnrollVC.h"
 
 #include "AccountRequest.h"
-#include "Button.h"
 #include "FormKeyboard.h"
 #include "FormScreenParts.h"
 #include "HyperlinksButton.h"
 #include "Json.h"
-#include "Label.h"
-#include "Resources.h"
-#include "ScrollView.h"
-#include "TextField.h"
 #include "WebViewVC.h"
+#include "base/Resources.h"
 #include "enrollIfoDelegate.h"
+#include "lists/ScrollView.h"
 #include "mobileNum__judge.h"
+#include "views/Button.h"
+#include "views/Label.h"
+#include "views/TextField.h"
 
 YROiPhoneEnrollVC::YROiPhoneEnrollVC(QWidget* parent)
     : SmsCodeFormVC(countdownSeconds, parent)

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AlertView.h"
 #include "JYMaskView.h"
-#include "CollectionViewDataSource.h"
-#include "CollectionViewDelegate.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
-#include "TextViewDelegate.h"
 #include "TuijianListModel.h"
 #include "YRORootVC.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/CollectionViewDelegate.h"
+#include "lists/TableViewDataSource.h"
+#include "lists/TableViewDelegate.h"
 #include "loginIfoDelegate.h"
+#include "views/TextViewDelegate.h"
+#include "window/AlertView.h"
 
 #include <QJsonObject>
 #include <QList>

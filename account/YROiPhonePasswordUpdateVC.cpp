@@ -2,13 +2,13 @@
 
 #include "AccountKeys.h"
 #include "AccountRequest.h"
-#include "Button.h"
 #include "FormKeyboard.h"
 #include "FormScreenParts.h"
 #include "HyperlinksButton.h"
-#include "Resources.h"
-#include "ScrollView.h"
-#include "TextField.h"
+#include "base/Resources.h"
+#include "lists/ScrollView.h"
+#include "views/Button.h"
+#include "views/TextField.h"
 
 YROiPhonePasswordUpdateVC::YROiPhonePasswordUpdateVC(QWidget* parent)
     : SmsCodeFormVC(countdownSeconds, parent)

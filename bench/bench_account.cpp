@@ -5,20 +5,21 @@
 //     "growth_pct" the second against the first (aim: within 10 %); "cycle_ms" the mean time of a
 //     cycle, most of it the time each screen is given to settle.
 #include "AccountScreens.h"
-#include "AlertView.h"
-#include "Button.h"
 #include "HyperlinksButton.h"
+#include "ProgramScreens.h"
 #include "QtBenchmarkMain.h"
 #include "RootScreens.h"
-#include "Settings.h"
-#include "Storage.h"
-#include "TextField.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
 #include "YROiPhoneMineVC.h"
 #include "YROiPhoneNewLoginVC.h"
 #include "YROiPhoneRootVC.h"
+#include "base/Settings.h"
+#include "storage/Storage.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "views/TextField.h"
+#include "window/AlertView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,9 +124,7 @@ void BM_LoginLogoutCycles(benchmark::State& state)
     Settings::instance().set("ApiRootUrl", backEnd.url("/yarrovideo"));
     Settings::instance().set("NetworkType", "wifi");
     UserDefaults::reload();
-    RootScreens::homeScreenMaker() = [] { return new YROiPhoneRootVC; };
-    RootScreens::loginScreenMaker() = [] { return new YROiPhoneNewLoginVC; };
-    AccountScreens::personalCentreMaker() = [] { return new YROiPhoneMineVC; };
+    ProgramScreens::install();
 
     for (auto _ : state) {
         Window window;

@@ -14,22 +14,22 @@
 //     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. Run it
 //     alone (--benchmark_filter=Resident) so that nothing else has grown the process first;
 //     "baseline_mb" is the process before any screen (aim: under 120 MB, WebEngine 0).
-#include "BackgroundFileWriter.h"
-#include "CollectionView.h"
-#include "CollectionViewCell.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "QtBenchmarkMain.h"
-#include "ScreenScale.h"
-#include "RemoteImageLoader.h"
 #include "ResidentMemory.h"
-#include "ScrollView.h"
-#include "Settings.h"
-#include "Storage.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "ScreenScale.h"
 #include "YROiPhoneRootVC.h"
+#include "base/Settings.h"
+#include "lists/CollectionView.h"
+#include "lists/CollectionViewCell.h"
+#include "lists/ScrollView.h"
+#include "network/RemoteImageLoader.h"
+#include "storage/BackgroundFileWriter.h"
+#include "storage/Storage.h"
+#include "storage/UserDefaults.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <benchmark/benchmark.h>
 

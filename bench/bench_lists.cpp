@@ -5,16 +5,16 @@
 // and drawn at (2: twice the points in each direction, as the window draws them when scaled up;
 // "pixel_ratio" shows the ratio they drew at). The "frames_per_s" counter is to be read against
 // 60; "live_cells" is the most cell widgets the list held at once.
-#include "CollectionView.h"
-#include "CollectionViewCell.h"
-#include "CollectionViewDataSource.h"
-#include "CollectionViewFlowLayout.h"
-#include "ImageView.h"
 #include "QtBenchmarkMain.h"
 #include "ScreenScale.h"
-#include "TableView.h"
-#include "TableViewCell.h"
-#include "TableViewDataSource.h"
+#include "lists/CollectionView.h"
+#include "lists/CollectionViewCell.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/CollectionViewFlowLayout.h"
+#include "lists/TableView.h"
+#include "lists/TableViewCell.h"
+#include "lists/TableViewDataSource.h"
+#include "views/ImageView.h"
 
 #include <benchmark/benchmark.h>
 

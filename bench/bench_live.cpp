@@ -10,18 +10,18 @@
 // Also the variant choice over master playlists of up to 140,000 variants (about what the reply
 // limit lets through): the whole choice, which runs on a worker thread, and what handing a
 // playlist to that thread costs the main thread.
-#include "ImageView.h"
 #include "LiveChannelCatalog.h"
 #include "LiveVariantChoice.h"
 #include "QtBenchmarkMain.h"
-#include "ScreenScale.h"
 #include "SBPageFlowView.h"
-#include "ScrollView.h"
-#include "Settings.h"
-#include "Storage.h"
-#include "TableView.h"
-#include "TableViewCell.h"
+#include "ScreenScale.h"
 #include "YROiPhoneTVSecondVC.h"
+#include "base/Settings.h"
+#include "lists/ScrollView.h"
+#include "lists/TableView.h"
+#include "lists/TableViewCell.h"
+#include "storage/Storage.h"
+#include "views/ImageView.h"
 
 #include <benchmark/benchmark.h>
 

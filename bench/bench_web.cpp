@@ -11,12 +11,12 @@
 #include "HTMLWebVC.h"
 #include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
-#include "Storage.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "WebView.h"
 #include "WebViewVC.h"
-#include "Window.h"
+#include "storage/Storage.h"
+#include "storage/UserDefaults.h"
+#include "web/WebView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <benchmark/benchmark.h>
 

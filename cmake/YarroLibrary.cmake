@@ -14,14 +14,26 @@ function(yarro_autogen_follows_sources name sources)
   endif()
 endfunction()
 
-# yarro_library(NAME DEPENDS lib...): one static library per source folder, built from
-# every .cpp and .h in the folder (main.cpp belongs to the executable, not the library).
+# yarro_library(NAME [EXCLUDE folder...] DEPENDS lib...): one static library per source folder,
+# built from every .cpp and .h in the folder and the folders below it, except those named under
+# EXCLUDE (relative to the folder: the loadable modules, built by yarro_module) and main.cpp,
+# which belongs to the executable.
 function(yarro_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    set(kept "")
+    set(module_folder "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+    foreach(source IN LISTS sources)
+      cmake_path(IS_PREFIX module_folder "${source}" NORMALIZE inside)
+      if(NOT inside)
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    set(sources "${kept}")
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  list(FILTER sources EXCLUDE REGEX "/modules/")
   if(NOT sources)
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
@@ -64,13 +76,13 @@ function(yarro_tests name)
     PROPERTIES ENVIRONMENT "${platform}" TIMEOUT 300 ${media_fixture})
 endfunction()
 
-# yarro_module(NAME DEPENDS lib...): a module the program loads on first use (see ModuleLoader),
-# built from every .cpp and .h in modules/NAME below the current folder into modules/ of the
-# build folder, and installed into lib/yarro.
+# yarro_module(NAME FOLDER folder DEPENDS lib...): a module the program loads on first use (see
+# ModuleLoader), built from every .cpp and .h in the folder (relative to the current one) into
+# modules/ of the build folder as libyarro_NAME.so, and installed into lib/yarro.
 function(yarro_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/modules/${name}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/modules/${name}/*.h")
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.h")
   set(target yarro_${name})
   add_library(${target} MODULE ${sources})
   yarro_autogen_follows_sources(${target} "${sources}")

@@ -1,7 +1,7 @@
 #include "AccountRecord.h"
 
 #include "AccountKeys.h"
-#include "UserDefaults.h"
+#include "storage/UserDefaults.h"
 
 void AccountRecord::clearLogin()
 {

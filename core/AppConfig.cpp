@@ -1,11 +1,11 @@
 #include "AppConfig.h"
 
-#include "HostReachability.h"
 #include "NetWorkRequest.h"
-#include "NetworkState.h"
-#include "RemoteImageLoader.h"
-#include "Screen.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "network/HostReachability.h"
+#include "network/NetworkState.h"
+#include "network/RemoteImageLoader.h"
+#include "window/Screen.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertView.h"
+#include "window/AlertView.h"
 
 #include <QObject>
 #include <QPointer>

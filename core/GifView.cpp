@@ -1,7 +1,7 @@
 #include "GifView.h"
 
-#include "Log.h"
-#include "Timer.h"
+#include "base/Log.h"
+#include "time/Timer.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "HotSecondClassCell.h"
 
-#include "Label.h"
+#include "views/Label.h"
 
 HotSecondClassCell::HotSecondClassCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : TableViewCell(style, reuseIdentifier, parent)

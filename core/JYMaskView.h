@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BezierPath.h"
-#include "View.h"
+#include "views/BezierPath.h"
+#include "views/View.h"
 
 #include <QColor>
 #include <QList>

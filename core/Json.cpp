@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include "LeadingInteger.h"
+#include "base/LeadingInteger.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,8 +1,8 @@
 #include "LoadingAnimation.h"
 
-#include "ImageView.h"
-#include "ModalPopup.h"
-#include "Resources.h"
+#include "base/Resources.h"
+#include "views/ImageView.h"
+#include "window/ModalPopup.h"
 
 LoadingAnimation::LoadingAnimation(const QRectF& frame, QWidget* parent)
     : View(frame, parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "views/View.h"
 
 // The loading pop-up: a small frame-by-frame animation ("load_2.png" to "load_8.png", one second
 // a cycle) in the shared modal pop-up, which the user cannot close. Used through the two class

@@ -1,11 +1,11 @@
 #include "NetWorkRequest.h"
 
 #include "Json.h"
-#include "Log.h"
-#include "NetworkState.h"
-#include "Settings.h"
-#include "StrictUtf8.h"
-#include "Timer.h"
+#include "base/Log.h"
+#include "base/Settings.h"
+#include "base/StrictUtf8.h"
+#include "network/NetworkState.h"
+#include "time/Timer.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -1,8 +1,8 @@
 #include "NetWorkTest.h"
 
-#include "Keychain.h"
-#include "Log.h"
-#include "NetworkState.h"
+#include "base/Log.h"
+#include "network/NetworkState.h"
+#include "storage/Keychain.h"
 
 #include <QUuid>
 

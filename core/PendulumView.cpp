@@ -1,8 +1,8 @@
 #include "PendulumView.h"
 
-#include "Animation.h"
-#include "Label.h"
-#include "Log.h"
+#include "base/Log.h"
+#include "time/Animation.h"
+#include "views/Label.h"
 
 #include <QEvent>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "RootScreens.h"
 
-#include "ViewController.h"
+#include "window/ViewController.h"
 
 RootScreens::Maker& RootScreens::homeScreenMaker()
 {

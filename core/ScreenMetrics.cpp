@@ -1,6 +1,6 @@
 #include "ScreenMetrics.h"
 
-#include "Screen.h"
+#include "window/Screen.h"
 
 ScreenMetrics ScreenMetrics::current()
 {

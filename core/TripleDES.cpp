@@ -1,7 +1,7 @@
 #include "TripleDES.h"
 
 #include "AppConfig.h"
-#include "StrictUtf8.h"
+#include "base/StrictUtf8.h"
 
 #include <nettle/cbc.h>
 #include <nettle/des.h>

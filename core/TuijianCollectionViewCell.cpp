@@ -1,9 +1,9 @@
 #include "TuijianCollectionViewCell.h"
 
-#include "CollectionViewLayoutAttributes.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "View.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
 
 
 TuijianCollectionViewCell::TuijianCollectionViewCell(const QRectF& frame, QWidget* parent)

@@ -1,6 +1,6 @@
 #include "UICopyLabel.h"
 
-#include "Timer.h"
+#include "time/Timer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditMenu.h"
-#include "Label.h"
+#include "views/Label.h"
+#include "window/EditMenu.h"
 
 class Timer;
 

@@ -1,8 +1,8 @@
 #include "YROMinePlayRecordCollectionViewCell.h"
 
-#include "CollectionViewLayoutAttributes.h"
-#include "ImageView.h"
-#include "Label.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 YROMinePlayRecordCollectionViewCell::YROMinePlayRecordCollectionViewCell(const QRectF& frame, QWidget* parent)
     : CollectionViewCell(parent)

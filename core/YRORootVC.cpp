@@ -1,6 +1,6 @@
 #include "YRORootVC.h"
 
-#include "Toast.h"
+#include "window/Toast.h"
 
 #include <QPalette>
 

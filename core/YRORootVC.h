@@ -2,7 +2,7 @@
 
 #include "ScreenMetrics.h"
 #include "ToastForm.h"
-#include "ViewController.h"
+#include "window/ViewController.h"
 
 #include <QColor>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CollectionViewDataSource.h"
-#include "CollectionViewDelegate.h"
 #include "DetailPage.h"
 #include "HotListModel.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/CollectionViewDelegate.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CollectionViewDataSource.h"
-#include "CollectionViewDelegate.h"
 #include "DetailPage.h"
 #include "HotListModel.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/CollectionViewDelegate.h"
+#include "lists/TableViewDataSource.h"
+#include "lists/TableViewDelegate.h"
 
 #include <QJsonObject>
 #include <QList>

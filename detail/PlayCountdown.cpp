@@ -1,10 +1,10 @@
 #include "PlayCountdown.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "Timer.h"
-#include "ViewTag.h"
+#include "base/Resources.h"
+#include "time/Timer.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ViewTag.h"
 
 PlayCountdown::PlayCountdown(QObject* parent)
     : QObject(parent)

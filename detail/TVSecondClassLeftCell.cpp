@@ -1,9 +1,9 @@
 #include "TVSecondClassLeftCell.h"
 
 #include "FMGVideoPlayView.h"
-#include "ImageView.h"
-#include "Label.h"
 #include "ScreenMetrics.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 TVSecondClassLeftCell::TVSecondClassLeftCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : TableViewCell(style, reuseIdentifier, parent)

@@ -3,8 +3,8 @@
 #include "DetailPage.h"
 #include "HotListModel.h"
 #include "TVPlayUrlModel.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
+#include "lists/TableViewDataSource.h"
+#include "lists/TableViewDelegate.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "WatchingStrip.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "RemoteImageLoader.h"
-#include "ViewTag.h"
+#include "network/RemoteImageLoader.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ViewTag.h"
 
 #include <QUrl>
 

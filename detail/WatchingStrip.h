@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HotListModel.h"
-#include "ScrollView.h"
+#include "lists/ScrollView.h"
 
 #include <QList>
 #include <QPixmap>

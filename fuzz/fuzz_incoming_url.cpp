@@ -1,6 +1,6 @@
 // Feeds arbitrary text as an address another application opens the program with, the way the
 // program's entry reads it from its command line, and hands it to the sharing component.
-#include "SocialShare.h"
+#include "network/SocialShare.h"
 
 #include <QUrl>
 

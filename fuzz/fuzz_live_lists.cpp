@@ -7,7 +7,7 @@
 #include "LivePortal.h"
 #include "LiveVariantChoice.h"
 #include "NetWorkRequest.h"
-#include "PropertyList.h"
+#include "storage/PropertyList.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // Feeds arbitrary text as an address to play, the way the player reads one, through the filter
 // that decides what the media engine is given: only an http or https address or a file inside the
 // allowed folder may come out, and nothing the engine could read as more than one address.
-#include "MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 #include <QDir>
 #include <QFile>

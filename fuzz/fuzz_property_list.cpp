@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the property-list reader, which reads back the user defaults and the
 // list caches: it must never crash, and whatever it reads must write out again as well-formed XML
 // that reads back to the same value.
-#include "PropertyList.h"
+#include "storage/PropertyList.h"
 
 #include <QXmlStreamReader>
 

@@ -2,12 +2,12 @@
 // from it: a settings file, however damaged, must never crash the program. The text is read from
 // memory the way the program reads its file.
 #include "AppConfig.h"
-#include "HostReachability.h"
 #include "NetWorkRequest.h"
-#include "NetworkState.h"
-#include "RemoteImageLoader.h"
-#include "Screen.h"
-#include "Settings.h"
+#include "base/Settings.h"
+#include "network/HostReachability.h"
+#include "network/NetworkState.h"
+#include "network/RemoteImageLoader.h"
+#include "window/Screen.h"
 
 #include <QCoreApplication>
 

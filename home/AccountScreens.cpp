@@ -1,6 +1,6 @@
 #include "AccountScreens.h"
 
-#include "ViewController.h"
+#include "window/ViewController.h"
 
 AccountScreens::Maker& AccountScreens::personalCentreMaker()
 {

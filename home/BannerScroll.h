@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScrollView.h"
+#include "lists/ScrollView.h"
 
 // A scroll view that lets the view behind it hear a touch that begins or ends while the content
 // is not being dragged: the press or release goes to the parent first, then is handled here.

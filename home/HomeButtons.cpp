@@ -1,10 +1,10 @@
 #include "HomeButtons.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "ViewTag.h"
+#include "base/Resources.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ViewTag.h"
 
 QList<Button*> HomeButtons::addColumn(QWidget* parent, double width, int firstTag, const QList<Row>& rows,
                                       const QMarginsF& titleInsets, const QMarginsF& imageInsets,

@@ -1,7 +1,7 @@
 #include "HomeListCache.h"
 
-#include "PropertyList.h"
-#include "Storage.h"
+#include "storage/PropertyList.h"
+#include "storage/Storage.h"
 
 #include <QJsonArray>
 #include <QVariant>

@@ -2,8 +2,8 @@
 
 #include "HTMLWebVC.h"
 #include "TehuiWebViewVC.h"
-#include "ViewController.h"
 #include "YROiPhoneSearchVC.h"
+#include "window/ViewController.h"
 
 void HomePages::openSearch(ViewController* from)
 {

@@ -6,8 +6,8 @@
 #include "MovieSecondClassVC.h"
 #include "PlayerViewController.h"
 #include "TVSecondClassVC.h"
-#include "YROiPhoneSportSecondVC.h"
 #include "YROBannerView.h"
+#include "YROiPhoneSportSecondVC.h"
 #include "YROiPhoneTVSecondVC.h"
 
 #include <QUrl>

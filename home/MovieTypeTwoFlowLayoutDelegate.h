@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectionViewDelegateFlowLayout.h"
+#include "lists/CollectionViewDelegateFlowLayout.h"
 
 #include <QMarginsF>
 

@@ -1,13 +1,13 @@
 #include "PortalWebPageVC.h"
 
 #include "AppConfig.h"
-#include "Button.h"
-#include "ImageView.h"
 #include "NetWorkTest.h"
-#include "Resources.h"
-#include "View.h"
 #include "WebCacheDefaults.h"
-#include "WebView.h"
+#include "base/Resources.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/View.h"
+#include "web/WebView.h"
 
 #include <QCoreApplication>
 #include <QUrl>

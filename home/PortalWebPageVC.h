@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WebViewDelegate.h"
 #include "YRORootVC.h"
+#include "web/WebViewDelegate.h"
 
 #include <QList>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #include "PosterBlockLayout.h"
 
-#include "CollectionView.h"
 #include "MovieTypeTwoFlowLayoutDelegate.h"
+#include "lists/CollectionView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectionViewLayout.h"
+#include "lists/CollectionViewLayout.h"
 
 #include <QList>
 #include <QMarginsF>

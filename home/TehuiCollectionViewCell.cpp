@@ -1,11 +1,11 @@
 #include "TehuiCollectionViewCell.h"
 
-#include "Button.h"
-#include "CollectionViewLayoutAttributes.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "View.h"
+#include "base/Resources.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectionViewCell.h"
+#include "lists/CollectionViewCell.h"
 
 #include <QFont>
 #include <QSizeF>

@@ -1,9 +1,9 @@
 #include "TehuiTiles.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Resources.h"
-#include "ViewTag.h"
+#include "base/Resources.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/ViewTag.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TehuiWebViewVC.h"
 
 #include "PendulumView.h"
-#include "TapGestureRecognizer.h"
+#include "views/TapGestureRecognizer.h"
 
 TehuiWebViewVC::TehuiWebViewVC(QWidget* parent)
     : PortalWebPageVC(parent)

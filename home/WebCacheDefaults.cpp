@@ -1,6 +1,6 @@
 #include "WebCacheDefaults.h"
 
-#include "UserDefaults.h"
+#include "storage/UserDefaults.h"
 
 void WebCacheDefaults::write()
 {

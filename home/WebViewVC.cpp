@@ -1,10 +1,10 @@
 #include "WebViewVC.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "WebView.h"
+#include "base/Resources.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "web/WebView.h"
 
 WebViewVC::WebViewVC(QWidget* parent)
     : YRORootVC(parent)

@@ -1,12 +1,12 @@
 #include "YROBannerView.h"
 
-#include "Animation.h"
 #include "BannerScroll.h"
-#include "ImageView.h"
-#include "PageControl.h"
-#include "RemoteImageLoader.h"
-#include "Resources.h"
-#include "Timer.h"
+#include "base/Resources.h"
+#include "network/RemoteImageLoader.h"
+#include "time/Animation.h"
+#include "time/Timer.h"
+#include "views/ImageView.h"
+#include "views/PageControl.h"
 
 #include <QApplication>
 #include <QMouseEvent>

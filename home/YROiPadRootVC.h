@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CollectionViewDataSource.h"
 #include "HomeButtons.h"
 #include "HotListModel.h"
 #include "MovieListModel.h"
 #include "MovieTypeTwoFlowLayoutDelegate.h"
-#include "RefreshViewDelegate.h"
 #include "TVListModel.h"
 #include "TuijianListModel.h"
 #include "YRORootVC.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/RefreshViewDelegate.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CollectionViewDataSource.h"
-#include "CollectionViewDelegate.h"
-#include "TextFieldDelegate.h"
 #include "TuijianListModel.h"
 #include "YRORootVC.h"
+#include "lists/CollectionViewDataSource.h"
+#include "lists/CollectionViewDelegate.h"
+#include "views/TextFieldDelegate.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,16 +1,16 @@
 #include "YROiPhoneWebVC.h"
 
 #include "AppConfig.h"
-#include "Button.h"
 #include "HomeRouter.h"
-#include "Label.h"
-#include "Log.h"
 #include "PendulumView.h"
-#include "Screen.h"
-#include "TapGestureRecognizer.h"
 #include "WebCacheDefaults.h"
-#include "WebError.h"
-#include "WebView.h"
+#include "base/Log.h"
+#include "views/Button.h"
+#include "views/Label.h"
+#include "views/TapGestureRecognizer.h"
+#include "web/WebError.h"
+#include "web/WebView.h"
+#include "window/Screen.h"
 
 #include <QPalette>
 

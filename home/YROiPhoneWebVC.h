@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MoviePlayerViewController.h"
-#include "ViewController.h"
-#include "WebViewDelegate.h"
+#include "media/MoviePlayerViewController.h"
+#include "web/WebViewDelegate.h"
+#include "window/ViewController.h"
 
 #include <QPointer>
 #include <QString>

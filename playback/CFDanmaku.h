@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttributedString.h"
+#include "views/AttributedString.h"
 
 #include <QtGlobal>
 

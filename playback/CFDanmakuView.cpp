@@ -1,12 +1,12 @@
 #include "CFDanmakuView.h"
 
-#include "Animation.h"
 #include "CFDanmaku.h"
 #include "CFDanmakuDelegate.h"
 #include "CFDanmakuInfo.h"
-#include "Clock.h"
-#include "Label.h"
-#include "Timer.h"
+#include "time/Animation.h"
+#include "time/Clock.h"
+#include "time/Timer.h"
+#include "views/Label.h"
 
 #include <QTextBoundaryFinder>
 

@@ -3,10 +3,10 @@
 #include "CFDanmakuDelegate.h"
 #include "CFDanmakuView.h"
 #include "FullViewController.h"
-#include "MediaPlayer.h"
-#include "VideoSurface.h"
-#include "View.h"
-#include "ViewController.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "views/View.h"
+#include "window/ViewController.h"
 
 #include <QList>
 #include <QPixmap>

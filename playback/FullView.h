@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "views/View.h"
 
 // The black view of the full-screen container. Children that cover the whole view keep covering
 // it when it changes size.

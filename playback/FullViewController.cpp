@@ -1,8 +1,8 @@
 #include "FullViewController.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
 #include "FullView.h"
+#include "views/Button.h"
 
 FullViewController::FullViewController(QWidget* parent)
     : ViewController(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "window/ViewController.h"
 
 class FullView;
 

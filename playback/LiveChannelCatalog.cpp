@@ -3,9 +3,9 @@
 #include "AppConfig.h"
 #include "Json.h"
 #include "NetWorkPaser.h"
-#include "PropertyList.h"
 #include "RequestEnvelope.h"
-#include "Storage.h"
+#include "storage/PropertyList.h"
+#include "storage/Storage.h"
 
 #include <QVariant>
 

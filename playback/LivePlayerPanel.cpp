@@ -1,16 +1,16 @@
 #include "LivePlayerPanel.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
 #include "HotSecondClassCell.h"
-#include "ImageView.h"
 #include "JYMaskView.h"
-#include "Label.h"
-#include "MediaPlayer.h"
-#include "Resources.h"
-#include "TableView.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "base/Resources.h"
+#include "lists/TableView.h"
+#include "media/MediaPlayer.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "JYMaskView.h"
 #include "LiveVariantChoice.h"
 #include "ScreenMetrics.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
+#include "lists/TableViewDataSource.h"
+#include "lists/TableViewDelegate.h"
 
 #include <QObject>
 #include <QPointer>

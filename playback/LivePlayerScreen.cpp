@@ -1,8 +1,8 @@
 #include "LivePlayerScreen.h"
 
-#include "Button.h"
-#include "Label.h"
 #include "LivePortal.h"
+#include "views/Button.h"
+#include "views/Label.h"
 
 LivePlayerScreen::LivePlayerScreen(QWidget* parent)
     : YRORootVC(parent)

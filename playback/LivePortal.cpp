@@ -1,12 +1,12 @@
 #include "LivePortal.h"
 
 #include "AppConfig.h"
-#include "Clock.h"
 #include "Json.h"
 #include "LiveVariantChoice.h"
 #include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
+#include "time/Clock.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "LiveTitleBar.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "View.h"
+#include "base/Resources.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
 
 Button* LiveTitleBar::add(QWidget* screen, double width, const QColor& background, const QString& title,
                           int fontSize, const std::function<void()>& back)

@@ -1,6 +1,6 @@
 #include "LiveVariantChoice.h"
 
-#include "Log.h"
+#include "base/Log.h"
 
 #include <QCoreApplication>
 #include <QFuture>

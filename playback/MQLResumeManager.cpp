@@ -1,8 +1,8 @@
 #include "MQLResumeManager.h"
 
 #include "Json.h"
-#include "Log.h"
-#include "Storage.h"
+#include "base/Log.h"
+#include "storage/Storage.h"
 
 #include <QFile>
 #include <QFileInfo>

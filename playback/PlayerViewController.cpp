@@ -1,15 +1,15 @@
 #include "PlayerViewController.h"
 
-#include "Animation.h"
-#include "Button.h"
 #include "FMGVideoPlayView.h"
-#include "Label.h"
-#include "Log.h"
-#include "MediaPlayer.h"
-#include "PanoramaView.h"
-#include "Resources.h"
-#include "Screen.h"
-#include "TapGestureRecognizer.h"
+#include "base/Log.h"
+#include "base/Resources.h"
+#include "media/MediaPlayer.h"
+#include "media/PanoramaView.h"
+#include "time/Animation.h"
+#include "views/Button.h"
+#include "views/Label.h"
+#include "views/TapGestureRecognizer.h"
+#include "window/Screen.h"
 
 #include <QPalette>
 

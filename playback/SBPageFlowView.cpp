@@ -1,12 +1,12 @@
 #include "SBPageFlowView.h"
 
-#include "Animation.h"
-#include "ImageView.h"
 #include "SBPageFlowViewDataSource.h"
 #include "SBPageFlowViewDelegate.h"
-#include "Screen.h"
-#include "ScrollView.h"
-#include "ViewTag.h"
+#include "lists/ScrollView.h"
+#include "time/Animation.h"
+#include "views/ImageView.h"
+#include "views/ViewTag.h"
+#include "window/Screen.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,14 +1,14 @@
 #include "WCGalleryExploreView.h"
 
-#include "Animation.h"
-#include "ImageView.h"
-#include "Log.h"
-#include "NotificationCenter.h"
-#include "Screen.h"
-#include "ScrollView.h"
-#include "Timer.h"
 #include "WCGalleryExploreDataSource.h"
 #include "WCGalleryView.h"
+#include "base/Log.h"
+#include "base/NotificationCenter.h"
+#include "lists/ScrollView.h"
+#include "time/Animation.h"
+#include "time/Timer.h"
+#include "views/ImageView.h"
+#include "window/Screen.h"
 
 #include <QGestureEvent>
 #include <QGraphicsDropShadowEffect>

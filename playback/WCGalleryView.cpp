@@ -1,13 +1,13 @@
 #include "WCGalleryView.h"
 
-#include "Animation.h"
-#include "ImageView.h"
-#include "TapGestureRecognizer.h"
 #include "WCGalleryDelegate.h"
 #include "WCGalleryExploreView.h"
 #include "WCImageExtensions.h"
 #include "WCViewExtensions.h"
-#include "Window.h"
+#include "time/Animation.h"
+#include "views/ImageView.h"
+#include "views/TapGestureRecognizer.h"
+#include "window/Window.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMutexLocker>

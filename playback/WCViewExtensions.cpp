@@ -1,6 +1,6 @@
 #include "WCViewExtensions.h"
 
-#include "View.h"
+#include "views/View.h"
 
 
 #include <cmath>

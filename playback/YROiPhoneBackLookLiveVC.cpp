@@ -1,15 +1,15 @@
 #include "YROiPhoneBackLookLiveVC.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
 #include "LiveTitleBar.h"
-#include "Log.h"
-#include "MoviePlayerViewController.h"
-#include "Resources.h"
-#include "Screen.h"
-#include "Settings.h"
-#include "View.h"
+#include "base/Log.h"
+#include "base/Resources.h"
+#include "base/Settings.h"
+#include "media/MoviePlayerViewController.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
+#include "window/Screen.h"
 
 #include <QUrl>
 

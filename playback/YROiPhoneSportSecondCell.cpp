@@ -1,8 +1,8 @@
 #include "YROiPhoneSportSecondCell.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
+#include "base/Resources.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 YROiPhoneSportSecondCell::YROiPhoneSportSecondCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     : TableViewCell(style, reuseIdentifier, parent)

@@ -1,15 +1,15 @@
 #include "YROiPhoneSportSecondVC.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "LiveTitleBar.h"
 #include "LivePlayerPanel.h"
+#include "LiveTitleBar.h"
 #include "LiveVariantChoice.h"
 #include "NetWorkTest.h"
-#include "Resources.h"
-#include "Timer.h"
-#include "ViewTag.h"
+#include "base/Resources.h"
+#include "time/Timer.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ViewTag.h"
 
 #include <QPointer>
 

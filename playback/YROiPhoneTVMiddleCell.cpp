@@ -1,8 +1,8 @@
 #include "YROiPhoneTVMiddleCell.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
+#include "base/Resources.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 YROiPhoneTVMiddleCell::YROiPhoneTVMiddleCell(double width, const QString& reuseIdentifier, QWidget* parent)
     : TableViewCell(Style::Default, reuseIdentifier, parent)

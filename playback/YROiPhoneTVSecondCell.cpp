@@ -1,9 +1,9 @@
 #include "YROiPhoneTVSecondCell.h"
 
-#include "ImageView.h"
-#include "Label.h"
-#include "Resources.h"
-#include "View.h"
+#include "base/Resources.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
 
 #include <QPalette>
 

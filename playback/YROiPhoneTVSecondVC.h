@@ -2,12 +2,12 @@
 
 #include "LiveChannelListModel.h"
 #include "LiveListModel.h"
+#include "LivePlayerScreen.h"
 #include "SBPageFlowView.h"
 #include "SBPageFlowViewDataSource.h"
 #include "SBPageFlowViewDelegate.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
-#include "LivePlayerScreen.h"
+#include "lists/TableViewDataSource.h"
+#include "lists/TableViewDelegate.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -12,15 +12,15 @@
 // unless YARRO_MODULES names others.
 #include "FMGVideoPlayView.h"
 #include "HotSecondClassVC.h"
-#include "ManualClock.h"
-#include "MediaPlayer.h"
 #include "MovieSecondClassVC.h"
 #include "ResidentMemory.h"
-#include "Settings.h"
 #include "SpinUntil.h"
-#include "VideoSurface.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "base/Settings.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "time/ManualClock.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,13 +7,13 @@
 // Offscreen Qt platform unless set; the modules of the build folder unless YARRO_MODULES names
 // others.
 #include "HotSecondClassVC.h"
-#include "ManualClock.h"
 #include "ResidentMemory.h"
-#include "Settings.h"
 #include "SpinUntil.h"
-#include "ViewController.h"
-#include "WebView.h"
-#include "Window.h"
+#include "base/Settings.h"
+#include "time/ManualClock.h"
+#include "web/WebView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -12,14 +12,14 @@
 //   live_zap BASE VARIANT [engine-first]
 #include "FMGVideoPlayView.h"
 #include "LivePortal.h"
-#include "MediaPlayer.h"
 #include "SBPageFlowView.h"
-#include "Settings.h"
-#include "Storage.h"
-#include "VideoSurface.h"
-#include "ViewController.h"
-#include "Window.h"
 #include "YROiPhoneTVSecondVC.h"
+#include "base/Settings.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "storage/Storage.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

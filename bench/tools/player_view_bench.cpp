@@ -15,8 +15,8 @@
 // QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
 // the program's window does when it is made twice the phone's size.
 #include "FMGVideoPlayView.h"
-#include "MediaPlayer.h"
-#include "VideoSurface.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

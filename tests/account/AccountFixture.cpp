@@ -1,19 +1,19 @@
 #include "AccountFixture.h"
 
 #include "AccountKeys.h"
-#include "Button.h"
 #include "FormCode.h"
-#include "Label.h"
 #include "PeerSettle.h"
 #include "RootScreens.h"
-#include "SocialShare.h"
 #include "TestWidgets.h"
-#include "Toast.h"
-#include "UrlOpener.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
 #include "YROiPhoneNewLoginVC.h"
+#include "network/SocialShare.h"
+#include "network/UrlOpener.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "views/Label.h"
+#include "window/Toast.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

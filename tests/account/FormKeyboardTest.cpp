@@ -1,11 +1,11 @@
 // The keyboard handling the account forms share: where the form moves for an on-screen keyboard,
 // and what the return key and Tab do among the fields.
-#include "Button.h"
 #include "FormKeyboard.h"
-#include "OnScreenKeyboard.h"
-#include "ScrollView.h"
-#include "TextField.h"
 #include "YarroTest.h"
+#include "lists/ScrollView.h"
+#include "views/Button.h"
+#include "views/OnScreenKeyboard.h"
+#include "views/TextField.h"
 
 #include <QTest>
 

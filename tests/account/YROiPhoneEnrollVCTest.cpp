@@ -1,13 +1,13 @@
 #include "AccountFixture.h"
 
-#include "Button.h"
 #include "HyperlinksButton.h"
-#include "ModalPopup.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "TextField.h"
 #include "YROiPhoneEnrollVC.h"
 #include "enrollIfoDelegate.h"
+#include "views/Button.h"
+#include "views/TextField.h"
+#include "window/ModalPopup.h"
 
 #include <QTest>
 

@@ -1,16 +1,16 @@
 #include "AccountFixture.h"
 
 #include "AccountKeys.h"
-#include "Button.h"
 #include "HyperlinksButton.h"
-#include "ModalPopup.h"
-#include "OnScreenKeyboard.h"
-#include "ScrollView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "TextField.h"
-#include "UserDefaults.h"
 #include "YROiPhonePasswordUpdateVC.h"
+#include "lists/ScrollView.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "views/OnScreenKeyboard.h"
+#include "views/TextField.h"
+#include "window/ModalPopup.h"
 
 #include <QTest>
 

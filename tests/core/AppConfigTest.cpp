@@ -1,7 +1,7 @@
 #include "AppConfig.h"
-#include "Screen.h"
-#include "Settings.h"
 #include "YarroTest.h"
+#include "base/Settings.h"
+#include "window/Screen.h"
 
 #include <QFile>
 #include <QRegularExpression>

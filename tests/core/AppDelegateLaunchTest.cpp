@@ -1,19 +1,19 @@
 #include "LaunchFixture.h"
 
 #include "AccountKeys.h"
-#include "Analytics.h"
 #include "AppConfig.h"
 #include "FormCode.h"
-#include "HostReachability.h"
-#include "ImageView.h"
 #include "LaunchLayout.h"
-#include "Resources.h"
 #include "RootScreens.h"
-#include "SocialShare.h"
 #include "TestWait.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "base/Resources.h"
+#include "network/HostReachability.h"
+#include "network/SocialShare.h"
+#include "storage/Analytics.h"
+#include "storage/UserDefaults.h"
+#include "views/ImageView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "AccountKeys.h"
 #include "NetWorkTest.h"
-#include "PropertyList.h"
 #include "TestWait.h"
-#include "UserDefaults.h"
 #include "WriteFailure.h"
-#include "Window.h"
+#include "storage/PropertyList.h"
+#include "storage/UserDefaults.h"
+#include "window/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "LaunchFixture.h"
 
-#include "Button.h"
-#include "ImageView.h"
 #include "JYMaskView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <gtest/gtest.h>
 

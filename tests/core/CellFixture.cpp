@@ -1,6 +1,6 @@
 #include "CellFixture.h"
 
-#include "IndexPath.h"
+#include "lists/IndexPath.h"
 
 #include <QRectF>
 

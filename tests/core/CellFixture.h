@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CollectionViewLayoutAttributes.h"
 #include "ScreenMetrics.h"
+#include "lists/CollectionViewLayoutAttributes.h"
 
 #include <QSizeF>
 

@@ -1,7 +1,7 @@
 #include "GifFixture.h"
 #include "GifView.h"
-#include "ManualClock.h"
 #include "YarroTest.h"
+#include "time/ManualClock.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "HotSecondClassCell.h"
-#include "Label.h"
 #include "YarroTest.h"
+#include "views/Label.h"
 
 class HotSecondClassCellTest : public YarroTest {};
 

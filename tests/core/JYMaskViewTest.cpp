@@ -1,7 +1,7 @@
-#include "Button.h"
 #include "JYMaskView.h"
 #include "TestWidgets.h"
 #include "YarroTest.h"
+#include "views/Button.h"
 
 #include <QApplication>
 #include <QImage>

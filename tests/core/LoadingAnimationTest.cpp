@@ -1,11 +1,11 @@
-#include "Button.h"
-#include "ImageView.h"
 #include "LoadingAnimation.h"
-#include "ManualClock.h"
-#include "ModalPopup.h"
 #include "TestWidgets.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "time/ManualClock.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "window/ModalPopup.h"
+#include "window/Window.h"
 
 #include <QTemporaryDir>
 

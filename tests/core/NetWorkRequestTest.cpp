@@ -4,11 +4,11 @@
 #include "FormCode.h"
 #include "Json.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "PeerSettle.h"
 #include "RequestEnvelope.h"
 #include "TestWait.h"
 #include "YarroTest.h"
+#include "time/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "NetWorkTest.h"
 
-#include "Keychain.h"
 #include "NetWorkRequest.h"
-#include "NetworkState.h"
-#include "Storage.h"
 #include "YarroTest.h"
+#include "network/NetworkState.h"
+#include "storage/Keychain.h"
+#include "storage/Storage.h"
 
 #include <gtest/gtest.h>
 

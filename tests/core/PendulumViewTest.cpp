@@ -1,8 +1,8 @@
-#include "Animation.h"
-#include "Label.h"
-#include "ManualClock.h"
 #include "PendulumView.h"
 #include "YarroTest.h"
+#include "time/Animation.h"
+#include "time/ManualClock.h"
+#include "views/Label.h"
 
 #include <QPointer>
 

@@ -1,16 +1,16 @@
-#include "CollectionViewLayoutAttributes.h"
 #include "HotSecondClassCell.h"
 #include "HyperlinksButton.h"
-#include "ImageView.h"
 #include "JYMaskView.h"
-#include "Label.h"
 #include "PendulumView.h"
 #include "TestWidgets.h"
-#include "Toast.h"
 #include "TuijianCollectionViewCell.h"
-#include "Window.h"
-#include "YarroTest.h"
 #include "YRORootVC.h"
+#include "YarroTest.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "window/Toast.h"
+#include "window/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "CellFixture.h"
-#include "ImageView.h"
-#include "Label.h"
 #include "TuijianCollectionViewCell.h"
 #include "YarroTest.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
-#include "Button.h"
-#include "EditMenu.h"
 #include "TestWidgets.h"
 #include "UICopyLabel.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "views/Button.h"
+#include "window/EditMenu.h"
+#include "window/Window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "ScreenMetrics.h"
-#include "Toast.h"
-#include "YarroTest.h"
 #include "YRORootVC.h"
+#include "YarroTest.h"
+#include "window/Toast.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "DesktopTest.h"
 
-#include "DisplayScale.h"
 #include "TestWait.h"
 #include "VirtualDisplay.h"
-#include "Window.h"
+#include "window/DisplayScale.h"
+#include "window/Window.h"
 
 #include <QDir>
 #include <QWindow>

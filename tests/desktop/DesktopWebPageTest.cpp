@@ -1,7 +1,6 @@
 // Web pages on a desktop, on a virtual X server whose OpenGL is drawn in software: the bundled
 // agreement and the portal's pages must reach the window, in a window of the phone's size and in
 // one made twice as large. Every check is made on a screenshot of what the X server shows.
-#include "Button.h"
 #include "DesktopTest.h"
 #include "FakePeer.h"
 #include "HTMLWebVC.h"
@@ -11,13 +10,14 @@
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
-#include "View.h"
-#include "ViewController.h"
 #include "VirtualDisplay.h"
-#include "WebView.h"
 #include "WebViewVC.h"
-#include "Window.h"
 #include "YROiPhoneNewLoginVC.h"
+#include "views/Button.h"
+#include "views/View.h"
+#include "web/WebView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

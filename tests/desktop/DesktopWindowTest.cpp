@@ -3,26 +3,26 @@
 // the player's full view filling a full-screen window and Escape coming back, F11, and the
 // program itself in a window made twice its size. Every check is made on a screenshot of what
 // the X server shows, or on the window as the window manager has it.
-#include "Button.h"
 #include "DesktopTest.h"
-#include "DisplayScale.h"
 #include "FMGVideoPlayView.h"
 #include "FMGVideoPlayViewDelegate.h"
 #include "FakePeer.h"
 #include "FormScreenParts.h"
 #include "FullView.h"
 #include "FullViewController.h"
-#include "MediaPlayer.h"
 #include "PeerSettle.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "TextField.h"
-#include "VideoSurface.h"
 #include "VirtualDisplay.h"
-#include "Window.h"
 #include "YROiPhoneNewLoginVC.h"
 #include "YarroTest.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "views/Button.h"
+#include "views/TextField.h"
+#include "window/DisplayScale.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QDir>

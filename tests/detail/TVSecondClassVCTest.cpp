@@ -3,26 +3,26 @@
 // play record, the automatic advance, the full-screen lists, picks and back.
 #include "DetailFixture.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
 #include "FormCode.h"
 #include "FullView.h"
 #include "FullViewController.h"
 #include "HotSecondClassCell.h"
-#include "ImageView.h"
 #include "JYMaskView.h"
-#include "Label.h"
-#include "MediaPlayer.h"
 #include "PlayCountdown.h"
-#include "ScrollView.h"
 #include "TVSecondClassLeftCell.h"
 #include "TVSecondClassVC.h"
-#include "TableView.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "VideoSurface.h"
 #include "WatchingStrip.h"
+#include "lists/ScrollView.h"
+#include "lists/TableView.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,15 +1,15 @@
 #include "HTMLWebVC.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Resources.h"
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
-#include "UserDefaults.h"
-#include "View.h"
 #include "WebScreenFixture.h"
-#include "WebView.h"
+#include "base/Resources.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/View.h"
+#include "web/WebView.h"
 
 #include <QPointer>
 #include <QSet>

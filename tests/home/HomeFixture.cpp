@@ -2,22 +2,22 @@
 
 #include "AccountKeys.h"
 #include "AccountScreens.h"
-#include "Button.h"
-#include "CollectionView.h"
 #include "FormCode.h"
 #include "HomeListFeed.h"
 #include "MovieListModel.h"
 #include "NetWorkRequest.h"
-#include "RefreshFooterView.h"
-#include "RefreshHeaderView.h"
 #include "TVListModel.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "TuijianListModel.h"
-#include "UserDefaults.h"
-#include "Window.h"
 #include "YROiPadRootVC.h"
 #include "YROiPhoneRootVC.h"
+#include "lists/CollectionView.h"
+#include "lists/RefreshFooterView.h"
+#include "lists/RefreshHeaderView.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "window/Window.h"
 
 void HomeFixture::SetUp()
 {

@@ -1,15 +1,15 @@
 // A logged-in start of the program into the real phone home screen, against the fake back end:
 // what the series list's first page does to the list cache the start showed.
 #include "HomeListCache.h"
-#include "ImageView.h"
 #include "LaunchFixture.h"
 #include "NonRecords.h"
 #include "RootScreens.h"
-#include "Storage.h"
 #include "TVListModel.h"
 #include "TestWait.h"
-#include "Window.h"
 #include "YROiPhoneRootVC.h"
+#include "storage/Storage.h"
+#include "views/ImageView.h"
+#include "window/Window.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

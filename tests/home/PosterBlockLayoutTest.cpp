@@ -1,5 +1,3 @@
-#include "CollectionView.h"
-#include "CollectionViewDataSource.h"
 #include "MovieFlowLayout.h"
 #include "MovieTypeTwoFlowLayout.h"
 #include "MovieTypeTwoFlowLayoutDelegate.h"
@@ -8,6 +6,8 @@
 #include "TuijianFlowLayout.h"
 #include "VRFlowLayout.h"
 #include "YarroTest.h"
+#include "lists/CollectionView.h"
+#include "lists/CollectionViewDataSource.h"
 
 #include <functional>
 #include <memory>

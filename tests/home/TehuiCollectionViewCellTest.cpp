@@ -1,12 +1,12 @@
-#include "CollectionViewLayoutAttributes.h"
-#include "Button.h"
-#include "CollectionViewLayoutAttributes.h"
-#include "ImageView.h"
-#include "Label.h"
 #include "TehuiCollectionViewCell.h"
 #include "TestWidgets.h"
-#include "View.h"
 #include "YarroTest.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "lists/CollectionViewLayoutAttributes.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/View.h"
 
 #include <memory>
 

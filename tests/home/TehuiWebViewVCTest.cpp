@@ -1,13 +1,13 @@
 #include "TehuiWebViewVC.h"
 
-#include "Button.h"
 #include "PendulumView.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
-#include "View.h"
 #include "WebScreenFixture.h"
-#include "WebView.h"
-#include "Window.h"
+#include "views/Button.h"
+#include "views/View.h"
+#include "web/WebView.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

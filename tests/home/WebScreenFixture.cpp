@@ -3,9 +3,9 @@
 #include "PeerSettle.h"
 #include "TestWait.h"
 #include "TestWeb.h"
-#include "ViewController.h"
-#include "WebView.h"
-#include "Window.h"
+#include "web/WebView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

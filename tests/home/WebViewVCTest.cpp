@@ -1,11 +1,11 @@
 #include "WebViewVC.h"
 
-#include "Label.h"
-#include "Resources.h"
-#include "TestWidgets.h"
 #include "TestWeb.h"
+#include "TestWidgets.h"
 #include "WebScreenFixture.h"
-#include "WebView.h"
+#include "base/Resources.h"
+#include "views/Label.h"
+#include "web/WebView.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #include "BannerScroll.h"
 #include "FakePeer.h"
-#include "ImageView.h"
-#include "PageControl.h"
-#include "RemoteImageLoader.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "YROBannerView.h"
 #include "YarroTest.h"
+#include "network/RemoteImageLoader.h"
+#include "views/ImageView.h"
+#include "views/PageControl.h"
 
 #include <QImage>
 #include <QSignalSpy>

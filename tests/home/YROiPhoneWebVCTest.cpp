@@ -1,15 +1,15 @@
 #include "YROiPhoneWebVC.h"
 
-#include "Button.h"
-#include "MediaPlayer.h"
-#include "MoviePlayerViewController.h"
 #include "PendulumView.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
-#include "UserDefaults.h"
-#include "WebError.h"
 #include "WebScreenFixture.h"
-#include "WebView.h"
+#include "media/MediaPlayer.h"
+#include "media/MoviePlayerViewController.h"
+#include "storage/UserDefaults.h"
+#include "views/Button.h"
+#include "web/WebError.h"
+#include "web/WebView.h"
 
 #include <QPointer>
 

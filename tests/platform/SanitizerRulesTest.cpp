@@ -4,10 +4,10 @@
 #include "FakePeer.h"
 #include "TestWait.h"
 #include "TestWeb.h"
-#include "WebView.h"
-#include "WebViewDelegate.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "web/WebView.h"
+#include "web/WebViewDelegate.h"
+#include "window/Window.h"
 
 #include <QCoreApplication>
 #include <QProcess>

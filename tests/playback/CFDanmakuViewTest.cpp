@@ -2,9 +2,9 @@
 #include "CFDanmakuDelegate.h"
 #include "CFDanmakuInfo.h"
 #include "CFDanmakuView.h"
-#include "Label.h"
-#include "Timer.h"
 #include "YarroTest.h"
+#include "time/Timer.h"
+#include "views/Label.h"
 
 #include <QFontMetrics>
 #include <QImage>

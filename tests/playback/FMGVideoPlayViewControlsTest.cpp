@@ -1,16 +1,16 @@
 // The player's controls and tool-bar timers, on the manual clock, without media.
 #include "PlayerFixture.h"
 
-#include "Button.h"
 #include "FullView.h"
 #include "FullViewController.h"
-#include "ImageView.h"
-#include "ManualClock.h"
-#include "ProgressView.h"
-#include "Slider.h"
 #include "TestWidgets.h"
-#include "Timer.h"
-#include "ViewTag.h"
+#include "time/ManualClock.h"
+#include "time/Timer.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/ProgressView.h"
+#include "views/Slider.h"
+#include "views/ViewTag.h"
 
 #include <QTest>
 #include <QWindow>

@@ -4,10 +4,10 @@
 
 #include "CFDanmaku.h"
 #include "CFDanmakuInfo.h"
-#include "Label.h"
-#include "Resources.h"
-#include "Slider.h"
-#include "Timer.h"
+#include "base/Resources.h"
+#include "time/Timer.h"
+#include "views/Label.h"
+#include "views/Slider.h"
 
 #include <QFontMetricsF>
 #include <QTemporaryDir>

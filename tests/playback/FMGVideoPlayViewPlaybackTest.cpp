@@ -3,20 +3,20 @@
 // manual clock.
 #include "PlayerFixture.h"
 
-#include "Button.h"
 #include "FullView.h"
 #include "FullViewController.h"
-#include "ImageView.h"
-#include "Label.h"
 #include "LogCapture.h"
-#include "ProgressView.h"
-#include "Slider.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "Timer.h"
-#include "VideoSurface.h"
-#include "ViewTag.h"
+#include "media/VideoSurface.h"
+#include "time/Timer.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ProgressView.h"
+#include "views/Slider.h"
+#include "views/ViewTag.h"
 
 #include <QLoggingCategory>
 #include <QTest>

@@ -4,14 +4,14 @@
 #include "LiveScreenFixture.h"
 #include "PlayerFixture.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
 #include "FullView.h"
 #include "FullViewController.h"
 #include "PlayerViewController.h"
 #include "TestWidgets.h"
-#include "Window.h"
 #include "YROiPhoneSportSecondVC.h"
+#include "views/Button.h"
+#include "window/Window.h"
 
 #include <QTest>
 

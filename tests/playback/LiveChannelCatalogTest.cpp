@@ -3,9 +3,9 @@
 
 #include "Json.h"
 #include "NonRecords.h"
-#include "PropertyList.h"
-#include "Storage.h"
 #include "YarroTest.h"
+#include "storage/PropertyList.h"
+#include "storage/Storage.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 #include "LivePortal.h"
 
 #include "Json.h"
-#include "ManualClock.h"
 #include "YarroTest.h"
+#include "time/ManualClock.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "LiveScreenFixture.h"
 
 #include "FormCode.h"
-#include "MediaPlayer.h"
 #include "PeerSettle.h"
 #include "TestWait.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "media/MediaPlayer.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QJsonArray>
 

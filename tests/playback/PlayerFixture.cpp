@@ -1,12 +1,12 @@
 #include "PlayerFixture.h"
 
-#include "Button.h"
 #include "FullView.h"
 #include "FullViewController.h"
 #include "PeerSettle.h"
 #include "TestMedia.h"
 #include "TestWait.h"
-#include "Window.h"
+#include "views/Button.h"
+#include "window/Window.h"
 
 #include <QElapsedTimer>
 

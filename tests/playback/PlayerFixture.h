@@ -3,8 +3,8 @@
 #include "FMGVideoPlayView.h"
 #include "FMGVideoPlayViewDelegate.h"
 #include "FakePeer.h"
-#include "ViewController.h"
 #include "YarroTest.h"
+#include "window/ViewController.h"
 
 #include <QList>
 #include <QRectF>

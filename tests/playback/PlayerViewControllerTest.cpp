@@ -2,19 +2,19 @@
 // and the projection seen on the pixels of a synthetic equirectangular stream.
 #include "PlayerViewController.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
 #include "FakePeer.h"
-#include "ManualClock.h"
-#include "MediaPlayer.h"
-#include "PanoramaView.h"
 #include "TestSphere.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "VideoSurface.h"
-#include "ViewController.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "media/MediaPlayer.h"
+#include "media/PanoramaView.h"
+#include "media/VideoSurface.h"
+#include "time/ManualClock.h"
+#include "views/Button.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

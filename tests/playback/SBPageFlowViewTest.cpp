@@ -4,12 +4,12 @@
 #include "SBPageFlowViewDataSource.h"
 #include "SBPageFlowViewDelegate.h"
 
-#include "ImageView.h"
-#include "ScrollView.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "ViewTag.h"
 #include "YarroTest.h"
+#include "lists/ScrollView.h"
+#include "views/ImageView.h"
+#include "views/ViewTag.h"
 
 #include <QScroller>
 #include <QTest>

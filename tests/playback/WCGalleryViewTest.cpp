@@ -2,11 +2,11 @@
 // explorer a pinch closes.
 #include "WCGalleryView.h"
 
-#include "ImageView.h"
 #include "WCGalleryExploreView.h"
 #include "WCImageExtensions.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "views/ImageView.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

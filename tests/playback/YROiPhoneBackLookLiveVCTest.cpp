@@ -2,17 +2,17 @@
 // when the movie finishes.
 #include "YROiPhoneBackLookLiveVC.h"
 
-#include "Button.h"
-#include "ImageView.h"
-#include "Label.h"
-#include "MediaPlayer.h"
-#include "MoviePlayerViewController.h"
-#include "Screen.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "ViewController.h"
-#include "Window.h"
 #include "YarroTest.h"
+#include "media/MediaPlayer.h"
+#include "media/MoviePlayerViewController.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "window/Screen.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

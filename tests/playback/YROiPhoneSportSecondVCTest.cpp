@@ -1,22 +1,22 @@
 // The sports screen against the loopback portal, with ffmpeg-made streams.
 #include "LiveScreenFixture.h"
 
-#include "Button.h"
 #include "FMGVideoPlayView.h"
-#include "ImageView.h"
 #include "JYMaskView.h"
-#include "Label.h"
-#include "MediaPlayer.h"
 #include "PeerSettle.h"
-#include "TableView.h"
 #include "TestMedia.h"
 #include "TestWidgets.h"
-#include "Toast.h"
-#include "VideoSurface.h"
-#include "ViewTag.h"
-#include "Window.h"
 #include "YROiPhoneSportSecondCell.h"
 #include "YROiPhoneSportSecondVC.h"
+#include "lists/TableView.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
+#include "views/ViewTag.h"
+#include "window/Toast.h"
+#include "window/Window.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // here ends before a window would open, so none needs a display.
 #include "AppDelegate.h"
 #include "ProgramRun.h"
-#include "Settings.h"
-#include "SocialShare.h"
 #include "YarroTest.h"
+#include "base/Settings.h"
+#include "network/SocialShare.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FakeLivePortal.h"
 
-#include "Settings.h"
 #include "TestMedia.h"
+#include "base/Settings.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #include "FakeRegionalSource.h"
 
-#include "Settings.h"
+#include "base/Settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

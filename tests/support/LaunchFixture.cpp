@@ -1,15 +1,15 @@
 #include "LaunchFixture.h"
 
 #include "AccountKeys.h"
-#include "Analytics.h"
 #include "PeerSettle.h"
 #include "RootScreens.h"
-#include "SocialShare.h"
 #include "TestWait.h"
-#include "UrlOpener.h"
-#include "UserDefaults.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "network/SocialShare.h"
+#include "network/UrlOpener.h"
+#include "storage/Analytics.h"
+#include "storage/UserDefaults.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QJsonObject>
 

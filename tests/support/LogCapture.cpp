@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "Log.h"
+#include "base/Log.h"
 
 namespace {
 LogCapture* current = nullptr;

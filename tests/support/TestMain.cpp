@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
-#include "WebView.h"
+#include "web/WebView.h"
 
 #include <QApplication>
 

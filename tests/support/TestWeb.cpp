@@ -2,7 +2,7 @@
 
 #include "MappedLibraries.h"
 #include "TestWait.h"
-#include "WebView.h"
+#include "web/WebView.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "TestWidgets.h"
 
-#include "Label.h"
+#include "views/Label.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

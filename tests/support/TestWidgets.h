@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewTag.h"
+#include "views/ViewTag.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,13 +1,13 @@
 #include "YarroTest.h"
 
-#include "BackgroundFileWriter.h"
-#include "Clock.h"
-#include "ManualClock.h"
-#include "OnScreenKeyboard.h"
-#include "Settings.h"
-#include "Storage.h"
-#include "UserDefaults.h"
-#include "Window.h"
+#include "base/Settings.h"
+#include "storage/BackgroundFileWriter.h"
+#include "storage/Storage.h"
+#include "storage/UserDefaults.h"
+#include "time/Clock.h"
+#include "time/ManualClock.h"
+#include "views/OnScreenKeyboard.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,11 +4,11 @@
 #include "AppConfig.h"
 #include "LiveBackEnd.h"
 #include "MediaLibrary.h"
-#include "Settings.h"
 #include "StandinCatalogue.h"
 #include "StandinPages.h"
 #include "StandinServer.h"
 #include "VideoBackEnd.h"
+#include "base/Settings.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,3 +1,0 @@
-#include "RefreshViewDelegate.h"
-
-RefreshViewDelegate::~RefreshViewDelegate() = default;

@@ -1,0 +1,3 @@
+#include "lists/RefreshViewDelegate.h"
+
+RefreshViewDelegate::~RefreshViewDelegate() = default;

@@ -1,9 +1,0 @@
-#include "MpvEngineFactory.h"
-
-#include "MpvEngine.h"
-
-std::unique_ptr<MediaEngine> MpvEngineFactory::create(const Options& options, Wakeup eventsWaiting,
-                                                      Wakeup frameWaiting)
-{
-    return std::make_unique<MpvEngine>(options, std::move(eventsWaiting), std::move(frameWaiting));
-}

@@ -1,0 +1,120 @@
+#include "web/engine/EnginePageView.h"
+
+#include "web/engine/EnginePage.h"
+#include "web/engine/ResourceGuard.h"
+
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+EnginePageView::EnginePageView(QWebEngineProfile* profile, WebPageClient* client, QWidget* parent)
+    : m_page(new EnginePage(profile, client))
+    , m_view(new QWebEngineView(parent))
+{
+    m_page->setUrlRequestInterceptor(new ResourceGuard(m_page, this));
+    m_view->setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        WebPageClient* client = m_page->client();
+        if (!client)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            client->loadStarted(info.url());
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            client->loadFinished(info.url());
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            client->loadStopped(info.url());
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            client->loadFailed(info.url(), info.errorCode(),
+                               info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain,
+                               info.errorString());
+            break;
+        }
+    });
+}
+
+EnginePageView::~EnginePageView()
+{
+    m_page->detach();
+    disconnect(m_page, nullptr, this, nullptr);
+    // The view lets go of the page, then the page (and with it its renderer and sound) ends.
+    delete m_view;
+    delete m_page;
+}
+
+QWidget* EnginePageView::widget()
+{
+    return m_view;
+}
+
+void EnginePageView::load(const QUrl& url)
+{
+    m_page->load(url);
+}
+
+void EnginePageView::loadHtml(const QString& html, const QUrl& baseUrl)
+{
+    m_page->setHtml(html, baseUrl);
+}
+
+void EnginePageView::stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void EnginePageView::reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+bool EnginePageView::canGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+bool EnginePageView::canGoForward() const
+{
+    return m_page->history()->canGoForward();
+}
+
+void EnginePageView::goBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void EnginePageView::goForward()
+{
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+QUrl EnginePageView::url() const
+{
+    return m_page->url();
+}
+
+QString EnginePageView::title() const
+{
+    return m_page->title();
+}
+
+void EnginePageView::setBackgroundColor(const QColor& color)
+{
+    m_page->setBackgroundColor(color);
+}
+
+qint64 EnginePageView::renderProcessId() const
+{
+    return m_page->renderProcessPid();
+}
+
+void EnginePageView::pixelRatioChanged()
+{
+    // The engine takes the screen's pixel ratio again only when its view changes size; the view
+    // is made a pixel wider and given its size back.
+    const QSize size = m_view->size();
+    m_view->resize(size + QSize(1, 0));
+    m_view->resize(size);
+}

@@ -1,0 +1,75 @@
+#include "window/DisplayScale.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <private/qhighdpiscaling_p.h>
+#include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cmath>
+
+namespace {
+
+// The factor each screen had before it was first changed here.
+QHash<QScreen*, qreal>& originalFactors()
+{
+    static QHash<QScreen*, qreal> factors;
+    return factors;
+}
+
+bool sameFactor(qreal a, qreal b)
+{
+    return std::abs(a - b) < 1e-4;
+}
+
+} // namespace
+
+qreal DisplayScale::of(const QWindow* window)
+{
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
+QSize DisplayScale::pixelSize(const QWindow* window)
+{
+    if (!window)
+        return {};
+    if (const QPlatformWindow* native = window->handle())
+        return native->geometry().size();
+    return (QSizeF(window->size()) * window->devicePixelRatio()).toSize();
+}
+
+void DisplayScale::set(QWindow* window, qreal factor)
+{
+    if (!window || !(factor > 0) || sameFactor(factor, of(window)))
+        return;
+    QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    if (!originalFactors().contains(screen)) {
+        originalFactors().insert(screen, QHighDpiScaling::factor(screen));
+        QObject::connect(screen, &QObject::destroyed, [screen] { originalFactors().remove(screen); });
+    }
+    QHighDpiScaling::setScreenFactor(screen, factor);
+    // The window keeps its size in pixels; its size in points is taken again at the new factor.
+    if (QPlatformWindow* native = window->handle())
+        QWindowSystemInterface::handleGeometryChange(window, native->geometry());
+}
+
+void DisplayScale::restore(QScreen* screen)
+{
+    const auto it = originalFactors().constFind(screen);
+    if (it == originalFactors().constEnd())
+        return;
+    const qreal factor = *it;
+    originalFactors().erase(it);
+    if (sameFactor(factor, QHighDpiScaling::factor(screen)))
+        return;
+    QHighDpiScaling::setScreenFactor(screen, factor);
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->screen() == screen && window->handle())
+            QWindowSystemInterface::handleGeometryChange(window, window->handle()->geometry());
+}

@@ -1,0 +1,330 @@
+#include "window/Window.h"
+
+#include "base/Log.h"
+#include "time/Timer.h"
+#include "window/DisplayScale.h"
+#include "window/Screen.h"
+#include "window/ViewController.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+QPointer<Window> keyWindowPointer;
+}
+
+Window::Window(QWidget* parent)
+    : QWidget(parent)
+    , m_canvas(new QWidget(this))
+{
+    setWindowTitle("Yarro");
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet("Window { background: black; }");
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->installEventFilter(this);
+    m_fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
+    // Escape is left to the widgets unless there is a full screen to leave.
+    m_escapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { escape(); });
+    m_escapeKey->setEnabled(false);
+    resize(canvasSize());
+    applyCanvasSize();
+}
+
+Window::~Window()
+{
+    if (keyWindowPointer == this && windowHandle() && windowHandle()->screen())
+        DisplayScale::restore(windowHandle()->screen());
+}
+
+Window* Window::keyWindow()
+{
+    return keyWindowPointer;
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindowPointer = this;
+    // The first exposure paints and flushes the window before its event returns.
+    winId();
+    windowHandle()->installEventFilter(this);
+    connect(windowHandle(), &QWindow::screenChanged, this, &Window::fitCanvas, Qt::UniqueConnection);
+    show();
+    fitCanvas();
+    yLog() << QStringLiteral("window shown, %1 x %2").arg(width()).arg(height());
+}
+
+void Window::setRootViewController(ViewController* vc)
+{
+    if (vc == m_root)
+        return;
+    if (m_root)
+        m_root->tearDownChain();
+    m_root = vc;
+    if (vc) {
+        vc->setParent(m_canvas);
+        vc->loadViewIfNeeded();
+        vc->setGeometry(m_canvas->rect());
+        vc->appear(false, [vc] { vc->show(); });
+    }
+    screensChanged();
+}
+
+void Window::afterFirstFrame(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (m_firstFrameShown) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    m_afterFirstFrame.push_back(std::move(work));
+    if (!m_firstFrameWait) {
+        m_firstFrameWait = new Timer(this);
+        m_firstFrameWait->start(firstFrameWaitMs, false, [this] { firstFrameShown(); });
+    }
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_firstFrameShown && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        // Queued: it runs once this exposure has been painted and flushed.
+        QMetaObject::invokeMethod(this, &Window::firstFrameShown, Qt::QueuedConnection);
+    }
+    if (watched == m_canvas && event->type() == QEvent::Resize) {
+        // Screens cover the whole canvas; one sliding in or out keeps its own position.
+        for (QObject* child : m_canvas->children())
+            if (auto* vc = qobject_cast<ViewController*>(child))
+                if (!vc->isBeingDismissed())
+                    vc->resize(m_canvas->size());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Window::firstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    if (m_firstFrameWait) {
+        m_firstFrameWait->stop();
+        m_firstFrameWait->deleteLater();
+    }
+    for (auto& work : std::exchange(m_afterFirstFrame, {}))
+        work();
+}
+
+ViewController* Window::topViewController() const
+{
+    return m_root ? m_root->topPresentedViewController() : nullptr;
+}
+
+void Window::addOverlay(QWidget* view)
+{
+    if (!view)
+        return;
+    view->setParent(m_canvas);
+    m_overlays.append(view);
+    view->show();
+    view->raise();
+}
+
+void Window::screensChanged()
+{
+    ViewController* top = topViewController();
+    const bool portrait = top && !(top->supportedInterfaceOrientations() & Orientation::Landscape)
+        && (top->supportedInterfaceOrientations() & Orientation::Portrait);
+    if (portrait != m_portrait) {
+        m_portrait = portrait;
+        applyCanvasSize();
+    }
+    applyFullScreen();
+    raiseOverlays();
+}
+
+QSize Window::canvasSize() const
+{
+    const QSize landscape = Screen::landscapeSize().toSize();
+    return m_portrait ? landscape.transposed() : landscape;
+}
+
+qreal Window::scale() const
+{
+    return devicePixelRatioF();
+}
+
+qreal Window::fittingScale(const QSizeF& pixels, const QSizeF& canvas)
+{
+    if (pixels.isEmpty() || canvas.isEmpty())
+        return 1.0;
+    return std::min(pixels.width() / canvas.width(), pixels.height() / canvas.height());
+}
+
+void Window::applyCanvasSize()
+{
+    const QSize size = canvasSize();
+    m_canvas->resize(size);
+    // A window in its plain state turns with the canvas, as the phone would; a maximized or full
+    // screen one keeps its shape and shows the turned canvas between bars.
+    const bool plain = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    if (plain && windowHandle() && windowHandle()->handle()) {
+        const qreal ratio = scale();
+        QSizeF points = size;
+        if (m_portrait) {
+            m_landscapePixels = DisplayScale::pixelSize(windowHandle());
+            // Kept on the screen: a tall canvas is scaled down to fit it.
+            if (const QScreen* screen = windowHandle()->screen()) {
+                const QSizeF room = screen->availableGeometry().size();
+                const qreal fit = std::min({1.0, room.width() / points.width(), room.height() / points.height()});
+                points *= fit;
+            }
+        } else if (m_landscapePixels.isValid()) {
+            points = QSizeF(m_landscapePixels) / ratio;
+            m_landscapePixels = {};
+        }
+        resize(points.toSize());
+    } else if (!windowHandle() || !windowHandle()->handle()) {
+        resize(size);
+    }
+    fitCanvas();
+}
+
+void Window::fitCanvas()
+{
+    const QSize size = canvasSize();
+    QWindow* handle = windowHandle();
+    if (handle && handle->handle() && keyWindowPointer == this) {
+        const qreal wanted = std::max(minimumScale, fittingScale(DisplayScale::pixelSize(handle), size));
+        if (std::abs(wanted - scale()) > 1e-4) {
+            // The window's size in points is taken again at the new scale; the resize that
+            // follows lays the canvas out.
+            DisplayScale::set(handle, wanted);
+            return;
+        }
+        // Back from full screen the window manager may round the old size a pixel or two
+        // smaller through the change of scale: asked for once more, so that the window does not
+        // shrink a little each time.
+        const QSize pixels = DisplayScale::pixelSize(handle);
+        if (m_pixelsBeforeFullScreen.isValid() && !(windowState() & Qt::WindowFullScreen)) {
+            const QSize wanted = std::exchange(m_pixelsBeforeFullScreen, QSize());
+            if (pixels != wanted && std::abs(pixels.width() - wanted.width()) <= 4
+                && std::abs(pixels.height() - wanted.height()) <= 4) {
+                resize((QSizeF(wanted) / scale()).toSize());
+                return;
+            }
+        }
+    }
+    const QSizeF smallest = QSizeF(size) * minimumScale / scale();
+    setMinimumSize(int(std::ceil(smallest.width())), int(std::ceil(smallest.height())));
+    m_canvas->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+bool Window::topWantsFullScreen() const
+{
+    const ViewController* top = topViewController();
+    return top && top->isInFullScreenState();
+}
+
+void Window::applyFullScreen()
+{
+    const bool wanted = topWantsFullScreen();
+    if (wanted != m_screenFullScreen) {
+        m_screenFullScreen = wanted;
+        m_screenFullScreenSetAside = false;
+    }
+    const bool full = m_screenFullScreen ? !m_screenFullScreenSetAside : m_userFullScreen;
+    if (full != bool(windowState() & Qt::WindowFullScreen)) {
+        const Qt::WindowStates state = windowState() ^ Qt::WindowFullScreen;
+        // A shown window asks the window system, which gives back the size it had in pixels
+        // when full screen ends. (The widget's own way would put back its size in points, taken
+        // at the scale it had before full screen changed that.)
+        if (windowHandle() && windowHandle()->handle()) {
+            if (full)
+                m_pixelsBeforeFullScreen = DisplayScale::pixelSize(windowHandle());
+            windowHandle()->setWindowStates(state);
+        }
+        else
+            setWindowState(state);
+    }
+    m_escapeKey->setEnabled(m_screenFullScreen || full);
+}
+
+void Window::toggleFullScreen()
+{
+    if (m_screenFullScreen)
+        m_screenFullScreenSetAside = !m_screenFullScreenSetAside;
+    else
+        m_userFullScreen = !m_userFullScreen;
+    applyFullScreen();
+}
+
+void Window::escape()
+{
+    if (ViewController* top = topViewController(); top && top->isInFullScreenState()) {
+        // As the screen's own control does: the state ends, and the window's full screen with it.
+        top->exitFullScreenState();
+        return;
+    }
+    m_userFullScreen = false;
+    applyFullScreen();
+}
+
+void Window::raiseOverlays()
+{
+    m_overlays.removeAll(nullptr);
+    for (const auto& overlay : m_overlays)
+        overlay->raise();
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitCanvas();
+}
+
+void Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        setActive(!(windowState() & Qt::WindowMinimized) && isVisible());
+        // The window manager may change full screen too: what it did stands as the user's choice.
+        const bool full = windowState() & Qt::WindowFullScreen;
+        if (m_screenFullScreen)
+            m_screenFullScreenSetAside = !full;
+        else
+            m_userFullScreen = full;
+        m_escapeKey->setEnabled(m_screenFullScreen || full);
+    }
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setActive(!(windowState() & Qt::WindowMinimized));
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    setActive(false);
+}
+
+void Window::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged(active);
+}
+
+ViewController* Window::rootViewController() const
+{
+    return m_root;
+}

@@ -1,0 +1,886 @@
+#include "MpvCallRecorder.h"
+#include "base/ModuleLoader.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "window/DisplayScale.h"
+
+#include "FakePeer.h"
+#include "MappedLibraries.h"
+#include "TestMedia.h"
+#include "TestWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <qpa/qplatformbackingstore.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Real playback on a loaded machine: wait long, never assert how long it took.
+constexpr int kLong = 60000;
+
+class MediaPlayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MediaPlayer::setAudioOutput("null"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+        peer.serveFiles("/media", TestMedia::folder());
+        player = std::make_unique<MediaPlayer>();
+        QObject::connect(player.get(), &MediaPlayer::statusChanged,
+                         [this](MediaPlayer::Status status) { statuses.append(status); });
+        QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [this] { ++ends; });
+    }
+
+    QString mediaUrl(const QString& path) const { return peer.url("/media/" + path); }
+
+    bool waitForStatus(MediaPlayer::Status status)
+    {
+        return waitUntil([&] { return player->status() == status; }, kLong);
+    }
+
+    FakePeer peer;
+    std::unique_ptr<MediaPlayer> player;
+    QList<MediaPlayer::Status> statuses;
+    int ends = 0;
+};
+
+TEST_F(MediaPlayerTest, VodStreamBecomesReadyPlaysAndReachesItsEnd)
+{
+    double furthestLoaded = 0;
+    QObject::connect(player.get(), &MediaPlayer::loadedTimeRangesChanged, [&] {
+        if (!player->loadedTimeRanges().isEmpty())
+            furthestLoaded = std::max(furthestLoaded, player->loadedTimeRanges().first().end());
+    });
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Unknown);
+
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(player->duration().has_value());
+    EXPECT_NEAR(*player->duration(), 3.0, 0.3);
+    EXPECT_EQ(player->rate(), 1.0);
+
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > 1.0; }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_TRUE(player->isAtEnd());
+    EXPECT_NEAR(player->currentTime(), 3.0, 0.3);
+    EXPECT_GT(furthestLoaded, 1.0);
+    // The item stands at its end, paused, as it does after playing through.
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::ReadyToPlay});
+    EXPECT_EQ(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty(), false);
+}
+
+TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
+{
+    // With and without sound, from the peer and from a file.
+    player->setAllowedFileRoot(TestMedia::folder());
+    const QString items[] = {mediaUrl(TestMedia::silentPath()), mediaUrl(TestMedia::vodPath()),
+                             TestMedia::vodPlaylist()};
+    for (const QString& item : items) {
+        ends = 0;
+        player->replaceCurrentItem(item);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong)) << item.toStdString();
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong)) << item.toStdString();
+        EXPECT_FALSE(player->isAtEnd());
+        // At the start: the item's first frame, which may lie a little after 0.
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+        player->play();
+        EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
+}
+
+TEST_F(MediaPlayerTest, AnItemStartsWhereItIsAskedAndSeeksBackToItsStart)
+{
+    // With and without sound: the first frame lies where asked, and a seek back to the start
+    // lands at the item's first second at the latest (its first frame was never seen), not at
+    // its end.
+    for (const QString& path : {TestMedia::vodPath(), TestMedia::silentPath()}) {
+        SCOPED_TRACE(path.toStdString());
+        ends = 0;
+        player->replaceCurrentItem(mediaUrl(path), 1.5);
+        EXPECT_EQ(player->currentTime(), 1.5);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+        EXPECT_NEAR(player->currentTime(), 1.5, 0.1);
+        ASSERT_TRUE(player->duration().has_value());
+        EXPECT_NEAR(*player->duration(), 3.0, 0.3);
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+        EXPECT_LE(player->currentTime(), 1.1);
+        EXPECT_FALSE(player->isAtEnd());
+        EXPECT_EQ(ends, 0);
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+        EXPECT_NEAR(player->currentTime(), 3.0, 0.3);
+        player->pause();
+
+        // The next item without a start position starts at its beginning.
+        player->replaceCurrentItem(mediaUrl(path));
+        EXPECT_EQ(player->currentTime(), 0.0);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+    }
+    // Nothing usable as a start is no start.
+    for (double start : {-4.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()), start);
+        EXPECT_EQ(player->currentTime(), 0.0) << start;
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << start;
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1) << start;
+    }
+}
+
+struct BadReply
+{
+    const char* name;
+    Reply reply;
+};
+
+class MediaPlayerBadReplyTest : public MediaPlayerTest, public ::testing::WithParamInterface<BadReply>
+{
+};
+
+TEST_P(MediaPlayerBadReplyTest, ReachesFailed)
+{
+    peer.on("/bad.m3u8", GetParam().reply);
+    player->replaceCurrentItem(peer.url("/bad.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(player->errorText().isEmpty());
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(player->duration().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaReplies, MediaPlayerBadReplyTest,
+    ::testing::Values(
+        BadReply{"NotFound", Reply::ofStatus(404)},
+        BadReply{"ServerError", Reply::ofStatus(500)},
+        BadReply{"HtmlPage", Reply::html("<!DOCTYPE html><html><body><h1>Welcome</h1></body></html>")},
+        BadReply{"EmptyBody", Reply::empty()},
+        BadReply{"PlaylistOfMissingSegments",
+                 Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nnothing0.ts\n"
+                             "#EXTINF:1.0,\nnothing1.ts\n#EXT-X-ENDLIST\n",
+                             "application/vnd.apple.mpegurl")},
+        BadReply{"ClosedEarly", Reply::closedEarly()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaPlayerTest, LivePlaylistPlaysWithUnknownDuration)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    const double start = player->currentTime();
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > start + 1.0; }, kLong));
+    EXPECT_FALSE(player->duration().has_value());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MediaPlayerTest, SeekInALiveStreamCompletesOnce)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    // Ahead of what has arrived: the stream cannot go there.
+    QList<bool> results;
+    player->seek(player->currentTime() + 30, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+
+    // Back within what the engine holds: it can.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ranges = player->loadedTimeRanges();
+        return !ranges.isEmpty() && player->currentTime() > ranges.first().start + 0.5;
+    }, kLong));
+    const double target = player->loadedTimeRanges().first().start + 0.2;
+    results.clear();
+    player->seek(target, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(results, QList<bool>{true});
+}
+
+TEST_F(MediaPlayerTest, AudiolessStreamPlaysToItsEndWithoutAnySurface)
+{
+    // Nothing shows the frames: the player takes them itself, so playback does not wait.
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+}
+
+TEST_F(MediaPlayerTest, SeekCompletesOnceAtTheExactTarget)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+
+    QList<bool> results;
+    player->seek(2.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 2.0, 0.05);
+
+    results.clear();
+    player->seek(-5.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);  // nothing more arrives
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 0.0, 0.05);
+}
+
+TEST_F(MediaPlayerTest, ASeekSupersededByAnotherCompletesUnfinished)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+
+    QList<bool> first, second;
+    player->seek(1.0, nullptr, [&](bool finished) { first.append(finished); });
+    player->seek(2.5, nullptr, [&](bool finished) { second.append(finished); });
+    EXPECT_EQ(first, QList<bool>{false});
+    ASSERT_TRUE(waitUntil([&] { return !second.isEmpty(); }, kLong));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(first, QList<bool>{false});
+    EXPECT_EQ(second, QList<bool>{true});
+    EXPECT_NEAR(player->currentTime(), 2.5, 0.05);
+}
+
+TEST_F(MediaPlayerTest, SeekWithoutAReadyItemCompletesUnfinished)
+{
+    QList<bool> results;
+    player->seek(1.0, nullptr, [&](bool finished) { results.append(finished); });
+    EXPECT_TRUE(results.isEmpty());  // reported on a later turn, never from inside seek
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{false});
+
+    results.clear();
+    player->replaceCurrentItem(QStringLiteral("ftp://example.com/a.m3u8"));
+    player->seek(1.0, nullptr, [&](bool finished) { results.append(finished); });
+    ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
+    EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(MediaPlayerTest, ReplacingTheItemEndsPendingSeeksAndDropsTheOldItemsEvents)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const quint64 firstItem = player->itemId();
+
+    QList<bool> results;
+    player->seek(2.0, nullptr, [&](bool finished) { results.append(finished); });
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_NE(player->itemId(), firstItem);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Unknown);
+    EXPECT_FALSE(player->duration().has_value());
+    EXPECT_EQ(player->rate(), 1.0);  // a playing player goes on with the new item
+
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    const double start = player->currentTime();
+    EXPECT_TRUE(waitUntil([&] { return player->currentTime() > start + 1.0; }, kLong));
+    EXPECT_FALSE(player->duration().has_value());  // the live item's, not the old one's
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(results, QList<bool>{false});
+}
+
+TEST_F(MediaPlayerTest, SeekCompletionIsDroppedWithItsContext)
+{
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    player->seek(1.0, context.get(), [&](bool) { ++calls; });
+    context.reset();
+    bool control = false;
+    player->seek(2.0, nullptr, [&](bool) { control = true; });
+    ASSERT_TRUE(waitUntil([&] { return control; }, kLong));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(MediaPlayerTest, RateIsKeptAndReported)
+{
+    QList<double> rates;
+    QObject::connect(player.get(), &MediaPlayer::rateChanged, [&](double rate) { rates.append(rate); });
+    EXPECT_EQ(player->rate(), 0.0);
+    player->setRate(1.5);
+    EXPECT_EQ(player->rate(), 1.5);
+    player->pause();
+    EXPECT_EQ(player->rate(), 0.0);
+    player->setRate(-1);  // not a playing rate: paused
+    EXPECT_EQ(player->rate(), 0.0);
+    player->play();
+    EXPECT_EQ(player->rate(), 1.0);
+    EXPECT_EQ(rates, (QList<double>{1.5, 0.0, 1.0}));
+    // Late reports from the engine do not undo the rate set last.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(player->rate(), 1.0);
+}
+
+TEST_F(MediaPlayerTest, AFileInsideTheAllowedRootPlays)
+{
+    player->setAllowedFileRoot(TestMedia::folder());
+    double furthestLoaded = 0;
+    QObject::connect(player.get(), &MediaPlayer::loadedTimeRangesChanged, [&] {
+        if (!player->loadedTimeRanges().isEmpty())
+            furthestLoaded = std::max(furthestLoaded, player->loadedTimeRanges().first().end());
+    });
+    player->replaceCurrentItem(TestMedia::silentPlaylist());
+    EXPECT_FALSE(player->engineAddress().isEmpty());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_GT(furthestLoaded, 1.0);
+}
+
+TEST_F(MediaPlayerTest, ARemotePlaylistCannotPullLocalFiles)
+{
+    const QString segment = QUrl::fromLocalFile(TestMedia::folder() + "/vod/seg0.ts").toString();
+    peer.on("/pull.m3u8",
+            Reply::text(("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment +
+                         "\n#EXT-X-ENDLIST\n").toUtf8(),
+                        "application/vnd.apple.mpegurl"));
+    player->setAllowedFileRoot(TestMedia::folder());
+    player->replaceCurrentItem(peer.url("/pull.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_EQ(ends, 0);
+}
+
+#if defined(__GLIBC__)
+// The allocator's memory pools (glibc arenas) the process has opened so far; they are never
+// closed, and what one held stays resident.
+int memoryPools()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (!stream)
+        return -1;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QByteArray info(text, qsizetype(size));
+    std::free(text);
+    return int(info.count("<heap nr="));
+}
+#endif
+
+TEST_F(MediaPlayerTest, EnginesOneAfterAnotherOpenNoNewMemoryPools)
+{
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "glibc's pools only";
+#else
+    // Every engine plays on threads of its own (demuxer, decoders, audio, render); they share the
+    // pools there are once an engine has started, so players opened and closed again and again
+    // do not leave a pool behind each.
+    ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    const int before = memoryPools();
+    ASSERT_GT(before, 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ends = 0;
+        player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong)) << player->errorText().toStdString();
+        player = std::make_unique<MediaPlayer>();
+        QObject::connect(player.get(), &MediaPlayer::itemDidPlayToEnd, [this] { ++ends; });
+        ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    }
+    EXPECT_EQ(memoryPools(), before);
+#endif
+}
+
+TEST_F(MediaPlayerTest, DestroyingALoadingPlayerIsSafe)
+{
+    peer.on("/slow.m3u8", Reply::ofStatus(404).withDelay(500));
+    player->replaceCurrentItem(peer.url("/slow.m3u8"));
+    player->play();
+    ASSERT_TRUE(peer.waitForRequests(1, kLong));
+    player.reset();
+    waitUntil([] { return false; }, 700);
+    SUCCEED();
+}
+
+// Addresses that must never reach the engine.
+class MediaPlayerRefusedTest : public MediaPlayerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MediaPlayerRefusedTest, FailsAtOnceWithoutReachingTheEngine)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile::copy(TestMedia::vodPlaylist(), outside.path() + "/index.m3u8");
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QFile::link(outside.path() + "/index.m3u8", root.path() + "/link.m3u8");
+    player->setAllowedFileRoot(root.path());
+
+    QString address = QString::fromUtf8(GetParam());
+    address.replace("$OUTSIDE", outside.path()).replace("$ROOT", root.path());
+    player->replaceCurrentItem(address);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    EXPECT_TRUE(player->engineAddress().isEmpty());
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    player->play();
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaAddresses, MediaPlayerRefusedTest,
+    ::testing::Values("$OUTSIDE/index.m3u8", "file://$OUTSIDE/index.m3u8", "$ROOT/link.m3u8",
+                      "$ROOT/../outside.m3u8", "$ROOT", "$ROOT/missing.m3u8", "index.m3u8",
+                      "file://otherhost$ROOT/a.m3u8", "ftp://127.0.0.1/a.m3u8",
+                      "rtmp://127.0.0.1/live/a", "rtsp://127.0.0.1/a",
+                      "data:application/vnd.apple.mpegurl;base64,I0VYVE0zVQo=",
+                      "javascript:alert(1)", "lavfi://testsrc", "av://lavfi:testsrc",
+                      "ytdl://example.com/a", "edl://$OUTSIDE/index.m3u8", "http://", "https:///a",
+                      "", "   ", "not a url at all"));
+
+TEST(MediaPlayerAddressTest, WhatTheEngineIsGiven)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("hls");
+    QFile file(root.path() + "/hls/index.m3u8");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString canonical = QFileInfo(file.fileName()).canonicalFilePath();
+
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("http://example.com/a b.m3u8?x=1&y=%20"), root.path()),
+              "http://example.com/a%20b.m3u8?x=1&y=%20");
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl("HTTPS://Example.com/a.m3u8#t=10"), {}),
+              "https://example.com/a.m3u8");
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(file.fileName()), root.path()), canonical);
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(root.path() + "/hls/../hls/index.m3u8"),
+                                            root.path()),
+              canonical);
+    // No root: no file plays.
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(file.fileName()), {}), QString());
+    // A folder whose name only begins like the root is outside it.
+    QTemporaryDir sibling(root.path() + "-sibling-XXXXXX");
+    ASSERT_TRUE(sibling.isValid());
+    QFile other(sibling.path() + "/index.m3u8");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(MediaPlayer::engineAddressFor(QUrl::fromLocalFile(other.fileName()), root.path()), QString());
+}
+
+class VideoSurfaceTest : public MediaPlayerTest
+{
+};
+
+bool hasColour(const QImage& image)
+{
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 150)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(VideoSurfaceTest, ShowsTheFramesOfItsPlayer)
+{
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.setPlayer(player.get());
+    surface.show();
+    EXPECT_EQ(surface.framesRendered(), 0u);
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 10; }, kLong));
+    const QImage frame = surface.currentFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 180));
+    EXPECT_TRUE(hasColour(frame));
+    EXPECT_EQ(surface.grab().size(), QSize(320, 180));
+}
+
+TEST_F(VideoSurfaceTest, KeepsGettingFramesAfterMovingToAnotherParent)
+{
+    QWidget inlineHost, fullHost;
+    inlineHost.resize(320, 180);
+    fullHost.resize(640, 360);
+    auto* surface = new VideoSurface(&inlineHost);
+    surface->setGeometry(0, 0, 320, 180);
+    surface->setPlayer(player.get());
+    inlineHost.show();
+    fullHost.show();
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= 5; }, kLong));
+    const quint64 item = player->itemId();
+
+    surface->setParent(&fullHost);
+    surface->setGeometry(fullHost.rect());
+    surface->show();
+    quint64 before = surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= before + 5; }, kLong));
+    EXPECT_EQ(surface->currentFrame().size(), QSize(640, 360));
+    EXPECT_TRUE(hasColour(surface->currentFrame()));
+
+    surface->setParent(&inlineHost);
+    surface->setGeometry(0, 0, 320, 180);
+    surface->show();
+    before = surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= before + 5; }, kLong));
+    EXPECT_EQ(player->itemId(), item);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+TEST_F(VideoSurfaceTest, AHiddenSurfaceRendersNothingAndPlaybackGoesOn)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_EQ(surface.framesRendered(), 0u);
+}
+
+// At a scale of 1.5 device pixels per point the picture is drawn at the surface's size in device
+// pixels and copied into the window as it is: the window shows the frame pixel for pixel.
+TEST_F(VideoSurfaceTest, AtAFractionalScaleTheWindowShowsTheFramePixelForPixel)
+{
+    QWidget window;
+    window.resize(320, 180);
+    auto* surface = new VideoSurface(&window);
+    surface->setGeometry(window.rect());
+    surface->setPlayer(player.get());
+    window.show();
+    QScreen* screen = window.screen();
+    DisplayScale::set(window.windowHandle(), 1.5);
+    struct Restore
+    {
+        QScreen* screen;
+        ~Restore() { DisplayScale::restore(screen); }
+    } restore{screen};
+    QCoreApplication::processEvents();
+    window.resize(320, 180);
+    surface->setGeometry(window.rect());
+    ASSERT_EQ(DisplayScale::pixelSize(window.windowHandle()), QSize(480, 270));
+
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] {
+        return surface->framesRendered() >= 5 && surface->currentFrame().size() == QSize(480, 270);
+    }, kLong));
+    // Painted now, with no frame let in between: the window shows the frame the surface holds.
+    const QImage frame = surface->currentFrame().convertToFormat(QImage::Format_RGB32);
+    surface->repaint();
+    const QImage shown = window.backingStore()->handle()->toImage().copy(QRect(0, 0, 480, 270)).convertToFormat(
+        QImage::Format_RGB32);
+    ASSERT_TRUE(hasColour(frame));
+    EXPECT_EQ(shown, frame);
+}
+
+TEST_F(VideoSurfaceTest, OutlivesItsPlayer)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 2; }, kLong));
+    player.reset();
+    EXPECT_EQ(surface.player(), nullptr);
+    surface.resize(320, 180);
+    surface.repaint();
+    EXPECT_EQ(surface.grab().size(), QSize(320, 180));
+}
+
+// Hostile replies: each ends in Failed with no frame shown and nothing fetched after it, and a
+// local file they name is never opened. The file is a FIFO: opening it to read would block until
+// a writer comes, so a reader would still hold it open when the test looks.
+struct HostileReply
+{
+    const char* name;
+    // $PEER: the peer's address, $FIFO: the FIFO's path.
+    const char* body;
+};
+
+void PrintTo(const HostileReply& reply, std::ostream* out)
+{
+    *out << reply.name;
+}
+
+class MediaPlayerHostileTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileReply>
+{
+};
+
+TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.path() + "/fifo.ts";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    QString body = QString::fromUtf8(GetParam().body);
+    body.replace("$PEER", peer.url()).replace("$FIFO", fifo);
+    peer.on("/hostile.m3u8", Reply::text(body.toUtf8(), "application/vnd.apple.mpegurl"));
+
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->setAllowedFileRoot(folder.path());
+    player->replaceCurrentItem(peer.url("/hostile.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    const qsizetype requests = peer.requests().size();
+
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(surface.framesRendered(), 0u);
+    EXPECT_EQ(player->frameNumber(), 0u);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty());
+
+    // A writer that does not wait finds no reader.
+    const int writer = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    const int error = errno;
+    if (writer >= 0)
+        ::close(writer);  // lets a blocked reader go
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(error, ENXIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaReplies, MediaPlayerHostileTest,
+    ::testing::Values(
+        // A plain list of further addresses.
+        HostileReply{"ListOfHttpAddresses", "#EXTM3U\n#EXTINF:3,\n$PEER/media/vod/index.m3u8\n"},
+        HostileReply{"ListOfLocalFiles", "#EXTM3U\n#EXTINF:3,\nfile://$FIFO\n#EXTINF:3,\n$FIFO\n"},
+        // A stream whose key cannot be fetched, with segments that could be read as a list.
+        HostileReply{"KeyFromALocalFile",
+                     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n"
+                     "#EXT-X-KEY:METHOD=AES-128,URI=\"file://$FIFO\"\n"
+                     "#EXTINF:1.0,\n$PEER/media/vod/seg0.ts\n#EXTINF:1.0,\n$PEER/media/vod/seg1.ts\n"
+                     "#EXT-X-ENDLIST\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// libmpv's loadfile has grown a positional argument (the index to insert at) before the options
+// in later releases, where options given fourth would be read as that index. Items are loaded
+// with named arguments, which both read alike: with the stand-ins reading loadfile as later
+// releases do, remote and bundled items still play, with their options.
+TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
+{
+    struct LaterLoadfile
+    {
+        LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(true); }
+        ~LaterLoadfile() { MpvCallRecorder::setLaterLoadfile(false); }
+    } later;
+    player->setAllowedFileRoot(TestMedia::folder());
+    const QString items[] = {mediaUrl(TestMedia::vodPath()), TestMedia::vodPlaylist()};
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        MpvCallRecorder::clear();
+        player->replaceCurrentItem(item);
+        player->play();
+        waitUntil([&] { return player->status() != MediaPlayer::Status::Unknown; }, kLong);
+        EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay) << player->errorText().toStdString();
+        const QList<QVariant> loads = MpvCallRecorder::commands("loadfile");
+        ASSERT_EQ(loads.size(), 1);
+        ASSERT_EQ(loads.first().typeId(), QMetaType::QVariantMap);
+        const QVariantMap load = loads.first().toMap();
+        EXPECT_EQ(load.value("url").toString(), player->engineAddress());
+        EXPECT_EQ(load.value("flags").toString(), "replace");
+        EXPECT_EQ(load.value("options").toMap().value("demuxer").toString(), "lavf");
+    }
+}
+
+// A failed item stops the engine, also when the failure is the player's own and libmpv still
+// plays the item before it: a live stream whose playlist libmpv fetches again and again until
+// told to stop.
+TEST_F(MediaPlayerTest, AFailedItemLeavesNothingPlayingInTheEngine)
+{
+    const QString live = "/media/" + TestMedia::livePath();
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    // Playing, the engine asks for the live playlist anew.
+    ASSERT_TRUE(waitUntil([&] { return peer.requestsTo(live).size() >= 3; }, kLong));
+
+    player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/channel.ts"));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+    // What the engine had under way before it heard of the failure comes in first.
+    waitUntil([] { return false; }, 1500);
+    const qsizetype requests = peer.requests().size();
+    waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+}
+
+TEST_F(MediaPlayerTest, AFailedAddressRunsNoProgram)
+{
+    // Stand-ins for the downloaders a media engine may fall back to: each leaves a mark.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString mark = bin.path() + "/ran";
+    for (const char* name : {"yt-dlp", "yt-dlp_x86", "youtube-dl"}) {
+        QFile script(bin.path() + '/' + name);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" >> '" + mark.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+
+    peer.on("/page", Reply::html("<!DOCTYPE html><html><body><video src=a.mp4></video></body></html>"));
+    player->replaceCurrentItem(peer.url("/page"));
+    player->play();
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    waitUntil([] { return false; }, 1000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(QFile::exists(mark));
+}
+
+TEST(MediaPlayerModuleTest, TheEngineIsMappedOnlyOnceAPlayerIsMade)
+{
+    if (ModuleLoader::isLoaded("media"))
+        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    EXPECT_FALSE(libraryMapped("libmpv.so"));
+    EXPECT_FALSE(libraryMapped("libavcodec.so"));
+    EXPECT_FALSE(libraryMapped("libyarro_media.so"));
+
+    MediaPlayer player;
+    ASSERT_TRUE(waitUntil([&] { return player.isEngineStarted(); }, 60000));
+    EXPECT_TRUE(libraryMapped("libyarro_media.so"));
+    EXPECT_TRUE(libraryMapped("libmpv.so"));
+}
+
+// The strongest difference between the colour channels of the picture (0: grey).
+int colourfulness(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max({most, std::abs(c.red() - c.green()), std::abs(c.green() - c.blue()),
+                             std::abs(c.red() - c.blue())});
+        }
+    }
+    return most;
+}
+
+TEST_F(MediaPlayerTest, AVideoFilterChangesThePictureAndTakesCommandsWhilePlaying)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    QList<bool> accepted;
+    player->setVideoFilter("@look:lavfi=[hue=s=1]", nullptr, [&](bool ok) { accepted.append(ok); });
+    EXPECT_EQ(player->videoFilter(), "@look:lavfi=[hue=s=1]");
+    player->replaceCurrentItem(mediaUrl(TestMedia::livePath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 3; }, kLong));
+    EXPECT_EQ(accepted, QList<bool>{true});
+    EXPECT_GT(colourfulness(surface.currentFrame()), 60);
+    EXPECT_EQ(player->videoSize(), QSize(160, 90));
+
+    // The filter's saturation to none while playing: the picture turns grey.
+    player->sendFilterCommand("look", "s", "0");
+    EXPECT_TRUE(waitUntil([&] { return colourfulness(surface.currentFrame()) < 8; }, kLong));
+
+    // A chain libmpv cannot make is refused and the picture goes on.
+    player->setVideoFilter("@bad:no_such_filter", nullptr, [&](bool ok) { accepted.append(ok); });
+    ASSERT_TRUE(waitUntil([&] { return accepted.size() == 2; }, kLong));
+    EXPECT_EQ(accepted.last(), false);
+    const quint64 before = surface.framesRendered();
+    EXPECT_TRUE(waitUntil([&] { return surface.framesRendered() >= before + 3; }, kLong));
+
+    // No chain while playing: the colour comes back.
+    player->setVideoFilter("");
+    EXPECT_TRUE(waitUntil([&] { return colourfulness(surface.currentFrame()) > 60; }, kLong));
+}
+
+// libmpv's threading rules, by the calls the engine makes: the main thread never waits for
+// libmpv (no synchronous request, no blocking wait, no shutdown), the thread that renders makes
+// no other libmpv call while it is the render thread, and a destroyed player's engine is shut
+// down away from the main thread.
+TEST_F(MediaPlayerTest, NoLibmpvCallBreaksItsThreadingRules)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 5; }, kLong));
+    bool done = false;
+    player->seek(0.5, nullptr, [&](bool) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+    surface.resize(200, 120);
+    player->pause();
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return surface.framesRendered() >= 10; }, kLong));
+    player.reset();
+    ASSERT_TRUE(waitUntil([] { return !MpvCallRecorder::threadsOf("mpv_terminate_destroy").empty(); }, kLong));
+
+    const std::set<std::thread::id> renderThreads = MpvCallRecorder::threadsOf("mpv_render_context_render");
+    ASSERT_FALSE(renderThreads.empty());
+    EXPECT_FALSE(renderThreads.count(mainThread));
+    EXPECT_FALSE(MpvCallRecorder::threadsOf("mpv_terminate_destroy").count(mainThread));
+    EXPECT_TRUE(MpvCallRecorder::threadsOf("mpv_command_node_async").count(mainThread));
+    for (const char* waits : {"mpv_get_property", "mpv_set_property", "mpv_command", "mpv_command_node",
+                              "mpv_command_string", "mpv_wait_event blocking"})
+        EXPECT_FALSE(MpvCallRecorder::threadsOf(waits).count(mainThread)) << waits;
+    // While a thread renders, its only libmpv calls are render calls: until it frees the render
+    // context (after which it shuts libmpv down, which makes calls of its own).
+    for (const std::thread::id thread : renderThreads) {
+        bool rendering = true;
+        for (const MpvCallRecorder::Call& call : MpvCallRecorder::calls()) {
+            if (call.thread != thread)
+                continue;
+            if (call.function == "mpv_render_context_free") {
+                rendering = false;
+            } else if (rendering) {
+                EXPECT_TRUE(call.function.startsWith("mpv_render_context_")) << call.function.constData();
+            }
+        }
+    }
+}
+
+}  // namespace

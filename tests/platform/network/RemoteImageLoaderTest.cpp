@@ -1,0 +1,363 @@
+#include "FakePeer.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "YarroTest.h"
+#include "network/RemoteImageLoader.h"
+#include "views/ImageView.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A picture that does not compress: about 4 bytes a pixel in PNG.
+QByteArray noisePng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Reply imageReply(const QColor& color, int status = 200)
+{
+    Reply reply = Reply::text(pngOfColour(color), "image/png");
+    reply.status = status;
+    return reply;
+}
+
+QPixmap solid(const QColor& color)
+{
+    QPixmap pixmap(2, 2);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+QColor colourOf(const QPixmap& pixmap)
+{
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+// What one view was shown, in order.
+struct Shown
+{
+    std::vector<QColor> colours;
+    RemoteImageLoader::Sink sink()
+    {
+        return [this](const QPixmap& pixmap) { colours.push_back(colourOf(pixmap)); };
+    }
+};
+
+class RemoteImageLoaderTest : public YarroTest
+{
+protected:
+    void SetUp() override
+    {
+        YarroTest::SetUp();
+        peer = std::make_unique<FakePeer>();
+        loader = std::make_unique<RemoteImageLoader>();
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        peer.reset();
+        YarroTest::TearDown();
+    }
+    QUrl url(const QString& path) const { return QUrl(peer->url(path)); }
+    // Runs the event loop until the loader has ended a fetch of url.
+    bool waitForFetchOf(const QUrl& address, RemoteImageLoader* which = nullptr)
+    {
+        bool ended = false;
+        auto connection = QObject::connect(which ? which : loader.get(), &RemoteImageLoader::fetchFinished,
+                                           [&](const QUrl& done, bool) { ended = ended || done == address; });
+        const bool ok = waitUntil([&] { return ended; });
+        QObject::disconnect(connection);
+        return ok;
+    }
+
+    std::unique_ptr<FakePeer> peer;
+    std::unique_ptr<RemoteImageLoader> loader;
+    const QPixmap placeholder = solid(Qt::gray);
+};
+
+TEST_F(RemoteImageLoaderTest, ThePlaceholderShowsAtOnceAndTheImageWhenItComes)
+{
+    peer->on("/poster.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/poster.png"), shown.sink(), placeholder);
+    ASSERT_EQ(shown.colours.size(), 1u);
+    EXPECT_EQ(shown.colours[0], QColor(Qt::gray));
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours[1], QColor(Qt::red));
+    EXPECT_EQ(QFile(RemoteImageLoader::cacheFilePath(url("/poster.png"))).size(), pngOfColour(Qt::red).size());
+    EXPECT_TRUE(RemoteImageLoader::cacheFilePath(url("/poster.png")).startsWith(dataRoot() + "/Library/Caches/images/"));
+
+    // Held in memory now: the image at once, no placeholder, no request.
+    Shown again;
+    loader->load(&view, url("/poster.png"), again.sink(), placeholder);
+    EXPECT_EQ(again.colours, std::vector<QColor>{QColor(Qt::red)});
+    EXPECT_EQ(peer->requests().size(), 1);
+}
+
+TEST_F(RemoteImageLoaderTest, ASecondLoaderFindsTheImageOnDiskWithoutThePeer)
+{
+    peer->on("/poster.png", imageReply(Qt::blue));
+    const QUrl address = url("/poster.png");
+    QObject view;
+    Shown first;
+    loader->load(&view, address, first.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return first.colours.size() == 2; }));
+    peer.reset();
+
+    RemoteImageLoader second;
+    Shown shown;
+    second.load(&view, address, shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::blue)}));
+}
+
+TEST_F(RemoteImageLoaderTest, TheNewestRequestOfAViewWins)
+{
+    peer->on("/old.png", imageReply(Qt::red).withDelay(300));
+    peer->on("/new.png", imageReply(Qt::green));
+    QObject view;
+    QObject other; // keeps the old fetch going to its end
+    Shown shown;
+    Shown otherShown;
+    loader->load(&view, url("/old.png"), shown.sink(), placeholder);
+    loader->load(&other, url("/old.png"), otherShown.sink(), placeholder);
+    loader->load(&view, url("/new.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return otherShown.colours.size() == 2; }));
+    EXPECT_EQ(otherShown.colours[1], QColor(Qt::red));
+    EXPECT_EQ(shown.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::gray), QColor(Qt::green)}));
+
+    // Also when the newer request needs no fetch at all.
+    peer->on("/late.png", imageReply(Qt::red).withDelay(200));
+    QObject third;
+    Shown thirdShown;
+    loader->load(&view, url("/late.png"), shown.sink(), placeholder);
+    loader->load(&third, url("/late.png"), thirdShown.sink(), placeholder);
+    loader->load(&view, QUrl("ftp://example.com/x.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return thirdShown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours.back(), QColor(Qt::gray));
+}
+
+TEST_F(RemoteImageLoaderTest, AtMostSixDownloadsRunAtOnceAndDroppedOnesAreNeverSent)
+{
+    const int count = 10;
+    for (int i = 0; i < count; ++i)
+        peer->on(QString("/p%1.png").arg(i), imageReply(QColor::fromHsv(i * 30, 200, 200)).withDelay(1500));
+    std::vector<std::unique_ptr<QObject>> views;
+    std::vector<Shown> shown(count);
+    for (int i = 0; i < count; ++i) {
+        views.push_back(std::make_unique<QObject>());
+        loader->load(views.back().get(), url(QString("/p%1.png").arg(i)), shown[i].sink(), placeholder);
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer->requests().size() >= RemoteImageLoader::maximumDownloads; }));
+    // No answer has gone out yet, so nothing more may have been asked meanwhile.
+    waitUntil([&] { return peer->requests().size() > RemoteImageLoader::maximumDownloads; }, 300);
+    EXPECT_EQ(peer->requests().size(), RemoteImageLoader::maximumDownloads);
+    EXPECT_EQ(loader->downloadsInFlight(), RemoteImageLoader::maximumDownloads);
+
+    // A waiting request whose view goes is dropped before its turn; a running one is cut off.
+    views[8].reset();
+    views[0].reset();
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 9})
+            if (shown[i].colours.size() != 2)
+                return false;
+        return true;
+    }, 10000));
+    QStringList asked;
+    for (const RecordedRequest& request : peer->requests())
+        asked.append(request.path);
+    EXPECT_FALSE(asked.contains("/p8.png"));
+    for (const char* waited : {"/p6.png", "/p7.png", "/p9.png"})
+        EXPECT_TRUE(asked.contains(waited)) << waited;
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
+}
+
+TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    const QUrl refused[] = {
+        QUrl("file:///etc/passwd"),
+        QUrl("ftp://127.0.0.1/x.png"),
+        QUrl("data:image/png;base64,AAAA"),
+        QUrl("javascript:alert(1)"),
+        QUrl(),
+        QUrl("http://"),
+        QUrl("/relative/path.png"),
+    };
+    for (const QUrl& address : refused) {
+        QObject view;
+        Shown shown;
+        loader->load(&view, address, shown.sink(), placeholder);
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)}) << address.toString().toStdString();
+        EXPECT_FALSE(RemoteImageLoader::isLoadableUrl(address)) << address.toString().toStdString();
+    }
+    flushEvents();
+    EXPECT_TRUE(peer->requests().isEmpty());
+    EXPECT_TRUE(RemoteImageLoader::isLoadableUrl(QUrl("HTTPS://example.com/a.png")));
+}
+
+TEST_F(RemoteImageLoaderTest, ADestroyedViewGetsNothingMore)
+{
+    peer->on("/poster.png", imageReply(Qt::red).withDelay(200));
+    auto view = std::make_unique<QObject>();
+    QObject other;
+    Shown shown;
+    Shown otherShown;
+    loader->load(view.get(), url("/poster.png"), shown.sink(), placeholder);
+    loader->load(&other, url("/poster.png"), otherShown.sink(), placeholder);
+    view.reset();
+    ASSERT_TRUE(waitUntil([&] { return otherShown.colours.size() == 2; }));
+    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+
+    // With nobody left waiting the fetch is given up.
+    peer->on("/alone.png", imageReply(Qt::red).withDelay(200));
+    auto lonely = std::make_unique<QObject>();
+    Shown lonelyShown;
+    QSignalSpy finished(loader.get(), &RemoteImageLoader::fetchFinished);
+    loader->load(lonely.get(), url("/alone.png"), lonelyShown.sink(), placeholder);
+    ASSERT_TRUE(peer->waitForRequests(2));
+    lonely.reset();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(RemoteImageLoader::cacheFilePath(url("/poster.png"))); }));
+    flushEvents();
+    EXPECT_EQ(lonelyShown.colours.size(), 1u);
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/alone.png"))));
+}
+
+TEST_F(RemoteImageLoaderTest, AFailedOrNonImageReplyKeepsThePlaceholderAndCachesNothing)
+{
+    struct Case
+    {
+        const char* path;
+        Reply reply;
+    } cases[] = {
+        {"/text.png", Reply::text("not an image")},
+        {"/html.png", Reply::html("<html>moved</html>")},
+        {"/missing.png", Reply::ofStatus(404)},
+        {"/error-with-image.png", imageReply(Qt::red, 500)},
+        {"/dropped.png", Reply::dropped()},
+        {"/cut.png", Reply::closedEarly(pngOfColour(Qt::red, QSize(64, 64)))},
+        {"/empty.png", Reply::empty()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        peer->on(c.path, c.reply);
+        QObject view;
+        Shown shown;
+        loader->load(&view, url(c.path), shown.sink(), placeholder);
+        ASSERT_TRUE(waitForFetchOf(url(c.path)));
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url(c.path))));
+    }
+}
+
+TEST_F(RemoteImageLoaderTest, ClearingTheCacheFetchesAgain)
+{
+    peer->on("/poster.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/poster.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return shown.colours.size() == 2; }));
+    loader->clearCache();
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/poster.png"))));
+    peer->on("/poster.png", imageReply(Qt::blue));
+    Shown again;
+    loader->load(&view, url("/poster.png"), again.sink(), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return again.colours.size() == 2; }));
+    EXPECT_EQ(again.colours, (std::vector<QColor>{QColor(Qt::gray), QColor(Qt::blue)}));
+    EXPECT_EQ(peer->requests().size(), 2);
+}
+
+TEST_F(RemoteImageLoaderTest, TheDiskCacheLimitIsASettingInMegabytes)
+{
+    EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 200LL * 1024 * 1024);
+    for (const char* unusable : {"", "lots", "0", "-3", "1.5"}) {
+        setSetting("ImageCacheMegabytes", unusable);
+        EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 200LL * 1024 * 1024) << unusable;
+    }
+    setSetting("ImageCacheMegabytes", " 1 ");
+    EXPECT_EQ(RemoteImageLoader::diskCacheLimit(), 1024 * 1024);
+    setSetting("ImageCacheMegabytes", "99999999999999999");
+    EXPECT_GT(RemoteImageLoader::diskCacheLimit(), 0);
+}
+
+TEST_F(RemoteImageLoaderTest, TheOldestFilesGoWhenTheDiskCachePassesItsLimit)
+{
+    setSetting("ImageCacheMegabytes", "1");
+    const QString folder = dataRoot() + "/Library/Caches/images";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Five older pictures of 300 KiB, named against their age: "e" is the oldest.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList names{"e", "d", "c", "b", "a"};
+    for (int i = 0; i < names.size(); ++i) {
+        QFile file(folder + "/" + names[i]);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300 * 1024, 'x'));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-50 + 10 * i), QFileDevice::FileModificationTime));
+    }
+    auto present = [&] {
+        QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+        left.removeIf([](const QString& name) { return name.size() > 1; });
+        return left;
+    };
+    auto folderBytes = [&] {
+        qint64 total = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            total += file.size();
+        return total;
+    };
+
+    // A small picture takes the folder past 1 MiB: the two oldest go, the new one stays.
+    peer->on("/small.png", imageReply(Qt::red));
+    QObject view;
+    Shown shown;
+    loader->load(&view, url("/small.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(url("/small.png")));
+    EXPECT_EQ(present(), (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/small.png"))));
+    EXPECT_LE(folderBytes(), 1024 * 1024);
+
+    // A large one, counted on top of what the loader already knows is there.
+    const QByteArray large = noisePng(300);
+    ASSERT_GT(large.size(), 160 * 1024);
+    ASSERT_LT(large.size(), 440 * 1024);
+    peer->on("/large.png", Reply::text(large, "image/png"));
+    loader->load(&view, url("/large.png"), shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(url("/large.png")));
+    EXPECT_EQ(present(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/large.png"))));
+    EXPECT_TRUE(QFile::exists(RemoteImageLoader::cacheFilePath(url("/small.png"))));
+    EXPECT_LE(folderBytes(), 1024 * 1024);
+}
+
+TEST_F(RemoteImageLoaderTest, AnImageViewIsFilledThroughTheSharedLoader)
+{
+    peer->on("/view.png", imageReply(Qt::magenta));
+    ImageView view;
+    RemoteImageLoader::setImageWithUrl(&view, url("/view.png"), placeholder);
+    EXPECT_EQ(colourOf(view.image()), QColor(Qt::gray));
+    ASSERT_TRUE(waitUntil([&] { return colourOf(view.image()) == QColor(Qt::magenta); }));
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+} // namespace

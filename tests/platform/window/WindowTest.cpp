@@ -1,0 +1,290 @@
+#include "window/Window.h"
+
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "YarroTest.h"
+#include "views/Button.h"
+#include "window/DisplayScale.h"
+#include "window/ViewController.h"
+
+#include <QPaintEvent>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
+
+namespace {
+// A child that notes when it has been painted.
+class PaintedView : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted = true; }
+};
+
+// A screen with a button, and a full-screen state it leaves with that button.
+class ButtonScreen : public ViewController
+{
+public:
+    explicit ButtonScreen(unsigned orientations = Orientation::Landscape)
+        : m_orientations(orientations)
+    {
+        button = new Button(this);
+        button->setGeometry(100, 300, 200, 40);
+        button->setTapAction([this] {
+            ++taps;
+            setFullScreenState(false);
+        });
+    }
+    unsigned supportedInterfaceOrientations() const override { return m_orientations; }
+    void enterFullScreen()
+    {
+        setFullScreenState(true, [this] { button->click(); });
+    }
+
+    Button* button = nullptr;
+    int taps = 0;
+
+private:
+    unsigned m_orientations;
+};
+}
+
+class WindowTest : public YarroTest
+{
+protected:
+    // Makes the key window that many device pixels, as the window manager would, and waits until
+    // its scale has followed.
+    void resizeToPixels(QSize pixels)
+    {
+        Window* w = window();
+        for (int i = 0; i < 5 && DisplayScale::pixelSize(w->windowHandle()) != pixels; ++i) {
+            w->resize((QSizeF(pixels) / w->scale()).toSize());
+            flushEvents();
+        }
+        flushEvents();
+    }
+    static QSize pixelsOf(Window* w) { return DisplayScale::pixelSize(w->windowHandle()); }
+    // The screen's size in pixels (offscreen, 800x800).
+    static QSize screenPixels(Window* w) { return w->windowHandle()->screen()->handle()->geometry().size(); }
+    // A click as the window system delivers it: at a point in device pixels of the window.
+    static void clickAtPixel(Window* w, QPointF pixel)
+    {
+        QWindow* handle = w->windowHandle();
+        const QPointF global = pixel + QPointF(handle->handle()->geometry().topLeft());
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            handle, pixel, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            handle, pixel, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        flushEvents();
+    }
+};
+
+TEST_F(WindowTest, WorkWaitsForTheFirstPictureAndRunsOnce)
+{
+    Window window;
+    auto* view = new PaintedView(&window);
+    view->setGeometry(0, 0, 50, 50);
+    int runs = 0;
+    bool paintedFirst = false;
+    window.afterFirstFrame([&] {
+        ++runs;
+        paintedFirst = view->painted;
+    });
+    window.makeKeyAndVisible();
+    EXPECT_EQ(runs, 0) << "showing the window does not run the work";
+    ASSERT_TRUE(waitUntil([&] { return runs > 0; }));
+    EXPECT_TRUE(paintedFirst) << "the work ran before the window was painted";
+    EXPECT_TRUE(window.hasShownFirstFrame());
+
+    // Work given later is queued, never run inside the call; the wait's timer is gone.
+    int later = 0;
+    window.afterFirstFrame([&] { ++later; });
+    EXPECT_EQ(later, 0);
+    flushEvents();
+    EXPECT_EQ(later, 1);
+    advance(Window::firstFrameWaitMs);
+    flushEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(later, 1);
+}
+
+TEST_F(WindowTest, AWindowWithoutAPictureRunsTheWorkAfterTheWait)
+{
+    Window window;
+    int runs = 0;
+    window.afterFirstFrame([&] { ++runs; });
+    advance(Window::firstFrameWaitMs - 1);
+    EXPECT_EQ(runs, 0);
+    advance(1);
+    EXPECT_EQ(runs, 1);
+    // A picture that comes afterwards does not run it again.
+    window.makeKeyAndVisible();
+    flushEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(WindowTest, TheCanvasFillsTheWindowAtTheScaleThatKeepsItsShape)
+{
+    struct Case
+    {
+        QSize pixels;
+        qreal scale;
+        QPoint canvasAt;  // in points
+    };
+    // 667x375 points: twice the size, a taller window (bars above and below), a wider one (bars
+    // left and right), and back to the phone's own size.
+    const Case cases[] = {
+        {{1334, 750}, 2.0, {0, 0}},
+        {{1334, 1000}, 2.0, {0, 62}},
+        {{1000, 375}, 1.0, {166, 0}},
+        {{667, 375}, 1.0, {0, 0}},
+    };
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.pixels.width()).arg(c.pixels.height()).toStdString());
+        resizeToPixels(c.pixels);
+        ASSERT_EQ(pixelsOf(window()), c.pixels);
+        EXPECT_NEAR(window()->scale(), c.scale, 1e-3);
+        // The layout stays in points: the canvas and the screens on it keep the phone's size.
+        EXPECT_EQ(window()->canvas()->geometry(), QRect(c.canvasAt, QSize(667, 375)));
+        EXPECT_EQ(root->geometry(), QRect(0, 0, 667, 375));
+    }
+}
+
+TEST_F(WindowTest, ClicksInDevicePixelsLandOnTheScaledButton)
+{
+    auto* screen = new ButtonScreen;
+    window()->setRootViewController(screen);
+    resizeToPixels({1334, 750});
+    ASSERT_NEAR(window()->scale(), 2.0, 1e-3);
+
+    // Where the button would be at the phone's own size: the empty canvas above it now.
+    clickAtPixel(window(), QPointF(200, 320));
+    EXPECT_EQ(screen->taps, 0);
+    // The button's centre, (200, 320) in points, is at twice that in pixels.
+    clickAtPixel(window(), QPointF(400, 640));
+    EXPECT_EQ(screen->taps, 1);
+
+    // With bars at the sides the canvas starts 50 points (100 pixels) further right: the
+    // button's left end, 220 pixels in, is in front of it now.
+    clickAtPixel(window(), QPointF(220, 640));
+    EXPECT_EQ(screen->taps, 2);
+    resizeToPixels({1534, 750});
+    clickAtPixel(window(), QPointF(220, 640));
+    EXPECT_EQ(screen->taps, 2);
+    clickAtPixel(window(), QPointF(320, 640));
+    EXPECT_EQ(screen->taps, 3);
+}
+
+TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximizedOne)
+{
+    auto* root = new ButtonScreen;
+    window()->setRootViewController(root);
+    resizeToPixels({1000, 562});
+    const qreal scale = window()->scale();
+
+    auto* portrait = new ButtonScreen(Orientation::Portrait);
+    root->presentViewController(portrait, false);
+    flushEvents();
+    ASSERT_TRUE(window()->isPortrait());
+    EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
+    // The plain window turned, at the same scale as far as the screen has room (1000 pixels
+    // high would not fit).
+    const QSize turned = pixelsOf(window());
+    const int room = screenPixels(window()).height();
+    EXPECT_LT(turned.width(), turned.height());
+    EXPECT_NEAR(turned.height(), std::min(room, 1000), 2);
+    EXPECT_NEAR(window()->scale(), std::min(scale, room / 667.0), 0.01);
+
+    portrait->dismissViewController(false);
+    flushEvents();
+    EXPECT_FALSE(window()->isPortrait());
+    // Back at the size it had.
+    EXPECT_NEAR(pixelsOf(window()).width(), 1000, 2);
+    EXPECT_NEAR(pixelsOf(window()).height(), 562, 2);
+
+    // Maximized, the window keeps its shape; the turned canvas fills its height.
+    window()->showMaximized();
+    flushEvents();
+    const QSize maximized = pixelsOf(window());
+    root->presentViewController(new ButtonScreen(Orientation::Portrait), false);
+    flushEvents();
+    EXPECT_EQ(pixelsOf(window()), maximized);
+    EXPECT_NEAR(window()->scale(), maximized.height() / 667.0, 0.01);
+    EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
+}
+
+TEST_F(WindowTest, AScreensFullScreenStateMakesTheWindowFullScreenAndEscapeLeavesItByItsControl)
+{
+    auto* root = new ButtonScreen;
+    window()->setRootViewController(root);
+    auto* player = new ButtonScreen;
+    root->presentViewController(player, false);
+    EXPECT_FALSE(window()->isFullScreen());
+
+    player->enterFullScreen();
+    flushEvents();
+    EXPECT_TRUE(window()->isFullScreen());
+    // The whole screen; the canvas fills its width (offscreen the screen is square).
+    const QSize screen = screenPixels(window());
+    EXPECT_EQ(pixelsOf(window()), screen);
+    EXPECT_NEAR(window()->scale(), Window::fittingScale(screen, QSizeF(667, 375)), 1e-3);
+
+    QTest::keyClick(window(), Qt::Key_Escape);
+    flushEvents();
+    EXPECT_EQ(player->taps, 1) << "Escape leaves as the screen's own control does";
+    EXPECT_FALSE(player->isInFullScreenState());
+    EXPECT_FALSE(window()->isFullScreen());
+    EXPECT_EQ(pixelsOf(window()), QSize(667, 375));
+
+    // A second Escape has no full screen to leave: it does nothing.
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_EQ(player->taps, 1);
+
+    // The state ends with its screen too.
+    player->enterFullScreen();
+    flushEvents();
+    ASSERT_TRUE(window()->isFullScreen());
+    player->dismissViewController(false);
+    flushEvents();
+    EXPECT_FALSE(window()->isFullScreen());
+}
+
+TEST_F(WindowTest, F11TogglesFullScreenAndSetsAScreensFullScreenAside)
+{
+    auto* root = new ButtonScreen;
+    window()->setRootViewController(root);
+    window()->showMaximized();
+    flushEvents();
+
+    QTest::keyClick(window(), Qt::Key_F11);
+    flushEvents();
+    EXPECT_TRUE(window()->isFullScreen());
+    QTest::keyClick(window(), Qt::Key_Escape);
+    flushEvents();
+    EXPECT_FALSE(window()->isFullScreen());
+    EXPECT_TRUE(window()->isMaximized()) << "leaving full screen gives back the maximized window";
+
+    // In a screen's full-screen state F11 sets the desktop's full screen aside and back; the
+    // screen stays in its state until it is left.
+    root->enterFullScreen();
+    flushEvents();
+    ASSERT_TRUE(window()->isFullScreen());
+    QTest::keyClick(window(), Qt::Key_F11);
+    flushEvents();
+    EXPECT_FALSE(window()->isFullScreen());
+    EXPECT_TRUE(root->isInFullScreenState());
+    QTest::keyClick(window(), Qt::Key_F11);
+    flushEvents();
+    EXPECT_TRUE(window()->isFullScreen());
+    QTest::keyClick(window(), Qt::Key_Escape);
+    flushEvents();
+    EXPECT_EQ(root->taps, 1);
+    EXPECT_FALSE(window()->isFullScreen());
+}
