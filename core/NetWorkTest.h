@@ -5,7 +5,7 @@
 #include <optional>
 
 // Small questions about the device's network and identity, answered from the platform's network
-// state (platform/NetworkState: the setting "NetworkType" can force it) and the keychain.
+// state (platform/network/NetworkState: the setting "NetworkType" can force it) and the keychain.
 // Ethernet counts as Wi-Fi; a cellular connection of unknown generation reads as Wi-Fi for the
 // type text, as the connection then has no radio generation to report.
 class NetWorkTest
