@@ -4,9 +4,8 @@
 #include "base/Settings.h"
 #include "media/MediaEngine.h"
 #include "media/MediaEngineFactory.h"
+#include "media/MediaEngineRules.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QThreadPool>
 #include <QVariant>
@@ -20,11 +19,6 @@ namespace {
 
 QString s_defaultAllowedFileRoot;
 std::optional<QString> s_audioOutput;
-
-// What a stream may open beyond its own address: a remote stream only more http(s), a bundled
-// one only more files (its segments and keys).
-const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
-const char* const kFileProtocols = "file,crypto";
 
 // What each request to the engine is, in the top byte of its tag; the rest is its serial.
 enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
@@ -53,43 +47,6 @@ std::optional<double> finiteDouble(const QVariant& value)
     if (!value.isValid() || !ok || !std::isfinite(number))
         return std::nullopt;
     return number;
-}
-
-// The options every engine starts with: nothing from outside the program's own settings, no
-// scripts, no youtube-dl, no playlists followed, no window or input of its own.
-MediaEngineFactory::Options engineOptions()
-{
-    const QByteArray lavfOptions = QByteArray("protocol_whitelist=[") + kRemoteProtocols + "]";
-    return {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"idle", "yes"},
-        {"keep-open", "yes"},
-        {"pause", "yes"},
-        {"vo", "libmpv"},
-        {"ao", MediaPlayer::audioOutput().toUtf8()},
-        {"hwdec", "no"},
-        {"osd-level", "0"},
-        {"ytdl", "no"},
-        {"load-scripts", "no"},
-        {"osc", "no"},
-        {"load-stats-overlay", "no"},
-        {"load-osd-console", "no"},
-        {"load-auto-profiles", "no"},
-        {"input-default-bindings", "no"},
-        {"input-builtin-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"load-unsafe-playlists", "no"},
-        {"resume-playback", "no"},
-        {"save-position-on-quit", "no"},
-        {"autoload-files", "no"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"cover-art-auto", "no"},
-        {"audio-display", "no"},
-        // Each item sets its own list when loaded; this strictest one is only a fallback.
-        {"demuxer-lavf-o", lavfOptions},
-    };
 }
 
 const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
@@ -146,7 +103,7 @@ void MediaPlayer::startEngine()
 {
     // Loading the module maps libmpv and its codecs, and starting libmpv takes a while: both
     // happen on a worker thread.
-    QThreadPool::globalInstance()->start([link = m_link, options = engineOptions()] {
+    QThreadPool::globalInstance()->start([link = m_link, options = MediaEngineRules::startOptions(audioOutput())] {
         std::unique_ptr<MediaEngine> engine;
         if (auto* factory = ModuleLoader::load<MediaEngineFactory>(QStringLiteral("media"))) {
             engine = factory->create(
@@ -222,31 +179,7 @@ QString MediaPlayer::audioOutput()
 
 QString MediaPlayer::engineAddressFor(const QUrl& url, const QString& allowedFileRoot)
 {
-    if (!url.isValid())
-        return {};
-    const QString scheme = url.scheme().toLower();
-    if (scheme == "http" || scheme == "https") {
-        if (url.host().isEmpty())
-            return {};
-        return QString::fromUtf8(url.adjusted(QUrl::RemoveFragment).toEncoded());
-    }
-    if (scheme != "file" && !scheme.isEmpty())
-        return {};
-    if (allowedFileRoot.isEmpty() || (scheme == "file" && !url.host().isEmpty()))
-        return {};
-    const QString path = scheme == "file" ? url.toLocalFile() : url.path();
-    if (!QDir::isAbsolutePath(path))
-        return {};
-    // Symbolic links and ".." are resolved before the check, so neither leads out of the root.
-    const QFileInfo file(path);
-    const QString canonical = file.canonicalFilePath();
-    const QString root = QFileInfo(allowedFileRoot).canonicalFilePath();
-    if (canonical.isEmpty() || root.isEmpty() || !QFileInfo(canonical).isFile())
-        return {};
-    const QString prefix = root.endsWith('/') ? root : root + '/';
-    if (!canonical.startsWith(prefix))
-        return {};
-    return canonical;
+    return MediaEngineRules::addressFor(url, allowedFileRoot);
 }
 
 void MediaPlayer::replaceCurrentItem(const QString& address, double startSeconds)
@@ -291,24 +224,7 @@ void MediaPlayer::loadItem()
 {
     m_loadWaiting = false;
     m_loadPending = true;
-    const bool remote = !m_engineAddress.startsWith('/');
-    // Every item is read as a media stream: libmpv's own playlist reader never sees a reply, so
-    // a reply that lists further addresses (or local files) plays nothing. Options go by name,
-    // which stays valid when libmpv adds positional arguments.
-    QVariantMap options = {
-        {"demuxer", "lavf"},
-        {"demuxer-lavf-o",
-         QString::fromLatin1("protocol_whitelist=[%1]").arg(remote ? kRemoteProtocols : kFileProtocols)},
-    };
-    if (m_startAt > 0)
-        options.insert("start", QString::number(m_startAt, 'f', 6));
-    const QVariantMap load = {
-        {"name", "loadfile"},
-        {"url", m_engineAddress},
-        {"flags", "replace"},
-        {"options", options},
-    };
-    m_engine->command(load, tagFor(Request::Load, m_itemId));
+    m_engine->command(MediaEngineRules::loadCommand(m_engineAddress, m_startAt), tagFor(Request::Load, m_itemId));
 }
 
 void MediaPlayer::stopEngine()

@@ -1,0 +1,100 @@
+#include "media/MediaEngineRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// What a stream may open beyond its own address: a remote stream only more http(s), a bundled
+// one only more files (its segments and keys).
+const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
+const char* const kFileProtocols = "file,crypto";
+
+}  // namespace
+
+// Nothing from outside the program's own settings, no scripts, no youtube-dl, no playlists
+// followed, no window or input of its own.
+MediaEngineFactory::Options MediaEngineRules::startOptions(const QString& audioOutput)
+{
+    const QByteArray lavfOptions = QByteArray("protocol_whitelist=[") + kRemoteProtocols + "]";
+    return {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+        {"vo", "libmpv"},
+        {"ao", audioOutput.toUtf8()},
+        {"hwdec", "no"},
+        {"osd-level", "0"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"},
+        {"input-builtin-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"load-unsafe-playlists", "no"},
+        {"resume-playback", "no"},
+        {"save-position-on-quit", "no"},
+        {"autoload-files", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        {"audio-display", "no"},
+        // Each item sets its own list when loaded; this strictest one is only a fallback.
+        {"demuxer-lavf-o", lavfOptions},
+    };
+}
+
+QString MediaEngineRules::addressFor(const QUrl& url, const QString& allowedFileRoot)
+{
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https") {
+        if (url.host().isEmpty())
+            return {};
+        return QString::fromUtf8(url.adjusted(QUrl::RemoveFragment).toEncoded());
+    }
+    if (scheme != "file" && !scheme.isEmpty())
+        return {};
+    if (allowedFileRoot.isEmpty() || (scheme == "file" && !url.host().isEmpty()))
+        return {};
+    const QString path = scheme == "file" ? url.toLocalFile() : url.path();
+    if (!QDir::isAbsolutePath(path))
+        return {};
+    // Symbolic links and ".." are resolved before the check, so neither leads out of the root.
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    const QString root = QFileInfo(allowedFileRoot).canonicalFilePath();
+    if (canonical.isEmpty() || root.isEmpty() || !QFileInfo(canonical).isFile())
+        return {};
+    const QString prefix = root.endsWith('/') ? root : root + '/';
+    if (!canonical.startsWith(prefix))
+        return {};
+    return canonical;
+}
+
+QVariantMap MediaEngineRules::loadCommand(const QString& address, double startSeconds)
+{
+    const bool remote = !address.startsWith('/');
+    // Every item is read as a media stream: libmpv's own playlist reader never sees a reply, so
+    // a reply that lists further addresses (or local files) plays nothing. Options go by name,
+    // which stays valid when libmpv adds positional arguments.
+    QVariantMap options = {
+        {"demuxer", "lavf"},
+        {"demuxer-lavf-o",
+         QString::fromLatin1("protocol_whitelist=[%1]").arg(remote ? kRemoteProtocols : kFileProtocols)},
+    };
+    if (startSeconds > 0)
+        options.insert("start", QString::number(startSeconds, 'f', 6));
+    return {
+        {"name", "loadfile"},
+        {"url", address},
+        {"flags", "replace"},
+        {"options", options},
+    };
+}
