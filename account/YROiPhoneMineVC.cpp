@@ -9,14 +9,12 @@
 #include "HomeListFeed.h"
 #include "HomeRecords.h"
 #include "HotSecondClassVC.h"
-#include "JYMaskView.h"
 #include "Json.h"
 #include "MinePanelMetrics.h"
+#include "MinePanelParts.h"
 #include "MovieSecondClassVC.h"
 #include "RootScreens.h"
-#include "ShareTargets.h"
 #include "TVSecondClassVC.h"
-#include "UICopyLabel.h"
 #include "UserInfoRecord.h"
 #include "WebViewVC.h"
 #include "YROMineLeftCell.h"
@@ -29,7 +27,6 @@
 #include "lists/ScrollView.h"
 #include "lists/TableView.h"
 #include "network/RemoteImageLoader.h"
-#include "network/SocialShare.h"
 #include "storage/UserDefaults.h"
 #include "time/Timer.h"
 #include "views/Button.h"
@@ -38,17 +35,14 @@
 #include "views/TapGestureRecognizer.h"
 #include "views/TextView.h"
 #include "views/ViewTag.h"
-#include "window/Screen.h"
 #include "window/Window.h"
 
 #include <QFontMetricsF>
+#include <QPointer>
 #include <QUrl>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-const QColor mineGrey(140, 137, 159);
+const QColor mineGrey = MinePanelParts::grey();
 const QColor mineLegalGrey(140, 139, 139);
 const QColor mineBlue(0, 158, 237);
 const QColor mineCardColor(59, 56, 80);
@@ -56,43 +50,9 @@ const QString menuCellIdentifier = QStringLiteral("lnksdjslkjiijj");
 const QString playRecordCellIdentifier = QStringLiteral("PlayRecordCell");
 const QString legalName = QStringLiteral("Kestal Ferova Media Co., Ltd.");
 
-Label* mineLabel(QWidget* parent, const QRectF& frame, const QString& text, double fontSize, const QColor& color,
-                 Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new Label(frame, parent);
-    label->setText(text);
-    label->setFont(Label::systemFont(fontSize));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    return label;
-}
-
-ImageView* mineImage(QWidget* parent, const QRectF& frame, const QString& image)
-{
-    auto* view = new ImageView(frame, parent);
-    view->setImage(Resources::image(image));
-    return view;
-}
-
-Button* imageButton(QWidget* parent, const QRectF& frame, const QString& image)
-{
-    auto* button = new Button(parent);
-    button->setGeometry(frame.toRect());
-    button->setImage(Resources::image(image));
-    return button;
-}
-
 QString counterText(qsizetype left)
 {
     return QStringLiteral("可输入%1字").arg(left);
-}
-
-// The window the screen lies in (the key window when it lies in none).
-Window* windowOf(QWidget* screen)
-{
-    if (auto* window = qobject_cast<Window*>(screen->window()))
-        return window;
-    return Window::keyWindow();
 }
 
 template <class Cell>
@@ -109,13 +69,10 @@ YROiPhoneMineVC::YROiPhoneMineVC(QWidget* parent)
     : YRORootVC(parent)
 {
     setObjectName("YROiPhoneMineVC");
+    connect(&m_sharing, &SharePanels::message, this, [this](const QString& text) { displayMessageWithText(text); });
 }
 
-YROiPhoneMineVC::~YROiPhoneMineVC()
-{
-    // The pop-up lies in the window, not in this screen: it goes with the screen.
-    delete m_blackView;
-}
+YROiPhoneMineVC::~YROiPhoneMineVC() = default;
 
 void YROiPhoneMineVC::viewDidLoad()
 {
@@ -144,8 +101,7 @@ void YROiPhoneMineVC::initBaseViewUI()
     initAboutYarroUI();
     initUserSuggestUI();
     initSetupUI();
-    initShareUI();
-    initMyShareUI();
+    initSharePanels();
     initQuitLoginUI();
     auto* tap = new TapGestureRecognizer(this, [this] { tapView(); });
     // Menu rows and record cells keep their taps.
@@ -157,7 +113,7 @@ void YROiPhoneMineVC::initBaseViewUI()
 
 QList<QWidget*> YROiPhoneMineVC::panels() const
 {
-    return {m_playRecordView, m_shareView, m_shareAppView, m_aboutYarroView, m_userSuggestView, m_setupView,
+    return {m_playRecordView, shareView(), shareAppView(), m_aboutYarroView, m_userSuggestView, m_setupView,
             m_exitLoginView};
 }
 
@@ -170,25 +126,25 @@ void YROiPhoneMineVC::initTopViewUI()
     back->setObjectName("backButton");
     back->setGeometry(0, 0, 80, 44);
     back->setTapAction([this] { gobackAction(); });
-    mineImage(back, QRectF(10, 13, 18, 18), QStringLiteral("btn_back"));
+    MinePanelParts::image(back, QRectF(10, 13, 18, 18), QStringLiteral("btn_back"));
     // Over the back button, on the screen: a child of the 80-point button would be cut at its edge.
     // Taps on the title's part over the button still reach the button.
-    auto* title = mineLabel(this, QRectF(50, 12, 100, 20), QStringLiteral("个人中心"), 17, Qt::white);
+    auto* title = MinePanelParts::label(this, QRectF(50, 12, 100, 20), QStringLiteral("个人中心"), 17, Qt::white);
     title->setObjectName("titleLabel");
 
     m_userHeadBtn = new Button(this);
     m_userHeadBtn->setObjectName("userHeadBtn");
     m_userHeadBtn->setGeometry(QRectF(W - 50, 0, 40, 44).toRect());
     m_userHeadBtn->setTapAction([this] { editUserIfoAction(); });
-    m_userHeadImg = mineImage(m_userHeadBtn, QRectF(0, 7, 30, 30), QStringLiteral("icon_touxiang"));
+    m_userHeadImg = MinePanelParts::image(m_userHeadBtn, QRectF(0, 7, 30, 30), QStringLiteral("icon_touxiang"));
     m_userHeadImg->setObjectName("userHeadImg");
     m_userHeadImg->setCornerRadius(15);
     m_userHeadImg->setClipsToBounds(true);
     m_userHeadImg->setContentMode(ImageView::ContentMode::ScaleAspectFill);
-    m_userNameLb = mineLabel(m_userHeadBtn, QRectF(35, 12, 80, 20), QString(), 15, Qt::white);
+    m_userNameLb = MinePanelParts::label(m_userHeadBtn, QRectF(35, 12, 80, 20), QString(), 15, Qt::white);
     m_userNameLb->setObjectName("userNameLb");
 
-    mineImage(this, QRectF(0, 43, W, 1), QStringLiteral("line2"));
+    MinePanelParts::image(this, QRectF(0, 43, W, 1), QStringLiteral("line2"));
 }
 
 void YROiPhoneMineVC::initLeftViewUI()
@@ -355,9 +311,8 @@ void YROiPhoneMineVC::initPlayRecordUI()
     m_playRecordCollectionView->setDataSource(this);
     m_playRecordCollectionView->setDelegate(this);
 
-    m_haveNotplayRecordImg = mineImage(m_playRecordView,
-                                       QRectF(size.width() / 2 - 75, size.height() / 2 - 75, 150, 150),
-                                       QStringLiteral("noData"));
+    m_haveNotplayRecordImg = MinePanelParts::image(
+        m_playRecordView, QRectF(size.width() / 2 - 75, size.height() / 2 - 75, 150, 150), QStringLiteral("noData"));
     m_haveNotplayRecordImg->setObjectName("haveNotplayRecordImg");
     m_haveNotplayRecordImg->hide();
 
@@ -430,234 +385,12 @@ void YROiPhoneMineVC::didSelectItemAtIndexPath(CollectionView*, const IndexPath&
 
 // --- invitation code and sharing ---
 
-void YROiPhoneMineVC::initShareUI()
+void YROiPhoneMineVC::initSharePanels()
 {
-    const double W = newSCREENW;
     const double H = newSCREENH;
-    const MinePanelMetrics::InvitationPanel m = MinePanelMetrics::invitationPanel(screenMetrics());
-    m_shareView = makePanel(QStringLiteral("shareView"), H - 43);
-    QWidget* content = m_shareView->contentView();
-
-    m_shareCodeButton = imageButton(content, QRectF((W - 120 - m.s) / 2, 30, m.s, m.s),
-                                    QStringLiteral("userShare_dianjiyaoqingma"));
-    m_shareCodeButton->setObjectName("shareCodeButton");
-    // The code is asked for as soon as the finger comes down.
-    connect(m_shareCodeButton, &Button::pressed, this, &YROiPhoneMineVC::shareBtnAction);
-    auto* animation = new ImageView(QRectF(0, 0, m.s, m.s), m_shareCodeButton);
-    QList<QPixmap> frames;
-    for (int i = 1; i <= 10; ++i)
-        frames.append(Resources::image(QStringLiteral("share_donghua%1").arg(i)));
-    animation->setAnimationImages(frames);
-    animation->setAnimationDuration(4000);
-    animation->setAnimationRepeatCount(0);
-    animation->startAnimating();
-
-    mineLabel(content, QRectF(30, m.s + 50, W - 180, 20), QStringLiteral("点击获取邀请码"), 16, QColor(28, 160, 234),
-              Qt::AlignHCenter);
-    const QString rule1 = QStringLiteral("1.非Ferova用户或者Kestal省外用户可使用你的邀请码");
-    const QString rule2 = QStringLiteral("2.每个邀请码只能绑定一个手机号码，使用后该邀请码即刻失效");
-    Label* first = mineLabel(content, QRectF(m.r, H - 95, W - 180, 15), rule1, 13, mineGrey);
-    first->setObjectName("rule1Label");
-    Label* second = mineLabel(content, QRectF(m.r, H - 75, W - 150, 15), rule2, 13, mineGrey);
-    second->setObjectName("rule2Label");
-    // The narrowest screen wraps the second rule and moves the first one up.
-    if (W == 480) {
-        second->setNumberOfLines(0);
-        second->setFrame(QRectF(m.r, H - 85, W - 150, second->sizeThatFits(W - 150).height()));
-        first->setFrame(QRectF(m.r, H - 105, W - 180, 15));
-    }
-}
-
-void YROiPhoneMineVC::initMyShareUI()
-{
-    const double W = newSCREENW;
-    const double H = newSCREENH;
-    const MinePanelMetrics::ShareAppPanel m = MinePanelMetrics::shareAppPanel(screenMetrics());
-    m_shareAppView = makePanel(QStringLiteral("shareAppView"), H - 43);
-    QWidget* content = m_shareAppView->contentView();
-
-    const QRectF title((W - 120 - 195 * m.k) / 2, 0.4 * (H - 44), 195 * m.k, 23.5 * m.k);
-    mineImage(content, title, QStringLiteral("userSharefriend"));
-    for (int i = 0; i < ShareTargets::count; ++i) {
-        const ShareTargets::Target& target = ShareTargets::all().at(size_t(i));
-        const double x = (W - 120 - 4 * m.g - 5 * m.b) / 2 + (m.g + m.b) * i;
-        const double y = title.bottom() + m.f;
-        Button* button = imageButton(content, QRectF(x, y, m.b, m.b), QString::fromUtf8(target.image));
-        const int tag = AppShareTagBase + i;
-        ::setTag(button, tag);
-        button->setTapAction([this, tag] { shareAppAction(tag); });
-        mineLabel(content, QRectF(x, y + m.b + 10, m.b + 5, 15), QString::fromUtf8(target.caption), 15, mineGrey,
-                  Qt::AlignHCenter);
-    }
-}
-
-void YROiPhoneMineVC::shareBtnAction()
-{
-    getInvitationCodeNetworkRequest();
-}
-
-void YROiPhoneMineVC::getInvitationCodeNetworkRequest()
-{
-    // One request at a time: the button rests until the answer.
-    m_shareCodeButton->setEnabled(false);
-    const bool sent = AccountRequest::post(
-        QStringLiteral("/gainInvitationCode"),
-        {{"userId", AccountRequest::storedText(AccountKeys::userId)},
-         {"mobile", AccountRequest::storedText(AccountKeys::phoneNo)}},
-        this, [this](const QJsonValue& reply, const auto&) {
-            m_shareCodeButton->setEnabled(true);
-            m_shareCodeText.clear();
-            if (!AccountRequest::succeeded(reply))
-                return;
-            m_shareCodeText = Json::string(reply, QStringLiteral("invitationCode"));
-            initCodeShareUI();
-        });
-    if (!sent) {
-        m_shareCodeButton->setEnabled(true);
-        displayMessageWithText(AccountRequest::tooLongMessage());
-    }
-}
-
-void YROiPhoneMineVC::initCodeShareUI()
-{
-    m_shareCode = true;
-    // One pop-up at a time.
-    removeCodePopup();
-    const double W = newSCREENW;
-    const double H = newSCREENH;
-    const MinePanelMetrics::CodePopup m = MinePanelMetrics::codePopup(screenMetrics());
-
-    const QRectF maskFrame = Screen::systemVersionNumber() < 8 ? QRectF(0, 0, H, W) : QRectF(0, 0, W, H);
-    auto* mask = new JYMaskView(maskFrame);
-    mask->setObjectName("blackView");
-    mask->setMaskColor(QColor(0, 0, 0, 204));
-    m_blackView = mask;
-
-    const QRectF cardFrame((W - 400 * m.k) / 2, (H - 240 * m.k) / 2, 400 * m.k, 240 * m.k);
-    ImageView* card = mineImage(mask, cardFrame, QStringLiteral("userShare_tanchuangBg"));
-    card->setObjectName("codeCard");
-    card->setUserInteractionEnabled(true);
-    Button* close = imageButton(mask, QRectF(cardFrame.right(), cardFrame.top() - 30 * m.k, 30 * m.k, 30 * m.k),
-                                QStringLiteral("icon_guanbi"));
-    close->setObjectName("codeCloseButton");
-    close->setTapAction([this] { delAction(); });
-
-    const double ch = cardFrame.height();
-    mineLabel(card, QRectF(m.d, 0.15 * ch, 70, 20), QStringLiteral("邀请码:"), 20, Qt::white);
-    auto* code = new UICopyLabel(QRectF(m.d + 75, 0.15 * ch, 80, 20), card);
-    code->setObjectName("codeLabel");
-    code->setText(m_shareCodeText);
-    code->setTextColor(Qt::white);
-    code->setFont(Label::systemFont(20));
-    // The code is what the user passes on: a code wider than its 80 points widens its label and the
-    // hint moves along behind it; one too long for that to stay in the card gets a smaller font.
-    const double hintWidth = 70;
-    const double room = cardFrame.width() - code->frame().x() - hintWidth;
-    for (double size = 19; code->sizeThatFits(0).width() > room && size >= 10; --size)
-        code->setFont(Label::systemFont(size));
-    QRectF codeFrame = code->frame();
-    codeFrame.setWidth(std::max(codeFrame.width(), std::ceil(code->sizeThatFits(0).width())));
-    code->setFrame(codeFrame);
-    auto* hint = mineLabel(card, QRectF(codeFrame.right(), 0.16 * ch, hintWidth, 20), QStringLiteral("(长按可复制)"),
-                           12, Qt::white);
-    hint->setObjectName("codeHint");
-    const QRectF bar((400 * m.k - 133.5 * m.k) / 2, 0.15 * ch + 20 + m.e, 133.5 * m.k, 23.5 * m.k);
-    mineImage(card, bar, QStringLiteral("userShare_btn"));
-    for (int i = 0; i < ShareTargets::count; ++i) {
-        const ShareTargets::Target& target = ShareTargets::all().at(size_t(i));
-        const double x = (400 * m.k - 4 * m.c - 5 * m.f) / 2 + (m.c + m.f) * i;
-        const double y = bar.bottom() + m.a;
-        Button* button = imageButton(card, QRectF(x, y, m.f, m.f), QString::fromUtf8(target.image));
-        const int tag = CodeShareTagBase + i;
-        ::setTag(button, tag);
-        button->setTapAction([this, tag] { shareInvitationCodeAction(tag); });
-        mineLabel(card, QRectF(x, y + m.f + 10, m.f + 5, 15), QString::fromUtf8(target.caption), 13, Qt::black,
-                  Qt::AlignHCenter);
-    }
-
-    if (Window* window = windowOf(this))
-        window->addOverlay(mask);
-    else
-        mask->show();
-}
-
-void YROiPhoneMineVC::removeCodePopup()
-{
-    if (!m_blackView)
-        return;
-    m_blackView->hide();
-    m_blackView->deleteLater();
-    m_blackView = nullptr;
-}
-
-void YROiPhoneMineVC::delAction()
-{
-    removeCodePopup();
-    if (!m_shareCodeText.isEmpty())
-        delInvitationCodeNetworkRequest();
-}
-
-void YROiPhoneMineVC::delInvitationCodeNetworkRequest()
-{
-    const QString cancelled = m_shareCodeText;
-    // A code a friend has already received is never taken back (the back end answers the same
-    // code again until it is used).
-    if (m_sharedCodes.contains(cancelled))
-        return;
-    AccountRequest::post(QStringLiteral("/cancelInvitationCode"),
-                         {{"userId", AccountRequest::storedText(AccountKeys::userId)},
-                          {"mobile", AccountRequest::storedText(AccountKeys::phoneNo)},
-                          {"invitationCode", cancelled}},
-                         this, [this, cancelled](const QJsonValue&, const auto&) {
-                             // A newer code that arrived meanwhile stays.
-                             if (m_shareCodeText == cancelled)
-                                 m_shareCodeText.clear();
-                         });
-}
-
-void YROiPhoneMineVC::shareInvitationCodeAction(int tag)
-{
-    removeCodePopup();
-    const QString code = m_shareCodeText;
-    share(tag - CodeShareTagBase, ShareTargets::codeTitle(code), ShareTargets::codeText(), code);
-}
-
-void YROiPhoneMineVC::shareAppAction(int tag)
-{
-    share(tag - AppShareTagBase, ShareTargets::appTitle(), ShareTargets::appText(), std::nullopt);
-}
-
-void YROiPhoneMineVC::share(int index, const QString& title, const QString& text,
-                            const std::optional<QString>& carriedCode)
-{
-    if (index < 0 || index >= ShareTargets::count)
-        return;
-    const ShareTargets::Target& target = ShareTargets::all().at(size_t(index));
-    const QString platform = QString::fromUtf8(target.identifier);
-    SocialShare::shared().share(target.target,
-                                ShareTargets::content(index, title, text, QUrl(AppConfig::shareLinkUrl())), this,
-                                [this, platform, carriedCode](int responseCode) {
-                                    didFinishShare(responseCode, platform, carriedCode);
-                                });
-}
-
-void YROiPhoneMineVC::didFinishShare(int responseCode, const QString& platform,
-                                     const std::optional<QString>& carriedCode)
-{
-    if (responseCode == SocialShare::Success) {
-        yLog() << QStringLiteral("分享成功share to sns name is %1").arg(platform);
-        if (m_shareCode)
-            m_shareSuccessCode = true;
-        if (carriedCode && !carriedCode->isEmpty())
-            m_sharedCodes.insert(*carriedCode);
-        displayMessageWithText(ShareTargets::deliveredMessage());
-        return;
-    }
-    displayMessageWithText(ShareTargets::failedMessage());
-    // Only the share that carried the code held now takes it back: a code already shared, or
-    // one another share never carried, stays valid.
-    if (carriedCode && !carriedCode->isEmpty() && *carriedCode == m_shareCodeText)
-        delInvitationCodeNetworkRequest();
+    ScrollView* codePanel = makePanel(QStringLiteral("shareView"), H - 43);
+    ScrollView* appPanel = makePanel(QStringLiteral("shareAppView"), H - 43);
+    m_sharing.build(codePanel, appPanel, screenMetrics());
 }
 
 // --- about, feedback, settings, logout ---
@@ -675,9 +408,9 @@ void YROiPhoneMineVC::initAboutYarroUI()
     card->setObjectName("aboutCard");
     card->setBackgroundColor(mineCardColor);
     card->setCornerRadius(12);
-    mineImage(card, QRectF(90 - 49.5, 60 - 12.5, 99, 25), QStringLiteral("userIfoAboutYarrologo"));
-    mineLabel(card, QRectF(10, 72.5 + 20, 160, 20), QStringLiteral("V%1").arg(AppConfig::appVersion()), 17, mineGrey,
-              Qt::AlignHCenter)
+    MinePanelParts::image(card, QRectF(90 - 49.5, 60 - 12.5, 99, 25), QStringLiteral("userIfoAboutYarrologo"));
+    MinePanelParts::label(card, QRectF(10, 72.5 + 20, 160, 20), QStringLiteral("V%1").arg(AppConfig::appVersion()), 17,
+                          mineGrey, Qt::AlignHCenter)
         ->setObjectName("versionLabel");
 
     auto* agreement = new Button(content);
@@ -687,8 +420,8 @@ void YROiPhoneMineVC::initAboutYarroUI()
     agreement->setTitleFont(Label::systemFont(11));
     agreement->setTitleColor(QColor(89, 111, 154));
     agreement->setTapAction([this] { userAgreementAction(); });
-    mineLabel(content, QRectF(30, H - 75, Pw - 60, 15), legalName + QStringLiteral(" 版权所有"), 11, mineLegalGrey,
-              Qt::AlignHCenter);
+    MinePanelParts::label(content, QRectF(30, H - 75, Pw - 60, 15), legalName + QStringLiteral(" 版权所有"), 11,
+                          mineLegalGrey, Qt::AlignHCenter);
 }
 
 void YROiPhoneMineVC::userAgreementAction()
@@ -714,8 +447,8 @@ void YROiPhoneMineVC::initUserSuggestUI()
     m_userSuggestTV->setReturnKeyType(TextView::ReturnKeyType::Done);
     m_userSuggestTV->setDelegate(this);
 
-    m_userSuggestlb = mineLabel(content, QRectF(50, 20, 230, 20), QStringLiteral("请输入反馈，我们将为您不断改进..."), 13,
-                                mineGrey);
+    m_userSuggestlb = MinePanelParts::label(content, QRectF(50, 20, 230, 20),
+                                            QStringLiteral("请输入反馈，我们将为您不断改进..."), 13, mineGrey);
     m_userSuggestlb->setObjectName("userSuggestlb");
     m_inputwordlb = new Label;
     m_inputwordlb->setObjectName("inputwordlb");
@@ -819,10 +552,10 @@ void YROiPhoneMineVC::initSetupUI()
     const double rowY[] = {55, 145, 225};
     const double rowWidth = Pw - 90;
     for (int i = 0; i < 3; ++i) {
-        mineLabel(content, QRectF(40, sectionY[i], 100, 20), sections[i], 16, Qt::white);
+        MinePanelParts::label(content, QRectF(40, sectionY[i], 100, 20), sections[i], 16, Qt::white);
         auto* row = new View(QRectF(40, rowY[i], rowWidth, 40), content);
         row->setBackgroundColor(mineCardColor);
-        mineLabel(row, QRectF(15, 10, rowWidth - 120, 20), rows[i], 15, mineGrey);
+        MinePanelParts::label(row, QRectF(15, 10, rowWidth - 120, 20), rows[i], 15, mineGrey);
         auto* button = new Button(row);
         button->setGeometry(QRectF(rowWidth - 75, 5, 60, 30).toRect());
         button->setTitleColor(mineLegalGrey);
@@ -863,8 +596,9 @@ void YROiPhoneMineVC::initQuitLoginUI()
     auto* content = new View(QRectF(QPointF(0, 0), size), m_exitLoginView->contentView());
     const double cx = size.width() * 0.5;
     const double cy = size.height() * 0.5;
-    mineImage(content, QRectF(cx - 48.5, cy - 20 - 42.25, 97, 84.5), QStringLiteral("userIfoTuichukuqi"));
-    Button* quit = imageButton(content, QRectF(cx - 60, cy + 60 - 15.5, 120, 31), QStringLiteral("userIfoTuichu"));
+    MinePanelParts::image(content, QRectF(cx - 48.5, cy - 20 - 42.25, 97, 84.5), QStringLiteral("userIfoTuichukuqi"));
+    Button* quit =
+        MinePanelParts::imageButton(content, QRectF(cx - 60, cy + 60 - 15.5, 120, 31), QStringLiteral("userIfoTuichu"));
     quit->setObjectName("quitLoginButton");
     connect(quit, &Button::pressed, this, &YROiPhoneMineVC::quitLoginAction);
 }
@@ -889,7 +623,7 @@ void YROiPhoneMineVC::logout()
     // The login screen takes the window; the screens left behind go with their timers and
     // requests.
     ViewController* login = RootScreens::makeLoginScreen();
-    if (Window* window = windowOf(this))
+    if (Window* window = MinePanelParts::windowOf(this))
         window->setRootViewController(login);
     else
         presentViewController(login, true);

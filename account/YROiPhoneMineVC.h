@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JYMaskView.h"
+#include "SharePanels.h"
 #include "TuijianListModel.h"
 #include "YRORootVC.h"
 #include "lists/CollectionViewDataSource.h"
@@ -13,8 +13,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -30,7 +28,8 @@ class View;
 
 // The personal centre: the user's header (avatar and name, refreshed from the back end, opening
 // the profile editor), a menu of seven rows and the panel of the chosen row: play records,
-// invitation code, sharing the application, about, feedback, settings, logout.
+// invitation code, sharing the application, about, feedback, settings, logout. The invitation-code
+// and share-app panels are filled and run by SharePanels.
 class YROiPhoneMineVC : public YRORootVC,
                         public TableViewDataSource,
                         public TableViewDelegate,
@@ -55,8 +54,8 @@ public:
     View* playRecordView() const { return m_playRecordView; }
     CollectionView* playRecordCollectionView() const { return m_playRecordCollectionView; }
     ImageView* haveNotplayRecordImg() const { return m_haveNotplayRecordImg; }
-    ScrollView* shareView() const { return m_shareView; }
-    ScrollView* shareAppView() const { return m_shareAppView; }
+    ScrollView* shareView() const { return m_sharing.shareView(); }
+    ScrollView* shareAppView() const { return m_sharing.shareAppView(); }
     ScrollView* aboutYarroView() const { return m_aboutYarroView; }
     ScrollView* userSuggestView() const { return m_userSuggestView; }
     ScrollView* setupView() const { return m_setupView; }
@@ -66,18 +65,18 @@ public:
     TextView* userSuggestTV() const { return m_userSuggestTV; }
     Label* userSuggestlb() const { return m_userSuggestlb; }
     Label* inputwordlb() const { return m_inputwordlb; }
-    Button* shareCodeButton() const { return m_shareCodeButton; }
+    Button* shareCodeButton() const { return m_sharing.shareCodeButton(); }
     Button* userSuggestButton() const { return m_userSuggestButton; }
     // The dimming layer of the invitation-code pop-up while it shows.
-    JYMaskView* blackView() const { return m_blackView; }
+    JYMaskView* blackView() const { return m_sharing.blackView(); }
 
     // --- state ---
     QStringList leftTitleDataArr() const { return m_leftTitleDataArr; }
     QStringList leftIconDataArr() const { return m_leftIconDataArr; }
     QList<TuijianListModel> playRecordDataArr() const { return m_playRecordDataArr; }
-    QString shareCodeText() const { return m_shareCodeText; }
-    bool shareCode() const { return m_shareCode; }
-    bool shareSuccessCode() const { return m_shareSuccessCode; }
+    QString shareCodeText() const { return m_sharing.shareCodeText(); }
+    bool shareCode() const { return m_sharing.shareCode(); }
+    bool shareSuccessCode() const { return m_sharing.shareSuccessCode(); }
     std::optional<QString> userSuggestText() const { return m_userSuggestText; }
 
     // --- shell ---
@@ -92,18 +91,6 @@ public:
     // --- play records ---
     void getPlayRecordsNetworkRequest();
 
-    // --- invitation code and sharing ---
-    void shareBtnAction();
-    void getInvitationCodeNetworkRequest();
-    void initCodeShareUI();
-    void delAction();
-    void delInvitationCodeNetworkRequest();
-    void shareInvitationCodeAction(int tag);
-    void shareAppAction(int tag);
-    // The outcome of a share to platform, told in a toast; carriedCode is the invitation code the
-    // share carried (none for the application's share), taken back when that share failed.
-    void didFinishShare(int responseCode, const QString& platform, const std::optional<QString>& carriedCode);
-
     // --- about, feedback, settings, logout ---
     void userAgreementAction();
     void userSuggestAction();
@@ -115,7 +102,7 @@ public:
     static constexpr int suggestLimit = 300;
     static constexpr qint64 submitPauseMs = 5000;
     enum { SetupAutoPlayTag = 1000, SetupPushTag = 1001, SetupCleanTag = 1002, QuitAlertTag = 12345 };
-    enum { CodeShareTagBase = 2000, AppShareTagBase = 3000 };
+    enum { CodeShareTagBase = SharePanels::CodeShareTagBase, AppShareTagBase = SharePanels::AppShareTagBase };
 
     // --- table, collection, text view and alert delegates ---
     int numberOfSectionsInTableView(TableView* tableView) override;
@@ -144,13 +131,10 @@ private:
     void initAboutYarroUI();
     void initUserSuggestUI();
     void initSetupUI();
-    void initShareUI();
-    void initMyShareUI();
+    void initSharePanels();
     void initQuitLoginUI();
     void profileReply(const QJsonObject& userInfo);
     ScrollView* makePanel(const QString& name, double contentHeight);
-    void removeCodePopup();
-    void share(int index, const QString& title, const QString& text, const std::optional<QString>& carriedCode);
     void suggestReply(const QJsonValue& reply, const QString& sent);
     void logout();
 
@@ -165,8 +149,6 @@ private:
     View* m_playRecordView = nullptr;
     CollectionView* m_playRecordCollectionView = nullptr;
     ImageView* m_haveNotplayRecordImg = nullptr;
-    ScrollView* m_shareView = nullptr;
-    ScrollView* m_shareAppView = nullptr;
     ScrollView* m_aboutYarroView = nullptr;
     ScrollView* m_userSuggestView = nullptr;
     ScrollView* m_setupView = nullptr;
@@ -174,14 +156,8 @@ private:
     TextView* m_userSuggestTV = nullptr;
     Label* m_userSuggestlb = nullptr;
     Label* m_inputwordlb = nullptr;
-    Button* m_shareCodeButton = nullptr;
     Button* m_userSuggestButton = nullptr;
-    QPointer<JYMaskView> m_blackView;
-
-    QString m_shareCodeText;
-    bool m_shareCode = false;
-    bool m_shareSuccessCode = false;
-    // The codes a share has delivered: they stay valid, whatever happens to a later pop-up or share.
-    QSet<QString> m_sharedCodes;
     std::optional<QString> m_userSuggestText;
+    // The invitation-code and share-app panels with the code pop-up and the shares.
+    SharePanels m_sharing;
 };
