@@ -22,7 +22,8 @@ class View;
 // clips as a grid of three by three and a refresh button. Choosing a category scrolls to its page,
 // scrolling to a page selects its category. Each category is asked for on its own; until one
 // delivers clips, a retry button over the pages asks for all six again. A tapped thumbnail
-// reports its clip (clipChosen); the screen opens it.
+// reports its clip (clipChosen); the screen opens it. The views belong to the page, the tab to
+// its screen.
 class HotClipsTab : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     // refresh button.
     void hotImgAddToView(View* container, const QList<HotListModel>& list);
     void hotLeftAction(Button* button);
+    // Selects the category of the page at vertical offset y of the paged view (which reports its
+    // scrolling here itself).
     void changeHotLeftView(float y);
     void hotViewAction(Button* thumbnail);
     void hotDataRefresh();
