@@ -14,12 +14,12 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 
 class Button;
 class CollectionView;
 class HomeListFeed;
+class HotClipsTab;
 class ImageView;
 class ScrollView;
 class View;
@@ -27,10 +27,10 @@ class YROBannerView;
 
 // The tablet home screen: a 48-point top bar with six tabs (直播, 热门, 推荐, 院线, 追剧, 特惠), a
 // glow under the selected one, the search pill and the user button; below it a paged area with
-// the live entrance (seven tiles), the hot clips in six categories, the recommendations, the
-// cinema by genre, the series and the special offers. It shares the phone home screen's list
-// loading, routing and special-offer tiles. Nothing in the program installs it; a tablet build
-// would make it its root screen.
+// the live entrance (seven tiles), the hot clips in six categories (HotClipsTab), the
+// recommendations, the cinema by genre, the series and the special offers. It shares the phone
+// home screen's list loading, routing and special-offer tiles. Nothing in the program installs
+// it; a tablet build would make it its root screen.
 class YROiPadRootVC : public YRORootVC,
                       public CollectionViewDataSource,
                       public MovieTypeTwoFlowLayoutDelegate,
@@ -77,25 +77,15 @@ public:
     void initLiveUI(View* page);
     void livePhoneAction(Button* tile);
 
-    // --- hot clips ---
+    // --- hot clips (HotClipsTab, built with the page) ---
     void initHotUI(View* page);
-    void creatHotScrollSubViewsInViews(View* page);
-    // Lays the first nine clips of list out in container as a grid of three by three, with a
-    // refresh button.
-    void hotImgAddToView(View* container, const QList<HotListModel>& list);
-    void hotLeftAction(Button* button);
-    void changeHotLeftView(float y);
-    void hotViewAction(Button* thumbnail);
-    void hotDataRefresh();
+    // Asks for all six categories again.
     void netWorkAction();
-    void hotPointDataNetworkRequest();
-    void hotDataNetworkRequestWithColumnid(const QString& columnId);
-    ScrollView* hotBtnScrollV() const { return m_hotBtnScrollV; }
-    ImageView* hotBtnBgV() const { return m_hotBtnBgV; }
-    ScrollView* hotScrollView() const { return m_hotScrollView; }
-    Button* networkTestBtn() const { return m_networkTestBtn; }
+    ScrollView* hotBtnScrollV() const;
+    ScrollView* hotScrollView() const;
+    Button* networkTestBtn() const;
     Button* hotButton() const;
-    QString hotRefreshTitle() const { return m_hotRefreshTitle; }
+    QString hotRefreshTitle() const;
     // The clips of category 1 to 6.
     const QList<HotListModel>& hotDataArr(int category) const;
     // The page of category 1 to 6 (tags 2347 to 2352).
@@ -154,10 +144,6 @@ public:
 
     void refreshViewBeginRefreshing(RefreshView* refreshView) override;
 
-    static constexpr int hotPageTagBase = 2347;
-    static constexpr int hotButtonTagBase = 4000;
-    static constexpr int thumbnailTagBase = 4006;
-
 protected:
     void viewDidLoad() override;
     ToastForm toastForm() const override { return ToastForm::B; }
@@ -174,8 +160,6 @@ private:
     HomeListFeed* feedOf(CollectionView* collectionView) const;
     // The stored user value for the personalised requests: empty unless a user is logged in.
     QString userValue(const char* key) const;
-    void sendHotRequest(int category);
-    void hotReplyArrived(int category, quint64 generation, const QJsonValue& reply);
 
     View* m_topNaviV = nullptr;
     ScrollView* m_navScrollV = nullptr;
@@ -187,17 +171,9 @@ private:
     QPointer<Button> m_topNavButton;
     QPointer<Button> m_commendButton;
     QPointer<Button> m_movieButton;
-    QPointer<Button> m_hotButton;
     YROBannerView* m_bannerView = nullptr;
 
-    ScrollView* m_hotBtnScrollV = nullptr;
-    ImageView* m_hotBtnBgV = nullptr;
-    ScrollView* m_hotScrollView = nullptr;
-    Button* m_networkTestBtn = nullptr;
-    QList<View*> m_hotPages;
-    QString m_hotRefreshTitle;
-    std::array<QList<HotListModel>, 6> m_hotDataArr;
-    std::array<quint64, 6> m_hotGeneration{};
+    std::unique_ptr<HotClipsTab> m_hotClips;
 
     CollectionView* m_tuijianCollectionView = nullptr;
     CollectionView* m_yuanxianCollectionView = nullptr;
