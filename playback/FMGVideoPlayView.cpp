@@ -4,27 +4,24 @@
 #include "FMGVideoPlayViewDelegate.h"
 #include "FullViewController.h"
 #include "Json.h"
+#include "PlayerBarsVisibility.h"
 #include "ScreenMetrics.h"
 #include "base/Log.h"
 #include "base/Resources.h"
 #include "media/VideoSurface.h"
 #include "storage/PropertyList.h"
 #include "time/Animation.h"
-#include "time/Clock.h"
 #include "time/Timer.h"
 #include "views/AttributedString.h"
 #include "views/Button.h"
 #include "views/ImageView.h"
 #include "views/Label.h"
-#include "views/OpacityEffect.h"
 #include "views/ProgressView.h"
 #include "views/Slider.h"
-#include "views/ViewTag.h"
 #include "window/Screen.h"
 #include "window/ViewController.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 
@@ -39,10 +36,6 @@ constexpr double kTimeLabelWidth = 84;
 constexpr double kIndicatorWidth = 80;
 constexpr double kIndicatorHeight = 60;
 constexpr double kAnimationSide = 150;
-// The slider's tag while the bars stand visible after the end of the list, and after the one
-// toggle that clears that mark.
-constexpr int kEndOfListTag = 100;
-constexpr int kClearedTag = 20;
 
 // Seconds of a known, usable duration; nothing for an unknown (live) or broken one.
 std::optional<double> usableDuration(const std::optional<double>& duration)
@@ -65,19 +58,6 @@ QString minutesAndSeconds(double seconds)
     return QString::asprintf("%02lld:%02lld", t / 60, t % 60);
 }
 
-// The bars lie over the picture: each new frame is drawn under them, and the bars' own pictures
-// are blended onto it as they are, not drawn again, while nothing in them changes.
-QGraphicsOpacityEffect* opacityEffect(QWidget* bar)
-{
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
-    if (!effect) {
-        effect = new OpacityEffect(bar);
-        effect->setOpacity(1.0);
-        bar->setGraphicsEffect(effect);
-    }
-    return effect;
-}
-
 } // namespace
 
 FMGVideoPlayView::FMGVideoPlayView(QWidget* parent)
@@ -95,8 +75,7 @@ FMGVideoPlayView::~FMGVideoPlayView()
     // Timers and fades first, so nothing runs against a half-destroyed view; then the player,
     // whose signals reach this view.
     m_progressTimer.reset();
-    m_showTimer.reset();
-    m_tapTimer.reset();
+    m_bars.reset();
     m_timeContext.reset();
     if (m_player) {
         disconnect(m_player, nullptr, this, nullptr);
@@ -210,10 +189,11 @@ void FMGVideoPlayView::awakeFromNib()
     m_backView->hide();
     m_backView->setBackgroundColor(Qt::black);
     m_toolView->setBackgroundColor(Qt::black);
+    // The slider carries the end-of-list mark.
+    m_bars = std::make_unique<PlayerBarsVisibility>(m_toolView, m_backView, m_progressSlider);
     setAlpha(m_backView, 1.0);
     setAlpha(m_toolView, 1.0);
 
-    m_isShowToolView = false;
     m_isKeepPlay = false;
     m_videoProgress->setProgress(0);
     m_videoProgress->setProgressImage(Resources::image(QStringLiteral("MinimumTrackImage")));
@@ -444,14 +424,9 @@ void FMGVideoPlayView::reachedEndOfList()
     m_player->clearCurrentItem();
     m_player->pause();
     m_progressSlider->setValue(0);
-    setTag(m_progressSlider, kEndOfListTag);
     m_playOrPauseBtn->setSelected(false);
-    if (m_barFade)
-        m_barFade->stop();
-    setAlpha(m_toolView, barAlpha);
-    setAlpha(m_backView, barAlpha);
+    m_bars->standAfterEndOfList();
     removeProgressTimer();
-    removeShowTimer();
     m_timeLabel->setText(QStringLiteral("00:00/00:00"));
 }
 
@@ -658,141 +633,6 @@ void FMGVideoPlayView::setPlayViewType(const QString& type)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tool bars
-
-double FMGVideoPlayView::alphaOf(const QWidget* bar)
-{
-    if (!bar)
-        return 0;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
-}
-
-void FMGVideoPlayView::setAlpha(QWidget* bar, double alpha)
-{
-    opacityEffect(bar)->setOpacity(alpha);
-    // A bar that cannot be seen lets touches through to the view.
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.01);
-}
-
-void FMGVideoPlayView::fadeBars(double alpha)
-{
-    if (m_barFade)
-        m_barFade->stop();
-    // A bar takes touches while it can be seen: one coming in at once, one going out until it
-    // has gone (a touch on a control still drawn is the control's, not a tap on the picture).
-    const bool appearing = alpha > 0.01;
-    QList<QPointer<QWidget>> bars{m_toolView, m_backView};
-    QList<double> from;
-    for (const auto& bar : bars) {
-        from.append(alphaOf(bar));
-        if (appearing)
-            bar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        else
-            setAlpha(bar, from.last());
-    }
-    m_barFade = Animation::run(m_timeContext.get(), fadeMs, [bars, from, alpha, appearing](double t) {
-        for (int i = 0; i < bars.size(); ++i) {
-            if (!bars[i])
-                continue;
-            const double now = from[i] + (alpha - from[i]) * t;
-            if (appearing)
-                opacityEffect(bars[i])->setOpacity(now);
-            else
-                setAlpha(bars[i], now);
-        }
-    });
-}
-
-void FMGVideoPlayView::showToolView(bool)
-{
-    if (tag(m_progressSlider) == kEndOfListTag) {
-        removeShowTimer();
-        setTag(m_progressSlider, kClearedTag);
-        return;
-    }
-    fadeBars(m_isShowToolView ? 0.0 : barAlpha);
-    m_isShowToolView = !m_isShowToolView;
-}
-
-void FMGVideoPlayView::tapAction()
-{
-    if (m_isShowToolView)
-        removeTapTimer();
-    else
-        addTapTimer();
-    showToolView(true);
-}
-
-void FMGVideoPlayView::addTapTimer()
-{
-    if (m_tapTimer)
-        return;
-    m_tapTimerFrozen = false;
-    m_tapTimer = std::make_unique<Timer>();
-    m_tapTimer->start(6000, false, [this] { hiddenToolV(); });
-}
-
-void FMGVideoPlayView::removeTapTimer()
-{
-    m_tapTimer.reset();
-    m_tapTimerFrozen = false;
-}
-
-void FMGVideoPlayView::hiddenToolV()
-{
-    fadeBars(0.0);
-    m_isShowToolView = false;
-    yLog() << "_tapTimer";
-    removeTapTimer();
-}
-
-void FMGVideoPlayView::stopTapTimer(bool freeze)
-{
-    if (!m_tapTimer)
-        return;
-    if (freeze) {
-        m_tapTimer->stop();
-        m_tapTimerFrozen = true;
-    } else {
-        m_tapTimerFrozen = false;
-        m_tapTimer->fire();
-    }
-}
-
-void FMGVideoPlayView::addShowTimer()
-{
-    if (m_showTimer)
-        return;
-    m_showTimer = std::make_unique<Timer>();
-    m_showTimer->start(1000, true, [this] { updateShowTime(); });
-}
-
-void FMGVideoPlayView::updateShowTime()
-{
-    yTick() << "updateShowTime";
-    m_showToolTime += 1;
-    if (m_showToolTime > 2) {
-        tapAction();
-        removeShowTimer();
-        m_showToolTime = 0;
-    }
-}
-
-void FMGVideoPlayView::removeShowTimer()
-{
-    m_showTimer.reset();
-}
-
-void FMGVideoPlayView::hidden()
-{
-    if (m_barFade)
-        m_barFade->stop();
-    setAlpha(m_toolView, 0);
-    setAlpha(m_backView, 0);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Controls
 
 void FMGVideoPlayView::playOrPause(Button* sender)
@@ -927,13 +767,7 @@ void FMGVideoPlayView::mouseMoveEvent(QMouseEvent* event)
         View::mouseMoveEvent(event);
         return;
     }
-    if (!m_isShowToolView) {
-        tapAction();
-        m_pointerShowedAt = Clock::current().now();
-    } else if (m_tapTimer && !m_tapTimerFrozen) {
-        removeTapTimer();
-        addTapTimer();
-    }
+    m_bars->pointerMoved();
     event->accept();
 }
 
@@ -962,10 +796,6 @@ void FMGVideoPlayView::mouseReleaseEvent(QMouseEvent* event)
         else
             swipeRight();
     } else if (moved.manhattanLength() < 10) {
-        // A click that comes with the pointer (the bars it brought still fading in) is the click
-        // that showed them, and does not put them away again.
-        if (m_pointerShowedAt && m_isShowToolView && Clock::current().now() - *m_pointerShowedAt < fadeMs)
-            return;
-        tapAction();
+        m_bars->clickAction();
     }
 }

@@ -3,6 +3,7 @@
 #include "CFDanmakuDelegate.h"
 #include "CFDanmakuView.h"
 #include "FullViewController.h"
+#include "PlayerBarsVisibility.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 #include "views/View.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class Animation;
 class Button;
 class FMGVideoPlayViewDelegate;
 class ImageView;
@@ -29,8 +29,8 @@ class Timer;
 // The inline video player every play page embeds: the picture, a bottom tool bar (play/pause,
 // position slider over the buffer bar, time text, full-screen toggle), a top bar with a back
 // button, the loading animation and the +30 s / -30 s indicators. It plays one address at a time,
-// moves on through a list of episode addresses by itself, ticks the progress once a second and
-// hides its bars after a while.
+// moves on through a list of episode addresses by itself and ticks the progress once a second;
+// when its bars come and go is a PlayerBarsVisibility's.
 //
 // Its timers and delayed calls belong to the view: they stop when it is destroyed, and they are
 // kept outside the widget tree, so moving the view into a full-screen container and back (and
@@ -122,13 +122,13 @@ public:
 
     // The timers while they exist (null otherwise).
     Timer* progressTimer() const { return m_progressTimer.get(); }
-    Timer* showTimer() const { return m_showTimer.get(); }
-    Timer* tapTimer() const { return m_tapTimer.get(); }
+    Timer* showTimer() const { return m_bars->showTimer(); }
+    Timer* tapTimer() const { return m_bars->tapTimer(); }
     // The pending auto-hide is held back (stopTapTimer(true)).
-    bool isTapTimerFrozen() const { return m_tapTimerFrozen; }
+    bool isTapTimerFrozen() const { return m_bars->isTapTimerFrozen(); }
 
-    bool isShowToolView() const { return m_isShowToolView; }
-    double showToolTime() const { return m_showToolTime; }
+    bool isShowToolView() const { return m_bars->isShowToolView(); }
+    double showToolTime() const { return m_bars->showToolTime(); }
     bool backBtnSwitchOrientation() const { return m_backBtnSwitchOrientation; }
     QList<QPixmap> loadAnimation() const { return m_loadAnimation; }
     // Null until isSetFullscreen.
@@ -149,21 +149,21 @@ public:
     // The opacity of a bar (tool bar or top bar) as now drawn, and setting it without a fade. A
     // bar that cannot be seen (0.01 or less) lets touches through to the view; the bars fade in
     // taking touches from the start, and fade out taking them until they have gone.
-    static double alphaOf(const QWidget* bar);
-    static void setAlpha(QWidget* bar, double alpha);
+    static double alphaOf(const QWidget* bar) { return PlayerBarsVisibility::alphaOf(bar); }
+    static void setAlpha(QWidget* bar, double alpha) { PlayerBarsVisibility::setAlpha(bar, alpha); }
 
     // Toggles the tool bars (the argument is not read: every call toggles).
-    void showToolView(bool show);
-    void tapAction();
-    void addTapTimer();
-    void removeTapTimer();
-    void hiddenToolV();
+    void showToolView(bool) { m_bars->showToolView(); }
+    void tapAction() { m_bars->tapAction(); }
+    void addTapTimer() { m_bars->addTapTimer(); }
+    void removeTapTimer() { m_bars->removeTapTimer(); }
+    void hiddenToolV() { m_bars->hiddenToolV(); }
     // true holds a pending auto-hide back; false lets it happen now. Nothing without one.
-    void stopTapTimer(bool freeze);
-    void addShowTimer();
-    void updateShowTime();
-    void removeShowTimer();
-    void hidden();
+    void stopTapTimer(bool freeze) { m_bars->stopTapTimer(freeze); }
+    void addShowTimer() { m_bars->addShowTimer(); }
+    void updateShowTime() { m_bars->updateShowTime(); }
+    void removeShowTimer() { m_bars->removeShowTimer(); }
+    void hidden() { m_bars->hidden(); }
     // The play/pause button (null: pause and unselect the button). Play after the end of the
     // list starts the last address again from its beginning.
     void playOrPause(Button* sender);
@@ -187,8 +187,8 @@ public:
 
     // A swipe is a horizontal drag at least this long.
     static constexpr int swipeDistance = 40;
-    static constexpr double barAlpha = 0.8;
-    static constexpr qint64 fadeMs = 1000;
+    static constexpr double barAlpha = PlayerBarsVisibility::barAlpha;
+    static constexpr qint64 fadeMs = PlayerBarsVisibility::fadeMs;
 
 protected:
     explicit FMGVideoPlayView(QWidget* parent = nullptr);
@@ -210,7 +210,6 @@ private:
     void startLoadingAnimation();
     void stopLoadingAnimation();
     void moveLoadingAnimation(const QRectF& frame);
-    void fadeBars(double alpha);
     void seekTo(double seconds);
     void reachedEndOfList();
     void flashIndicator(ImageView* indicator);
@@ -247,13 +246,9 @@ private:
     // --- timers (outside the widget tree; see the class comment) ---
     std::unique_ptr<QObject> m_timeContext;
     std::unique_ptr<Timer> m_progressTimer;
-    std::unique_ptr<Timer> m_showTimer;
-    std::unique_ptr<Timer> m_tapTimer;
-    bool m_tapTimerFrozen = false;
-    QPointer<Animation> m_barFade;
+    // Made with the top bar in awakeFromNib.
+    std::unique_ptr<PlayerBarsVisibility> m_bars;
 
-    bool m_isShowToolView = false;
-    double m_showToolTime = 0;
     bool m_backBtnSwitchOrientation = false;
     QList<QPixmap> m_loadAnimation;
     bool m_isLivefull = false;
@@ -266,6 +261,4 @@ private:
 
     QPoint m_pressPos;
     bool m_pressed = false;
-    // When the pointer moving over the picture last brought the bars up.
-    std::optional<qint64> m_pointerShowedAt;
 };
