@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -256,36 +257,29 @@ void TableView::layoutIfNeeded()
 
 void TableView::computeGeometry()
 {
-    m_sections.clear();
+    m_geometry.clear(m_tableHeaderHeight);
     QPointer<TableView> self(this);
     const int sections = m_dataSource ? std::max(0, m_dataSource->numberOfSectionsInTableView(this)) : 0;
-    double y = m_tableHeaderHeight;
     for (int section = 0; section < sections && self; ++section) {
         const int rows = m_dataSource ? std::max(0, m_dataSource->numberOfRowsInSection(this, section)) : 0;
-        SectionGeometry geometry;
-        geometry.top = y;
-        geometry.headerHeight = std::max(
-            0.0, m_delegate ? m_delegate->heightForHeaderInSection(this, section).value_or(m_sectionHeaderHeight)
-                            : m_sectionHeaderHeight);
-        y += geometry.headerHeight;
-        geometry.rowTops.reserve(size_t(rows) + 1);
-        for (int row = 0; row < rows; ++row) {
-            geometry.rowTops.push_back(y);
-            y += std::max(0.0, m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath(row, section))
-                                                .value_or(m_rowHeight)
-                                          : m_rowHeight);
-        }
-        geometry.rowTops.push_back(y);
-        geometry.footerHeight = std::max(
-            0.0, m_delegate ? m_delegate->heightForFooterInSection(this, section).value_or(m_sectionFooterHeight)
-                            : m_sectionFooterHeight);
-        y += geometry.footerHeight;
-        m_sections.push_back(std::move(geometry));
+        const double headerHeight =
+            m_delegate ? m_delegate->heightForHeaderInSection(this, section).value_or(m_sectionHeaderHeight)
+                       : m_sectionHeaderHeight;
+        std::vector<double> rowHeights;
+        rowHeights.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            rowHeights.push_back(m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath(row, section))
+                                                  .value_or(m_rowHeight)
+                                            : m_rowHeight);
+        const double footerHeight =
+            m_delegate ? m_delegate->heightForFooterInSection(this, section).value_or(m_sectionFooterHeight)
+                       : m_sectionFooterHeight;
+        m_geometry.appendSection(headerHeight, rowHeights, footerHeight);
     }
     if (!self)
         return;
-    m_contentHeight = y + m_tableFooterHeight;
-    setContentSize(QSizeF(width(), m_contentHeight));
+    m_geometry.finish(m_tableFooterHeight);
+    setContentSize(QSizeF(width(), m_geometry.contentHeight()));
     placeTableViews();
 }
 
@@ -303,7 +297,7 @@ void TableView::placeTableViews()
         if (m_tableFooterView->parentWidget() != contentView())
             m_tableFooterView->setParent(contentView());
         const QRect geometry =
-            tableWholePoints(QRectF(0, m_contentHeight - m_tableFooterHeight, width(), m_tableFooterHeight));
+            tableWholePoints(QRectF(0, m_geometry.contentHeight() - m_tableFooterHeight, width(), m_tableFooterHeight));
         if (m_tableFooterView->geometry() != geometry)
             m_tableFooterView->setGeometry(geometry);
         m_tableFooterView->show();
@@ -313,48 +307,13 @@ void TableView::placeTableViews()
 int TableView::numberOfSections()
 {
     ensureLayout();
-    return int(m_sections.size());
+    return m_geometry.sectionCount();
 }
 
 int TableView::numberOfRowsInSection(int section)
 {
     ensureLayout();
-    return section >= 0 && section < int(m_sections.size()) ? int(m_sections[size_t(section)].rowTops.size()) - 1 : 0;
-}
-
-bool TableView::isValidRow(const IndexPath& path) const
-{
-    return path.isValid() && path.section < int(m_sections.size())
-           && path.row() < int(m_sections[size_t(path.section)].rowTops.size()) - 1;
-}
-
-QRectF TableView::frameFor(const Key& key) const
-{
-    const SectionGeometry& geometry = m_sections[size_t(key.path.section)];
-    switch (key.part) {
-    case Part::Header:
-        return QRectF(0, geometry.top, width(), geometry.headerHeight);
-    case Part::Footer:
-        return QRectF(0, geometry.rowTops.back(), width(), geometry.footerHeight);
-    case Part::Row:
-        break;
-    }
-    const auto row = size_t(key.path.row());
-    return QRectF(0, geometry.rowTops[row], width(), geometry.rowTops[row + 1] - geometry.rowTops[row]);
-}
-
-QRectF TableView::pinnedFrame(const Key& key) const
-{
-    QRectF frame = frameFor(key);
-    const SectionGeometry& geometry = m_sections[size_t(key.path.section)];
-    if (key.part == Part::Header) {
-        const double pin = contentOffset().y() + contentInset().top();
-        frame.moveTop(std::max(geometry.top, std::min(pin, geometry.bottom() - geometry.headerHeight)));
-    } else if (key.part == Part::Footer) {
-        const double pin = contentOffset().y() + height() - contentInset().bottom() - geometry.footerHeight;
-        frame.moveTop(std::min(geometry.rowTops.back(), std::max(pin, geometry.top + geometry.headerHeight)));
-    }
-    return frame;
+    return m_geometry.rowCount(section);
 }
 
 void TableView::visibleRectChanged()
@@ -365,7 +324,7 @@ void TableView::visibleRectChanged()
 void TableView::updateLive()
 {
     if (contentSize().width() != width()) {
-        setContentSize(QSizeF(width(), m_contentHeight));
+        setContentSize(QSizeF(width(), m_geometry.contentHeight()));
         placeTableViews();
     }
     const QRectF visible = visibleRect();
@@ -373,35 +332,14 @@ void TableView::updateLive()
     const double top = visible.top() - margin;
     const double bottom = visible.bottom() + margin;
 
+    // Section headers pin to the top of the visible part, footers to its bottom.
+    const double headerPin = contentOffset().y() + contentInset().top();
+    const double footerPin = contentOffset().y() + height() - contentInset().bottom();
     QList<std::pair<Key, QRectF>> wanted;
     QSet<Key> wantedKeys;
-    const auto want = [&](const Key& key, const QRectF& frame) {
-        if (frame.height() > 0 && frame.bottom() > top && frame.top() < bottom) {
-            wanted.append({key, frame});
-            wantedKeys.insert(key);
-        }
-    };
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        const SectionGeometry& geometry = m_sections[s];
-        if (geometry.bottom() <= top || geometry.top >= bottom)
-            continue;
-        const int section = int(s);
-        const int rows = int(geometry.rowTops.size()) - 1;
-        // The first row whose bottom lies below the area's top.
-        auto first = std::upper_bound(geometry.rowTops.begin() + 1, geometry.rowTops.end(), top);
-        for (int row = int(first - geometry.rowTops.begin()) - 1; row < rows && geometry.rowTops[size_t(row)] < bottom;
-             ++row) {
-            const Key key{Part::Row, IndexPath(row, section)};
-            want(key, frameFor(key));
-        }
-        if (geometry.headerHeight > 0) {
-            const Key key{Part::Header, IndexPath(0, section)};
-            want(key, pinnedFrame(key));
-        }
-        if (geometry.footerHeight > 0) {
-            const Key key{Part::Footer, IndexPath(0, section)};
-            want(key, pinnedFrame(key));
-        }
+    for (const auto& [part, path, frame] : m_geometry.partsWithin(top, bottom, width(), headerPin, footerPin)) {
+        wanted.append({Key{part, path}, frame});
+        wantedKeys.insert(Key{part, path});
     }
 
     QList<std::pair<Key, Live>> leaving;
@@ -547,32 +485,25 @@ void TableView::recycleAll()
 QRectF TableView::rectForSection(int section)
 {
     ensureLayout();
-    if (section < 0 || section >= int(m_sections.size()))
-        return QRectF();
-    const SectionGeometry& geometry = m_sections[size_t(section)];
-    return QRectF(0, geometry.top, width(), geometry.bottom() - geometry.top);
+    return m_geometry.sectionRect(section, width());
 }
 
 QRectF TableView::rectForHeaderInSection(int section)
 {
     ensureLayout();
-    if (section < 0 || section >= int(m_sections.size()))
-        return QRectF();
-    return frameFor(Key{Part::Header, IndexPath(0, section)});
+    return m_geometry.headerRect(section, width());
 }
 
 QRectF TableView::rectForFooterInSection(int section)
 {
     ensureLayout();
-    if (section < 0 || section >= int(m_sections.size()))
-        return QRectF();
-    return frameFor(Key{Part::Footer, IndexPath(0, section)});
+    return m_geometry.footerRect(section, width());
 }
 
 QRectF TableView::rectForRowAtIndexPath(const IndexPath& path)
 {
     ensureLayout();
-    return isValidRow(path) ? frameFor(Key{Part::Row, path}) : QRectF();
+    return m_geometry.rowRect(path, width());
 }
 
 TableViewCell* TableView::liveCell(const IndexPath& path) const
@@ -619,24 +550,18 @@ IndexPath TableView::indexPathForCell(const TableViewCell* cell) const
 IndexPath TableView::indexPathForRowAtPoint(const QPointF& contentPoint)
 {
     ensureLayout();
-    const double y = contentPoint.y();
     if (contentPoint.x() < 0 || contentPoint.x() >= width())
         return IndexPath();
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        const SectionGeometry& geometry = m_sections[s];
-        if (y < geometry.rowsTop() || y >= geometry.rowTops.back())
-            continue;
-        const auto above = std::upper_bound(geometry.rowTops.begin(), geometry.rowTops.end(), y);
-        const int row = int(above - geometry.rowTops.begin()) - 1;
-        // A pinned header or footer covers the rows beneath it.
-        for (Part part : {Part::Header, Part::Footer}) {
-            const auto live = m_live.constFind(Key{part, IndexPath(0, int(s))});
-            if (live != m_live.constEnd() && live->view && live->frame.contains(contentPoint))
-                return IndexPath();
-        }
-        return IndexPath(row, int(s));
+    const IndexPath path = m_geometry.rowAt(contentPoint.y());
+    if (!path.isValid())
+        return IndexPath();
+    // A pinned header or footer covers the rows beneath it.
+    for (Part part : {Part::Header, Part::Footer}) {
+        const auto live = m_live.constFind(Key{part, IndexPath(0, path.section)});
+        if (live != m_live.constEnd() && live->view && live->frame.contains(contentPoint))
+            return IndexPath();
     }
-    return IndexPath();
+    return path;
 }
 
 QWidget* TableView::headerViewForSection(int section)
@@ -710,7 +635,7 @@ QList<IndexPath> TableView::indexPathsForSelectedRows() const
 void TableView::selectRowAtIndexPath(const IndexPath& path, bool animated, ScrollPosition position)
 {
     ensureLayout();
-    if (!m_allowsSelection || !isValidRow(path))
+    if (!m_allowsSelection || !m_geometry.containsRow(path))
         return;
     if (!m_allowsMultipleSelection)
         for (const IndexPath& other : indexPathsForSelectedRows())
@@ -733,7 +658,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated)
 
 void TableView::userSelect(const IndexPath& path)
 {
-    if (!m_allowsSelection || !isValidRow(path))
+    if (!m_allowsSelection || !m_geometry.containsRow(path))
         return;
     QPointer<TableView> self(this);
     if (m_allowsMultipleSelection && m_selected.contains(path)) {
@@ -753,7 +678,7 @@ void TableView::userSelect(const IndexPath& path)
                 return;
         }
     }
-    if (!isValidRow(path))
+    if (!m_geometry.containsRow(path))
         return;
     m_selected.insert(path);
     if (TableViewCell* cell = liveCell(path))

@@ -4,6 +4,7 @@
 #include "lists/IndexPath.h"
 #include "lists/ScrollView.h"
 #include "lists/TableViewCell.h"
+#include "lists/TableViewGeometry.h"
 
 #include <QColor>
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <QSet>
 
 #include <functional>
-#include <vector>
 
 class TableViewDataSource;
 class TableViewDelegate;
@@ -135,7 +135,7 @@ protected:
     void pressCancelled() override;
 
 private:
-    enum class Part { Row, Header, Footer };
+    using Part = TableViewGeometry::Part;
     struct Key
     {
         Part part;
@@ -151,20 +151,8 @@ private:
         QPointer<QWidget> view;
         QRectF frame;
     };
-    struct SectionGeometry
-    {
-        double top = 0;
-        double headerHeight = 0;
-        std::vector<double> rowTops; // one more than rows: the last is the rows' bottom
-        double footerHeight = 0;
-        double bottom() const { return rowTops.back() + footerHeight; }
-        double rowsTop() const { return rowTops.front(); }
-    };
-
     void computeGeometry();
     void updateLive();
-    QRectF frameFor(const Key& key) const;
-    QRectF pinnedFrame(const Key& key) const;
     QWidget* obtain(const Key& key);
     void place(const Key& key, QWidget* view, const QRectF& frame);
     void recycle(const Key& key, const Live& live);
@@ -172,7 +160,6 @@ private:
     void placeTableViews();
     void ensureLayout();
     void scheduleLayout();
-    bool isValidRow(const IndexPath& path) const;
     TableViewCell* liveCell(const IndexPath& path) const;
     void applySeparator(TableViewCell* cell);
     void userSelect(const IndexPath& path);
@@ -197,8 +184,7 @@ private:
     QHash<QString, QList<QPointer<CollectionReusableView>>> m_headerFooterPool;
     QHash<Key, Live> m_live;
 
-    std::vector<SectionGeometry> m_sections;
-    double m_contentHeight = 0;
+    TableViewGeometry m_geometry;
     bool m_geometryValid = false;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
