@@ -13,7 +13,7 @@
 namespace {
 
 // Real playback on a loaded machine: wait long, never assert how long it took.
-constexpr int kLong = 60000;
+constexpr int kStatusWaitMs = 60000;
 
 // The protocols an item's stream may open beyond its own address, as its load command says.
 QStringList protocolsOf(const QVariantMap& load)
@@ -99,7 +99,7 @@ TEST(MediaEngineRulesTest, ABundledPlaylistCannotPullRemoteAddresses)
     player.replaceCurrentItem(playlist.fileName());
     ASSERT_FALSE(player.engineAddress().isEmpty());
     player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kStatusWaitMs));
     EXPECT_EQ(player.status(), MediaPlayer::Status::Failed);
     EXPECT_TRUE(peer.requests().isEmpty());
 }
