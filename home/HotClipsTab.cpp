@@ -4,6 +4,7 @@
 #include "HomeButtons.h"
 #include "NetWorkPaser.h"
 #include "RequestEnvelope.h"
+#include "YRORootVC.h"
 #include "base/Resources.h"
 #include "lists/ScrollView.h"
 #include "network/RemoteImageLoader.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QColor padBackground(39, 37, 54);
 
 // The six hot-clip categories: title, pictures, and the column asked for (none: the hot list).
 struct HotCategory
@@ -37,13 +37,6 @@ const HotCategory hotCategories[6] = {
     {"综艺", "hot_btn_zongyi_white", "hot_btn_zongyi_blue", "1027"},
 };
 
-ImageView* padImage(const QRectF& frame, const QString& image, QWidget* parent)
-{
-    auto* view = new ImageView(frame, parent);
-    view->setImage(Resources::image(image));
-    return view;
-}
-
 } // namespace
 
 HotClipsTab::HotClipsTab(View* page, double columnWidth, std::function<QString()> userId)
@@ -55,7 +48,7 @@ HotClipsTab::HotClipsTab(View* page, double columnWidth, std::function<QString()
     const double P = page->boundsSize().height();
     const double b = columnWidth;
 
-    auto* column = padImage(QRectF(0, 0, b, P), QStringLiteral("bg_nav"), page);
+    auto* column = ImageView::named(QRectF(0, 0, b, P), QStringLiteral("bg_nav"), page);
     column->setUserInteractionEnabled(true);
     m_hotBtnScrollV = new ScrollView(column);
     m_hotBtnScrollV->setObjectName(QStringLiteral("hotBtnScrollV"));
@@ -68,9 +61,9 @@ HotClipsTab::HotClipsTab(View* page, double columnWidth, std::function<QString()
                      QString::fromLatin1(category.selectedImage)});
     HomeButtons::addColumn(m_hotBtnScrollV->contentView(), b, hotButtonTagBase, rows, QMarginsF(-25, 35, 25, 0),
                            QMarginsF(52, 10, 52, 27), [this](Button* button) { hotLeftAction(button); });
-    m_hotBtnBgV = padImage(QRectF(5, 0, b - 10, 62), QStringLiteral("icon_nav_bg_pressed"), m_hotBtnScrollV->contentView());
+    m_hotBtnBgV = ImageView::named(QRectF(5, 0, b - 10, 62), QStringLiteral("icon_nav_bg_pressed"), m_hotBtnScrollV->contentView());
     m_hotBtnBgV->setOpacity(0.35);
-    m_hotBtnScrollV->setBackgroundColor(padBackground);
+    m_hotBtnScrollV->setBackgroundColor(YRORootVC::baseBackgroundColor());
 
     m_hotScrollView = new ScrollView(page);
     m_hotScrollView->setObjectName(QStringLiteral("hotScrollView"));
@@ -86,7 +79,7 @@ HotClipsTab::HotClipsTab(View* page, double columnWidth, std::function<QString()
         auto* hotPage = new View(QRectF(0, i * P, W - b, P), m_hotScrollView->contentView());
         setTag(hotPage, i + 2);
         creatHotScrollSubViewsInViews(hotPage);
-        hotPage->setBackgroundColor(padBackground);
+        hotPage->setBackgroundColor(YRORootVC::baseBackgroundColor());
         m_hotPages.append(hotPage);
     }
 

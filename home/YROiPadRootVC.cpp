@@ -32,7 +32,6 @@
 
 namespace {
 
-const QColor padBackground(39, 37, 54);
 constexpr int padPagedAreaTag = 606;
 constexpr int padLiveTileTagBase = 1000;
 constexpr int padRecommendTagBase = 6000;
@@ -54,13 +53,6 @@ const PadLiveTile padLiveTiles[7] = {
 // The channel category each live tile opens (the sports tile opens the sports screen). The
 // variety and catch-up tiles have no category of their own and list every channel.
 const char* const padLiveCategories[7] = {"全国", "卫视", "央视", "地方台", nullptr, "全国", "全国"};
-
-ImageView* padImage(const QRectF& frame, const QString& image, QWidget* parent)
-{
-    auto* view = new ImageView(frame, parent);
-    view->setImage(Resources::image(image));
-    return view;
-}
 
 void centreAt(View* view, const QSizeF& size, const QPointF& centre)
 {
@@ -214,7 +206,7 @@ void YROiPadRootVC::createScrollBtns()
         m_tabButtons.append(button);
     }
     m_tabButtons.first()->setSelected(true);
-    padImage(QRectF(0, 46, W, 2), QStringLiteral("nav_bg_common2"), strip);
+    ImageView::named(QRectF(0, 46, W, 2), QStringLiteral("nav_bg_common2"), strip);
 
     // The search pill is a button: the search screen takes the keyword.
     const QRectF pill(a * n + 30, 5, W - a * n - 90, 38);
@@ -227,7 +219,7 @@ void YROiPadRootVC::createScrollBtns()
     auto* divider = new View(QRectF(0.7 * pill.width() - 5, 2, 1, 34), search);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setBackgroundColor(QColor(46, 44, 63));
-    padImage(QRectF(divider->frame().x() + 7.5, 2, 30, 30), QStringLiteral("icon_Homesosuo"), search)
+    ImageView::named(QRectF(divider->frame().x() + 7.5, 2, 30, 30), QStringLiteral("icon_Homesosuo"), search)
         ->setObjectName(QStringLiteral("magnifier"));
     auto* placeholder = new Label(QRectF(15, 2, 0.7 * pill.width(), 30), search);
     placeholder->setObjectName(QStringLiteral("placeholder"));
@@ -392,8 +384,8 @@ void YROiPadRootVC::initLiveUI(View* page)
         button->setGeometry(frames[i].toRect());
         setTag(button, padLiveTileTagBase + i);
         button->setTapAction([this, button] { livePhoneAction(button); });
-        auto* background = padImage(QRectF(0, 0, w, h), QString::fromLatin1(tile.picture), button);
-        auto* icon = padImage(QRectF(), QString::fromLatin1(tile.icon), background);
+        auto* background = ImageView::named(QRectF(0, 0, w, h), QString::fromLatin1(tile.picture), button);
+        auto* icon = ImageView::named(QRectF(), QString::fromLatin1(tile.icon), background);
         auto* label = new Label(background);
         label->setFont(Label::systemFont(18));
         label->setTextAlignment(Qt::AlignHCenter);
@@ -459,7 +451,7 @@ const QList<HotListModel>& YROiPadRootVC::hotDataArr(int category) const
 
 ImageView* YROiPadRootVC::makeNoDataImage(View* page, const QPointF& centre)
 {
-    auto* image = padImage(QRectF(), QStringLiteral("noData"), page);
+    auto* image = ImageView::named(QRectF(), QStringLiteral("noData"), page);
     image->setObjectName(QStringLiteral("noData"));
     centreAt(image, QSizeF(150, 150), centre);
     image->hide();
@@ -477,7 +469,7 @@ CollectionView* YROiPadRootVC::makePosterGrid(View* page, const QString& reuseId
     auto* grid = new CollectionView(layout, page);
     grid->setObjectName(reuseIdentifier);
     grid->setFrame(QRectF(L, 0, screenWidth() - L, pageHeight()));
-    grid->setBackgroundColor(padBackground);
+    grid->setBackgroundColor(YRORootVC::baseBackgroundColor());
     grid->setDataSource(this);
     grid->setDelegate(this);
     grid->setAlwaysBounceVertical(true);
@@ -489,7 +481,7 @@ View* YROiPadRootVC::makeLeftColumn(View* page, int firstTag, const QList<HomeBu
                                     void (YROiPadRootVC::*action)(Button*))
 {
     const double L = leftColumnWidth();
-    auto* column = padImage(QRectF(0, 0, L, pageHeight()), QStringLiteral("bg_nav"), page);
+    auto* column = ImageView::named(QRectF(0, 0, L, pageHeight()), QStringLiteral("bg_nav"), page);
     column->setUserInteractionEnabled(true);
     HomeButtons::addColumn(column, L, firstTag, rows, QMarginsF(-50, 35, 0, 0), QMarginsF(67, 10, 67, 27),
                            [this, action](Button* button) { (this->*action)(button); });
@@ -540,7 +532,7 @@ CollectionView* YROiPadRootVC::makeBlockGrid(View* page, const QString& reuseIde
     auto* grid = new CollectionView(new TVFlowTwoLayout, page);
     grid->setObjectName(reuseIdentifier);
     grid->setFrame(QRectF(0, 0, screenWidth(), pageHeight()));
-    grid->setBackgroundColor(padBackground);
+    grid->setBackgroundColor(YRORootVC::baseBackgroundColor());
     grid->setDataSource(this);
     grid->setDelegate(this);
     grid->setAlwaysBounceVertical(true);

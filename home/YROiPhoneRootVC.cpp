@@ -72,13 +72,6 @@ std::optional<QString> replyText(const QJsonObject& reply, const char* key)
     return value.toString();
 }
 
-ImageView* imageView(const QRectF& frame, const QString& image, QWidget* parent)
-{
-    auto* view = new ImageView(frame, parent);
-    view->setImage(Resources::image(image));
-    return view;
-}
-
 // A view centred at centre.
 void centre(View* view, const QSizeF& size, const QPointF& centre)
 {
@@ -196,7 +189,7 @@ void YROiPhoneRootVC::createScrollBtns()
 {
     const double W = newSCREENW;
     const ScreenMetrics metrics = screenMetrics();
-    imageView(QRectF(7.5, 10, 66.5, 27), QStringLiteral("logo_Yarro03"), m_topNaviV)->setObjectName("logo");
+    ImageView::named(QRectF(7.5, 10, 66.5, 27), QStringLiteral("logo_Yarro03"), m_topNaviV)->setObjectName("logo");
 
     m_scrollDataSource = {QStringLiteral("电视"), QStringLiteral("追剧"), QStringLiteral("大片"), QStringLiteral("综艺"),
                           QStringLiteral("VR"), QStringLiteral("推荐"), QStringLiteral("特惠")};
@@ -225,7 +218,7 @@ void YROiPhoneRootVC::createScrollBtns()
     }
     m_tabButtons.first()->setSelected(true);
 
-    imageView(QRectF(0, 46, W, 2), QStringLiteral("nav_bg_common2"), m_topNaviV);
+    ImageView::named(QRectF(0, 46, W, 2), QStringLiteral("nav_bg_common2"), m_topNaviV);
 
     auto* userButton = new Button(m_topNaviV);
     userButton->setObjectName(QStringLiteral("userButton"));
@@ -248,7 +241,7 @@ void YROiPhoneRootVC::createScrollBtns()
     auto* divider = new View(QRectF(g * box.width(), 2, 1, 26), searchBox);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setBackgroundColor(QColor(46, 44, 63));
-    auto* magnifier = imageView(QRectF(divider->frame().x() + 7.5, 0, 30, 30), QStringLiteral("icon_Homesosuo"), searchBox);
+    auto* magnifier = ImageView::named(QRectF(divider->frame().x() + 7.5, 0, 30, 30), QStringLiteral("icon_Homesosuo"), searchBox);
     magnifier->setObjectName(QStringLiteral("magnifier"));
     auto* placeholder = new Label(QRectF(10, 0, 0.7 * box.width(), 30), searchBox);
     placeholder->setObjectName(QStringLiteral("placeholder"));
@@ -408,7 +401,7 @@ void YROiPhoneRootVC::initLiveUI(View* page)
 
         const double bw = frame.width();
         const double bh = frame.height();
-        auto* background = imageView(QRectF(0, 0, bw, bh), QString::fromLatin1(tile.picture), button);
+        auto* background = ImageView::named(QRectF(0, 0, bw, bh), QString::fromLatin1(tile.picture), button);
         m_liveBgArr.append(background);
         auto* icon = new ImageView(background);
         if (tile.icon)
@@ -489,7 +482,7 @@ View* YROiPhoneRootVC::makeLeftColumn(View* page, bool scrolls, int firstTag, co
                                       double imageInset, void (YROiPhoneRootVC::*action)(Button*))
 {
     const double LW = leftColumnWidth();
-    auto* column = imageView(QRectF(0, 0, LW, m_viewHeight), QStringLiteral("bg_nav"), page);
+    auto* column = ImageView::named(QRectF(0, 0, LW, m_viewHeight), QStringLiteral("bg_nav"), page);
     column->setObjectName(QStringLiteral("leftColumn"));
     column->setUserInteractionEnabled(true);
     QWidget* parent = column;

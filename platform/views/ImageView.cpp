@@ -22,6 +22,13 @@ ImageView::ImageView(const QRectF& frame, QWidget* parent)
     setFrame(frame);
 }
 
+ImageView* ImageView::named(const QRectF& frame, const QString& imageName, QWidget* parent)
+{
+    auto* view = new ImageView(frame, parent);
+    view->setImage(Resources::image(imageName));
+    return view;
+}
+
 ImageView::~ImageView() = default;
 
 void ImageView::setImage(const QPixmap& image)

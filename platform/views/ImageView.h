@@ -23,6 +23,8 @@ public:
 
     explicit ImageView(QWidget* parent = nullptr);
     explicit ImageView(const QRectF& frame, QWidget* parent = nullptr);
+    // A view at frame showing the resource image of that name (see Resources::image).
+    static ImageView* named(const QRectF& frame, const QString& imageName, QWidget* parent);
     ~ImageView() override;
 
     void setImage(const QPixmap& image);
