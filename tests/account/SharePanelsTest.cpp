@@ -5,6 +5,7 @@
 #include "lists/ScrollView.h"
 #include "network/SocialShare.h"
 #include "window/ViewController.h"
+#include "window/Window.h"
 
 #include <QStringList>
 
