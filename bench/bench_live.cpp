@@ -49,7 +49,8 @@ std::unique_ptr<YROiPhoneTVSecondVC> liveScreen(QTemporaryDir& home)
     for (int i = 0; i < channelCount; ++i)
         channels.append(QJsonObject{{"id", QString::number(600 + i)}, {"imageLink", ""},
                                     {"name", QStringLiteral("频道%1").arg(i + 1)}, {"posterLink", ""}});
-    LiveChannelCatalog::writeCache("全国", QJsonObject{{"status", 0}, {"datas", QJsonObject{{"zhujiang", channels}}}});
+    LiveChannelCatalog::writeCache("全国", LiveChannelCatalog::channelsOf(
+                                             QJsonObject{{"status", 0}, {"datas", QJsonObject{{"zhujiang", channels}}}}));
 
     auto screen = std::make_unique<YROiPhoneTVSecondVC>();
     screen->setBackTpye("全国");

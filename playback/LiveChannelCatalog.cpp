@@ -36,6 +36,25 @@ const Category* categoryOf(const QString& backTpye)
     return nullptr;
 }
 
+void store(QJsonObject& element, const char* key, const std::optional<QString>& field)
+{
+    if (field)
+        element.insert(QLatin1String(key), *field);
+}
+
+// A channel under the keys of its kind of reply element.
+QJsonObject storedChannel(const LiveChannelListModel& channel, bool south)
+{
+    QJsonObject element;
+    // The id goes back to the portal in the type it came in.
+    if (channel.channelId)
+        element.insert(QLatin1String(south ? "channelId" : "id"), channel.channelIdJson);
+    store(element, south ? "channelLogo" : "imageLink", channel.channelImageLink);
+    store(element, south ? "channelName" : "name", channel.channelName);
+    store(element, south ? "screenshotUrl" : "posterLink", channel.channelPosterLink);
+    return element;
+}
+
 const QStringList& cctvIds()
 {
     static const QStringList ids = {"601", "602", "603", "604", "605", "606", "607", "608", "609",
@@ -129,12 +148,22 @@ std::optional<QJsonObject> LiveChannelCatalog::readCache(const QString& backTpye
     return QJsonObject::fromVariantMap(stored->toMap());
 }
 
-bool LiveChannelCatalog::writeCache(const QString& backTpye, const QJsonObject& reply)
+void LiveChannelCatalog::writeCache(const QString& backTpye, const QList<LiveChannelListModel>& channels)
 {
-    const auto fileName = cacheFileName(backTpye);
-    if (!fileName)
-        return false;
-    return PropertyList::writeFile(cachePath(*fileName), reply.toVariantMap());
+    if (const auto fileName = cacheFileName(backTpye))
+        PropertyList::writeFileInBackground(cachePath(*fileName), storedReply(channels).toVariantMap());
+}
+
+QJsonObject LiveChannelCatalog::storedReply(const QList<LiveChannelListModel>& channels)
+{
+    QJsonArray portal;
+    QJsonArray south;
+    for (const LiveChannelListModel& channel : channels) {
+        const bool isSouth = channel.channelType && *channel.channelType == u"south";
+        (isSouth ? south : portal).append(storedChannel(channel, isSouth));
+    }
+    return QJsonObject{{QStringLiteral("datas"),
+                        QJsonObject{{QStringLiteral("zhujiang"), portal}, {QStringLiteral("southRibao"), south}}}};
 }
 
 std::optional<QString> LiveChannelCatalog::portalCacheFileName(const QString& backTpye)

@@ -20,10 +20,13 @@ class QObject;
 // (cctv.plist), "卫视" "3" (weishi.plist), "地方台" "4" (difangtai.plist); any other label lists
 // category "1" and keeps nothing.
 //
-// A cache file holds the whole reply of the last successful request that listed a channel, as a
-// property list. It is replaced in one step: a reply that cannot be written as a property list
-// (one holding a JSON null, say) leaves the previous file as it was, and a file that cannot be
-// read counts as none.
+// A cache file holds the channels of the last successful request that listed one, as a property
+// list read like a reply: each channel under "datas"/"zhujiang" (portal channels) or
+// "datas"/"southRibao" (regional ones), with only the keys the list reads, so that the file's
+// size follows the channels and not what else a reply carried. Files of earlier versions, which
+// hold the whole reply, read the same way. A file is replaced in one step on the background
+// writer's thread, or left as it was when it cannot be written; a read after a write gives what
+// was written; a file that cannot be read counts as none.
 class LiveChannelCatalog
 {
 public:
@@ -45,11 +48,15 @@ public:
     // objects list no channel).
     static QList<LiveChannelListModel> channelsOf(const QJsonValue& reply);
 
-    // The category's stored reply; none when the category keeps none, the file is missing or
-    // unreadable, or it holds no dictionary.
+    // The category's stored list, read like a reply (channelsOf); none when the category keeps
+    // none, the file is missing or unreadable, or it holds no dictionary.
     static std::optional<QJsonObject> readCache(const QString& backTpye);
-    // Stores the reply for the category; false (and the old file kept) when it cannot be.
-    static bool writeCache(const QString& backTpye, const QJsonObject& reply);
+    // Stores the channels for the category (nothing for a label outside the four).
+    static void writeCache(const QString& backTpye, const QList<LiveChannelListModel>& channels);
+    // The channels as a cache file keeps them: a reply that channelsOf reads back to them, each
+    // channel's id (in the type its reply gave it), logo, name and poster under the keys they
+    // were read from, absent ones left out.
+    static QJsonObject storedReply(const QList<LiveChannelListModel>& channels);
 
     // --- the portal's own channel list ---
     // Where the portal's channel list is kept: "全国" "all.plist", "央视" "cctv.plist", "卫视"

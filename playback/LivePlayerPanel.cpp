@@ -197,6 +197,8 @@ void LivePlayerPanel::stopPlayback()
     m_player->removeTimer();
     m_player->player()->pause();
     m_player->player()->setRate(0);
+    // Unloaded, not only paused: a paused live stream would go on fetching its playlist.
+    m_player->player()->clearCurrentItem();
     m_player->playOrPauseBtn()->setSelected(false);
 }
 

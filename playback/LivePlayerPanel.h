@@ -72,9 +72,11 @@ public:
     void closeMenu();
     // A row of the menu chosen: its address plays.
     void chooseRow(qint64 row);
-    // The player's back button: playback stops, the player, its bars and the menu close.
+    // The player's back button: playback stops and the stream is unloaded (nothing more of it is
+    // fetched); the player, its bars and the menu close.
     void closePlayer();
-    // The screen is going: playback stops and the mask leaves the key window.
+    // The screen is going: playback stops, the stream is unloaded and the mask leaves the key
+    // window.
     void stopForLeaving();
 
     // --- the menu's table ---

@@ -375,7 +375,7 @@ void YROiPhoneTVSecondVC::getChannelListDataNetworkRequestByType(const QString& 
         const QList<LiveChannelListModel> channels = parseDataDic(reply);
         // A reply that lists no channel shows so, but does not replace the stored list.
         if (!channels.isEmpty())
-            LiveChannelCatalog::writeCache(m_backTpye, reply.toObject());
+            LiveChannelCatalog::writeCache(m_backTpye, channels);
         showChannelList(channels);
         if (!channels.isEmpty())
             requestProgrammeOf(channels.first(), false);

@@ -3,10 +3,13 @@
 
 #include "Json.h"
 #include "NonRecords.h"
+#include "WriteFailure.h"
 #include "YarroTest.h"
+#include "storage/BackgroundFileWriter.h"
 #include "storage/PropertyList.h"
 #include "storage/Storage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,31 +97,80 @@ TEST_F(LiveChannelCatalogTest, RepliesGivePortalChannelsThenRegionalOnes)
     EXPECT_FALSE(LiveChannelCatalog::isSuccess(QJsonValue(QJsonValue::Undefined)));
 }
 
-TEST_F(LiveChannelCatalogTest, TheCacheKeepsTheWholeReplyWithItsTypes)
+TEST_F(LiveChannelCatalogTest, TheCacheKeepsWhatTheListReadsWithItsTypes)
 {
-    const QJsonObject reply = object(kReply);
-    ASSERT_TRUE(LiveChannelCatalog::writeCache("央视", reply));
-    // A real property list in the Documents folder.
-    const auto stored = PropertyList::fromData(fileBytes("cctv.plist"));
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->toMap().value("datas").toMap().value("zhujiang").toList().size(), 2);
+    // Beside the channels, keys the list never reads: a 5 MB text, nulls and a channel's own.
+    const QString unused(5 * 1024 * 1024, u'x');
+    QJsonObject reply = object(kReply);
+    reply.insert("unused", unused);
+    QJsonObject datas = reply.value("datas").toObject();
+    QJsonArray portal = datas.value("zhujiang").toArray();
+    QJsonObject first = portal[0].toObject();
+    first.insert("description", unused);
+    first.insert("imageLink", QJsonValue::Null);
+    portal[0] = first;
+    datas.insert("zhujiang", portal);
+    datas.insert("other", QJsonArray{QJsonValue::Null});
+    reply.insert("datas", datas);
+    const QList<LiveChannelListModel> channels = LiveChannelCatalog::channelsOf(reply);
+    ASSERT_EQ(channels.size(), 3);
 
+    LiveChannelCatalog::writeCache("央视", channels);
+    // Read back at once, the ids in their types.
     const auto read = LiveChannelCatalog::readCache("央视");
     ASSERT_TRUE(read);
-    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read), LiveChannelCatalog::channelsOf(reply));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read), channels);
     EXPECT_EQ(LiveChannelCatalog::channelsOf(*read)[0].channelIdJson, QJsonValue(601));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read)[1].channelIdJson, QJsonValue("602"));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read)[2].channelIdJson, QJsonValue("0123"));
+
+    // A real property list in the Documents folder, of a size that follows the channels.
+    BackgroundFileWriter::shared().waitForAll();
+    const QByteArray bytes = fileBytes("cctv.plist");
+    EXPECT_LT(bytes.size(), 4096);
+    const auto stored = PropertyList::fromData(bytes);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QJsonObject::fromVariantMap(stored->toMap()), LiveChannelCatalog::storedReply(channels));
+    EXPECT_EQ(LiveChannelCatalog::storedReply(channels), object(R"({"datas":{
+        "zhujiang":[{"id":601,"name":"CCTV-1","posterLink":"http://p/1.jpg"},
+                    {"id":"602","imageLink":"http://i/2.png","name":"CCTV-2","posterLink":"http://p/2.jpg"}],
+        "southRibao":[{"channelId":"0123","channelLogo":"http://i/s.png","channelName":"南方卫视",
+                       "screenshotUrl":"http://p/s.jpg"}]}})"));
+
     // Other categories keep their own files.
     EXPECT_FALSE(LiveChannelCatalog::readCache("卫视"));
     // A label outside the four keeps nothing.
-    EXPECT_FALSE(LiveChannelCatalog::writeCache("体育", reply));
+    LiveChannelCatalog::writeCache("体育", channels);
     EXPECT_FALSE(LiveChannelCatalog::readCache("体育"));
+    BackgroundFileWriter::shared().waitForAll();
+    EXPECT_EQ(QDir(Storage::documentsPath()).entryList(QDir::Files), QStringList{"cctv.plist"});
 }
 
-TEST_F(LiveChannelCatalogTest, AReplyThatIsNoPropertyListKeepsTheOldCache)
+TEST_F(LiveChannelCatalogTest, AWholeReplyStoredByAnEarlierVersionStillLoads)
 {
-    ASSERT_TRUE(LiveChannelCatalog::writeCache("全国", object(kReply)));
+    // Earlier versions kept the whole reply, unused keys and all.
+    QJsonObject reply = object(kReply);
+    reply.insert("unused", QString(5 * 1024 * 1024, u'x'));
+    ASSERT_TRUE(PropertyList::writeFile(LiveChannelCatalog::cachePath("all.plist"), reply.toVariantMap()));
+    const auto read = LiveChannelCatalog::readCache("全国");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read), LiveChannelCatalog::channelsOf(reply));
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*read)[0].channelIdJson, QJsonValue(601));
+}
+
+TEST_F(LiveChannelCatalogTest, AStoreThatCannotBeWrittenKeepsTheOldCache)
+{
+    LiveChannelCatalog::writeCache("全国", LiveChannelCatalog::channelsOf(object(kReply)));
+    BackgroundFileWriter::shared().waitForAll();
     const QByteArray before = fileBytes("all.plist");
-    EXPECT_FALSE(LiveChannelCatalog::writeCache("全国", object(R"({"status":0,"datas":{"zhujiang":[{"id":null}]}})")));
+    ASSERT_FALSE(before.isEmpty());
+    {
+        // The disk is full.
+        WriteFailure full(WriteFailure::DiskFull);
+        LiveChannelCatalog::writeCache("全国", LiveChannelCatalog::channelsOf(
+            object(R"({"datas":{"zhujiang":[{"id":"602","name":"CCTV-2"}]}})")));
+        BackgroundFileWriter::shared().waitForAll();
+    }
     EXPECT_EQ(fileBytes("all.plist"), before);
     EXPECT_EQ(LiveChannelCatalog::channelsOf(*LiveChannelCatalog::readCache("全国")).size(), 3);
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 namespace {
 
@@ -49,8 +50,20 @@ TEST_F(LivePortalTest, AddressesComeFromTheSettings)
                   QStringLiteral("http://south.example/Plazo/ToFerova_LiveProgram.jsp?channelId=%1&dateTime=2016-06-03")
                       .arg(c.query));
     }
-    clock().setCurrentDateTime(QDateTime(QDate(2016, 12, 31), QTime(23, 59)));
-    EXPECT_EQ(LivePortal::today(), QDate(2016, 12, 31));
+
+    // Today is the date in the device's time zone, also where UTC has another one.
+    struct Day
+    {
+        QDateTime now;
+        QDate today;
+    };
+    for (const Day& d : {Day{QDateTime(QDate(2016, 12, 31), QTime(23, 59)), QDate(2016, 12, 31)},
+                         Day{QDateTime(QDate(2016, 6, 3), QTime(7, 0), QTimeZone(8 * 3600)), QDate(2016, 6, 3)},
+                         Day{QDateTime(QDate(2016, 6, 3), QTime(20, 0), QTimeZone(-7 * 3600)), QDate(2016, 6, 3)}}) {
+        SCOPED_TRACE(d.now.toString(Qt::ISODate).toStdString());
+        clock().setCurrentDateTime(d.now);
+        EXPECT_EQ(LivePortal::today(), d.today);
+    }
 }
 
 TEST_F(LivePortalTest, BodiesCarryTextsAndTheIdInItsOwnType)

@@ -16,7 +16,9 @@
 #include "lists/TableView.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
+#include "storage/BackgroundFileWriter.h"
 #include "storage/PropertyList.h"
+#include "storage/Storage.h"
 #include "time/ManualClock.h"
 #include "views/Button.h"
 #include "views/ImageView.h"
@@ -28,8 +30,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QScreen>
+#include <QTimeZone>
+
+#include <functional>
 
 namespace {
 
@@ -164,7 +170,7 @@ TEST_F(YROiPhoneTVSecondVCTest, ACategoryOpensWithItsListCacheAndTheFirstChannel
     EXPECT_EQ(row->tvNameLb()->text(), QStringLiteral("新闻联播"));
     EXPECT_FALSE(screen->middleLb()->isVisible());
 
-    // The guest login sent the device identifier; the whole reply is kept for the next opening.
+    // The guest login sent the device identifier; the channels are kept for the next opening.
     ASSERT_EQ(portal.bodiesTo(FakeLivePortal::guestLoginPath()).size(), 1);
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::guestLoginPath())[0].value("deviceID").toString().size(), 36);
     const auto cached = LiveChannelCatalog::readCache("央视");
@@ -223,6 +229,38 @@ TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
     EXPECT_EQ(LiveChannelCatalog::channelsOf(*LiveChannelCatalog::readCache("卫视")).size(), 2);
 }
 
+// The stored list keeps what the list reads, whatever else a reply carries; a file of an earlier
+// version, which kept the whole reply, still opens the category.
+TEST_F(YROiPhoneTVSecondVCTest, TheStoredListKeepsOnlyTheChannelsAndAWholeReplyStoredEarlierStillLoads)
+{
+    const QString unused(5 * 1024 * 1024, u'x');
+    QJsonObject earlier = channelListReply({portalChannel("601", "CCTV-1")}, {southChannel("7", "南方卫视")});
+    earlier.insert("unused", unused);
+    const QString file = LiveChannelCatalog::cachePath("all.plist");
+    ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
+    ASSERT_TRUE(PropertyList::writeFile(file, earlier.toVariantMap()));
+    ASSERT_GT(QFileInfo(file).size(), unused.size());
+
+    QJsonObject reply = channelListReply({portalChannel(602, "CCTV-2"), portalChannel("603", "CCTV-3")},
+                                         {southChannel("8", "广州台")});
+    reply.insert("unused", unused);
+    answerChannelList(reply);
+    backEnd.hold(channelListPath());
+    YROiPhoneTVSecondVC* screen = open("全国");
+    EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-1", "南方卫视"}));
+    EXPECT_TRUE(screen->middleLb()->isVisible());
+
+    ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+    backEnd.releaseHeld(channelListPath());
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 3; }));
+    BackgroundFileWriter::shared().waitForAll();
+    EXPECT_LT(QFileInfo(file).size(), 4096);
+    const auto stored = LiveChannelCatalog::readCache("全国");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*stored), screen->liveKeepDataArr());
+    EXPECT_EQ(LiveChannelCatalog::channelsOf(*stored).first().channelIdJson, QJsonValue(602));
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitchesVariants)
 {
     serveMedia();
@@ -277,8 +315,9 @@ struct ServerMaster
     const char* name;
     QString playlist;
     QString opened;         // what the engine is asked to open
-    QStringList offered;    // the quality menu's addresses (empty: the button is hidden)
-    QSize picture;          // the picture that comes
+    QStringList offered;    // the quality menu's addresses (empty: the button is hidden and the
+                            // menu keeps the list it had)
+    QSize picture;          // the picture that comes (none: no picture is waited for)
 };
 
 TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
@@ -313,6 +352,8 @@ TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
     const QList<ServerMaster> cases = {
         {"relative variant addresses", relative, variantUrl(3), {variantUrl(3), variantUrl(2)},
          TestMedia::variantSize(3)},
+        // Nothing to choose from: the play link plays.
+        {"empty playlist", QString(), QString(), {}, QSize()},
         // The play link itself is the stream.
         {"media playlist", media, QString(), {}, QSize(160, 90)},
         {"audio-only rendition first", audioFirst, variantUrl(3), {variantUrl(3), variantUrl(2)},
@@ -323,15 +364,16 @@ TEST_F(YROiPhoneTVSecondVCTest, MastersAsServersWriteThemPlayTheirPictures)
         const QString playLink = portal.servePlaylist(QString::fromLatin1(c.name).replace(' ', '-') + ".m3u8", c.playlist);
         portal.addChannel("601", "CCTV-1", playLink);
         const quint64 before = player->itemId();
+        const QStringList offeredBefore = screen->selectUrlArr();
         screen->getPlayUrlDataNetworkRequestById(QJsonValue("601"));
         ASSERT_TRUE(waitFor([&] { return player->itemId() != before; }));
         const QString opened = c.opened.isEmpty() ? playLink : c.opened;
         EXPECT_EQ(player->engineAddress(), QUrl(opened).toString(QUrl::FullyEncoded));
         EXPECT_EQ(screen->episodePlayTypeBtn()->isVisible(), !c.offered.isEmpty());
-        if (!c.offered.isEmpty()) {
-            EXPECT_EQ(screen->selectUrlArr(), c.offered + QStringList{playLink});
+        EXPECT_EQ(screen->selectUrlArr(), c.offered.isEmpty() ? offeredBefore : c.offered + QStringList{playLink});
+        if (c.picture.isValid()) {
+            EXPECT_TRUE(pictureOfSize(screen, c.picture)) << player->errorText().toStdString();
         }
-        EXPECT_TRUE(pictureOfSize(screen, c.picture)) << player->errorText().toStdString();
     }
 }
 
@@ -429,7 +471,8 @@ TEST_F(YROiPhoneTVSecondVCTest, ARegionalChannelPlaysItsSourcesStreamWithoutAMen
     serveMedia();
     south.addChannel(123, "南方卫视", " " + portal.mediaUrl(TestMedia::livePath()) + "\r\n");
     south.setProgramme(123, {{"2016-06-03 19:30:00", "晚间新闻"}});
-    clock().setCurrentDateTime(QDateTime(QDate(2016, 6, 3), QTime(18, 0)));
+    // Early morning in a zone ahead of UTC, where UTC still has the day before.
+    clock().setCurrentDateTime(QDateTime(QDate(2016, 6, 3), QTime(7, 0), QTimeZone(8 * 3600)));
     answerChannelList(channelListReply({}, {southChannel("0123", "南方卫视")}));
     YROiPhoneTVSecondVC* screen = openLoaded("地方台", 1);
     ASSERT_TRUE(waitFor([&] { return screen->liveProgramArr().size() == 1; }));
@@ -585,6 +628,10 @@ TEST_F(YROiPhoneTVSecondVCTest, ChoosingARowRotatesTheReplyOrderIntoTheCoverFlow
     EXPECT_EQ(screen->flowView()->currentPageIndex(), 0);
     ASSERT_TRUE(waitFor([&] { return guideRequests() == guides + 1; }));
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath()).last().value("id"), QJsonValue("603"));
+    // The centre page is the chosen channel: a tap tunes it.
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return playRequests() == 1; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath())[0].value("id"), QJsonValue("603"));
 
     // A second choice rotates the reply order again, not the rotated one.
     tapRow(screen->leftTableView(), 4);
@@ -763,7 +810,9 @@ double barStripBrightness(FMGVideoPlayView* player)
 }
 
 // The player closed by its back button while its bars are held up (the quality menu open, or
-// paused): the next stream's bars still go away by themselves, as the first stream's did.
+// paused) or about to come back (played again from the tool bar, whose show timer brings them
+// back three seconds later): they stay away while it is closed, and the next stream's bars still
+// go away by themselves, as the first stream's did.
 TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextStream)
 {
     serveMedia();
@@ -774,8 +823,18 @@ TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextS
     const struct
     {
         const char* name;
-        Button* holder;
-    } holds[] = {{"quality menu open", screen->episodePlayTypeBtn()}, {"paused", player->playOrPauseBtn()}};
+        std::function<void()> hold;
+        std::function<bool()> held;
+    } holds[] = {
+        {"quality menu open", [&] { click(screen->episodePlayTypeBtn()); }, [&] { return player->isTapTimerFrozen(); }},
+        {"paused", [&] { click(player->playOrPauseBtn()); }, [&] { return player->isTapTimerFrozen(); }},
+        {"paused and played again",
+         [&] {
+             click(player->playOrPauseBtn());
+             click(player->playOrPauseBtn());
+         },
+         [&] { return player->showTimer() != nullptr; }},
+    };
     for (const auto& hold : holds) {
         SCOPED_TRACE(hold.name);
         const quint64 before = player->playerLayer()->framesRendered();
@@ -788,10 +847,14 @@ TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextS
         click(player);
         advance(FMGVideoPlayView::fadeMs);
         ASSERT_TRUE(player->isShowToolView());
-        click(hold.holder);
-        ASSERT_TRUE(player->isTapTimerFrozen());
+        hold.hold();
+        ASSERT_TRUE(hold.held());
         click(screen->playerBackButton());
         ASSERT_FALSE(player->isVisible());
+        EXPECT_EQ(player->showTimer(), nullptr);
+        advance(3000 + FMGVideoPlayView::fadeMs);
+        EXPECT_FALSE(player->isShowToolView());
+        EXPECT_EQ(FMGVideoPlayView::alphaOf(player->toolView()), 0.0);
 
         const quint64 shown = player->playerLayer()->framesRendered();
         tapCentrePage(screen);
@@ -810,6 +873,30 @@ TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextS
         screen->Action();
         advance(FMGVideoPlayView::fadeMs);
     }
+}
+
+// A live playlist that lists itself keeps the engine fetching it while it plays, and while it is
+// paused. Closing the player unloads the stream: nothing more is fetched.
+TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerStopsTheStreamsLoading)
+{
+    const QString path = QStringLiteral("/live/self.m3u8");
+    const QString self = portal.peer().url(path);
+    portal.servePlaylist("self.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000000\n" + self + "\n");
+    portal.addChannel("601", "CCTV-1", self);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    const auto fetches = [&] { return portal.peer().requestsTo(path).size(); };
+    tapCentrePage(screen);
+    // The screen's own fetch, then the engine's, again and again.
+    ASSERT_TRUE(waitFor([&] { return fetches() > 5; }));
+
+    tap(screen->playerBackButton());
+    // What was under way as it closed may still come in.
+    waitFor([] { return false; }, 300);
+    const auto closed = fetches();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(fetches(), closed);
+    EXPECT_FALSE(screen->fmVideoPlayer()->player()->hasItem());
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, ALateReplyAfterLeavingHasNoEffect)
@@ -870,6 +957,7 @@ TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherType
     advance(1000);
     const QString file = LiveChannelCatalog::cachePath("all.plist");
     const auto bytes = [&] {
+        BackgroundFileWriter::shared().waitForAll();
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
@@ -886,7 +974,8 @@ TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherType
     QJsonObject noChannels{{"status", 0}, {"datas", QJsonObject{{"zhujiang", nonRecords()}, {"southRibao", nonRecords()}}}};
     const QList<QPair<const char*, QJsonValue>> statuses{
         {"a list", QJsonArray{0}}, {"an object", QJsonObject{{"code", 0}}}, {"false", false}};
-    QList<Case> cases{{"lists of no channel", noChannels, {}}};
+    // Each opening after a case shows the stored list at once.
+    QList<Case> cases{{"empty lists", channelListReply({}), {}}, {"lists of no channel", noChannels, {}}};
     for (const auto& [name, status] : statuses) {
         QJsonObject reply = listed;
         reply.insert("status", status);
