@@ -323,7 +323,7 @@ void TVSecondClassVC::applyEpisodes(const QJsonValue& reply)
 {
     const QList<TVPlayUrlModel> episodes = NetWorkPaser::paseTVPlayUrlListByDic(reply);
     if (episodes.isEmpty()) {
-        // The grid and the episodes stay as they were.
+        forgetEpisodes();
         m_moreEpisodeBtn->hide();
         return;
     }
@@ -365,6 +365,33 @@ void TVSecondClassVC::applyEpisodes(const QJsonValue& reply)
     const auto current = StreamSet::fromEpisode(first).qualityOf(*m_firstPlayUrl);
     buildQualityList(first, current ? std::optional<QString>(StreamSet::label(*current)) : std::nullopt, true);
     m_moreEpisodeBtn->setVisible(m_episodeDataArr.size() > episodesPerRow(newSCREENW));
+}
+
+void TVSecondClassVC::forgetEpisodes()
+{
+    // A programme without episodes keeps nothing of the one before it: no grid button, address,
+    // current episode or quality to tap, play or record under its name.
+    m_episodeDataArr.clear();
+    m_episodePlayNoDataArr.clear();
+    m_episodePlayNoTableView->reloadData();
+    m_secondPath = 0;
+    m_firstPlayUrl.reset();
+    m_episodePlayLb->setText(QString());
+    refreshHeadView();
+    addEpisodeBtnToScrollView(0);
+    m_screenSelectDataArr.clear();
+    m_firstPath = 0;
+    m_screenSelectTableView->reloadData();
+    m_screenSelectTableView->hide();
+    m_screenSelectBtn->setSelected(false);
+
+    // Nothing to play: a playing page (paused by the pick) and a countdown say so.
+    if (m_isPlaying) {
+        displayMessageWithText(QStringLiteral("播放地址错误"));
+    } else if (m_countdown->isRunning()) {
+        m_countdown->stop();
+        displayMessageWithText(QStringLiteral("播放地址错误"));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

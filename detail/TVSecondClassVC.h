@@ -113,6 +113,8 @@ private:
     void initPlayerUI();
     void applyReply(const QJsonValue& reply);
     void applyEpisodes(const QJsonValue& reply);
+    // Empties the episodes, the grid, the current episode and its address and qualities.
+    void forgetEpisodes();
     void addEpisodeBtnToScrollView(int count);
     void layoutHead(double gridHeight);
     // The quality list of an episode with its current label; the titles follow when asked.

@@ -554,14 +554,18 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     ASSERT_TRUE(waitForReply(page));
     EXPECT_EQ(page->episodeDataArr().size(), 4);
     EXPECT_EQ(page->movieNameLb()->text(), "好剧");
-    // A reply without episodes keeps the episodes and the grid.
+    // A programme without episodes keeps nothing of the one before it, and says there is nothing
+    // to play; the player stays paused.
     tap(strip, frameIn(strip->tile(1), strip).center());
     ASSERT_TRUE(waitForRequestsTo("/seriesView", 3));
     ASSERT_TRUE(waitForReply(page));
     EXPECT_EQ(page->movieNameLb()->text(), "无集");
-    EXPECT_EQ(page->episodeDataArr().size(), 4);
-    EXPECT_NE(page->episodeButton(3), nullptr);
+    EXPECT_TRUE(page->episodeDataArr().isEmpty());
+    EXPECT_EQ(page->episodeButton(0), nullptr);
+    EXPECT_EQ(page->episodePlayLb()->text(), "");
     EXPECT_TRUE(page->moreEpisodeBtn()->isHidden());
+    EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
+    EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
 
     TableView* recommend = page->leftTableView();
     recommend->layoutIfNeeded();
@@ -575,6 +579,63 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     EXPECT_EQ(page->episodeButton(2), nullptr);
     QTest::qWait(100);
     EXPECT_EQ(playRecords().size(), 1);
+}
+
+TEST_F(TVSecondClassVCTest, AProgrammeWithoutEpisodesPlaysAndRecordsNothingOfTheOneBefore)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    answer("/seriesView", [this](const RecordedRequest& request) {
+        const QString params = FormCode::decipher(request.body).value_or("");
+        if (params.startsWith("contentId=r1;")) {
+            QJsonObject withoutEpisodes = reply({}, "无集");
+            withoutEpisodes.remove("episodes");
+            return Reply::json(withoutEpisodes);
+        }
+        return Reply::json(reply(episodes(4, {{"sdPlayUrl", media("vod")}})));
+    });
+    for (const bool countingDown : {false, true}) {
+        SCOPED_TRACE(countingDown ? "picked during the countdown" : "picked before play");
+        peer.clearRequests();
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        // The grid in view, and its third button picked where the user's finger is.
+        page->playScrollView()->setContentOffset(QPointF(0, page->posterHeight()));
+        Button* third = page->episodeButton(2);
+        ASSERT_NE(third, nullptr);
+        const QPoint spot = third->mapTo(page->window(), third->rect().center());
+        click(page->window(), spot);
+        ASSERT_EQ(page->secondPath(), 2);
+        if (countingDown) {
+            tap(page->playButton());
+            advance(1000);
+        }
+
+        TableView* recommend = page->leftTableView();
+        recommend->layoutIfNeeded();
+        tap(recommend, recommend->rectForRowAtIndexPath(IndexPath::forRow(1, 0)).center().toPoint());
+        ASSERT_TRUE(waitForRequestsTo("/seriesView", 2));
+        ASSERT_TRUE(waitForReply(page));
+        EXPECT_EQ(page->movieNameLb()->text(), "无集");
+        EXPECT_TRUE(page->episodeDataArr().isEmpty());
+        EXPECT_EQ(page->episodeButton(0), nullptr);
+        EXPECT_EQ(page->episodePlayLb()->text(), "");
+        EXPECT_TRUE(page->screenSelectDataArr().isEmpty());
+
+        // A tap where the old grid was, then play: nothing of the programme before is named,
+        // played or recorded.
+        click(page->window(), spot);
+        EXPECT_EQ(page->movieNameLb()->text(), "无集");
+        EXPECT_EQ(page->episodePlayLb()->text(), "");
+        tap(page->playButton());
+        EXPECT_TRUE(toastTexts(page).contains("播放地址错误")) << toastTexts(page).join(", ").toStdString();
+        advance(3000);
+        EXPECT_FALSE(page->isPlaying());
+        EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+        QTest::qWait(100);
+        EXPECT_TRUE(playRecords().isEmpty()) << playRecords().join(", ").toStdString();
+        page->gobackAction();
+        advance(1000);
+    }
 }
 
 TEST_F(TVSecondClassVCTest, NoNetworkAtOpeningAndBackDuringTheCountdown)

@@ -66,6 +66,7 @@ namespace {
 // The stand-in draws its posters at this size; a bundled placeholder has another.
 constexpr QSize standinPosterSize(200, 280);
 constexpr QSize standinShotSize(320, 180);
+constexpr QSize standinNoticeSize(260, 330);
 const QString mobile = QStringLiteral("13800138000");
 
 void typeInto(QWidget* field, const QString& text)
@@ -140,12 +141,13 @@ protected:
         return VirtualDisplay::screenshot().copy(area).convertToFormat(QImage::Format_RGB32);
     }
 
-    // Shares of the pixels of web's page, in the window's picture, near colour and dark.
-    std::pair<double, double> pagePixels(WebView* web, const QColor& colour) const
+    // Shares of the pixels of a view (a web page, a tile), in the window's picture, near colour
+    // and dark.
+    std::pair<double, double> pagePixels(QWidget* view, const QColor& colour) const
     {
         const QImage image = windowPicture();
-        const qreal scale = web->devicePixelRatioF();
-        const QRect area = QRectF(QPointF(web->mapTo(programWindow(), QPoint(0, 0))) * scale, QSizeF(web->size()) * scale)
+        const qreal scale = view->devicePixelRatioF();
+        const QRect area = QRectF(QPointF(view->mapTo(programWindow(), QPoint(0, 0))) * scale, QSizeF(view->size()) * scale)
                                .toAlignedRect()
                                .adjusted(4, 4, -20, -4)
                                .intersected(image.rect());
@@ -327,8 +329,19 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     offers->dismissViewController(false);
     ASSERT_TRUE(advanceUntil([&] { return offers.isNull() && home->presentedViewController() == nullptr; }));
 
-    // Live: the "全国" tile, a channel played to a frame, then the next channel.
+    // Live: the event and today tiles carry their words in their pictures (the screen labels
+    // only the channel tiles).
     tap(findByName<Button>(home, "tab1"));
+    ASSERT_TRUE(advanceUntil([&] {
+        const QList<ImageView*>& tiles = home->liveBgArr();
+        return tiles.size() == 6 && tiles[4]->image().size() == standinNoticeSize
+            && tiles[5]->image().size() == standinNoticeSize;
+    }));
+    screenshot("07c-home-live");
+    for (const char* tile : {"liveTile4", "liveTile5"})
+        EXPECT_GT(pagePixels(findByName<Button>(home, tile), Qt::white).first, 0.005) << tile;
+
+    // The "全国" tile, a channel played to a frame, then the next channel.
     tap(findByName<Button>(home, "liveTile0"));
     flushEvents();
     QPointer<YROiPhoneTVSecondVC> live = qobject_cast<YROiPhoneTVSecondVC*>(home->presentedViewController());

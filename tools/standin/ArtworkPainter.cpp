@@ -39,6 +39,7 @@ QSize ArtworkPainter::sizeOf(Kind kind)
     case Kind::Banner: return {640, 240};
     case Kind::Logo: return {96, 96};
     case Kind::Tile: return {240, 160};
+    case Kind::Notice: return {260, 330};
     }
     return {200, 280};
 }
@@ -47,7 +48,7 @@ bool ArtworkPainter::kindNamed(const QString& name, Kind* kind)
 {
     static const QList<QPair<QString, Kind>> names = {{"poster", Kind::Poster}, {"shot", Kind::Shot},
                                                       {"banner", Kind::Banner}, {"logo", Kind::Logo},
-                                                      {"tile", Kind::Tile}};
+                                                      {"tile", Kind::Tile}, {"notice", Kind::Notice}};
     for (const auto& [text, value] : names) {
         if (text == name) {
             *kind = value;
@@ -89,16 +90,31 @@ QByteArray ArtworkPainter::png(Kind kind, const QString& title)
     painter.setBrush(QColor(0, 0, 0, 90));
     painter.drawPath(hills);
 
-    // A tile carries its own label over the picture.
+    // The screen draws a tile's label over the picture; every other picture carries its title.
     if (kind == Kind::Tile)
         return encoded(image, painter);
     QFont font;
     font.setBold(true);
-    font.setPixelSize(kind == Kind::Logo ? 20 : kind == Kind::Poster ? 26 : 30);
+    QRect textArea = image.rect().adjusted(8, 8, -8, -8);
+    switch (kind) {
+    case Kind::Logo:
+        font.setPixelSize(20);
+        break;
+    case Kind::Poster:
+        font.setPixelSize(26);
+        textArea = QRect(10, size.height() - 90, size.width() - 20, 80);
+        break;
+    case Kind::Notice:
+        // Large, below the middle, as the program's own notice pictures have their words.
+        font.setPixelSize(40);
+        textArea = QRect(10, size.height() * 6 / 10, size.width() - 20, size.height() * 3 / 10);
+        break;
+    default:
+        font.setPixelSize(30);
+        break;
+    }
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QRect textArea = kind == Kind::Poster ? QRect(10, size.height() - 90, size.width() - 20, 80)
-                                                : image.rect().adjusted(8, 8, -8, -8);
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, title);
     return encoded(image, painter);
 }

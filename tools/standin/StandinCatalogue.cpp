@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <array>
+#include <iterator>
+
 namespace {
 
 struct Genre
@@ -9,20 +12,37 @@ struct Genre
     const char* column;
     const char* columnId;
     const char* genre;
+    std::array<const char*, 10> titles;
 };
 
-// The home screen's movie genres by their column ids; the last one is the VR list.
-constexpr Genre kMovieGenres[] = {
-    {"movie1", "20160308145620", "动作"}, {"movie2", "20160308150922", "喜剧"},
-    {"movie3", "20160308145801", "爱情"}, {"movie4", "20160308150957", "科幻"},
-    {"movie5", "20160514172838", "动画"}, {"vr", "20160507164039", "全景"},
+// The phone home screen's movie columns, by the column ids it asks for and named as it names
+// them, each with films of its genre.
+const Genre kMovieGenres[] = {
+    {"movie1", "20160308145620", "剧情",
+     {"归途", "父亲的渡船", "远山来信", "长夜将明", "老街坊", "晚秋时节", "一封家书", "春天的邻居", "灯下的人",
+      "河岸人家"}},
+    {"movie2", "20160308150922", "动作",
+     {"追风行动", "烈焰突围", "孤岛营救", "破晓出击", "暗夜追踪", "雷霆拳手", "极速追击", "铁血边境", "港口风暴",
+      "最后一战"}},
+    {"movie3", "20160308145801", "搞笑",
+     {"我的糊涂老爸", "乌龙大侦探", "开心一家人", "笑料百出", "倒霉蛋的假期", "超级囧事", "大话厨神", "快乐外卖员",
+      "爆笑同学会", "保安队长的烦恼"}},
+    {"movie4", "20160308150957", "爱情",
+     {"遇见你的夏天", "雨中的告白", "星河之约", "初恋来信", "海边的约定", "等你回来", "晚风与你", "心动时刻",
+      "一路有你", "再见也是你"}},
+    {"movie5", "20160514172838", "惊悚",
+     {"午夜来电", "迷雾小镇", "无人之屋", "404号房间", "雪原疑踪", "黑暗中的眼睛", "寂静回廊", "雾中人",
+      "失踪的房客", "深夜电梯"}},
 };
+// The VR list and its column id.
+constexpr char kVrColumn[] = "vr";
+constexpr char kVrColumnId[] = "20160507164039";
+const QStringList kVrWords = {"追风", "暗夜", "星门", "归途", "迷城", "破晓"};
 
 const QStringList kSeriesNames = {"山海之间", "长街旧事", "云上人家", "南方小城", "星河守望", "青石巷",
                                   "远方来信", "灯火人间", "海风吹过", "北岸往事", "晨光里", "少年行"};
 const QStringList kVarietyNames = {"周末歌会", "厨房大冒险", "一起去旅行", "笑声不断", "城市寻味",
                                    "少年舞台", "星期六夜谈", "极限挑战营", "音乐小屋"};
-const QStringList kMovieWords = {"追风", "暗夜", "星门", "归途", "迷城", "破晓", "烈焰", "飞鸟", "孤岛", "雪原"};
 const QStringList kHotNames = {"今日快讯", "街头美食", "萌宠日常", "赛场集锦", "科技前沿", "旅行片段"};
 
 // Column ids of the hot clips (tablet home): every column lists the same clips.
@@ -40,17 +60,17 @@ StandinCatalogue::StandinCatalogue(QString webOrigin)
         add({QStringLiteral("v%1").arg(i + 1, 2, 10, QLatin1Char('0')), kVarietyNames[i], "01", "综艺", "variety",
              QStringLiteral("《%1》每周与你相约，轻松一刻。").arg(kVarietyNames[i]), 4 + i % 5});
     int n = 0;
+    const auto addMovie = [&](const QString& name, const QString& genre, const QString& column) {
+        ++n;
+        add({QStringLiteral("m%1").arg(n, 2, 10, QLatin1Char('0')), name, "02", genre, column,
+             QStringLiteral("一部%1片：%2。").arg(genre, name), 0});
+    };
     for (const Genre& genre : kMovieGenres) {
-        const bool vr = QLatin1String(genre.column) == u"vr";
-        const int count = vr ? 6 : 10;
-        for (int i = 0; i < count; ++i, ++n) {
-            const QString name = vr ? QStringLiteral("全景%1").arg(kMovieWords[i]) + QStringLiteral("之旅")
-                                    : kMovieWords[i] + QString::fromUtf8(genre.genre) + QStringLiteral("%1").arg(n % 3 + 1);
-            add({QStringLiteral("m%1").arg(n + 1, 2, 10, QLatin1Char('0')), name, "02", QString::fromUtf8(genre.genre),
-                 QString::fromLatin1(genre.column),
-                 QStringLiteral("一部%1片：%2。").arg(QString::fromUtf8(genre.genre), name), 0});
-        }
+        for (const char* title : genre.titles)
+            addMovie(QString::fromUtf8(title), QString::fromUtf8(genre.genre), QString::fromLatin1(genre.column));
     }
+    for (const QString& word : kVrWords)
+        addMovie(QStringLiteral("全景%1之旅").arg(word), QStringLiteral("全景"), QLatin1String(kVrColumn));
     for (int i = 0; i < kHotNames.size(); ++i)
         add({QStringLiteral("h%1").arg(i + 1, 2, 10, QLatin1Char('0')), kHotNames[i], "03", "热点", "hot",
              QStringLiteral("%1，一分钟看完。").arg(kHotNames[i]), 0});
@@ -72,7 +92,7 @@ QString StandinCatalogue::pictureTitle(const QString& key) const
 {
     static const QHash<QString, QString> tiles = {
         {"allNav", "全国"}, {"cctvNav", "央视"}, {"wsNav", "卫视"}, {"localNav", "地方台"},
-        {"eventNotice", "赛事预告"}, {"todayNotice", "今日看啥"}, {"notice", "公告"}};
+        {"eventNotice", "赛事"}, {"todayNotice", "今日看啥"}, {"notice", "公告"}};
     if (const Title* title = find(key))
         return title->name;
     return tiles.value(key, key);
@@ -116,7 +136,7 @@ QJsonObject StandinCatalogue::tvRecord(const Title& title) const
 
 QJsonObject StandinCatalogue::movieRecord(const Title& title) const
 {
-    const bool vr = title.column == u"vr";
+    const bool vr = title.column == QLatin1String(kVrColumn);
     const QString low = stream(vr ? "vr/equirect" : "vod/low");
     const QString high = stream(vr ? "vr/equirect" : "vod/high");
     return {{"cid", title.cid}, {"contentName", title.name}, {"imgUrl", picture("poster", title.cid)},
@@ -147,7 +167,10 @@ QJsonObject StandinCatalogue::varietyPage(int pageIndex, int size) const
 
 QJsonObject StandinCatalogue::moviePage(const QString& twoColumnid, int pageIndex, int size) const
 {
-    QString name = QStringLiteral("movie5");
+    // The screen asks for the last genre by any id it does not know.
+    QString name = QString::fromLatin1(std::rbegin(kMovieGenres)->column);
+    if (twoColumnid == QLatin1String(kVrColumnId))
+        name = QLatin1String(kVrColumn);
     for (const Genre& genre : kMovieGenres) {
         if (twoColumnid == QLatin1String(genre.columnId))
             name = QString::fromLatin1(genre.column);
@@ -180,9 +203,9 @@ QJsonObject StandinCatalogue::initIndex() const
             {"cctvNavImgUrl", picture("tile", "cctvNav")},
             {"wsNavImgUrl", picture("tile", "wsNav")},
             {"localNavImgUrl", picture("tile", "localNav")},
-            {"eventNoticeImgUrl", picture("tile", "eventNotice")},
+            {"eventNoticeImgUrl", picture("notice", "eventNotice")},
             {"eventNoticeLinkUrl", m_web + QStringLiteral("/pages/event.html")},
-            {"todayNoticeImgUrl", picture("tile", "todayNotice")},
+            {"todayNoticeImgUrl", picture("notice", "todayNotice")},
             {"contentId", column("movie1").constFirst()->cid}};
 }
 
@@ -223,7 +246,7 @@ QJsonObject StandinCatalogue::movieContentView(const QString& cid) const
     const Title* title = find(cid);
     if (!title || title->videoType != u"02")
         return {{"status", 1}, {"message", "节目不存在"}};
-    const bool vr = title->column == u"vr";
+    const bool vr = title->column == QLatin1String(kVrColumn);
     const QString low = stream(vr ? "vr/equirect" : "vod/low");
     const QString high = stream(vr ? "vr/equirect" : "vod/high");
     const QJsonObject movie{{"contentId", title->cid}, {"contentName", title->name}, {"director", "林一"},
