@@ -128,7 +128,11 @@ void SharePanels::getInvitationCodeNetworkRequest()
             m_shareCodeText.clear();
             if (!AccountRequest::succeeded(reply))
                 return;
-            m_shareCodeText = Json::string(reply, QStringLiteral("invitationCode"));
+            // A success that carries no code gives nothing to show or pass on: a refusal.
+            const QString code = Json::string(reply, QStringLiteral("invitationCode"));
+            if (code.trimmed().isEmpty())
+                return;
+            m_shareCodeText = code;
             initCodeShareUI();
         });
     if (!sent) {

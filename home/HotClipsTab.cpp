@@ -2,6 +2,8 @@
 
 #include "AppConfig.h"
 #include "HomeButtons.h"
+#include "HomeListFeed.h"
+#include "NetWorkRequest.h"
 #include "NetWorkPaser.h"
 #include "RequestEnvelope.h"
 #include "YRORootVC.h"
@@ -232,18 +234,24 @@ void HotClipsTab::sendHotRequest(int category)
         paramText = RequestEnvelope::paramText({{QStringLiteral("columnid"), QString::fromLatin1(hotCategories[category].columnId)},
                                                 {QStringLiteral("mobile"), user}});
     }
-    RequestEnvelope::post(url, paramText, this, [this, category, generation](const QJsonValue& reply, const auto&) {
-        hotReplyArrived(category, generation, reply);
+    RequestEnvelope::post(url, paramText, this, [this, category, generation](const QJsonValue& reply, const auto& error) {
+        hotReplyArrived(category, generation, reply, NetWorkRequest::isFailedReply(reply, error));
     });
 }
 
-void HotClipsTab::hotReplyArrived(int category, quint64 generation, const QJsonValue& reply)
+void HotClipsTab::hotReplyArrived(int category, quint64 generation, const QJsonValue& reply, bool failed)
 {
     if (generation != m_hotGeneration[size_t(category)])
         return; // the category was asked for again meanwhile
     View* container = hotPage(category + 1);
     if (!container)
         return;
+    if (failed) {
+        // A failure says nothing of the category's clips: the page keeps them and its refresh
+        // button, and the user hears why nothing changed.
+        emit message(HomeListFeed::networkMessage());
+        return;
+    }
     const QList<HotListModel> clips = NetWorkPaser::paseHotSecondListByDic(reply, QStringLiteral("datas"));
     if (!clips.isEmpty())
         m_hotDataArr[size_t(category)] = clips;

@@ -21,9 +21,10 @@ class View;
 // 原创, 综艺) on the left, and to its right one vertically paged page per category with up to nine
 // clips as a grid of three by three and a refresh button. Choosing a category scrolls to its page,
 // scrolling to a page selects its category. Each category is asked for on its own; until one
-// delivers clips, a retry button over the pages asks for all six again. A tapped thumbnail
-// reports its clip (clipChosen); the screen opens it. The views belong to the page, the tab to
-// its screen.
+// delivers clips, a retry button over the pages asks for all six again. A reply without clips
+// empties its page; a request that failed (no reply, or no JSON) leaves the page as it is and is
+// told (message). A tapped thumbnail reports its clip (clipChosen); the screen opens it. The
+// views belong to the page, the tab to its screen.
 class HotClipsTab : public QObject
 {
     Q_OBJECT
@@ -68,10 +69,13 @@ public:
 signals:
     // A thumbnail was tapped: the content id of its clip.
     void clipChosen(const std::optional<QString>& contentId);
+    // A short message for the user: a category's request failed.
+    void message(const QString& text);
 
 private:
     void sendHotRequest(int category);
-    void hotReplyArrived(int category, quint64 generation, const QJsonValue& reply);
+    // A category's reply; failed when the request got no JSON reply (NetWorkRequest::isFailedReply).
+    void hotReplyArrived(int category, quint64 generation, const QJsonValue& reply, bool failed);
 
     std::function<QString()> m_userId;
     ScrollView* m_hotBtnScrollV = nullptr;

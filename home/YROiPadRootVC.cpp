@@ -426,6 +426,7 @@ void YROiPadRootVC::initHotUI(View* page)
     m_hotClips = std::make_unique<HotClipsTab>(page, leftViewWidth(), [this] { return userValue(AccountKeys::userId); });
     connect(m_hotClips.get(), &HotClipsTab::clipChosen, this,
             [this](const std::optional<QString>& contentId) { HomeRouter::openHotClip(this, contentId); });
+    connect(m_hotClips.get(), &HotClipsTab::message, this, [this](const QString& text) { displayMessageWithText(text); });
 }
 
 void YROiPadRootVC::netWorkAction()

@@ -5,6 +5,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+
+class SystemClipboard : public SocialShare::Clipboard
+{
+public:
+    void setText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    QString text() const override { return QGuiApplication::clipboard()->text(); }
+};
+
+} // namespace
+
 SocialShare& SocialShare::shared()
 {
     static SocialShare instance;
@@ -105,9 +116,7 @@ void SocialShare::share(Target target, const Content& content, QObject* context,
     const QString scheme = content.url.scheme().toLower();
     const bool linkUsable = content.url.isValid() && (scheme == "http" || scheme == "https");
     const QString text = clipboardText(content);
-    QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::clipboard()
-                                : nullptr;
+    Clipboard* clipboard = this->clipboard();
     if (account(serviceFor(target)) && linkUsable && !text.isEmpty() && clipboard) {
         clipboard->setText(text);
         // Delivered only when the clipboard really holds it.
@@ -118,8 +127,24 @@ void SocialShare::share(Target target, const Content& content, QObject* context,
     after(0, context, [completion = std::move(completion), code] { completion(code); });
 }
 
+void SocialShare::setClipboard(Clipboard* clipboard)
+{
+    m_clipboard = clipboard;
+}
+
+SocialShare::Clipboard* SocialShare::clipboard() const
+{
+    if (m_clipboard)
+        return m_clipboard;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    static SystemClipboard system;
+    return &system;
+}
+
 void SocialShare::reset()
 {
+    m_clipboard = nullptr;
     m_appKey.clear();
     m_accounts.clear();
     m_becameActive = 0;

@@ -37,6 +37,16 @@ public:
         QString imagePath;  // an image shown with the share, may be empty
     };
 
+    // Where shares put their text: the system clipboard unless another is given. A clipboard
+    // owned by another program may refuse or change what it is given; a share reads it back.
+    class Clipboard
+    {
+    public:
+        virtual ~Clipboard() = default;
+        virtual void setText(const QString& text) = 0;
+        virtual QString text() const = 0;
+    };
+
     static SocialShare& shared();
 
     void setAppKey(const QString& appKey);
@@ -66,13 +76,20 @@ public:
 
     static Service serviceFor(Target target);
 
-    // Forgets every registration (tests).
+    // Shares use clipboard (not owned; it must outlive its use) instead of the system clipboard;
+    // null gives the system clipboard back.
+    void setClipboard(Clipboard* clipboard);
+
+    // Forgets every registration and any clipboard given (tests).
     void reset();
 
 private:
     SocialShare() = default;
+    // The clipboard given, else the system one; null when the program has no GUI.
+    Clipboard* clipboard() const;
 
     QString m_appKey;
+    Clipboard* m_clipboard = nullptr;
     QHash<int, Account> m_accounts;
     int m_becameActive = 0;
 };

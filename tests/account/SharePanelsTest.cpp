@@ -3,10 +3,12 @@
 #include "JYMaskView.h"
 #include "SharePanels.h"
 #include "lists/ScrollView.h"
+#include "views/Button.h"
 #include "network/SocialShare.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
+#include <QJsonArray>
 #include <QStringList>
 
 #include <memory>
@@ -106,6 +108,36 @@ TEST_F(SharePanelsTest, AFailedShareTakesBackOnlyTheHeldCodeItCarried)
             EXPECT_TRUE(requestsTo("/cancelInvitationCode").isEmpty());
             EXPECT_EQ(sharing->shareCodeText(), "NEW");
         }
+    }
+}
+
+// A code reply counts only with a code in it: a success without one shows no pop-up and holds
+// nothing a share could pass on.
+TEST_F(SharePanelsTest, ASuccessWithoutACodeIsARefusal)
+{
+    const struct Case
+    {
+        const char* name;
+        QJsonObject more;
+    } cases[] = {
+        {"no code", {}},
+        {"an empty code", {{"invitationCode", ""}}},
+        {"a blank code", {{"invitationCode", "  "}}},
+        {"a null code", {{"invitationCode", QJsonValue::Null}}},
+        {"a list for a code", {{"invitationCode", QJsonArray{"AB12"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        reply("/gainInvitationCode", status(0, c.more));
+        sharing->getInvitationCodeNetworkRequest();
+        ASSERT_TRUE(waitForRequests("/gainInvitationCode"));
+        settle();
+        EXPECT_FALSE(sharing->blackView());
+        EXPECT_TRUE(window()->canvas()->findChildren<JYMaskView*>().isEmpty());
+        EXPECT_EQ(sharing->shareCodeText(), "");
+        EXPECT_TRUE(sharing->shareCodeButton()->isEnabled());
+        EXPECT_TRUE(messages.isEmpty());
     }
 }
 

@@ -67,6 +67,7 @@ TEST_F(YROiPhoneEnrollVCTest, OnlyTheOwnOperatorsNumbersGetACode)
     const Case cases[] = {
         {std::nullopt, "请输入手机号"},
         {QString("123"), "手机号错误"},
+        {QString("17012345678"), "手机号错误"}, // a newer prefix the general check does not take
         {QString("13912345678"), "sorry,目前仅支持Ferova手机号.."},
     };
     for (const Case& c : cases) {

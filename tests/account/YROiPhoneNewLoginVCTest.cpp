@@ -196,7 +196,10 @@ TEST_F(YROiPhoneNewLoginVCTest, ChecksBeforeAnythingIsSent)
         {"get code, number deleted", QString(""), true, std::nullopt, "请输入手机号"},
         {"get code, not a mobile number", QString("12345"), true, std::nullopt, "手机号错误"},
         {"get code, 12 digits", QString("139123456789"), true, std::nullopt, "手机号错误"},
+        // 170 is a newer prefix that no check of these screens takes.
+        {"get code, a 170 number", QString("17012345678"), true, std::nullopt, "手机号错误"},
         {"login, not a mobile number", QString("1391234567"), false, QString("x"), "手机号不正确"},
+        {"login, a 170 number", QString("17012345678"), false, QString("x"), "手机号不正确"},
         {"login, number never typed", std::nullopt, false, QString("x"), "手机号不正确"},
     };
     for (const Case& c : cases) {

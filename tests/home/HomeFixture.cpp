@@ -19,6 +19,10 @@
 #include "views/Button.h"
 #include "window/Window.h"
 
+#include <QApplication>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+
 void HomeFixture::SetUp()
 {
     YarroTest::SetUp();
@@ -221,4 +225,32 @@ void HomeFixture::expectUserButtonOpensThePersonalCentre(ViewController* home)
     EXPECT_EQ(presented->objectName(), "personal centre");
     EXPECT_NE(presented->y(), 0) << "slides in";
     advance(300);
+}
+
+void HomeFixture::wheelOver(QWidget* root, QPoint pos, QPoint angle)
+{
+    QWidget* target = root->childAt(pos);
+    if (!target)
+        target = root;
+    const QPoint local = target->mapFrom(root, pos);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
+
+void HomeFixture::wheelEveryWay(QWidget* root, QPoint pos)
+{
+    for (QPoint angle : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)})
+        wheelOver(root, pos, angle);
+}
+
+void HomeFixture::expectTheWheelScrollsToTheEndOf(CollectionView* list, QWidget* root)
+{
+    const QPoint overList = frameIn(list, root).center();
+    wheelOver(root, overList, QPoint(0, -120));
+    EXPECT_GT(list->contentOffset().y(), 0);
+    for (int i = 0; i < 100; ++i)
+        wheelOver(root, overList, QPoint(0, -120));
+    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
 }

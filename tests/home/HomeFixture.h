@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 
 #include <optional>
@@ -14,6 +15,7 @@ class Button;
 class CollectionView;
 class CollectionViewCell;
 class HomeListFeed;
+class QWidget;
 class ViewController;
 class YROiPadRootVC;
 class YROiPhoneRootVC;
@@ -46,6 +48,14 @@ protected:
     // Pulls the header while the peer holds the answers to path and the footer while that first
     // page is on its way; returns how many requests were then held, and lets them all be answered.
     int pullFooterWhileAFirstPageIsOnItsWay(HomeListFeed* feed, const QString& path);
+    // A wheel notch over pos of root, as the window system delivers it: to the widget under the
+    // pointer, going on to the views around it while none takes it.
+    static void wheelOver(QWidget* root, QPoint pos, QPoint angle);
+    // A notch in each of the four directions over pos of root.
+    static void wheelEveryWay(QWidget* root, QPoint pos);
+    // Notches down over list, shown in root: the first scrolls the list, a hundred more take it
+    // to its end.
+    static void expectTheWheelScrollsToTheEndOf(CollectionView* list, QWidget* root);
     // Runs the event loop until count requests to path have come (at least).
     bool waitForRequests(const QString& path, int count = 1);
     // Lets the answers sent so far reach the screen and be handled.

@@ -508,7 +508,7 @@ TEST_F(HomeListFeedTest, AFailedFirstPageKeepsTheListAndTellsTheFailure)
     ASSERT_TRUE(waitUntil([&] { return !home()->zhuijuHaveNotDataImg()->isVisibleTo(home()); }));
 }
 
-TEST_F(HomeListFeedTest, AFailedNextPageKeepsTheListAndIsAskedAgain)
+TEST_F(HomeListFeedTest, AFailedPageKeepsTheListAndTheNextPageIsAskedAgain)
 {
     answer("/series", listReply(tvRecords(27, "a"), 100));
     openAndLoad();
@@ -516,8 +516,17 @@ TEST_F(HomeListFeedTest, AFailedNextPageKeepsTheListAndIsAskedAgain)
     ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
     ASSERT_TRUE(toastTexts().isEmpty());
 
+    // A failed first page is back all the same: the footer asks page 2 after it.
     peer.on(apiPath("/series"), Reply::ofStatus(503));
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    EXPECT_EQ(feed->count(), 27);
+    for (Toast* toast : home()->findChildren<Toast*>())
+        delete toast;
+
     pullFooter(feed);
+    ASSERT_TRUE(waitForRequests(apiPath("/series"), 3)) << "page 2 is asked";
+    EXPECT_EQ(paramsTo(apiPath("/series")).last().value("pageIndex"), "2");
     ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
     EXPECT_EQ(feed->count(), 27);
     EXPECT_EQ(home()->tvPageIndex(), 2);
@@ -576,20 +585,35 @@ TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls
     EXPECT_EQ(cached->value("datas").toArray().first().toObject().value("cid"), "n0");
 }
 
-TEST_F(HomeListFeedTest, ADamagedOrForeignCacheReadsAsNone)
+TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedOrForeignOneReadsAsNone)
 {
     ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
-    const QByteArray contents[] = {
-        QByteArray("not a property list"),
-        PropertyList::toXml(QVariantList{1, 2}),
-        PropertyList::toXml(QVariantMap{}),
-        PropertyList::toXml(QVariantMap{{"datas", "text"}}),
+    setSetting("NetworkType", "none"); // what shows comes from the file
+    // Earlier versions kept the whole first-page reply: its status and message beside the list,
+    // every field of each record.
+    const QVariantMap oldRecord{{"cid", "o1"}, {"serieName", "旧"}, {"imgUrl", "http://img.example/o1.jpg"},
+                                {"synopsis", "简介"}, {"score", 9}};
+    const QVariantMap oldReply{{"status", "0"}, {"message", "成功"}, {"total", 30},
+                               {"datas", QVariantList{oldRecord, QVariantMap{{"cid", "o2"}, {"serieName", "旧2"}}}}};
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        QStringList shown;
+    } cases[] = {
+        {"an old whole reply", PropertyList::toXml(oldReply), {"旧", "旧2"}},
+        {"not a property list", QByteArray("not a property list"), {}},
+        {"a list", PropertyList::toXml(QVariantList{1, 2}), {}},
+        {"an empty dictionary", PropertyList::toXml(QVariantMap{}), {}},
+        {"a text for the list", PropertyList::toXml(QVariantMap{{"datas", "text"}}), {}},
     };
-    for (const QByteArray& content : contents) {
-        ASSERT_TRUE(Storage::writeFileAtomically(HomeListCache::path("zhuiju.plist"), content));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Storage::writeFileAtomically(HomeListCache::path("zhuiju.plist"), c.content));
         openHome();
-        EXPECT_TRUE(home()->tvDataArr().isEmpty());
+        EXPECT_EQ(titles(home()->tvDataArr()), c.shown);
     }
+    EXPECT_EQ(home()->tvDataArrCount(), 0) << "a cache leaves the total";
 }
 
 TEST_F(HomeListFeedTest, FirstPagesWithoutRecordsShowNoDataAndKeepTheirCaches)

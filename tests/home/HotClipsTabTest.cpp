@@ -1,3 +1,4 @@
+#include "FailedReplies.h"
 #include "HomeFixture.h"
 #include "HotClipsTab.h"
 #include "TestWait.h"
@@ -7,6 +8,7 @@
 #include "views/View.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -108,6 +110,47 @@ TEST_F(HotClipsTabTest, TheRetryButtonStaysUntilACategoryDeliversClipsAndATapRep
     tap(findByTag<Button>(tab->hotPage(4), HotClipsTab::thumbnailTagBase + 2));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->value_or(""), "funny2");
+}
+
+TEST_F(HotClipsTabTest, AFailedRequestKeepsThePageAndTellsTheFailure)
+{
+    peer.on(apiPath("/hotVideoContentServlet"), [](const RecordedRequest& request) {
+        if (paramsOf(request).value("columnid") == "1042")
+            return Reply::json(QJsonObject{{"datas", hotRecords(4, "funny")}});
+        return Reply::json(QJsonObject{});
+    });
+    build();
+    QStringList told;
+    QObject::connect(tab.get(), &HotClipsTab::message, [&told](const QString& text) { told.append(text); });
+    ASSERT_TRUE(waitUntil([&] { return shownOn(4) == 4; }));
+    settle();
+    ASSERT_TRUE(told.isEmpty()) << "replies without clips are no failure";
+    tab->hotLeftAction(findByTag<Button>(tab->hotBtnScrollV(), HotClipsTab::hotButtonTagBase + 3)); // 搞笑
+
+    for (const FailedReply& c : failedReplies()) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        peer.on(apiPath("/hotVideoContentServlet"), c.reply);
+        peer.clearRequests();
+        tap(findByName<Button>(tab->hotPage(4), "hotRefresh"));
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+        EXPECT_EQ(told, QStringList{"请检查网络情况"});
+        EXPECT_EQ(paramsTo(apiPath("/hotVideoContentServlet")).last().value("columnid"), "1042");
+        EXPECT_EQ(shownOn(4), 4) << "the clips stay";
+        EXPECT_TRUE(findByName<Button>(tab->hotPage(4), "hotRefresh")) << "and so does the refresh button";
+        EXPECT_EQ(tab->hotDataArr(4).size(), 4);
+    }
+
+    // Before any clips came, a failure leaves the retry button where it is.
+    peer.on(apiPath("/hotPointServlet"), Reply::dropped());
+    peer.on(apiPath("/hotVideoContentServlet"), Reply::ofStatus(503));
+    tab.reset();
+    page = new View(QRectF(0, 0, 667, 327));
+    told.clear();
+    build();
+    QObject::connect(tab.get(), &HotClipsTab::message, [&told](const QString& text) { told.append(text); });
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 6; }));
+    EXPECT_TRUE(tab->networkTestBtn()->isVisibleTo(page));
 }
 
 } // namespace

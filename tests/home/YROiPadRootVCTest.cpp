@@ -160,6 +160,28 @@ TEST_F(YROiPadRootVCTest, TabsAndTheirGlow)
     }
 }
 
+TEST_F(YROiPadRootVCTest, TheWheelScrollsAListAndNeverTurnsTheTabs)
+{
+    peer.on(apiPath("/series"), Reply::json(listReply(tvRecords(18, "s"), 18)));
+    open();
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return pad()->seriesFeed()->count() == 18; }));
+    ScrollView* pages = pad()->homeScrollView();
+    // Over the live tiles, with nothing to scroll, no notch in any direction turns the tab, then
+    // or later.
+    wheelEveryWay(pad(), QPoint(640, 400));
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(selectedTabs(), QList<int>{1});
+
+    // Over the series list the wheel scrolls the list, and past its end the tab stays.
+    tap(pad()->tabButton(5));
+    expectTheWheelScrollsToTheEndOf(pad()->zhuijuCollectionView(), pad());
+    advance(2000);
+    EXPECT_EQ(pages->contentOffset(), QPointF(4 * 1280, 0));
+    EXPECT_EQ(selectedTabs(), QList<int>{5});
+}
+
 TEST_F(YROiPadRootVCTest, GeometryOnAPhoneSizedScreen)
 {
     setSetting("ScreenSize", "667x375");
@@ -645,6 +667,13 @@ TEST_F(YROiPadRootVCTest, RefreshAndRetryAskAgain)
     ASSERT_TRUE(waitForRequests(apiPath("/hotVideoContentServlet")));
     EXPECT_EQ(paramsTo(apiPath("/hotVideoContentServlet")).first().value("columnid"), "1033");
     settle();
+
+    // A failed refresh keeps the page, and the screen says why nothing changed.
+    peer.on(apiPath("/hotVideoContentServlet"), Reply::ofStatus(500));
+    tap(findByName<Button>(pad()->hotPage(5), "hotRefresh"));
+    ASSERT_TRUE(waitUntil([&] { return !pad()->findChildren<Toast*>().isEmpty(); }));
+    EXPECT_EQ(pad()->findChildren<Toast*>().first()->text(), "请检查网络情况");
+    EXPECT_EQ(thumbnails(5).size(), 9);
 
     // An empty reply for a category empties its page and keeps its list.
     peer.on(apiPath("/hotVideoContentServlet"), Reply::json(QJsonObject{}));

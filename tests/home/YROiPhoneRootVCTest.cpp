@@ -24,11 +24,8 @@
 #include "window/AlertView.h"
 #include "window/Toast.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QWheelEvent>
-#include <QSpontaneKeyEvent>
 
 namespace {
 
@@ -75,20 +72,6 @@ protected:
     }
     QList<Toast*> toasts() const { return home()->findChildren<Toast*>(); }
 };
-
-// A wheel notch over pos of root, as the window system delivers it: to the widget under the
-// pointer, going on to the views around it while none takes it.
-void wheelOver(QWidget* root, QPoint pos, QPoint angle)
-{
-    QWidget* target = root->childAt(pos);
-    if (!target)
-        target = root;
-    const QPoint local = target->mapFrom(root, pos);
-    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(target, &event);
-}
 
 QColor colourOf(const QPixmap& pixmap)
 {
@@ -166,21 +149,14 @@ TEST_F(YROiPhoneRootVCTest, TheWheelScrollsAListAndNeverTurnsTheTabs)
     ScrollView* pages = home()->homeScrollView();
     // Over the live entrance, with nothing to scroll, no notch in any direction turns the tab,
     // then or later.
-    for (QPoint angle : {QPoint(0, -120), QPoint(0, 120), QPoint(-120, 0), QPoint(120, 0)})
-        wheelOver(home(), QPoint(300, 200), angle);
+    wheelEveryWay(home(), QPoint(300, 200));
     advance(2000);
     EXPECT_EQ(pages->contentOffset(), QPointF(0, 0));
     EXPECT_EQ(selectedTabs(), QList<int>{1});
 
     // Over the series list the wheel scrolls the list, and past its end the tab stays.
     showTab(2);
-    CollectionView* list = home()->zhuijuCollectionView();
-    const QPoint overList = frameIn(list, home()).center();
-    wheelOver(home(), overList, QPoint(0, -120));
-    EXPECT_GT(list->contentOffset().y(), 0);
-    for (int i = 0; i < 100; ++i)
-        wheelOver(home(), overList, QPoint(0, -120));
-    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
+    expectTheWheelScrollsToTheEndOf(home()->zhuijuCollectionView(), home());
     advance(2000);
     EXPECT_EQ(pages->contentOffset(), QPointF(667, 0));
     EXPECT_EQ(selectedTabs(), QList<int>{2});

@@ -175,10 +175,14 @@ TEST_F(YROiPhoneSearchVCTest, TheSearchKeyNeedsTheKeywordAndTheField)
     tap(findByName<Button>(vc, "cancelButton"));
     EXPECT_EQ(vc->searchTF()->text(), "");
     EXPECT_EQ(vc->searchText(), "欢乐颂1");
+    // The empty field holds the kept keyword back from a Return.
+    vc->textFieldShouldReturn(vc->searchTF());
+    EXPECT_EQ(toasts(vc).count("输入不能为空..."), 2);
     QTest::keyClicks(vc->searchTF(), "x");
     pressSearch(vc);
     ASSERT_TRUE(waitForSearches(1));
     EXPECT_EQ(peer.requestsTo(searchPath).first().body, "keywords=x");
+    EXPECT_EQ(peer.requestsTo(searchPath).size(), 1);
 }
 
 TEST_F(YROiPhoneSearchVCTest, RepliesSetWhatTheScreenShows)

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,51 @@ TEST_F(SocialShareTest, ShareCopiesTheContentToTheClipboardAndReportsTheOutcome)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
     }
     EXPECT_TRUE(opened.isEmpty()) << "a share opens nothing";
+}
+
+// A clipboard of another program's: it keeps what it is given, or what it makes of it.
+class OtherClipboard : public SocialShare::Clipboard
+{
+public:
+    explicit OtherClipboard(std::function<QString(const QString& given, const QString& held)> keeps)
+        : m_keeps(std::move(keeps))
+    {
+    }
+    void setText(const QString& text) override { held = m_keeps(text, held); }
+    QString text() const override { return held; }
+
+    QString held = "before";
+
+private:
+    std::function<QString(const QString&, const QString&)> m_keeps;
+};
+
+TEST_F(SocialShareTest, AShareIsDeliveredOnlyWhenTheClipboardHoldsItsText)
+{
+    registerAll();
+    struct Case
+    {
+        const char* name;
+        std::function<QString(const QString& given, const QString& held)> keeps;
+        int code;
+    } cases[] = {
+        {"takes it", [](const QString& given, const QString&) { return given; }, 200},
+        {"refuses it", [](const QString&, const QString& held) { return held; }, 510},
+        {"empties itself", [](const QString&, const QString&) { return QString(); }, 510},
+        {"keeps the first line", [](const QString& given, const QString&) { return given.section('\n', 0, 0); }, 510},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OtherClipboard clipboard(c.keeps);
+        share().setClipboard(&clipboard);
+        QObject screen;
+        int code = 0;
+        share().share(SocialShare::Target::QQ, {"标题", "正文", QUrl("http://p/"), {}}, &screen,
+                      [&](int responseCode) { code = responseCode; });
+        advance(0);
+        EXPECT_EQ(code, c.code);
+        share().setClipboard(nullptr);
+    }
 }
 
 TEST_F(SocialShareTest, TheClipboardTextSaysEachThingOnce)
