@@ -19,9 +19,9 @@ class WebViewDelegate;
 // address (another file, "javascript:", a custom scheme that would start another program) is
 // refused before anything is fetched, and pages cannot read files outside the bundle. Pop-up
 // windows, file choosers, permission requests (camera, microphone, location, notifications, the
-// pointer), reading and writing the clipboard and full-screen requests are refused; script boxes (alert,
-// confirm, prompt) open nothing and answer at once as if dismissed, and a page that asks to be
-// kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
+// pointer), reading and writing the clipboard and full-screen requests are refused; script boxes
+// (alert, confirm, prompt) open nothing and answer at once as if dismissed, and a page that asks
+// to be kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
 // process; nothing of the web is written to disk. Deleting the view ends its page at once
 // (sound and scripts included). What a page writes to its console is a debug line of the
 // program's, cut like any outside text (Log::excerpt), never a warning.
