@@ -2,6 +2,7 @@
 
 #include "base/Resources.h"
 #include "views/Label.h"
+#include "views/ShownText.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -203,9 +204,16 @@ void Button::setTapAction(std::function<void()> action)
     m_tapAction = std::move(action);
 }
 
-QSizeF Button::titleSize() const
+QString Button::shownTitle(double room) const
 {
-    const QString title = currentTitle();
+    const QString title = ShownText::ends(currentTitle(), ShownText::capacity(m_font, room, 1));
+    m_laidOutLength += title.size();
+    return title;
+}
+
+QSizeF Button::titleSize(double room) const
+{
+    const QString title = shownTitle(room);
     if (title.isEmpty())
         return QSizeF(0, 0);
     const QFontMetricsF metrics(m_font);
@@ -244,8 +252,9 @@ void Button::layoutContent(QRectF* imageRect, QRectF* titleRect) const
     const QRectF titleArea = insetRect(content, m_titleInsets);
     const QSizeF image = imageSize();
     // The title is cut to the room its own rectangle leaves beside the image.
-    QSizeF title = titleSize();
-    title.setWidth(std::min(title.width(), std::max(0.0, titleArea.width() - image.width())));
+    const double room = std::max(0.0, titleArea.width() - image.width());
+    QSizeF title = room > 0 ? titleSize(room) : QSizeF();
+    title.setWidth(std::min(title.width(), room));
     const double together = image.width() + title.width();
 
     // Where the image and the title start, side by side, when both are aligned in area.
@@ -292,6 +301,18 @@ QRectF Button::imageRect() const
     return r;
 }
 
+QString Button::displayedTitle() const
+{
+    return titleIn(titleRect());
+}
+
+QString Button::titleIn(const QRectF& area) const
+{
+    if (area.isEmpty())
+        return {};
+    return QFontMetricsF(m_font).elidedText(shownTitle(area.width()), Qt::ElideMiddle, area.width() + 0.5);
+}
+
 QSize Button::sizeHint() const
 {
     const QSizeF image = imageSize();
@@ -335,13 +356,10 @@ void Button::paintEvent(QPaintEvent*)
     const QPixmap pixmap = Resources::forRatio(currentImage(), ratio);
     if (!pixmap.isNull() && !imageArea.isEmpty())
         painter.drawPixmap(imageArea, pixmap, QRectF(pixmap.rect()));
-    const QString title = currentTitle();
-    if (!title.isEmpty() && !titleArea.isEmpty()) {
+    if (!titleArea.isEmpty()) {
         painter.setFont(m_font);
         painter.setPen(currentTitleColor());
-        const QFontMetricsF metrics(m_font);
-        painter.drawText(titleArea, Qt::AlignCenter | Qt::TextSingleLine,
-                         metrics.elidedText(title, Qt::ElideMiddle, titleArea.width() + 0.5));
+        painter.drawText(titleArea, Qt::AlignCenter | Qt::TextSingleLine, titleIn(titleArea));
     }
 }
 

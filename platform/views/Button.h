@@ -68,6 +68,12 @@ public:
     // no title or no image).
     QRectF titleRect() const;
     QRectF imageRect() const;
+    // The title as it is drawn: cut in its middle to the width of titleRect().
+    QString displayedTitle() const;
+    // How many characters of titles the button has handed to text layout since it was made. Only
+    // the ends of a title that its room can show are measured and cut (ShownText), so a title of a
+    // megabyte costs a paint what a full button costs.
+    qsizetype laidOutLength() const { return m_laidOutLength; }
 
     QSize sizeHint() const override;
     // Widens the button, its left edge staying where it is, when its image and title need more
@@ -82,7 +88,13 @@ private:
     template <class T>
     T lookUp(const QHash<unsigned, T>& table) const;
     void layoutContent(QRectF* imageRect, QRectF* titleRect) const;
-    QSizeF titleSize() const;
+    // The current title's size; a title wider than room (when room > 0) is measured only as far
+    // as it shows, and is then at least room wide.
+    QSizeF titleSize(double room = 0) const;
+    // The current title as far as room shows of its ends (all of it when room <= 0: see ShownText).
+    QString shownTitle(double room) const;
+    // The current title cut in its middle to the width of area.
+    QString titleIn(const QRectF& area) const;
     // The current image's size in points, empty when there is none.
     QSizeF imageSize() const;
 
@@ -99,4 +111,5 @@ private:
     QMarginsF m_imageInsets;
     QMarginsF m_titleInsets;
     std::function<void()> m_tapAction;
+    mutable qsizetype m_laidOutLength = 0;
 };

@@ -1,5 +1,7 @@
 #include "views/Label.h"
 
+#include "views/ShownText.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -43,8 +45,7 @@ void Label::setText(const QString& text)
     m_text = text;
     m_attributedText = {};
     m_attributedPicture = {};
-    update();
-    updateGeometry();
+    textChanged();
 }
 
 void Label::setAttributedText(const AttributedString& text)
@@ -52,8 +53,7 @@ void Label::setAttributedText(const AttributedString& text)
     m_attributedText = text;
     m_text = text.string();
     drawAttributedPicture();
-    update();
-    updateGeometry();
+    textChanged();
 }
 
 void Label::drawAttributedPicture()
@@ -80,8 +80,7 @@ void Label::drawAttributedPicture()
 void Label::setFont(const QFont& font)
 {
     m_font = font;
-    update();
-    updateGeometry();
+    textChanged();
 }
 
 void Label::setTextColor(const QColor& color)
@@ -99,7 +98,7 @@ void Label::setTextAlignment(Qt::Alignment alignment)
 void Label::setNumberOfLines(int lines)
 {
     m_numberOfLines = std::max(0, lines);
-    update();
+    textChanged();
 }
 
 QStringList Label::layoutLines(double width, int limit) const
@@ -107,14 +106,21 @@ QStringList Label::layoutLines(double width, int limit) const
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
+    // Only the start the lines can show is laid out: a long text costs what a full label costs.
+    QString text = ShownText::forLines(m_text, m_font, width, limit);
+    m_laidOutLength += text.size();
+    // A line break ends a line (the layout breaks only at the line separator); on one line, and on
+    // the last line allowed, it is a space.
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const QFontMetricsF metrics(m_font);
-    QString single = m_text;
-    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (limit == 1) {
+        QString single = text;
+        single.replace(QChar::LineSeparator, QLatin1Char(' '));
         lines << (width > 0 ? metrics.elidedText(single, Qt::ElideRight, width) : single);
         return lines;
     }
-    QTextLayout layout(m_text, m_font);
+    QTextLayout layout(text, m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -126,12 +132,12 @@ QStringList Label::layoutLines(double width, int limit) const
         line.setLineWidth(width > 0 ? width : 1e9);
         if (limit > 0 && lines.size() == limit - 1) {
             // The last line allowed takes the rest of the text, cut to fit.
-            QString rest = m_text.mid(line.textStart());
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             lines << (width > 0 ? metrics.elidedText(rest, Qt::ElideRight, width) : rest);
             break;
         }
-        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;
@@ -149,9 +155,24 @@ int Label::lineLimitFor(const QSizeF& size) const
     return m_numberOfLines > 0 ? std::min(m_numberOfLines, fitting) : fitting;
 }
 
+QStringList Label::shownLines(const QSizeF& size) const
+{
+    const int limit = lineLimitFor(size);
+    if (!m_shown.valid || m_shown.width != size.width() || m_shown.limit != limit)
+        m_shown = {true, size.width(), limit, layoutLines(size.width(), limit)};
+    return m_shown.lines;
+}
+
+void Label::textChanged()
+{
+    m_shown.valid = false;
+    update();
+    updateGeometry();
+}
+
 QStringList Label::displayedLines() const
 {
-    return layoutLines(boundsSize().width(), lineLimitFor(boundsSize()));
+    return shownLines(boundsSize());
 }
 
 QSizeF Label::sizeThatFits(double width) const
@@ -198,7 +219,7 @@ void Label::drawContent(QPainter& painter, const QRectF& bounds)
         painter.restore();
         return;
     }
-    const QStringList lines = layoutLines(bounds.width(), lineLimitFor(bounds.size()));
+    const QStringList lines = shownLines(bounds.size());
     if (lines.isEmpty())
         return;
     const QFontMetricsF metrics(m_font);

@@ -8,8 +8,13 @@
 #include <QStringList>
 
 // A text view: font, colour, alignment and a number of lines. The text is centred vertically;
-// text that does not fit in the lines it may use is cut at the end with an ellipsis. Touches pass
+// text that does not fit in the lines it may use is cut at the end with an ellipsis; a line break
+// starts a new line where there is one left, and is a space otherwise. Touches pass
 // through a label unless user interaction is turned on.
+//
+// A label lays out only the start of its text that its lines can show (ShownText), and keeps the
+// lines it drew until its text, font, number of lines or size changes: a text of a megabyte costs
+// it what a full label costs, and a repaint costs no layout.
 //
 // Instead of plain text a label can show an attributed string (runs of their own font and colour,
 // pictures in the line) on one line; it is drawn once into a picture and that picture is shown,
@@ -53,6 +58,10 @@ public:
     // Resizes the label to sizeThatFits(0), its top-left corner staying where it is.
     void sizeToFit();
 
+    // How many characters the label has handed to text layout since it was made: what drawing
+    // and measuring it have cost.
+    qsizetype laidOutLength() const { return m_laidOutLength; }
+
 protected:
     void drawContent(QPainter& painter, const QRectF& bounds) override;
 
@@ -62,6 +71,18 @@ private:
     QStringList layoutLines(double width) const;
     QStringList layoutLines(double width, int limit) const;
     int lineLimitFor(const QSizeF& size) const;
+    // The lines drawn in a box of this size, laid out again only when the box or the text changed.
+    QStringList shownLines(const QSizeF& size) const;
+    // Drops the lines laid out before and asks for a repaint and a new size.
+    void textChanged();
+
+    struct ShownLines
+    {
+        bool valid = false;
+        double width = 0;
+        int limit = 0;
+        QStringList lines;
+    };
 
     QString m_text;
     AttributedString m_attributedText;
@@ -70,4 +91,6 @@ private:
     QColor m_textColor = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 1;
+    mutable ShownLines m_shown;
+    mutable qsizetype m_laidOutLength = 0;
 };

@@ -42,6 +42,10 @@ public:
     virtual void loadFinished(const QUrl& url) = 0;
     virtual void loadStopped(const QUrl& url) = 0;
     virtual void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) = 0;
+
+    // A line a page's script wrote to its console (console.log, console.error, ...), at line of
+    // the script at source; message and source are the page's own text, of any size or content.
+    virtual void consoleMessage(const QString& message, const QString& source, int line) = 0;
 };
 
 // One page of the engine, shown in its widget.
@@ -90,5 +94,5 @@ public:
     virtual void clearHttpCache() = 0;
 };
 
-#define YarroWebEngine_iid "yarro.WebEngine/2"
+#define YarroWebEngine_iid "yarro.WebEngine/3"
 Q_DECLARE_INTERFACE(WebEngine, YarroWebEngine_iid)

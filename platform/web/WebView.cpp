@@ -314,6 +314,14 @@ void WebView::loadFailed(const QUrl& url, int engineCode, bool httpStatus, const
     fail(WebError{WebError::codeForEngineError(engineCode), engineCode, text});
 }
 
+void WebView::consoleMessage(const QString& message, const QString& source, int line)
+{
+    // The script's address without its query, which can carry what the page was opened with.
+    yLog() << "web view: page console:" << Log::excerpt(message) << "(at"
+           << Log::excerpt(QUrl(source).adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString())
+           << QStringLiteral("line %1)").arg(line);
+}
+
 void WebView::refuse(const QUrl& url)
 {
     if (m_refused.contains(url))

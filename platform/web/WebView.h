@@ -19,11 +19,12 @@ class WebViewDelegate;
 // address (another file, "javascript:", a custom scheme that would start another program) is
 // refused before anything is fetched, and pages cannot read files outside the bundle. Pop-up
 // windows, file choosers, permission requests (camera, microphone, location, notifications, the
-// pointer), reading the clipboard and full-screen requests are refused; script boxes (alert,
-// confirm, prompt) open nothing and answer at once as if dismissed, and a page that asks to be
-// kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
+// pointer), reading and writing the clipboard and full-screen requests are refused; script boxes
+// (alert, confirm, prompt) open nothing and answer at once as if dismissed, and a page that asks
+// to be kept is left. The pages get no bridge into the program. Cookies and the cache live in memory for the life of the
 // process; nothing of the web is written to disk. Deleting the view ends its page at once
-// (sound and scripts included).
+// (sound and scripts included). What a page writes to its console is a debug line of the
+// program's, cut like any outside text (Log::excerpt), never a warning.
 //
 // Where the display has no usable graphics processor (software OpenGL, or none) the engine draws
 // its pages in software; the setting "WebDrawing" ("gpu" or "software") chooses otherwise. Pages
@@ -94,6 +95,7 @@ private:
     void loadFinished(const QUrl& url) override;
     void loadStopped(const QUrl& url) override;
     void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) override;
+    void consoleMessage(const QString& message, const QString& source, int line) override;
 
     void setUp();
     // Has the page drawn again when the window's scale (device pixels per point) has changed.

@@ -83,3 +83,12 @@ bool EnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, Q
 {
     return false;
 }
+
+// The engine's own handler would write the page's text to standard error as the program's
+// warnings, whatever its size and whatever it holds.
+void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int lineNumber,
+                                          const QString& sourceID)
+{
+    if (m_client)
+        m_client->consoleMessage(message, sourceID, lineNumber);
+}

@@ -7,7 +7,8 @@ class WebPageClient;
 // A page that asks its client before every navigation and refuses what a plain page must not
 // do: open windows, choose files, use devices, take the whole screen or open boxes over the
 // program (alert, confirm and prompt answer at once as if dismissed; a page that asks to be kept
-// is left).
+// is left). What a page writes to its console goes to the client, not to the program's standard
+// error.
 class EnginePage : public QWebEnginePage
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
                           QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
 private:
     WebPageClient* m_client;

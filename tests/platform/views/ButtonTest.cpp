@@ -168,6 +168,36 @@ TEST_F(ButtonTest, TheTitleIsCutOnlyToTheRoomBesideTheImage)
     EXPECT_DOUBLE_EQ(button.imageRect().left(), 0);
 }
 
+// A title longer than the button can show costs a paint what a full button costs: the paint of
+// a megabyte title measures and cuts as many characters as that of one of ten thousand, no more
+// than the button shows, and the button shows the title's two ends around "…".
+TEST_F(ButtonTest, AMegabyteTitleCostsWhatAFullButtonCosts)
+{
+    QString megabyte;
+    while (megabyte.size() < (1 << 20))
+        megabyte += QStringLiteral("热门搜索 keyword ");
+    megabyte += QStringLiteral("END");
+    qsizetype paintCost[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        const QString title = round == 0 ? megabyte : megabyte.right(10000);
+        Button button;
+        button.resize(85, 40);
+        button.setTitleFont(Label::systemFont(13));
+        button.setTitle(title);
+        button.grab();
+        paintCost[round] = button.laidOutLength();
+        EXPECT_EQ(button.title(), title);
+        EXPECT_DOUBLE_EQ(button.titleRect().width(), 85);
+        const QString shown = button.displayedTitle();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(title.startsWith(shown.left(2))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("END")) << shown.toStdString();
+        EXPECT_LE(QFontMetricsF(button.titleFont()).horizontalAdvance(shown), 85.5);
+    }
+    EXPECT_EQ(paintCost[0], paintCost[1]);
+    EXPECT_LE(paintCost[0], 500);
+}
+
 TEST_F(ButtonTest, LeftAlignedContentMovesByTheWholeLeftInset)
 {
     Button button;

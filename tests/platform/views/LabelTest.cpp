@@ -1,5 +1,8 @@
 #include "YarroTest.h"
 #include "views/Label.h"
+#include "views/ShownText.h"
+
+#include <QFontMetricsF>
 
 class LabelTest : public YarroTest {};
 
@@ -53,8 +56,123 @@ TEST_F(LabelTest, LinesAreLimitedToWhatTheHeightHolds)
     }
 }
 
+// A line break in the text starts a new line where the label has more than one; on one line it
+// is a space. No line is drawn with the break in it (drawn as a space it would not fit).
+TEST_F(LabelTest, LineBreaksStartNewLines)
+{
+    struct Case
+    {
+        QString text;
+        int numberOfLines;
+        QStringList lines;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("第一行\n第二行"), 0, {QStringLiteral("第一行"), QStringLiteral("第二行")}},
+        {QStringLiteral("第一行\r\n第二行"), 2, {QStringLiteral("第一行"), QStringLiteral("第二行")}},
+        {QStringLiteral("第一行\n第二行\n第三行"), 2, {QStringLiteral("第一行"), QStringLiteral("第二行 第三行")}},
+        {QStringLiteral("第一行\n第二行"), 1, {QStringLiteral("第一行 第二行")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Label label(QRectF(0, 0, 300, 100));
+        label.setNumberOfLines(c.numberOfLines);
+        label.setText(c.text);
+        EXPECT_EQ(label.displayedLines().join(u'|').toStdString(), c.lines.join(u'|').toStdString());
+    }
+}
+
 TEST_F(LabelTest, LabelsLetTouchesThroughByDefault)
 {
     Label label;
     EXPECT_FALSE(label.isUserInteractionEnabled());
+}
+
+namespace {
+const QChar ellipsis(0x2026);
+
+// An outside text of a megabyte: a title a server sent, repeated; with line breaks for labels of
+// many lines.
+QString megabyteText(const QString& piece)
+{
+    QString text;
+    text.reserve(1 << 20);
+    while (text.size() < (1 << 20))
+        text += piece;
+    return text;
+}
+} // namespace
+
+// A label costs the same for any text longer than it can show: one paint lays out no more of a
+// megabyte text than of a text of ten thousand characters, no more than the label shows, and a
+// second paint lays nothing out. What it shows is the start of the text and "…".
+TEST_F(LabelTest, AMegabyteTextCostsWhatAFullLabelCosts)
+{
+    struct Case
+    {
+        const char* name;
+        QString piece;
+        QSizeF size;
+        int numberOfLines;
+    };
+    const QList<Case> cases{
+        {"one line", QStringLiteral("一个很长的片名 A long title "), QSizeF(300, 20), 1},
+        {"two lines", QStringLiteral("一个很长的片名 A long title "), QSizeF(200, 40), 2},
+        {"lines the height holds", QStringLiteral("第一行\n第二行 with words "), QSizeF(200, 60), 0},
+        // Characters that take no room: the label shows a start of them and the cut all the same.
+        {"zero-width characters", QString(QChar(0x200B)), QSizeF(300, 20), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qsizetype paintCost[2] = {};
+        for (int round = 0; round < 2; ++round) {
+            const QString text = round == 0 ? megabyteText(c.piece) : megabyteText(c.piece).left(10000);
+            Label label(QRectF(QPointF(0, 0), c.size));
+            label.setFont(Label::systemFont(14));
+            label.setNumberOfLines(c.numberOfLines);
+            label.setText(text);
+            label.grab();
+            paintCost[round] = label.laidOutLength();
+            label.grab();
+            EXPECT_EQ(label.laidOutLength(), paintCost[round]) << "a repaint lays nothing out";
+
+            const QStringList lines = label.displayedLines();
+            EXPECT_EQ(label.laidOutLength(), paintCost[round]) << "what is drawn is what is shown";
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(text.startsWith(lines.first().left(4))) << lines.first().toStdString();
+            EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
+            for (const QString& line : lines)
+                EXPECT_LE(QFontMetricsF(label.font()).horizontalAdvance(line), c.size.width() + 0.5);
+            EXPECT_EQ(label.text(), text) << "the label keeps the whole text";
+
+            // A new size lays the text out again, as little of it.
+            label.setFrame(QRectF(QPointF(0, 0), c.size * 1.5));
+            label.grab();
+            EXPECT_GT(label.laidOutLength(), paintCost[round]);
+            EXPECT_LE(label.laidOutLength(), 4 * paintCost[round]);
+        }
+        EXPECT_EQ(paintCost[0], paintCost[1]);
+        EXPECT_LE(paintCost[0], 1000);
+    }
+}
+
+// Measuring a megabyte text lays out no more than a screen of text; the label sized to it shows
+// the text's start and the cut.
+TEST_F(LabelTest, MeasuringAMegabyteTextStaysBounded)
+{
+    const QString text = megabyteText(QStringLiteral("一段很长的简介，"));
+    Label label;
+    label.setFont(Label::systemFont(13));
+    label.setNumberOfLines(0);
+    label.setText(text);
+    const QSizeF size = label.sizeThatFits(300);
+    const QSizeF natural = label.sizeThatFits(0);
+    EXPECT_LE(label.laidOutLength(), 2 * (ShownText::longest + 1));
+    EXPECT_LE(size.width(), 300);
+    EXPECT_GT(size.height(), 20 * QFontMetricsF(label.font()).height()) << "a long text is measured long";
+
+    label.setFrame(QRectF(QPointF(0, 0), size));
+    const QStringList lines = label.displayedLines();
+    EXPECT_TRUE(text.startsWith(lines.first())) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
+    EXPECT_GT(natural.width(), 300);
 }

@@ -1,9 +1,11 @@
 #include "web/WebView.h"
 
 #include "FakePeer.h"
+#include "LogCapture.h"
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "YarroTest.h"
+#include "base/Log.h"
 #include "base/ModuleLoader.h"
 #include "web/WebError.h"
 #include "web/WebViewDelegate.h"
@@ -15,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -485,7 +489,8 @@ TEST_F(WebViewTest, APageThatAsksToBeKeptIsLeftWithoutAQuestion)
     EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
 }
 
-// Every device a page can ask for, and the clipboard, are refused, and the page sees the refusal.
+// Every device a page can ask for, and the clipboard (reading and writing), are refused, and the
+// page sees the refusal.
 // The page asks on the user's tap, since some of the requests need one.
 TEST_F(WebViewTest, PagesAreRefusedDevicesLocationAndTheClipboard)
 {
@@ -496,7 +501,7 @@ TEST_F(WebViewTest, PagesAreRefusedDevicesLocationAndTheClipboard)
 <div id='tap' style='width:100%;height:100vh;background:#36c'></div>
 <script>
 var asked = false, results = {}, names = ['notifications', 'location', 'microphone', 'camera',
-    'camera+microphone', 'screen', 'pointer', 'clipboard', 'paste'];
+    'camera+microphone', 'screen', 'pointer', 'clipboard', 'copy', 'paste'];
 function done(name, value) {
   results[name] = value;
   document.title = names.map(function(k) { return k + '=' + (k in results ? results[k] : '?'); }).join(' ');
@@ -522,6 +527,8 @@ document.getElementById('tap').onclick = function() {
   document.getElementById('tap').requestPointerLock();
   navigator.clipboard.readText().then(function(t) { done('clipboard', 'read ' + t); },
                                       function(e) { done('clipboard', e.name); });
+  navigator.clipboard.writeText('from the page').then(function() { done('copy', 'written'); },
+                                                      function(e) { done('copy', e.name); });
   var box = document.getElementById('paste');
   box.focus();
   var pasted = document.execCommand('paste');
@@ -539,9 +546,51 @@ document.getElementById('tap').onclick = function() {
     const QStringList expected{"notifications=denied", "location=denied", "microphone=NotAllowedError",
                                "camera=NotAllowedError", "camera+microphone=NotAllowedError",
                                "screen=NotAllowedError", "pointer=refused", "clipboard=NotAllowedError",
-                               "paste=refused"};
+                               "copy=NotAllowedError", "paste=refused"};
     EXPECT_EQ(results, expected) << results.join(" ").toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "copied elsewhere");
     EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.summary();
+}
+
+// What a page writes to its console is the page's own text: a debug line of the program's, cut
+// like any outside text and on one line. Nothing shows at the default level, and no line can pass
+// for one of the program's.
+TEST_F(WebViewTest, APageConsoleIsADebugLineCutToOneLine)
+{
+    peer.on("/console", Reply::html(R"(<title>console</title><script>
+var big = '\x1b[2J\x1b[31m' + 'x'.repeat(1 << 20);
+for (var i = 0; i < 3; ++i)
+  console.error(big);
+console.log('\nyarro: No reply from http://forged/ (forged)\r\nyarro: forged again');
+console.warn('\u2028yarro: forged after a line separator\u0007');
+document.title = 'logged';
+</script>)"));
+    const QRegularExpression fromThePage("forged|xxxxxxxxxx");
+    WebView* view = makeView();
+    {
+        LogCapture log(LogCapture::Lines::AsConfigured);
+        view->loadRequest(QUrl(peer.url("/console")));
+        ASSERT_TRUE(waitUntil([&] { return view->title() == "logged"; }, webWaitMs));
+        flushWebEvents(2000);
+        EXPECT_TRUE(log.lines().filter(fromThePage).isEmpty()) << log.lines().size() << " lines";
+    }
+    LogCapture log;
+    view->reload();
+    const auto pageLines = [&] { return log.lines().filter(fromThePage); };
+    ASSERT_TRUE(waitUntil([&] { return pageLines().size() >= 5; }, webWaitMs)) << pageLines().size();
+    flushWebEvents();
+    const QStringList lines = pageLines();
+    EXPECT_EQ(lines.size(), 5);
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.left(300).toStdString());
+        EXPECT_TRUE(line.startsWith("web view: page console: "));
+        EXPECT_LE(line.size(), 2 * Log::excerptLength + 100);
+        EXPECT_FALSE(std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c == QChar::LineSeparator;
+        }));
+    }
+    EXPECT_TRUE(lines.first().contains("(1048585 characters)"));
+    EXPECT_TRUE(log.warnings().filter(fromThePage).isEmpty());
 }
 
 #include "WebViewTest.moc"
