@@ -171,8 +171,9 @@ void Window::applyCanvasSize()
 {
     const QSize size = canvasSize();
     m_canvas->resize(size);
-    // Before the window turns: the smallest size of the other shape would hold it.
-    applyMinimumSize();
+    // The smallest size of the other shape would hold the window back as it turns; fitCanvas()
+    // below sets the new one.
+    setMinimumSize(0, 0);
     // A window in its plain state turns with the canvas, as the phone would; a maximized or full
     // screen one keeps its shape and shows the turned canvas between bars.
     if (isPlain() && windowHandle() && windowHandle()->handle()) {
@@ -248,9 +249,20 @@ void Window::fitCanvas()
 
 void Window::applyMinimumSize()
 {
-    // Rounded up: the window manager takes it in pixels, rounded through the scale.
-    const QSizeF smallest = QSizeF(canvasSize()) * minimumScale / scale();
-    setMinimumSize(int(std::ceil(smallest.width())), int(std::ceil(smallest.height())));
+    // The fewest points that Qt, rounding them to pixels at the scale, makes no fewer pixels
+    // than the canvas has at minimumScale.
+    const QSizeF pixels = QSizeF(canvasSize()) * minimumScale;
+    const qreal ratio = scale();
+    QSize smallest(int(std::ceil((pixels.width() - 0.5) / ratio)), int(std::ceil((pixels.height() - 0.5) / ratio)));
+    // While the window's size in points is still one taken at another scale (the resize that
+    // brings the new one is on its way), the window manager is told, but the window is not
+    // resized to it.
+    if (const QWindow* handle = windowHandle(); handle && handle->handle()) {
+        const QSize now = DisplayScale::pixelSize(handle);
+        if (std::abs(width() * ratio - now.width()) > ratio || std::abs(height() * ratio - now.height()) > ratio)
+            smallest = smallest.boundedTo(size());
+    }
+    setMinimumSize(smallest);
 }
 
 bool Window::topWantsFullScreen() const

@@ -102,8 +102,8 @@ public:
     QWidget* box = nullptr;
 };
 
-// The visible windows of this program that do not lie whole on the screen.
-QStringList windowsOffTheScreen(const QSize& screen)
+// The visible windows of this program that do not lie whole on the screen ("" when none).
+std::string windowsOffTheScreen(const QSize& screen)
 {
     QStringList off;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -114,7 +114,7 @@ QStringList windowsOffTheScreen(const QSize& screen)
                            .arg(QString::fromLatin1(top->metaObject()->className()))
                            .arg(pixels.x()).arg(pixels.y()).arg(pixels.width()).arg(pixels.height());
         }
-    return off;
+    return off.join(QStringLiteral("; ")).toStdString();
 }
 
 // The visible windows of this program other than the key window.
@@ -470,7 +470,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     }));
     settle();
     const QImage shown = shot(QStringLiteral("window-maximized-picture-dialog"));
-    EXPECT_EQ(windowsOffTheScreen(screen), QStringList());
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
     EXPECT_EQ(otherWindows(), QList<QWidget*>());
     // The dialog covers the window, drawn at its scale: the label before the file name is dark
     // text on the dialog's light face, as tall as its font at that scale.
@@ -502,11 +502,11 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
         ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }));
         settle();
         shot(QStringLiteral("window-maximized-%1").arg(QString::fromLatin1(combo)));
-        EXPECT_EQ(windowsOffTheScreen(screen), QStringList());
+        EXPECT_EQ(windowsOffTheScreen(screen), "");
         ASSERT_TRUE(closePopUp());
     }
     // The file list's menu runs a loop of its own: looked at, and closed, from inside it.
-    QStringList menuOff{QStringLiteral("no menu")};
+    std::optional<std::string> menuOff;
     QTimer look;
     look.setInterval(100);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -523,8 +523,8 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     QWidget* list = dialog->findChild<QWidget*>(QStringLiteral("treeView"));
     ASSERT_TRUE(list && list->isVisible());
     press(list, 3);
-    ASSERT_TRUE(waitUntil([&] { return menuOff != QStringList{QStringLiteral("no menu")}; }, 15000));
-    EXPECT_EQ(menuOff, QStringList());
+    ASSERT_TRUE(waitUntil([&] { return menuOff.has_value(); }, 15000));
+    EXPECT_EQ(*menuOff, "");
     ASSERT_TRUE(waitUntil([] { return otherWindows().isEmpty(); }));
     // A tool button's tip.
     auto* up = dialog->findChild<QToolButton*>(QStringLiteral("toParentButton"));
@@ -533,7 +533,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }, 10000));
     settle();
     shot(QStringLiteral("window-maximized-tool-tip"));
-    EXPECT_EQ(windowsOffTheScreen(screen), QStringList());
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
 
     // Cancelled, it is gone, and the answer is nothing.
     press(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), 1);
@@ -546,6 +546,6 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     settle();
     shot(QStringLiteral("window-maximized-text-menu"));
-    EXPECT_EQ(windowsOffTheScreen(screen), QStringList());
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
     ASSERT_TRUE(closePopUp());
 }
