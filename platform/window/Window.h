@@ -18,7 +18,8 @@ class ViewController;
 //
 // On the desktop the window can be resized, maximized and made full screen. The canvas keeps its
 // size in points and is scaled to fill the window with its shape kept (black bars where the
-// shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale.
+// shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale. The
+// window is never smaller than the canvas at one pixel per point.
 // While the top screen is in its full-screen state (a player's full view, say) the window is full
 // screen; Escape then leaves that state as the screen's own control does, and F11 sets the
 // desktop's full screen aside and back. Outside such a state F11 toggles full screen and Escape

@@ -73,8 +73,8 @@ TEST_F(ImagePickerTest, TheDialogCoversTheWindowItWasAskedInAndFollowsItsSize)
     EXPECT_EQ(d->geometry(), window()->rect());
     EXPECT_TRUE(d->hasFocus() || d->isAncestorOf(QApplication::focusWidget()));
 
-    // Made larger, and of another shape.
-    for (const QSize pixels : {QSize(1334, 750), QSize(1000, 700)}) {
+    // Made wider (767x375 points at scale 2), then taller (667x467 at 1.5).
+    for (const QSize pixels : {QSize(1534, 750), QSize(1000, 700)}) {
         DisplayScale::resize(window()->windowHandle(), pixels);
         flushEvents();
         ASSERT_EQ(DisplayScale::pixelSize(window()->windowHandle()), pixels);

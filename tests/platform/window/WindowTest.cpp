@@ -235,7 +235,7 @@ TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
         {QStringLiteral("667x375"), true},  {QStringLiteral("1000x500"), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1%2").arg(c.screenSize, c.portrait ? QStringLiteral(" portrait") : QString()).toStdString());
+        SCOPED_TRACE((c.screenSize + (c.portrait ? QStringLiteral(" portrait") : QString())).toStdString());
         setScreenSize(c.screenSize);
         auto* root = new ButtonScreen;
         window()->setRootViewController(root);
