@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 namespace {
 ImagePicker::Chooser& chooser()
 {
