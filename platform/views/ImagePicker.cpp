@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QList>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
@@ -56,6 +57,19 @@ void fileDialog(QWidget* parent, ImagePicker::Completion completion)
     const auto follow = [dialog, host] { dialog->setGeometry(host->rect()); };
     QObject::connect(host->windowHandle(), &QWindow::widthChanged, dialog, follow);
     QObject::connect(host->windowHandle(), &QWindow::heightChanged, dialog, follow);
+    // Modal, as a dialog of its own is: what lies under it takes no keys (Tab would go on to it)
+    // and no clicks until the dialog is gone.
+    QList<QPointer<QWidget>> under;
+    for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != dialog && child->isEnabled()) {
+            child->setEnabled(false);
+            under << child;
+        }
+    QObject::connect(dialog, &QObject::destroyed, host, [under] {
+        for (const QPointer<QWidget>& child : under)
+            if (child)
+                child->setEnabled(true);
+    });
     dialog->show();
     dialog->raise();
     dialog->setFocus();

@@ -83,6 +83,34 @@ TEST_F(ImagePickerTest, TheDialogCoversTheWindowItWasAskedInAndFollowsItsSize)
     EXPECT_TRUE(answers.given.isEmpty());
 }
 
+TEST_F(ImagePickerTest, WhileTheDialogIsUpTheScreenUnderItTakesNoKeys)
+{
+    auto* field = new QLineEdit(screen);
+    field->setGeometry(20, 20, 200, 30);
+    field->show();
+    field->setFocus();
+    flushEvents();
+    Answers answers;
+    pick(answers);
+    QPointer<QFileDialog> d = dialog();
+    ASSERT_TRUE(d);
+    // Tab goes round the dialog's own controls and never reaches the field under it.
+    for (int i = 0; i < 30; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(d->isAncestorOf(focus)) << i << " " << focus->metaObject()->className();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QTest::keyClicks(field, QStringLiteral("typed"));
+    EXPECT_EQ(field->text(), QString());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    flushEvents();
+    ASSERT_FALSE(d);
+    QTest::keyClicks(field, QStringLiteral("typed"));
+    EXPECT_EQ(field->text(), QStringLiteral("typed"));
+}
+
 TEST_F(ImagePickerTest, AChosenPictureAnswersWithItsPathAndCancellingWithNothingEachOnce)
 {
     QTemporaryDir pictures;
