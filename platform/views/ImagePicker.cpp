@@ -1,10 +1,17 @@
 #include "views/ImagePicker.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QList>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 ImagePicker::Chooser& chooser()
@@ -15,9 +22,15 @@ ImagePicker::Chooser& chooser()
 
 void fileDialog(QWidget* parent, ImagePicker::Completion completion)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("选择图片"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   ImagePicker::nameFilter());
+    QWidget* host = parent ? parent->window() : nullptr;
+    // The pictures folder where there is one (the dialog would put a missing one's name in the
+    // file name field), else home.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    auto* dialog = new QFileDialog(host, QStringLiteral("选择图片"), folder, ImagePicker::nameFilter());
+    // The desktop's own dialog would be a window of its own.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -32,7 +45,34 @@ void fileDialog(QWidget* parent, ImagePicker::Completion completion)
             completion(std::nullopt);
         }
     });
-    dialog->open();
+    if (!host || !host->windowHandle()) {
+        dialog->open();
+        return;
+    }
+    // A child of the window, above all it shows, taking its size as it changes.
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAutoFillBackground(true);
+    dialog->setSizeGripEnabled(false);
+    dialog->setGeometry(host->rect());
+    const auto follow = [dialog, host] { dialog->setGeometry(host->rect()); };
+    QObject::connect(host->windowHandle(), &QWindow::widthChanged, dialog, follow);
+    QObject::connect(host->windowHandle(), &QWindow::heightChanged, dialog, follow);
+    // Modal, as a dialog of its own is: what lies under it takes no keys (Tab would go on to it)
+    // and no clicks until the dialog is gone.
+    QList<QPointer<QWidget>> under;
+    for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != dialog && child->isEnabled()) {
+            child->setEnabled(false);
+            under << child;
+        }
+    QObject::connect(dialog, &QObject::destroyed, host, [under] {
+        for (const QPointer<QWidget>& child : under)
+            if (child)
+                child->setEnabled(true);
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->setFocus();
 }
 }
 

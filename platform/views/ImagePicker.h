@@ -9,8 +9,11 @@
 class QWidget;
 
 // Lets the user choose a picture among their files (the desktop's photo library): a file dialog
-// over a view, showing images only. The choice arrives later, once; cancelling gives nothing.
-// There is no camera here. Tests swap the chooser to answer without a dialog.
+// showing images only, drawn inside the window of the view and covering it, as a picker covers
+// the phone's screen. It is drawn at the window's scale and lies wherever the window lies (a
+// dialog of its own would take the scale of the window's screen, made to fill a maximized window,
+// and run off the screen). The choice arrives later, once; cancelling gives nothing. There is no
+// camera here. Tests swap the chooser to answer without a dialog.
 class ImagePicker
 {
 public:
@@ -18,7 +21,8 @@ public:
     using Completion = std::function<void(const std::optional<QString>& path)>;
     using Chooser = std::function<void(QWidget* parent, Completion completion)>;
 
-    // Asks for a picture; completion runs unless context has been destroyed by then.
+    // Asks for a picture in the window of parent (a dialog of its own without one); completion
+    // runs unless context has been destroyed by then.
     static void pickImage(QWidget* parent, QObject* context, Completion completion);
     // Replaces the chooser; an empty one returns to the file dialog.
     static void setChooser(Chooser chooser);

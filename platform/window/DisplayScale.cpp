@@ -59,6 +59,16 @@ void DisplayScale::set(QWindow* window, qreal factor)
         QWindowSystemInterface::handleGeometryChange(window, native->geometry());
 }
 
+void DisplayScale::resize(QWindow* window, const QSize& pixels)
+{
+    if (!window || pixels.isEmpty())
+        return;
+    if (QPlatformWindow* native = window->handle())
+        native->setGeometry(QRect(native->geometry().topLeft(), pixels));
+    else
+        window->resize((QSizeF(pixels) / of(window)).toSize());
+}
+
 void DisplayScale::restore(QScreen* screen)
 {
     const auto it = originalFactors().constFind(screen);

@@ -19,6 +19,9 @@ public:
     // Sets the factor of the window's screen; the window's size in points follows (its resize
     // event comes after this returns). A factor the window already has changes nothing.
     static void set(QWindow* window, qreal factor);
+    // Asks the window system for that size in device pixels (a size in points would be rounded
+    // through the factor); the resize event comes once the window system has answered.
+    static void resize(QWindow* window, const QSize& pixels);
     // Gives the screen back the factor it had before set() first changed it.
     static void restore(QScreen* screen);
 };

@@ -171,19 +171,22 @@ void Window::applyCanvasSize()
 {
     const QSize size = canvasSize();
     m_canvas->resize(size);
+    // The smallest size of the other shape would hold the window back as it turns; fitCanvas()
+    // below sets the new one.
+    setMinimumSize(0, 0);
     // A window in its plain state turns with the canvas, as the phone would; a maximized or full
     // screen one keeps its shape and shows the turned canvas between bars.
-    const bool plain = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
-    if (plain && windowHandle() && windowHandle()->handle()) {
+    if (isPlain() && windowHandle() && windowHandle()->handle()) {
         const qreal ratio = scale();
         QSizeF points = size;
         if (m_portrait) {
             m_landscapePixels = DisplayScale::pixelSize(windowHandle());
-            // Kept on the screen: a tall canvas is scaled down to fit it.
+            // Kept on the screen: a tall canvas is scaled down to fit it, as far as the smallest
+            // scale allows.
             if (const QScreen* screen = windowHandle()->screen()) {
                 const QSizeF room = screen->availableGeometry().size();
                 const qreal fit = std::min({1.0, room.width() / points.width(), room.height() / points.height()});
-                points *= fit;
+                points *= std::max(fit, minimumScale / ratio);
             }
         } else if (m_landscapePixels.isValid()) {
             points = QSizeF(m_landscapePixels) / ratio;
@@ -196,34 +199,70 @@ void Window::applyCanvasSize()
     fitCanvas();
 }
 
+bool Window::isPlain() const
+{
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+qreal Window::scaleFor(const QSize& pixels) const
+{
+    return std::max(minimumScale, fittingScale(pixels, canvasSize()));
+}
+
 void Window::fitCanvas()
 {
     const QSize size = canvasSize();
     QWindow* handle = windowHandle();
     if (handle && handle->handle() && keyWindowPointer == this) {
-        const qreal wanted = std::max(minimumScale, fittingScale(DisplayScale::pixelSize(handle), size));
+        const QSize pixels = DisplayScale::pixelSize(handle);
+        const bool away = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (away) {
+            m_scaleAway = std::max(m_scaleAway, scale());
+            m_pixelsAway = pixels;
+        } else if (isPlain() && m_scaleAway > 0 && pixels != m_pixelsAway) {
+            // Back, and given the plain size by the window manager, perhaps rounded to the steps
+            // of the scale the window had while away: asked for once more, at its own scale, whose
+            // smallest size and steps of single pixels go to the window manager with the request.
+            const int step = int(std::ceil(std::exchange(m_scaleAway, 0.0)));
+            if (m_plainPixels.isValid() && pixels != m_plainPixels
+                && std::abs(pixels.width() - m_plainPixels.width()) <= step
+                && std::abs(pixels.height() - m_plainPixels.height()) <= step) {
+                DisplayScale::set(handle, scaleFor(m_plainPixels));
+                applyMinimumSize();
+                DisplayScale::resize(handle, m_plainPixels);
+                return;
+            }
+        }
+        const qreal wanted = scaleFor(pixels);
         if (std::abs(wanted - scale()) > 1e-4) {
             // The window's size in points is taken again at the new scale; the resize that
             // follows lays the canvas out.
             DisplayScale::set(handle, wanted);
             return;
         }
-        // Back from full screen the window manager may round the old size a pixel or two
-        // smaller through the change of scale: asked for once more, so that the window does not
-        // shrink a little each time.
-        const QSize pixels = DisplayScale::pixelSize(handle);
-        if (m_pixelsBeforeFullScreen.isValid() && !(windowState() & Qt::WindowFullScreen)) {
-            const QSize wanted = std::exchange(m_pixelsBeforeFullScreen, QSize());
-            if (pixels != wanted && std::abs(pixels.width() - wanted.width()) <= 4
-                && std::abs(pixels.height() - wanted.height()) <= 4) {
-                resize((QSizeF(wanted) / scale()).toSize());
-                return;
-            }
-        }
+        if (isPlain() && m_scaleAway == 0)
+            m_plainPixels = pixels;
     }
-    const QSizeF smallest = QSizeF(size) * minimumScale / scale();
-    setMinimumSize(int(std::ceil(smallest.width())), int(std::ceil(smallest.height())));
+    applyMinimumSize();
     m_canvas->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+void Window::applyMinimumSize()
+{
+    // The fewest points that Qt, rounding them to pixels at the scale, makes no fewer pixels
+    // than the canvas has at minimumScale.
+    const QSizeF pixels = QSizeF(canvasSize()) * minimumScale;
+    const qreal ratio = scale();
+    QSize smallest(int(std::ceil((pixels.width() - 0.5) / ratio)), int(std::ceil((pixels.height() - 0.5) / ratio)));
+    // While the window's size in points is still one taken at another scale (the resize that
+    // brings the new one is on its way), the window manager is told, but the window is not
+    // resized to it.
+    if (const QWindow* handle = windowHandle(); handle && handle->handle()) {
+        const QSize now = DisplayScale::pixelSize(handle);
+        if (std::abs(width() * ratio - now.width()) > ratio || std::abs(height() * ratio - now.height()) > ratio)
+            smallest = smallest.boundedTo(size());
+    }
+    setMinimumSize(smallest);
 }
 
 bool Window::topWantsFullScreen() const
@@ -245,11 +284,8 @@ void Window::applyFullScreen()
         // A shown window asks the window system, which gives back the size it had in pixels
         // when full screen ends. (The widget's own way would put back its size in points, taken
         // at the scale it had before full screen changed that.)
-        if (windowHandle() && windowHandle()->handle()) {
-            if (full)
-                m_pixelsBeforeFullScreen = DisplayScale::pixelSize(windowHandle());
+        if (windowHandle() && windowHandle()->handle())
             windowHandle()->setWindowStates(state);
-        }
         else
             setWindowState(state);
     }
@@ -301,6 +337,8 @@ void Window::changeEvent(QEvent* event)
         else
             m_userFullScreen = full;
         m_escapeKey->setEnabled(m_screenFullScreen || full);
+        // The window manager may have given the new size before it told the new state.
+        fitCanvas();
     }
 }
 

@@ -18,7 +18,8 @@ class ViewController;
 //
 // On the desktop the window can be resized, maximized and made full screen. The canvas keeps its
 // size in points and is scaled to fill the window with its shape kept (black bars where the
-// shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale.
+// shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale. The
+// window is never smaller than the canvas at one pixel per point.
 // While the top screen is in its full-screen state (a player's full view, say) the window is full
 // screen; Escape then leaves that state as the screen's own control does, and F11 sets the
 // desktop's full screen aside and back. Outside such a state F11 toggles full screen and Escape
@@ -60,8 +61,10 @@ public:
     qreal scale() const;
     // The scale at which a canvas fills a window of that many pixels with its shape kept.
     static qreal fittingScale(const QSizeF& pixels, const QSizeF& canvas);
-    // The window is never made smaller than the canvas at this scale.
-    static constexpr qreal minimumScale = 0.5;
+    // The scale is never below this, and the window is never made smaller than the canvas at it:
+    // Qt's painter draws on a device of fewer pixels than points at one pixel per point all the
+    // same (only the clipping follows the smaller scale), which garbles every screen.
+    static constexpr qreal minimumScale = 1.0;
 
     // F11 and Escape (see above).
     void toggleFullScreen();
@@ -84,7 +87,11 @@ signals:
 
 private:
     QSize canvasSize() const;
+    bool isPlain() const;
+    // The scale for a window of that many pixels: the canvas fits it, at minimumScale at least.
+    qreal scaleFor(const QSize& pixels) const;
     void applyCanvasSize();
+    void applyMinimumSize();
     void fitCanvas();
     void applyFullScreen();
     bool topWantsFullScreen() const;
@@ -101,10 +108,17 @@ private:
     // The window's size in pixels before the canvas turned to portrait, given back when it turns
     // back (a window the user has not maximized or made full screen turns with the canvas).
     QSize m_landscapePixels;
+    // The window's size in pixels in its plain state; while it is maximized or full screen, the
+    // largest scale it has had there (0 when it is back) and its size in pixels there. At such a
+    // scale Qt tells the window manager that the window resizes in steps of about that many
+    // pixels and is no smaller than the canvas rounded up to them, and the window manager gives
+    // the plain size back rounded to those: it is asked for once more on the way back.
+    QSize m_plainPixels;
+    qreal m_scaleAway = 0;
+    QSize m_pixelsAway;
     // Full screen as chosen with F11 outside a screen's full-screen state, and whether F11 set
     // the full screen of the present screen's state aside.
     bool m_userFullScreen = false;
-    QSize m_pixelsBeforeFullScreen;
     bool m_screenFullScreen = false;
     bool m_screenFullScreenSetAside = false;
     bool m_active = true;

@@ -20,19 +20,31 @@
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 #include "views/Button.h"
+#include "views/ImagePicker.h"
 #include "views/TextField.h"
 #include "window/DisplayScale.h"
 #include "window/Window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QPushButton>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -72,6 +84,48 @@ public:
     QWidget* column = nullptr;
     FMGVideoPlayView* player = nullptr;
 };
+
+// A screen that shows in portrait only, with a box of one colour across it.
+class PortraitScreen : public ViewController
+{
+public:
+    PortraitScreen()
+    {
+        box = new QWidget(this);
+        box->setAttribute(Qt::WA_StyledBackground, true);
+        box->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+        box->setGeometry(40, 200, 295, 60);
+    }
+    unsigned supportedInterfaceOrientations() const override { return Orientation::Portrait; }
+
+    static inline const QColor colour{210, 60, 40};
+    QWidget* box = nullptr;
+};
+
+// The visible windows of this program that do not lie whole on the screen ("" when none).
+std::string windowsOffTheScreen(const QSize& screen)
+{
+    QStringList off;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowHandle() && top->windowHandle()->handle()) {
+            const QRect pixels = top->windowHandle()->handle()->geometry();
+            if (!QRect(QPoint(0, 0), screen).contains(pixels))
+                off << QStringLiteral("%1 at %2,%3 %4x%5")
+                           .arg(QString::fromLatin1(top->metaObject()->className()))
+                           .arg(pixels.x()).arg(pixels.y()).arg(pixels.width()).arg(pixels.height());
+        }
+    return off.join(QStringLiteral("; ")).toStdString();
+}
+
+// The visible windows of this program other than the key window.
+QList<QWidget*> otherWindows()
+{
+    QList<QWidget*> others;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != Window::keyWindow())
+            others << top;
+    return others;
+}
 
 // How far pixels of colour reach along the row through y inside area: from the first to the
 // last (a title, or the launch logo, may lie in between).
@@ -314,4 +368,184 @@ TEST_F(DesktopWindowTest, TheProgramShowsItsLoginScreenInAWindowMadeTwiceItsSize
         program.kill();
         program.waitForFinished();
     }
+}
+
+TEST_F(DesktopWindowTest, AWindowMadeSmallerThanThePhoneScreenKeepsItAndShowsTheLoginScreenWhole)
+{
+    const QColor blue = FormScreenParts::rowBorderColor();
+    // The settings' phone screens: 500x300 is smaller than each of them one way or both.
+    for (const QSize canvas : {QSize(480, 320), QSize(568, 320), QSize(667, 375), QSize(736, 414)}) {
+        const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
+        SCOPED_TRACE(name.toStdString());
+        setScreenSize(name);
+        auto* login = new YROiPhoneNewLoginVC;
+        window()->setRootViewController(login);
+        Window* w = shownWindow();
+        ASSERT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        const QRect button = pixelRect(login->loginBtn());
+
+        // The window manager keeps the window at the phone screen at scale 1 where it is smaller.
+        xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("500"),
+                 QStringLiteral("300")});
+        const QSize kept = canvas.expandedTo(QSize(500, 300));
+        ASSERT_TRUE(waitFor(w, kept)) << DisplayScale::pixelSize(w->windowHandle()).width() << "x"
+                                      << DisplayScale::pixelSize(w->windowHandle()).height();
+        EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), kept);
+        EXPECT_NEAR(w->scale(), 1.0, 1e-3);
+        const QImage image = shot(QStringLiteral("window-login-%1-made-500x300").arg(name));
+        // The login button is drawn whole, as many pixels wide as it is points.
+        const QRect now = pixelRect(login->loginBtn());
+        EXPECT_EQ(now.size(), button.size());
+        EXPECT_NEAR(extentOf(image, pixelRect(w), now.center().y(), blue), button.width(), 2);
+    }
+
+    // A portrait screen turns the window; the turned window keeps the tall phone screen too.
+    setScreenSize(QStringLiteral("667x375"));
+    auto* root = new YROiPhoneNewLoginVC;
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    auto* portrait = new PortraitScreen;
+    root->presentViewController(portrait, false);
+    ASSERT_TRUE(waitFor(w, QSize(375, 667)));
+    xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("300"), QStringLiteral("500")});
+    ASSERT_TRUE(waitFor(w, QSize(375, 667)));
+    EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), QSize(375, 667));
+    const QImage turned = shot(QStringLiteral("window-portrait-made-300x500"));
+    const QRect box = pixelRect(portrait->box);
+    EXPECT_NEAR(extentOf(turned, pixelRect(w), box.center().y(), PortraitScreen::colour), 295, 2);
+}
+
+TEST_F(DesktopWindowTest, LeavingMaximizedGivesThePhoneScreenBackToThePixel)
+{
+    const QColor blue = FormScreenParts::rowBorderColor();
+    for (const QSize canvas : {QSize(480, 320), QSize(568, 320), QSize(667, 375), QSize(736, 414)}) {
+        const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
+        SCOPED_TRACE(name.toStdString());
+        setScreenSize(name);
+        auto* login = new YROiPhoneNewLoginVC;
+        window()->setRootViewController(login);
+        Window* w = shownWindow();
+        ASSERT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        const int buttonWidth = pixelRect(login->loginBtn()).width();
+
+        // As the title bar's button does: through the window manager.
+        const QString id = QString::number(w->winId());
+        ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id,
+                                  QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")}));
+        ASSERT_TRUE(waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()).width() > 1800; }));
+        ASSERT_TRUE(waitFor(w, DisplayScale::pixelSize(w->windowHandle())));
+        EXPECT_GT(w->scale(), 2.5);
+        ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id,
+                                  QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")}));
+        ASSERT_TRUE(waitUntil([&] { return !w->isMaximized(); }));
+        waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()) == canvas; });
+        settle();
+        EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        EXPECT_NEAR(w->scale(), 1.0, 1e-4);
+        const QImage image = shot(QStringLiteral("window-login-%1-after-maximized").arg(name));
+        EXPECT_NEAR(extentOf(image, pixelRect(w), pixelRect(login->loginBtn()).center().y(), blue), buttonWidth, 2);
+    }
+}
+
+TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOnTheScreenReadable)
+{
+    ImagePicker::setChooser(nullptr);
+    auto* login = new YROiPhoneNewLoginVC;
+    window()->setRootViewController(login);
+    Window* w = shownWindow();
+    w->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()).width() > 1800; }));
+    ASSERT_TRUE(waitFor(w, DisplayScale::pixelSize(w->windowHandle())));
+    const qreal scale = w->scale();
+    ASSERT_GT(scale, 2.5);
+    const QSize screen = display().screenSize();
+    const QRect area = pixelRect(w);
+
+    std::optional<std::optional<QString>> picked;
+    ImagePicker::pickImage(login, login, [&](const std::optional<QString>& path) { picked = path; });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = w->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    settle();
+    const QImage shown = shot(QStringLiteral("window-maximized-picture-dialog"));
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
+    EXPECT_EQ(otherWindows(), QList<QWidget*>());
+    // The dialog covers the window, drawn at its scale: the label before the file name is dark
+    // text on the dialog's light face, as tall as its font at that scale.
+    const QRect face = pixelRect(dialog);
+    EXPECT_LE(std::abs(face.left() - area.left()) + std::abs(face.top() - area.top()), 2);
+    EXPECT_NEAR(face.width(), area.width(), 3);
+    EXPECT_NEAR(face.height(), area.height(), 3);
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_TRUE(label);
+    const QRect labelPixels = pixelRect(label);
+    const QRect ink = inkBounds(shown.copy(labelPixels), [](const QColor& c) { return qGray(c.rgb()) < 100; });
+    const QFontMetricsF metrics(label->font());
+    EXPECT_GT(ink.height(), 0.6 * metrics.capHeight() * scale);
+    EXPECT_GT(qGray(shown.pixel(labelPixels.topLeft() + QPoint(1, 1))), 200);
+
+    // Its pop-ups are windows of their own, at the screen's scale: each lies on the screen.
+    const auto press = [&](QWidget* widget, int button) {
+        const QPoint at = pixelRect(widget).center();
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QString::number(button)});
+    };
+    const auto closePopUp = [&] {
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return waitUntil([] { return otherWindows().isEmpty(); });
+    };
+    for (const char* combo : {"lookInCombo", "fileTypeCombo"}) {
+        SCOPED_TRACE(combo);
+        press(dialog->findChild<QComboBox*>(QString::fromLatin1(combo)), 1);
+        ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }));
+        settle();
+        shot(QStringLiteral("window-maximized-%1").arg(QString::fromLatin1(combo)));
+        EXPECT_EQ(windowsOffTheScreen(screen), "");
+        ASSERT_TRUE(closePopUp());
+    }
+    // The file list's menu runs a loop of its own: looked at, and closed, from inside it.
+    std::optional<std::string> menuOff;
+    QTimer look;
+    look.setInterval(100);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        look.stop();
+        settle();
+        shot(QStringLiteral("window-maximized-file-menu"));
+        menuOff = windowsOffTheScreen(screen);
+        menu->close();
+    });
+    look.start();
+    QWidget* list = dialog->findChild<QWidget*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(list && list->isVisible());
+    press(list, 3);
+    ASSERT_TRUE(waitUntil([&] { return menuOff.has_value(); }, 15000));
+    EXPECT_EQ(*menuOff, "");
+    ASSERT_TRUE(waitUntil([] { return otherWindows().isEmpty(); }));
+    // A tool button's tip.
+    auto* up = dialog->findChild<QToolButton*>(QStringLiteral("toParentButton"));
+    const QPoint tipAt = pixelRect(up).center();
+    xdotool({QStringLiteral("mousemove"), QString::number(tipAt.x()), QString::number(tipAt.y())});
+    ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }, 10000));
+    settle();
+    shot(QStringLiteral("window-maximized-tool-tip"));
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
+
+    // Cancelled, it is gone, and the answer is nothing.
+    press(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), 1);
+    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }));
+    EXPECT_FALSE(picked->has_value());
+    EXPECT_FALSE(w->findChild<QFileDialog*>());
+
+    // A text field's menu.
+    press(login->phoneNoTF(), 3);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    settle();
+    shot(QStringLiteral("window-maximized-text-menu"));
+    EXPECT_EQ(windowsOffTheScreen(screen), "");
+    ASSERT_TRUE(closePopUp());
 }

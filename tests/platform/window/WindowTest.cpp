@@ -220,6 +220,45 @@ TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximize
     EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
 }
 
+TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
+{
+    struct Case
+    {
+        QString screenSize;
+        bool portrait;
+    };
+    // The settings' phone screens, and one too tall in portrait for the screen's room (offscreen,
+    // 800 pixels high).
+    const Case cases[] = {
+        {QStringLiteral("480x320"), false}, {QStringLiteral("568x320"), false},
+        {QStringLiteral("667x375"), false}, {QStringLiteral("736x414"), false},
+        {QStringLiteral("667x375"), true},  {QStringLiteral("1000x500"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.screenSize + (c.portrait ? QStringLiteral(" portrait") : QString())).toStdString());
+        setScreenSize(c.screenSize);
+        auto* root = new ButtonScreen;
+        window()->setRootViewController(root);
+        if (c.portrait)
+            root->presentViewController(new ButtonScreen(Orientation::Portrait), false);
+        flushEvents();
+        const QSize canvas = window()->canvas()->size();
+        // The window turned is no smaller than the canvas at one pixel per point, room or not.
+        EXPECT_EQ(pixelsOf(window()), canvas);
+        EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
+        EXPECT_EQ(window()->minimumSize(), canvas);
+
+        // A window system that gives the window less than that anyway: the canvas stays at one
+        // pixel per point, centred, cut at the window's edges.
+        DisplayScale::resize(window()->windowHandle(), QSize(300, 200));
+        flushEvents();
+        ASSERT_EQ(pixelsOf(window()), QSize(300, 200));
+        EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
+        EXPECT_EQ(window()->canvas()->geometry(),
+                  QRect(QPoint((300 - canvas.width()) / 2, (200 - canvas.height()) / 2), canvas));
+    }
+}
+
 TEST_F(WindowTest, AScreensFullScreenStateMakesTheWindowFullScreenAndEscapeLeavesItByItsControl)
 {
     auto* root = new ButtonScreen;
