@@ -2,6 +2,8 @@
 
 #include "NetWorkPaser.h"
 
+#include "views/ShownText.h"
+
 const QString HomeRecords::fillerTitle = QStringLiteral("敬请期待");
 
 namespace {
@@ -10,6 +12,14 @@ void store(QJsonObject& element, const char* key, const std::optional<QString>& 
 {
     if (field)
         element.insert(QLatin1String(key), *field);
+}
+
+// A text a cell shows is kept no longer than any view shows it: a title a server made a megabyte
+// long would otherwise be read back whole from the cache at every start.
+void storeShown(QJsonObject& element, const char* key, const std::optional<QString>& field)
+{
+    if (field)
+        element.insert(QLatin1String(key), ShownText::start(*field, ShownText::longest));
 }
 
 } // namespace
@@ -96,7 +106,7 @@ QJsonObject HomeRecords::stored(const TVListModel& record)
     store(element, "cid", record.TVcid);
     store(element, "imgUrl", record.TVimgUrl);
     store(element, "screenShotUrl", record.TVscreenShotUrl);
-    store(element, "serieName", record.TVserieName);
+    storeShown(element, "serieName", record.TVserieName);
     return element;
 }
 
@@ -105,7 +115,7 @@ QJsonObject HomeRecords::stored(const MovieListModel& record)
     QJsonObject element;
     store(element, "cid", record.movieId);
     store(element, "imgUrl", record.movieImgUrl);
-    store(element, "contentName", record.movieContentName);
+    storeShown(element, "contentName", record.movieContentName);
     store(element, "playUrl", record.moviePlayUrl);
     store(element, "hplayUrl", record.movieHplayUrl);
     store(element, "sdPlayUrl", record.movieSdPlayUrl);
@@ -117,9 +127,9 @@ QJsonObject HomeRecords::stored(const TuijianListModel& record)
 {
     QJsonObject element;
     store(element, "cid", record.TuijianCId);
-    store(element, "name", record.TuijianName);
+    storeShown(element, "name", record.TuijianName);
     store(element, "imgUrl", record.TuijianImgUrl);
-    store(element, "description", record.TuijianDescription);
+    storeShown(element, "description", record.TuijianDescription);
     store(element, "videoType", record.TuijianVideoType);
     return element;
 }

@@ -48,7 +48,8 @@ public:
     static Record filler();
 
     // The record as a list cache keeps it: its fields under the keys they were read from, absent
-    // ones left out. Parsing the element gives the record back.
+    // ones left out. Parsing the element gives the record back, but for a title or description
+    // longer than any view shows, which keeps only the start a view can show.
     static QJsonObject stored(const TVListModel& record);
     static QJsonObject stored(const MovieListModel& record);
     static QJsonObject stored(const TuijianListModel& record);

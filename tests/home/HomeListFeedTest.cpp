@@ -729,6 +729,26 @@ TEST_F(HomeListFeedTest, ACacheKeepsWhatTheListReadsAndTheTotal)
     EXPECT_EQ(shownMovie.movieSuperPlayUrl, "http://streams.example/m1x.m3u8");
 }
 
+TEST_F(HomeListFeedTest, ACacheKeepsOnlyTheStartOfATitleNoViewShowsWhole)
+{
+    // A megabyte title shows its start in the list; the cache keeps no more than a view can show,
+    // so the next start does not read the megabyte back.
+    const QString huge = QStringLiteral("长") + QString(1024 * 1024, u'题');
+    answer("/series", listReply(QJsonArray{QJsonObject{{"cid", "s1"}, {"serieName", huge}}}, 100));
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9; }));
+    EXPECT_EQ(home()->tvDataArr().first().TVserieName, huge);
+    EXPECT_LT(cacheBytes("zhuiju.plist").size(), 64 * 1024);
+
+    setSetting("NetworkType", "none");
+    openHome();
+    ASSERT_EQ(home()->tvDataArr().size(), 1);
+    const QString cached = home()->tvDataArr().first().TVserieName.value_or(QString());
+    EXPECT_TRUE(cached.startsWith(huge.left(1000))) << cached.left(20).toStdString();
+    EXPECT_TRUE(cached.endsWith(u'…'));
+    EXPECT_EQ(home()->tvDataArr().first().TVcid, "s1");
+}
+
 TEST_F(HomeListFeedTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
 {
     answer("/series", listReply(tvRecords(27, "old"), 100));
