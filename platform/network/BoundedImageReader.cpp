@@ -13,11 +13,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
 // The pixels of a picture in the format the raster engine draws without converting it, so that
 // neither a pixmap made of it nor a paint converts it again on the interface thread.
+// A picture read whole of at least this many bytes is given back to the system once scaled.
+constexpr qsizetype largeWholeBytes = 4 * 1024 * 1024;
+
 QImage drawable(QImage image)
 {
     if (image.isNull())
@@ -33,6 +41,51 @@ bool turnedQuarter(QImageIOHandler::Transformations transformation)
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+// Whether the toolkit's reader, asked for a smaller size, would decode the whole picture first and
+// scale a 32-bit copy of the whole: its PNG reader does so with palette and grey pictures. Those
+// are read whole at their own depth (a byte a pixel at most) and scaled a band at a time instead.
+bool decodesWholeToScale(QImageReader& reader)
+{
+    return reader.format() == "png" && QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() <= 8;
+}
+
+// picture scaled to size (smoothly: each pixel the average of the pixels it stands for), a band of
+// rows at a time, so that no more than a band is ever held in 32 bits a pixel.
+QImage scaledInBands(const QImage& picture, const QSize& size)
+{
+    const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (picture.height() <= 0 || size.isEmpty())
+        return {};
+    QImage scaled(size, format);
+    if (scaled.isNull())
+        return {};
+    constexpr qint64 bandBytes = 8 * 1024 * 1024;
+    const double rowsPerRow = double(picture.height()) / size.height();
+    const int sourceRowsPerBand = int(std::max<qint64>(1, bandBytes / (qint64(picture.width()) * 4)));
+    const int rowsPerBand = std::max(1, int(sourceRowsPerBand / rowsPerRow));
+    for (int first = 0; first < size.height(); first += rowsPerBand) {
+        const int last = std::min(size.height(), first + rowsPerBand);
+        const int top = std::min(picture.height() - 1, int(std::floor(first * rowsPerRow)));
+        const int bottom = std::max(top + 1, std::min(picture.height(), int(std::ceil(last * rowsPerRow))));
+        const QImage band = picture.copy(0, top, picture.width(), bottom - top)
+                                .convertToFormat(format)
+                                .scaled(size.width(), last - first, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < band.height(); ++y)
+            memcpy(scaled.scanLine(first + y), band.constScanLine(y), size_t(band.bytesPerLine()));
+    }
+    return scaled;
+}
+
+// Gives the memory of a whole picture just freed back to the system. The C library keeps a freed
+// block of up to 32 MB (a picture of 5600 x 5600 at a byte a pixel) for the thread's next
+// allocations otherwise, and a worker that read such a picture would go on holding its size.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
@@ -42,12 +95,14 @@ BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
     m_reader.setAutoTransform(true);
     const QSize stored = m_reader.size();
     if (!stored.isValid())
-        return; // decoded whole, then bounded (read())
+        return; // read whole, then bounded (read())
     const bool turned = turnedQuarter(m_reader.transformation());
     m_sourceSize = turned ? stored.transposed() : stored;
     const QSize decoded = decodedSize(m_sourceSize, box);
     if (decoded.isEmpty())
         m_tooLarge = true;
+    else if (decodesWholeToScale(m_reader))
+        m_scaledAfterReading = true;
     else if (decoded != m_sourceSize)
         m_reader.setScaledSize(turned ? decoded.transposed() : decoded);
 }
@@ -64,14 +119,18 @@ QImage BoundedImageReader::read()
     QImage image = m_reader.read();
     if (image.isNull())
         return image;
-    if (!m_sourceSize.isValid()) {
-        // A file that did not say its size was decoded whole; what is handed out is bounded all
+    if (m_scaledAfterReading || !m_sourceSize.isValid()) {
+        // Read whole (a file that did not say its size, too); what is handed out is bounded all
         // the same.
         const QSize wanted = decodedSize(image.size(), m_box);
         if (wanted.isEmpty())
             return {};
-        if (wanted != image.size())
-            image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (wanted != image.size()) {
+            const bool large = image.sizeInBytes() >= largeWholeBytes;
+            image = scaledInBands(image, wanted);
+            if (large)
+                returnFreedMemory();
+        }
     }
     return drawable(std::move(image));
 }

@@ -16,9 +16,10 @@ class QString;
 // smallest size whose width and height both reach the box's: what aspect fill needs, and more
 // than fit or stretch need). A picture smaller than that comes at its own size; no side comes
 // longer than longestSide whatever the box, and a picture of more than maximumSourcePixels is not
-// read at all (its header says so before anything is decoded). PNG and JPEG are decoded straight
-// to the smaller size, so the whole picture is never held; other formats are decoded whole (within
-// the toolkit's allocation limit) and scaled down before they are handed out.
+// read at all (its header says so before anything is decoded). JPEG and colour PNG are decoded
+// straight to the smaller size, so the whole picture is never held; palette and grey PNG are read
+// whole at a byte a pixel and scaled a band at a time; other formats are decoded whole (within the
+// toolkit's allocation limit) and scaled down before they are handed out.
 //
 // A reader may run on any thread; pixelsFor() and largestPicture() look at the screens and belong
 // to the interface thread.
@@ -70,4 +71,5 @@ private:
     QSize m_box;
     QSize m_sourceSize;
     bool m_tooLarge = false;
+    bool m_scaledAfterReading = false;
 };
