@@ -173,10 +173,10 @@ void RemoteImageLoader::start(QObject* context, const QUrl& url, Sink sink, cons
     }
     const QString key = QString::fromLatin1(url.toEncoded());
     if (const Kept* kept = m_memory.object(key)) {
-        const Kept picture = *kept;
-        sink(picture.picture);
-        shown(context, picture.picture, picture.source);
-        if (covers(picture.picture, picture.source, need()))
+        const Kept cached = *kept; // the sink may change the cache
+        sink(cached.picture);
+        shown(context, cached.picture, cached.source);
+        if (covers(cached.picture, cached.source, need()))
             return;
         // Too small for this place: shown until it has been decoded again, larger.
     } else {

@@ -27,8 +27,8 @@ class QNetworkReply;
 // picture must cover; an image view's request takes them from the view as it is when the picture
 // is decoded (a list cell is laid out after it is filled). A picture in memory that is smaller
 // than a later request needs is shown at once and decoded again from the disk at the larger size,
-// and so is the picture of an image view that grows past it. The files on disk
-// stay within diskCacheLimit(): when a new one takes them past it, the oldest go first. Each context (the
+// and so is the picture of an image view that grows past it. The files on disk stay within
+// diskCacheLimit(): when a new one takes them past it, the oldest go first. Each context (the
 // view) shows the result of its newest request only: a newer request, for any address, drops the
 // older one, and a destroyed context drops its request. A failed fetch or a body that is not an
 // image leaves the placeholder and caches nothing. At most maximumDownloads downloads run at

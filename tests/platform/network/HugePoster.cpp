@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRandomGenerator>
 
+#include <cstring>
+
 namespace {
 const QColor quarters[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
 }
