@@ -11,6 +11,7 @@
 #include "UserInfoRecord.h"
 #include "base/Resources.h"
 #include "lists/ScrollView.h"
+#include "network/BoundedImageReader.h"
 #include "network/RemoteImageLoader.h"
 #include "storage/Storage.h"
 #include "storage/UserDefaults.h"
@@ -24,13 +25,14 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QUrl>
 
 namespace {
 const QColor editorGrey(140, 137, 159);
 const QString avatarFileName = QStringLiteral("104729385610");
+// The pixels of the picture kept and uploaded.
+const QSize avatarPixels(80, 80);
 
 QByteArray jpegOf(const QImage& image)
 {
@@ -260,9 +262,7 @@ void YROiPhoneEditUserIfoVC::pickImage()
     ImagePicker::pickImage(this, this, [this](const std::optional<QString>& path) {
         if (!path)
             return;
-        QImageReader reader(*path);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        const QImage image = BoundedImageReader::read(*path, avatarPixels);
         if (image.isNull()) {
             displayMessageWithText(QStringLiteral("无法读取该图片"));
             return;
@@ -285,7 +285,7 @@ void YROiPhoneEditUserIfoVC::saveImage(const QImage& image)
     m_previousAvatar = Avatar{m_headImgView->image(), readFile(path), defaults.string(AccountKeys::headImg)};
 
     defaults.setString(AccountKeys::headImg, path);
-    const QImage thumbnail = thumbnailWithImageWithoutScale(image, QSize(80, 80));
+    const QImage thumbnail = thumbnailWithImageWithoutScale(image, avatarPixels);
     Storage::ensureFolder(Storage::documentsPath());
     Storage::writeFileAtomically(path, jpegOf(thumbnail));
     const QPixmap stored(path);

@@ -1,11 +1,11 @@
 #include "GifView.h"
 
 #include "base/Log.h"
+#include "network/BoundedImageReader.h"
 #include "time/Timer.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 
 GifView::GifView(const QRectF& frame, const QString& filePath, QWidget* parent)
@@ -34,8 +34,7 @@ GifView::~GifView()
 
 void GifView::open(QIODevice* device)
 {
-    QImageReader reader(device);
-    reader.setAutoTransform(false);
+    BoundedImageReader reader(device, BoundedImageReader::pixelsFor(size()));
     while (reader.canRead()) {
         const QImage image = reader.read();
         if (image.isNull())

@@ -2,6 +2,7 @@
 
 #include "BannerScroll.h"
 #include "base/Resources.h"
+#include "network/BoundedImageReader.h"
 #include "network/RemoteImageLoader.h"
 #include "time/Animation.h"
 #include "time/Timer.h"
@@ -85,7 +86,7 @@ void YROBannerView::loadViewWithData(const QStringList& imageUrls)
                 return; // the placeholder
             load->images[i] = image;
             load->ended[i] = true;
-        });
+        }, QPixmap(), BoundedImageReader::pixelsFor(QSizeF(m_imageWidth, m_imageHeight)));
     }
     QMetaObject::invokeMethod(holder, finishWhenAllEnded, Qt::QueuedConnection);
 }

@@ -1,16 +1,16 @@
 #include "network/RemoteImageLoader.h"
 
 #include "base/Settings.h"
+#include "network/BoundedImageReader.h"
 #include "storage/Storage.h"
 #include "views/ImageView.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -22,16 +22,6 @@ namespace {
 // Memory cache size, in kilobytes of pixels.
 constexpr int memoryCacheKilobytes = 32 * 1024;
 constexpr int transferTimeoutMs = 30000;
-
-QImage decode(const QByteArray& data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
 
 QString imageFolder()
 {
@@ -59,6 +49,14 @@ qint64 trimFolder(const QString& folder, qint64 limit)
 int costOf(const QPixmap& pixmap)
 {
     return std::max(1, int(qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
+}
+
+// Whether a picture decoded from one of size source covers pixels as well as decoding it again
+// would.
+bool covers(const QPixmap& picture, const QSize& source, const QSize& pixels)
+{
+    const QSize wanted = BoundedImageReader::decodedSize(source, pixels);
+    return picture.width() >= wanted.width() && picture.height() >= wanted.height();
 }
 
 } // namespace
@@ -106,21 +104,64 @@ QString RemoteImageLoader::cacheFilePath(const QUrl& url)
     return imageFolder() + u'/' + QString::fromLatin1(hash);
 }
 
+QSize RemoteImageLoader::pixelsFor(const ImageView* view)
+{
+    // A picture shown at its own size can take the whole window.
+    if (!view || view->contentMode() == ImageView::ContentMode::Center)
+        return BoundedImageReader::largestPicture();
+    return BoundedImageReader::pixelsFor(view->bounds().size());
+}
+
 void RemoteImageLoader::setImageWithUrl(ImageView* view, const QUrl& url, const QPixmap& placeholder)
 {
-    if (!view)
-        return;
+    if (view)
+        shared().fill(view, url, placeholder);
+}
+
+void RemoteImageLoader::fill(ImageView* view, const QUrl& url, const QPixmap& placeholder)
+{
+    if (isLoadableUrl(url)) {
+        if (!m_filled.contains(view)) {
+            view->installEventFilter(this);
+            watch(view);
+        }
+        m_filled.insert(view, Filled{url, 0, QSize()});
+    } else {
+        m_filled.remove(view);
+    }
     QPointer<ImageView> target(view);
-    shared().load(
+    start(
         view, url,
         [target](const QPixmap& image) {
             if (target)
                 target->setImage(image);
         },
-        placeholder);
+        placeholder, [target] { return pixelsFor(target); });
 }
 
-void RemoteImageLoader::load(QObject* context, const QUrl& url, Sink sink, const QPixmap& placeholder)
+bool RemoteImageLoader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        const auto filled = m_filled.constFind(watched);
+        auto* view = qobject_cast<ImageView*>(watched);
+        if (view && filled != m_filled.constEnd() && filled->picture != 0 && !m_waitingFor.contains(view)) {
+            const QPixmap picture = view->image();
+            const QUrl url = filled->url;
+            if (picture.cacheKey() == filled->picture && !covers(picture, filled->source, pixelsFor(view)))
+                fill(view, url, picture); // the present picture stays until the larger one comes
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RemoteImageLoader::load(QObject* context, const QUrl& url, Sink sink, const QPixmap& placeholder,
+                             const QSize& pixels)
+{
+    const QSize need = pixels.isEmpty() ? BoundedImageReader::largestPicture() : pixels;
+    start(context, url, std::move(sink), placeholder, [need] { return need; });
+}
+
+void RemoteImageLoader::start(QObject* context, const QUrl& url, Sink sink, const QPixmap& placeholder, Need need)
 {
     if (context)
         dropWaiterOf(context);
@@ -131,16 +172,24 @@ void RemoteImageLoader::load(QObject* context, const QUrl& url, Sink sink, const
         return;
     }
     const QString key = QString::fromLatin1(url.toEncoded());
-    if (const QPixmap* cached = m_memory.object(key)) {
-        sink(*cached);
-        return;
+    if (const Kept* kept = m_memory.object(key)) {
+        const Kept cached = *kept; // the sink may change the cache
+        sink(cached.picture);
+        shown(context, cached.picture, cached.source);
+        if (covers(cached.picture, cached.source, need()))
+            return;
+        // Too small for this place: shown until it has been decoded again, larger.
+    } else {
+        sink(placeholder);
     }
-    sink(placeholder);
+    request(key, Waiter{context, context != nullptr, std::move(sink), std::move(need)});
+}
 
-    Waiter waiter{context, context != nullptr, std::move(sink)};
-    if (context) {
-        watch(context);
-        m_waitingFor.insert(context, key);
+void RemoteImageLoader::request(const QString& key, Waiter waiter)
+{
+    if (waiter.hasContext && waiter.context) {
+        watch(waiter.context);
+        m_waitingFor.insert(waiter.context, key);
     }
     auto it = m_fetches.find(key);
     if (it != m_fetches.end()) {
@@ -150,9 +199,39 @@ void RemoteImageLoader::load(QObject* context, const QUrl& url, Sink sink, const
     Fetch fetch;
     fetch.id = m_nextId++;
     fetch.waiters.append(std::move(waiter));
-    const quint64 id = fetch.id;
+    m_pendingReads.append({key, fetch.id});
     m_fetches.insert(key, std::move(fetch));
-    readDisk(key, id, cacheFilePath(url));
+    // The disk is read once the views that asked have been laid out, at the size they have then.
+    if (m_pendingReads.size() == 1)
+        QMetaObject::invokeMethod(this, [this] { readPendingFiles(); }, Qt::QueuedConnection);
+}
+
+void RemoteImageLoader::readPendingFiles()
+{
+    const auto pending = std::exchange(m_pendingReads, {});
+    for (const auto& [key, id] : pending) {
+        const auto fetch = m_fetches.constFind(key);
+        if (fetch != m_fetches.constEnd() && fetch->id == id)
+            readDisk(key, id, cacheFilePath(QUrl::fromEncoded(key.toLatin1())), neededBy(*fetch));
+    }
+}
+
+QSize RemoteImageLoader::neededBy(const Fetch& fetch)
+{
+    QSize pixels(0, 0);
+    for (const Waiter& waiter : fetch.waiters)
+        if (!waiter.hasContext || waiter.context)
+            pixels = pixels.expandedTo(waiter.need());
+    return pixels;
+}
+
+void RemoteImageLoader::shown(QObject* context, const QPixmap& picture, const QSize& source)
+{
+    const auto filled = m_filled.find(context);
+    if (context && filled != m_filled.end()) {
+        filled->picture = picture.cacheKey();
+        filled->source = source;
+    }
 }
 
 void RemoteImageLoader::dropWaiterOf(QObject* context)
@@ -179,6 +258,7 @@ void RemoteImageLoader::watch(QObject* context)
     m_watched.insert(context);
     connect(context, &QObject::destroyed, this, [this, context] {
         m_watched.remove(context);
+        m_filled.remove(context);
         dropWaiterOf(context);
     });
 }
@@ -199,24 +279,30 @@ void RemoteImageLoader::abandon(const QString& key)
     }
 }
 
-void RemoteImageLoader::readDisk(const QString& key, quint64 id, const QString& path)
+void RemoteImageLoader::readDisk(const QString& key, quint64 id, const QString& path, const QSize& pixels)
 {
-    m_workers.start([this, key, id, path] {
+    m_workers.start([this, key, id, path, pixels] {
         QImage image;
+        QSize source;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            image = decode(file.readAll());
-        QMetaObject::invokeMethod(this, [this, key, id, image] { diskRead(key, id, image); }, Qt::QueuedConnection);
+        if (file.open(QIODevice::ReadOnly)) {
+            BoundedImageReader reader(&file, pixels);
+            image = reader.read();
+            source = reader.sourceSize().isValid() ? reader.sourceSize() : image.size();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, key, id, image = std::move(image), source]() mutable { diskRead(key, id, std::move(image), source); },
+            Qt::QueuedConnection);
     });
 }
 
-void RemoteImageLoader::diskRead(const QString& key, quint64 id, const QImage& image)
+void RemoteImageLoader::diskRead(const QString& key, quint64 id, QImage image, const QSize& source)
 {
     const auto fetch = m_fetches.constFind(key);
     if (fetch == m_fetches.constEnd() || fetch->id != id)
         return;
     if (!image.isNull()) {
-        deliver(key, QPixmap::fromImage(image));
+        deliver(key, QPixmap::fromImage(std::move(image)), source);
         return;
     }
     fetchFromNetwork(key, id);
@@ -273,12 +359,16 @@ void RemoteImageLoader::networkFinished(const QString& key, quint64 id, QNetwork
     const QByteArray body = reply->readAll();
     const QString path = cacheFilePath(QUrl::fromEncoded(key.toLatin1()));
     const qint64 limit = diskCacheLimit();
-    m_workers.start([this, key, id, body, path, limit] {
-        const QImage image = decode(body);
+    const QSize pixels = neededBy(*fetch);
+    m_workers.start([this, key, id, body, path, limit, pixels] {
+        QSize source;
+        QImage image = BoundedImageReader::read(body, pixels, &source);
         // Only real images are kept, so a broken body is fetched again next time.
         if (!image.isNull())
             keepOnDisk(path, body, limit);
-        QMetaObject::invokeMethod(this, [this, key, id, image] { decoded(key, id, image); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key, id, image = std::move(image), source]() mutable { decoded(key, id, std::move(image), source); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -304,7 +394,7 @@ void RemoteImageLoader::keepOnDisk(const QString& path, const QByteArray& body, 
         m_diskBytes = trimFolder(imageFolder(), limit);
 }
 
-void RemoteImageLoader::decoded(const QString& key, quint64 id, const QImage& image)
+void RemoteImageLoader::decoded(const QString& key, quint64 id, QImage image, const QSize& source)
 {
     const auto fetch = m_fetches.find(key);
     if (fetch == m_fetches.end() || fetch->id != id)
@@ -313,17 +403,21 @@ void RemoteImageLoader::decoded(const QString& key, quint64 id, const QImage& im
         fail(key);
         return;
     }
-    deliver(key, QPixmap::fromImage(image));
+    deliver(key, QPixmap::fromImage(std::move(image)), source);
 }
 
-void RemoteImageLoader::deliver(const QString& key, const QPixmap& pixmap)
+void RemoteImageLoader::deliver(const QString& key, const QPixmap& pixmap, const QSize& source)
 {
     const auto fetch = m_fetches.find(key);
     if (fetch == m_fetches.end())
         return;
     const QList<Waiter> waiters = std::move(fetch->waiters);
     m_fetches.erase(fetch);
-    m_memory.insert(key, new QPixmap(pixmap), costOf(pixmap));
+    // A larger picture of the address already in memory stays.
+    const Kept* kept = m_memory.object(key);
+    if (!kept || kept->picture.width() <= pixmap.width())
+        m_memory.insert(key, new Kept{pixmap, source}, costOf(pixmap));
+    QList<Waiter> again;
     for (const Waiter& waiter : waiters) {
         if (waiter.hasContext) {
             QObject* context = waiter.context;
@@ -332,8 +426,16 @@ void RemoteImageLoader::deliver(const QString& key, const QPixmap& pixmap)
             m_waitingFor.remove(context);
         }
         waiter.sink(pixmap);
+        shown(waiter.context, pixmap, source);
+        // One whose place has grown since the picture was decoded gets it again larger (unless
+        // the sink has made a newer request meanwhile, or its context is gone).
+        const bool stillWaiting = !waiter.hasContext || (waiter.context && !m_waitingFor.contains(waiter.context));
+        if (stillWaiting && !covers(pixmap, source, waiter.need()))
+            again.append(waiter);
     }
     emit fetchFinished(QUrl::fromEncoded(key.toLatin1()), true);
+    for (Waiter& waiter : again)
+        request(key, std::move(waiter));
 }
 
 void RemoteImageLoader::fail(const QString& key)

@@ -1,6 +1,7 @@
 #include "GifFixture.h"
 #include "GifView.h"
 #include "YarroTest.h"
+#include "network/BoundedImageReader.h"
 #include "time/ManualClock.h"
 
 #include <QFile>
@@ -38,6 +39,20 @@ TEST_F(GifViewTest, FramesPlayAtTheirOwnPaceStartingWithFrameOne)
 
     view.show();
     EXPECT_EQ(QColor(view.grab().toImage().pixel(20, 20)), QColor(Qt::blue));
+}
+
+// Frames larger than the view are kept at the size it draws them, each one.
+TEST_F(GifViewTest, LargeFramesAreKeptAtTheSizeOfTheView)
+{
+    GifView view(QRectF(0, 0, 10, 10), makeGif(colours, 400, 400));
+    ASSERT_EQ(view.count(), 4u);
+    const QSize kept = BoundedImageReader::decodedSize(QSize(400, 400), BoundedImageReader::pixelsFor(QSizeF(10, 10)));
+    ASSERT_LT(kept.width(), 40);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view.currentImage().size(), kept);
+        EXPECT_EQ(frameOf(view), (i + 1) % 4);
+        advance(120);
+    }
 }
 
 TEST_F(GifViewTest, AFileWorksLikeData)

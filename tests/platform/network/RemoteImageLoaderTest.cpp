@@ -1,9 +1,13 @@
 #include "FakePeer.h"
+#include "HugePoster.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "YarroTest.h"
+#include "network/BoundedImageReader.h"
 #include "network/RemoteImageLoader.h"
 #include "views/ImageView.h"
+#include "window/DisplayScale.h"
+#include "window/Window.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -11,8 +15,12 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -63,6 +71,31 @@ struct Shown
         return [this](const QPixmap& pixmap) { colours.push_back(colourOf(pixmap)); };
     }
 };
+
+// Resident memory of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// The size, in device pixels, at which view draws a picture of the huge poster's size.
+QSize drawnSizeOfHugePoster(const ImageView& view)
+{
+    const QSizeF drawn = ImageView::contentRect(view.contentMode(), QSizeF(hugePosterSide, hugePosterSide), view.bounds()).size();
+    return (drawn * view.devicePixelRatioF()).toSize();
+}
+
+// The size of the huge poster decoded for view as it is now.
+QSize hugePosterFor(const ImageView& view)
+{
+    return BoundedImageReader::decodedSize(QSize(hugePosterSide, hugePosterSide), RemoteImageLoader::pixelsFor(&view));
+}
 
 class RemoteImageLoaderTest : public YarroTest
 {
@@ -358,6 +391,130 @@ TEST_F(RemoteImageLoaderTest, AnImageViewIsFilledThroughTheSharedLoader)
     EXPECT_EQ(colourOf(view.image()), QColor(Qt::gray));
     ASSERT_TRUE(waitUntil([&] { return colourOf(view.image()) == QColor(Qt::magenta); }));
     RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// A list of posters from a server that sends each at 5600 x 5600 pixels (125 MB decoded whole),
+// in a window drawn at twice its points: each view holds its picture at the size it draws it,
+// and the process stays small. The disk keeps the file as it came.
+TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
+{
+    const QByteArray poster = hugePosterPng();
+    ASSERT_GT(poster.size(), 50 * 1024);
+    ASSERT_LT(poster.size(), 200 * 1024);
+    Window* w = window();
+    const auto restoreScale = qScopeGuard([screen = w->windowHandle()->screen()] { DisplayScale::restore(screen); });
+    // The window made twice the canvas in pixels: it draws at twice its points.
+    w->resize(w->canvas()->size() * 2);
+    ASSERT_TRUE(waitUntil([&] { return w->canvas()->devicePixelRatioF() == 2.0; }));
+    constexpr int count = 16;
+    for (int i = 0; i < count; ++i)
+        peer->on(QStringLiteral("/poster/%1.png").arg(i), Reply::text(poster, "image/png"));
+
+    const double before = residentMegabytes();
+    std::vector<ImageView*> views;
+    for (int i = 0; i < count; ++i) {
+        auto* view = new ImageView(QRectF((i % 6) * 105, (i / 6) * 120, 100, 140), w->canvas());
+        view->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+        view->show();
+        RemoteImageLoader::setImageWithUrl(view, url(QStringLiteral("/poster/%1.png").arg(i)), placeholder);
+        views.push_back(view);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(views.begin(), views.end(), [&](ImageView* v) { return v->image().width() > placeholder.width(); });
+        },
+        120000));
+    const double grown = residentMegabytes() - before;
+
+    for (ImageView* view : views) {
+        ASSERT_EQ(view->devicePixelRatioF(), 2.0);
+        EXPECT_EQ(view->image().size(), drawnSizeOfHugePoster(*view)) << "280 x 280 for a view of 100 x 140 points";
+        const QImage picture = view->image().toImage();
+        EXPECT_EQ(picture.pixelColor(int(0.2 * picture.width()), int(0.8 * picture.height())),
+                  hugePosterColourAt(QPointF(0.2, 0.8)));
+    }
+    EXPECT_LT(grown, 150) << "megabytes more with " << count << " huge posters on show";
+    QFile kept(RemoteImageLoader::cacheFilePath(url("/poster/0.png")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), poster);
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// A list cell is filled before it is laid out: at the size it had before (a reused cell) or at
+// none (a new one). Its picture is decoded once, for the size it is laid out at.
+TEST_F(RemoteImageLoaderTest, AViewLaidOutAfterItsRequestIsDecodedOnceForItsFinalSize)
+{
+    peer->on("/poster.png", Reply::text(hugePosterPng(), "image/png"));
+    for (const QRectF& before : {QRectF(), QRectF(0, 0, 10, 14), QRectF(0, 0, 400, 560)}) {
+        SCOPED_TRACE(before.width());
+        RemoteImageLoader::shared().clearMemoryCache();
+        QSignalSpy fetches(&RemoteImageLoader::shared(), &RemoteImageLoader::fetchFinished);
+        ImageView view(before);
+        view.setContentMode(ImageView::ContentMode::ScaleAspectFill);
+        RemoteImageLoader::setImageWithUrl(&view, url("/poster.png"), placeholder);
+        view.setFrame(QRectF(0, 0, 100, 140));
+        ASSERT_TRUE(waitUntil([&] { return view.image().width() > placeholder.width(); }, 30000));
+        flushEvents();
+        EXPECT_EQ(view.image().size(), hugePosterFor(view));
+        EXPECT_EQ(fetches.size(), 1);
+    }
+    EXPECT_EQ(peer->requests().size(), 1) << "then read from the disk";
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// A picture decoded for a small place serves places as small at once; a larger place, or a view
+// that grows, shows it until it has been decoded again larger, from the disk.
+TEST_F(RemoteImageLoaderTest, APictureIsDecodedAgainForALargerPlaceOrAViewThatGrows)
+{
+    peer->on("/poster.png", Reply::text(hugePosterPng(), "image/png"));
+    // Shown in the window: a hidden view hears of its new size only when it is shown.
+    ImageView small(QRectF(0, 0, 50, 70), window()->canvas());
+    small.show();
+    small.setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    RemoteImageLoader::setImageWithUrl(&small, url("/poster.png"), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return small.image().width() > placeholder.width(); }, 30000));
+    const QPixmap first = small.image();
+    EXPECT_EQ(first.size(), hugePosterFor(small));
+
+    ImageView asSmall(QRectF(0, 0, 40, 56));
+    RemoteImageLoader::setImageWithUrl(&asSmall, url("/poster.png"), placeholder);
+    EXPECT_EQ(asSmall.image().cacheKey(), first.cacheKey()) << "at once, from memory";
+
+    ImageView large(QRectF(0, 0, 200, 280));
+    RemoteImageLoader::setImageWithUrl(&large, url("/poster.png"), placeholder);
+    EXPECT_EQ(large.image().cacheKey(), first.cacheKey()) << "the smaller picture, not the placeholder";
+    ASSERT_TRUE(waitUntil([&] { return large.image().size() == hugePosterFor(large); }, 30000));
+
+    // Not served from memory now: decoded from the disk for the view's new size.
+    RemoteImageLoader::shared().clearMemoryCache();
+    small.setFrame(QRectF(0, 0, 150, 210));
+    EXPECT_EQ(small.image().cacheKey(), first.cacheKey()) << "kept until the larger one comes";
+    ASSERT_TRUE(waitUntil([&] { return small.image().size() == hugePosterFor(small); }, 30000));
+    EXPECT_EQ(peer->requests().size(), 1);
+
+    // One that shrinks keeps what it has.
+    const qint64 kept = small.image().cacheKey();
+    small.setFrame(QRectF(0, 0, 20, 28));
+    flushEvents();
+    EXPECT_EQ(small.image().cacheKey(), kept);
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// A request that names its place (the banner's pages) gets a picture for it; one without a place
+// gets one no larger than the whole window.
+TEST_F(RemoteImageLoaderTest, ARequestGetsAPictureForThePixelsItNames)
+{
+    peer->on("/banner.png", Reply::text(hugePosterPng(), "image/png"));
+    peer->on("/anywhere.png", Reply::text(hugePosterPng(), "image/png"));
+    QObject banner;
+    QObject elsewhere;
+    QPixmap forBanner;
+    QPixmap forAnywhere;
+    loader->load(&banner, url("/banner.png"), [&](const QPixmap& p) { forBanner = p; }, QPixmap(), QSize(600, 150));
+    loader->load(&elsewhere, url("/anywhere.png"), [&](const QPixmap& p) { forAnywhere = p; });
+    ASSERT_TRUE(waitUntil([&] { return !forBanner.isNull() && !forAnywhere.isNull(); }, 30000));
+    EXPECT_EQ(forBanner.size(), QSize(600, 600));
+    EXPECT_EQ(forAnywhere.size(), BoundedImageReader::largestPicture());
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+#include "HugePoster.h"
+#include "YarroTest.h"
+#include "network/BoundedImageReader.h"
+#include "window/DisplayScale.h"
+#include "window/Screen.h"
+#include "window/Window.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Plain pictures of side x side pixels, small to make and small as files, whose headers tell
+// their size: one bit a pixel in PNG, grey in JPEG (which decodes straight to an eighth of its
+// size, so the toolkit's own limit on a whole picture does not stop it).
+QByteArray monochromePng(int side)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(1);
+    return encoded(image, "PNG");
+}
+
+QByteArray greyJpeg(int side)
+{
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(128);
+    return encoded(image, "JPEG");
+}
+
+class BoundedImageReaderTest : public YarroTest {};
+
+TEST_F(BoundedImageReaderTest, APictureIsReadAtTheSmallestSizeThatCoversItsBox)
+{
+    struct Case
+    {
+        QSize source;
+        QSize box;
+        QSize expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{5600, 5600}, {240, 336}, {336, 336}, "a square poster in a tall place"},
+        {{5600, 2800}, {240, 336}, {672, 336}, "a wide one: its height covers the place"},
+        {{2800, 5600}, {336, 240}, {336, 672}, "a tall one in a wide place"},
+        {{300, 420}, {600, 840}, {300, 420}, "a small one comes at its own size"},
+        {{300, 420}, {300, 300}, {300, 420}, "one just large enough too"},
+        {{5600, 5600}, {}, {4096, 4096}, "without a place: no side past the longest"},
+        {{16000, 1000}, {240, 336}, {4096, 256}, "a long strip: no side past the longest"},
+        {{5792, 5792}, {240, 336}, {336, 336}, "as many pixels as are read"},
+        {{5793, 5793}, {240, 336}, {}, "more pixels than are read"},
+        {{0, 0}, {240, 336}, {}, "nothing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundedImageReader::decodedSize(c.source, c.box), c.expected) << c.what;
+}
+
+TEST_F(BoundedImageReaderTest, AHugePngComesAtTheSizeOfItsPlaceWithItsPictureWhole)
+{
+    QSize source;
+    const QImage image = BoundedImageReader::read(hugePosterPng(), QSize(240, 336), &source);
+    EXPECT_EQ(source, QSize(hugePosterSide, hugePosterSide));
+    ASSERT_EQ(image.size(), QSize(336, 336));
+    for (const QPointF at : {QPointF(0.2, 0.2), QPointF(0.8, 0.2), QPointF(0.2, 0.8), QPointF(0.8, 0.8)}) {
+        const QPoint pixel(int(at.x() * image.width()), int(at.y() * image.height()));
+        EXPECT_EQ(image.pixelColor(pixel), hugePosterColourAt(at)) << at.x() << "," << at.y();
+    }
+    // In the format a pixmap is made of without a conversion on the interface thread.
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+
+    // Read from a device as from bytes.
+    QByteArray bytes = hugePosterPng();
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    BoundedImageReader reader(&buffer, QSize(100, 50));
+    EXPECT_EQ(reader.read().size(), QSize(100, 100));
+    EXPECT_EQ(reader.sourceSize(), QSize(hugePosterSide, hugePosterSide));
+}
+
+TEST_F(BoundedImageReaderTest, APictureOfTooManyPixelsIsNotReadAtAll)
+{
+    struct Case
+    {
+        QByteArray file;
+        QSize box;
+        QSize expected; // empty: not read
+        const char* what;
+    };
+    const Case cases[] = {
+        {monochromePng(5600), QSize(100, 100), QSize(100, 100), "PNG of 5600 x 5600"},
+        {monochromePng(6000), QSize(100, 100), QSize(), "PNG of 6000 x 6000"},
+        {greyJpeg(5600), QSize(100, 100), QSize(100, 100), "JPEG of 5600 x 5600"},
+        {greyJpeg(6000), QSize(100, 100), QSize(), "JPEG of 6000 x 6000"},
+        {greyJpeg(6000), QSize(), QSize(), "JPEG of 6000 x 6000, without a place"},
+        {QByteArray("not a picture"), QSize(100, 100), QSize(), "no picture"},
+    };
+    for (const Case& c : cases) {
+        const QImage image = BoundedImageReader::read(c.file, c.box);
+        EXPECT_EQ(image.isNull(), c.expected.isEmpty()) << c.what;
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(image.size(), c.expected) << c.what;
+        }
+    }
+}
+
+// A place is measured at the largest scale the window can take on its screen: maximizing the
+// window needs no new pictures, and a window drawn at a scale above that still gets pictures as
+// sharp as it draws.
+TEST_F(BoundedImageReaderTest, APlaceIsMeasuredAtTheLargestScaleTheWindowCanTake)
+{
+    Window* w = window();
+    QScreen* screen = w->windowHandle()->screen();
+    const auto restoreScale = qScopeGuard([screen] { DisplayScale::restore(screen); });
+    const QSizeF canvas = Screen::landscapeSize();
+    const QSizeF screenPixels = QSizeF(screen->geometry().size()) * screen->devicePixelRatio();
+    const qreal filling = Window::fittingScale(screenPixels, canvas);
+    const QSizeF poster(100, 140);
+
+    DisplayScale::set(w->windowHandle(), 1.0);
+    const QSize atOne = BoundedImageReader::pixelsFor(poster);
+    DisplayScale::set(w->windowHandle(), filling);
+    EXPECT_EQ(BoundedImageReader::pixelsFor(poster), atOne) << "the window made as large as its screen allows";
+    EXPECT_EQ(atOne, QSize(int(std::ceil(100 * std::max(1.0, filling))), int(std::ceil(140 * std::max(1.0, filling)))));
+
+    DisplayScale::set(w->windowHandle(), 2.5);
+    EXPECT_EQ(BoundedImageReader::pixelsFor(poster), QSize(250, 350));
+    const int side = int(std::ceil(canvas.width() * 2.5));
+    EXPECT_EQ(BoundedImageReader::largestPicture(), QSize(side, side));
+    EXPECT_EQ(BoundedImageReader::pixelsFor(QSizeF()), QSize(side, side)) << "a place not laid out yet";
+    EXPECT_EQ(BoundedImageReader::pixelsFor(canvas * 3), QSize(side, side)) << "a place larger than the window";
+}
+
+} // namespace
