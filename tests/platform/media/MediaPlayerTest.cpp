@@ -28,7 +28,6 @@
 #include <malloc.h>
 #endif
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -643,28 +642,71 @@ void PrintTo(const HostileReply& reply, std::ostream* out)
     *out << reply.name;
 }
 
+// A FIFO in a folder of its own. A reader that opened it waits for a writer; letting it go (a
+// writer that comes and leaves at once: the reader reads an empty file) is how the test sees it,
+// and, when the test ends, makes sure that no engine stays blocked on it and holds the test
+// program up.
+class Fifo
+{
+public:
+    Fifo() : m_path(m_folder.path() + "/fifo.ts")
+    {
+        m_made = m_folder.isValid() && mkfifo(m_path.toLocal8Bit().constData(), 0600) == 0;
+    }
+    ~Fifo() { letReaderGo(); }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+
+    bool isMade() const { return m_made; }
+    QString folder() const { return m_folder.path(); }
+    QString path() const { return m_path; }
+
+    // Whether something has the FIFO open to read (a writer that does not wait finds it); such
+    // a reader is let go.
+    bool letReaderGo() const
+    {
+        if (!m_made)
+            return false;
+        const int writer = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return false;  // nobody reads
+        ::close(writer);
+        return true;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    bool m_made = false;
+};
+
 class MediaPlayerHostileTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileReply>
 {
 };
 
 TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString fifo = folder.path() + "/fifo.ts";
-    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const Fifo fifo;
+    ASSERT_TRUE(fifo.isMade());
     QString body = QString::fromUtf8(GetParam().body);
-    body.replace("$PEER", peer.url()).replace("$FIFO", fifo);
+    body.replace("$PEER", peer.url()).replace("$FIFO", fifo.path());
     peer.on("/hostile.m3u8", Reply::text(body.toUtf8(), "application/vnd.apple.mpegurl"));
 
     VideoSurface surface;
     surface.resize(160, 90);
     surface.setPlayer(player.get());
     surface.show();
-    player->setAllowedFileRoot(folder.path());
+    player->setAllowedFileRoot(fifo.folder());
     player->replaceCurrentItem(peer.url("/hostile.m3u8"));
     player->play();
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    // An engine that opened the file would wait there for good: the wait ends when one does.
+    bool opened = false;
+    waitUntil([&] {
+        opened = opened || fifo.letReaderGo();
+        return opened || player->status() == MediaPlayer::Status::Failed;
+    }, kLong);
+    ASSERT_FALSE(opened) << "the local file was opened";
+    ASSERT_EQ(player->status(), MediaPlayer::Status::Failed);
     const qsizetype requests = peer.requests().size();
 
     waitUntil([] { return false; }, 1500);
@@ -673,14 +715,7 @@ TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
     EXPECT_EQ(player->frameNumber(), 0u);
     EXPECT_EQ(peer.requests().size(), requests);
     EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty());
-
-    // A writer that does not wait finds no reader.
-    const int writer = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-    const int error = errno;
-    if (writer >= 0)
-        ::close(writer);  // lets a blocked reader go
-    EXPECT_EQ(writer, -1);
-    EXPECT_EQ(error, ENXIO);
+    EXPECT_FALSE(fifo.letReaderGo()) << "the local file was opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
