@@ -732,6 +732,71 @@ INSTANTIATE_TEST_SUITE_P(
                      "#EXT-X-ENDLIST\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Resident memory of this process, and its peak since resetPeakResident, in MB (0 when unknown).
+double residentMegabytes(const char* field = "VmRSS:")
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+double peakResidentMegabytes()
+{
+    return residentMegabytes("VmHWM:");
+}
+
+// The peak from now on starts at what is resident now.
+bool resetPeakResident()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// An HLS master playlist plays; one that lists more streams than a player plays fails before the
+// engine has set them up. The engine's reader alone took the process from 120 MB to 1.9 GB with a
+// list of 200,000 variants, and had not failed a minute later; now the item fails, no variant is
+// asked for, and the process's peak stays within 100 MB of where it stood (room for the peer's
+// copies of the 14 MB reply on a loaded machine).
+TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerPlays)
+{
+    ASSERT_TRUE(TestMedia::variantsAvailable());
+    peer.serveFiles("/variants", TestMedia::variantsFolder());
+    peer.serveFiles("/flood", TestMedia::variantsFolder());
+    peer.on("/master.m3u8", Reply::text(TestMedia::masterPlaylist(3, peer.url("/variants")).toUtf8(),
+                                        "application/vnd.apple.mpegurl"));
+    QByteArray flood = "#EXTM3U\n";
+    for (int i = 0; i < 200000; ++i)
+        flood += "#EXT-X-STREAM-INF:BANDWIDTH=" + QByteArray::number(100000 + i) + ",RESOLUTION=320x180\n"
+                 "flood/" + TestMedia::variantPath(1).toUtf8() + "\n";
+    peer.on("/long.m3u8", Reply::text(flood, "application/vnd.apple.mpegurl"));
+
+    player->setFrameSize(QSize(160, 90));
+    player->replaceCurrentItem(peer.url("/master.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
+    EXPECT_FALSE(peer.requestsTo("/variants/" + TestMedia::variantPath(3)).isEmpty());
+
+    ASSERT_TRUE(resetPeakResident());
+    const double before = residentMegabytes();
+    statuses.clear();
+    player->replaceCurrentItem(peer.url("/long.m3u8"));
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    const double peak = peakResidentMegabytes();
+    std::printf("resident %.0f MB before the long list, peak %.0f MB after it\n", before, peak);
+    EXPECT_LT(peak - before, 100.0);
+    ASSERT_TRUE(failed);
+    const qsizetype requests = peer.requests().size();
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(statuses, (QList<MediaPlayer::Status>{MediaPlayer::Status::Unknown, MediaPlayer::Status::Failed}));
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/flood/" + TestMedia::variantPath(1)).isEmpty());
+}
+
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
 // in later releases, where options given fourth would be read as that index. Items are loaded
 // with named arguments, which both read alike: with the stand-ins reading loadfile as later
