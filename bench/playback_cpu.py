@@ -37,6 +37,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -115,22 +116,34 @@ class VirtualDisplay:
 
 def view_on_display(command, seconds, env, display):
     """Player CPU ms, X server CPU ms over the same span, frames and paint time per frame (us) of a
-    view on the display."""
+    view on the display. The view times its own span and says at its end how long it was; the X
+    server's CPU is sampled all along and taken over that span."""
+    samples = []
+    stop = threading.Event()
+
+    def sample():
+        while not stop.is_set():
+            samples.append((time.monotonic(), display.cpu_ms()))
+            stop.wait(0.02)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    x_start = started = None
     result = None
     for line in process.stdout:
-        if line.startswith("span_start"):
-            x_start, started = display.cpu_ms(), time.monotonic()
-        elif line.startswith("cpu_ms ") and x_start is not None:
-            x_ms = display.cpu_ms() - x_start
-            span = time.monotonic() - started
+        if line.startswith("cpu_ms "):
+            ended = time.monotonic()
             fields = line.split()
             value = {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
+            started = ended - value["wall_ms"] / 1000
+            first = min(samples, key=lambda s: abs(s[0] - started))
+            last = samples[-1]
             scale = seconds * 1000 / value["wall_ms"]
-            result = (value["cpu_ms"] * scale, x_ms * seconds / span, int(value["frames"]),
-                      value.get("paint_us_per_frame", 0.0))
+            x_ms = (last[1] - first[1]) * seconds / max(last[0] - first[0], 1e-3)
+            result = (value["cpu_ms"] * scale, x_ms, int(value["frames"]), value.get("paint_us_per_frame", 0.0))
     process.wait()
+    stop.set()
+    sampler.join()
     if result is None:
         raise RuntimeError("no measurement from " + " ".join(command))
     return result

@@ -10,8 +10,7 @@
 //   player_view_bench cpu URL SECONDS WIDTHxHEIGHT
 //       Plays the address and, from the first frame on, measures the process's CPU time over
 //       SECONDS of playback, and the main thread's time painting the window per frame. Prints
-//       "span_start" as the span starts and "cpu_ms <ms> frames <n> wall_ms <ms>
-//       paint_us_per_frame <us>" at its end.
+//       "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us>".
 //
 // QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
 // the program's window does when it is made twice the phone's size.
@@ -167,9 +166,6 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             continue;
         }
-        // Said as the span starts, for a caller that counts other processes over it (the X server).
-        std::printf("span_start\n");
-        std::fflush(stdout);
         const quint64 frames = view->playerLayer()->framesRendered();
         const double cpuStart = processCpuMs();
         QElapsedTimer wall;
