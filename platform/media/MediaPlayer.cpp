@@ -6,6 +6,7 @@
 #include "media/MediaEngineFactory.h"
 #include "media/MediaEngineRules.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -101,6 +102,7 @@ MediaPlayer::~MediaPlayer()
         arrived = std::move(m_link->engine);
     }
     finishSeeks(false);
+    endPlaylistCheck();
     // Engines shut down on their own threads.
     arrived.reset();
     m_engine.reset();
@@ -236,6 +238,23 @@ void MediaPlayer::loadItem()
     m_engine->command(MediaEngineRules::loadCommand(m_engineAddress, m_startAt), tagFor(Request::Load, m_itemId));
 }
 
+QNetworkAccessManager* MediaPlayer::playlistNetwork()
+{
+    // One for the players of the application's thread, which lives as long as the application
+    // (a manager per player would start a network thread of its own for every page that plays);
+    // a player elsewhere keeps its own.
+    static QPointer<QNetworkAccessManager> shared;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && thread() == application->thread()) {
+        if (!shared)
+            shared = new QNetworkAccessManager(application);
+        return shared;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
 void MediaPlayer::checkPlaylist()
 {
     endPlaylistCheck();
@@ -243,9 +262,7 @@ void MediaPlayer::checkPlaylist()
     // A bundled file is the program's own; only what a server sends is checked.
     if (m_engineAddress.startsWith('/'))
         return;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl::fromEncoded(m_engineAddress.toUtf8())));
+    QNetworkReply* reply = playlistNetwork()->get(QNetworkRequest(QUrl::fromEncoded(m_engineAddress.toUtf8())));
     reply->setReadBufferSize(kPlaylistPiece);
     m_playlistReply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &MediaPlayer::readPlaylist);

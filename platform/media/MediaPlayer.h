@@ -203,6 +203,7 @@ private:
     void handleReply(const EngineEvent& event);
     void handlePropertyChange(const EngineEvent& event);
     void loadItem();
+    QNetworkAccessManager* playlistNetwork();
     void checkPlaylist();
     void readPlaylist();
     void endPlaylistCheck();
@@ -252,7 +253,7 @@ private:
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
     // A remote item's reply, read beside the engine (see MasterPlaylistCheck).
-    QNetworkAccessManager* m_network = nullptr;
+    QNetworkAccessManager* m_network = nullptr;  // this player's own, off the application's thread
     QPointer<QNetworkReply> m_playlistReply;
     MasterPlaylistCheck m_playlistCheck;
     QSize m_videoSize;

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -795,6 +797,39 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     EXPECT_EQ(statuses, (QList<MediaPlayer::Status>{MediaPlayer::Status::Unknown, MediaPlayer::Status::Failed}));
     EXPECT_EQ(peer.requests().size(), requests);
     EXPECT_TRUE(peer.requestsTo("/flood/" + TestMedia::variantPath(1)).isEmpty());
+}
+
+// Replies the program's network managers are still reading.
+int repliesInFlight()
+{
+    int count = 0;
+    for (const QNetworkAccessManager* manager : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>())
+        for (const QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+            count += reply->isRunning() ? 1 : 0;
+    return count;
+}
+
+// The reading beside the engine lasts no longer than its item, nor than its player.
+TEST_F(MediaPlayerTest, TheReadingOfAnItemsReplyEndsWithTheItemAndThePlayer)
+{
+    peer.on("/slow.m3u8", Reply::dripping("#EXTM3U\n" + QByteArray(100000, '#'), 50, "application/vnd.apple.mpegurl"));
+    const QString slow = peer.url("/slow.m3u8");
+    ASSERT_EQ(repliesInFlight(), 0);
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player->clearCurrentItem();
+    EXPECT_EQ(repliesInFlight(), 0);
+
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player.reset();
+    EXPECT_EQ(repliesInFlight(), 0);
 }
 
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
