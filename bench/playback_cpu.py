@@ -1,27 +1,44 @@
 #!/usr/bin/env python3
 """CPU cost of steady playback: the player view as the program plays (FMGVideoPlayView filling a
-window of the video's size) against a bare libmpv client drawing every frame with the software
-renderer at the same size into memory (bench/tools/bare_mpv_client.cpp), side by side.
+window of the video's size) against a reference player, side by side.
 
 Both play the same HLS stream, made here with ffmpeg and served over loopback HTTP, with null
-audio; each measures its own CPU time (user and system, all threads) over the same seconds of
-playback from its first frame on (a span that came out a little longer or shorter is scaled to
-those seconds). Runs alternate; prints every run, the medians and the ratio
-view / bare client (the aim is 1.1 or less). --compare DIR adds the view of another build.
---scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
-view keeps WxH in points, the video and the bare client are S times that in pixels. The views
-also print the main thread's paint time per frame. --cpus pins every run to those cores (as
-taskset -c takes them, for example 2,3), so that the programs compared get the same cores.
+audio; each is measured over the same seconds of playback from its first frame on (a span that
+came out a little longer or shorter is scaled to those seconds). Runs alternate; prints every run,
+the medians and the ratio view / reference with its aim. --compare DIR adds the view of another
+build.
 
-usage: bench/playback_cpu.py [--runs N] [--size WxH] [--scale S] [--seconds S] [--cpus LIST]
-                             [--build DIR] [--compare DIR]
+Two modes:
+  offscreen (the default): the view draws offscreen; the reference is a bare libmpv client
+      drawing every frame with the software renderer at the same size into memory
+      (bench/tools/bare_mpv_client.cpp). Each measures its own CPU time (user and system, all
+      threads). Aim: 1.2 or less (the one copy of each frame into the window is the difference).
+  --display x11: a virtual X display (Xvfb with openbox, as the desktop tests run) shows the
+      view's window; the reference is `mpv --vo=x11` showing the stream in a window of the same
+      size. The CPU of the player and of the X server is counted over the same seconds (from
+      /proc for mpv and the X server). Aim: 1.1 or less, player and X server together.
+
+--scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
+view keeps WxH in points, the video and the reference are S times that in pixels. The views also
+print the main thread's paint time per frame. --cpus pins every run to those cores (as taskset -c
+takes them, for example 2,3), so that the programs compared get the same cores; with
+--display x11 the X server is pinned to them too. The machine's load average is printed before
+and after.
+
+usage: bench/playback_cpu.py [--display offscreen|x11] [--runs N] [--size WxH] [--scale S]
+                             [--seconds S] [--cpus LIST] [--build DIR] [--compare DIR]
 """
 import argparse
+import json
 import os
+import select
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from first_frame import ROOT, make_stream, serve  # noqa: E402
@@ -42,8 +59,162 @@ def measure(command, seconds, env=None, tries=3):
     raise RuntimeError("no measurement from " + " ".join(command) + ": " + out.stderr)
 
 
+def process_cpu_ms(pid):
+    """CPU time (user and system, all threads) of a running process, from /proc."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+class VirtualDisplay:
+    """Xvfb with openbox on it, as tests/support/VirtualDisplay starts them."""
+
+    def __init__(self, pin):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+                   "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([read_end], [], [], 0.1)[0]:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.endswith(b"\n"):
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while time.monotonic() < deadline:
+            if subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True).returncode == 0:
+                return
+            time.sleep(0.05)
+        self.close()
+        raise RuntimeError("the window manager did not start")
+
+    def cpu_ms(self):
+        return process_cpu_ms(self.server.pid)
+
+    def close(self):
+        for process in (getattr(self, "wm", None), self.server):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def view_on_display(command, seconds, env, display):
+    """Player CPU ms, X server CPU ms over the same span, frames and paint time per frame (us) of a
+    view on the display. The view times its own span and says at its end how long it was; the X
+    server's CPU is sampled all along and taken over that span."""
+    samples = []
+    stop = threading.Event()
+
+    def sample():
+        while not stop.is_set():
+            samples.append((time.monotonic(), display.cpu_ms()))
+            stop.wait(0.02)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    result = None
+    for line in process.stdout:
+        if line.startswith("cpu_ms "):
+            ended = time.monotonic()
+            fields = line.split()
+            value = {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
+            started = ended - value["wall_ms"] / 1000
+            first = min(samples, key=lambda s: abs(s[0] - started))
+            last = samples[-1]
+            scale = seconds * 1000 / value["wall_ms"]
+            x_ms = (last[1] - first[1]) * seconds / max(last[0] - first[0], 1e-3)
+            result = (value["cpu_ms"] * scale, x_ms, int(value["frames"]), value.get("paint_us_per_frame", 0.0))
+    process.wait()
+    stop.set()
+    sampler.join()
+    if result is None:
+        raise RuntimeError("no measurement from " + " ".join(command))
+    return result
+
+
+def mpv_property(path, name):
+    """A property of the mpv that listens at path (its JSON IPC), or None."""
+    with socket.socket(socket.AF_UNIX) as connection:
+        connection.settimeout(5)
+        connection.connect(path)
+        connection.sendall(json.dumps({"command": ["get_property", name], "request_id": 1}).encode() + b"\n")
+        buffer = b""
+        while True:
+            chunk = connection.recv(65536)
+            if not chunk:
+                return None
+            buffer += chunk
+            while b"\n" in buffer:
+                line, buffer = buffer.split(b"\n", 1)
+                message = json.loads(line)
+                if message.get("request_id") == 1:
+                    return message.get("data")
+
+
+def mpv_on_display(url, seconds, pixels, pin, display, work):
+    """mpv's CPU ms, the X server's over the same span and the frames mpv showed, from its first
+    frame on; mpv shows the stream with --vo=x11 in a window of the given size."""
+    ipc = os.path.join(work, "mpv.socket")
+    if os.path.exists(ipc):
+        os.remove(ipc)
+    width, height = pixels.split("x")
+    process = subprocess.Popen(
+        pin + ["mpv", "--no-config", "--ytdl=no", "--load-scripts=no", "--osc=no",
+               "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
+               "--input-default-bindings=no", "--terminal=no", "--hwdec=no", "--ao=null",
+               "--vo=x11", f"--geometry={width}x{height}+0+0",
+               f"--input-ipc-server={ipc}", "--", url],
+        env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        frames = None
+        while time.monotonic() < deadline and process.poll() is None:
+            try:
+                frames = mpv_property(ipc, "estimated-frame-number")
+            except OSError:
+                frames = None
+            if frames:
+                break
+            time.sleep(0.01)
+        if not frames:
+            raise RuntimeError("mpv showed no frame")
+        player_start, x_start, started = process_cpu_ms(process.pid), display.cpu_ms(), time.monotonic()
+        time.sleep(seconds)
+        player_ms, x_ms = process_cpu_ms(process.pid) - player_start, display.cpu_ms() - x_start
+        span = time.monotonic() - started
+        shown = mpv_property(ipc, "estimated-frame-number") - frames
+    finally:
+        process.terminate()
+        process.wait()
+    return player_ms * seconds / span, x_ms * seconds / span, shown, 0.0
+
+
+def load_average():
+    with open("/proc/loadavg") as load:
+        return " ".join(load.read().split()[:3])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--display", choices=["offscreen", "x11"], default="offscreen",
+                        help="where the view draws, and with that the reference (see above)")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--size", default="640x360", help="video, window and drawing size")
     parser.add_argument("--scale", type=float, default=1.0, help="device pixels per point of the view")
@@ -52,46 +223,76 @@ def main():
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
     args = parser.parse_args()
+    on_x11 = args.display == "x11"
 
     tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
     if args.compare:
         tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
     bare = os.path.join(args.build, "bench", "bare_mpv_client")
-    for tool in list(tools.values()) + [bare]:
+    for tool in list(tools.values()) + ([] if on_x11 else [bare]):
         if not os.access(tool, os.X_OK):
             sys.exit(f"{tool} not found: build first (scripts/build)")
 
     width, height = (int(v) for v in args.size.split("x"))
     pixels = f"{round(width * args.scale)}x{round(height * args.scale)}"
-    # Every view draws with the program's artwork, whichever build it comes from.
-    view_env = dict(os.environ, QT_SCALE_FACTOR=str(args.scale),
-                    YARRO_RESOURCES=os.path.join(ROOT, "resources"))
     pin = ["taskset", "-c", args.cpus] if args.cpus else []
-    with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
-        make_stream(work, pixels, args.seconds + 6)
-        server, base = serve(work)
-        url = base + "/index.m3u8"
-        commands = {name: pin + [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
-        commands["bare"] = pin + [bare, url, str(args.seconds), pixels]
-        names = list(commands)
-        results = {name: [] for name in names}
-        print("run  " + "  ".join(f"{name + ' cpu ms':>16}" for name in names))
-        for run in range(1, args.runs + 1):
-            order = names if run % 2 else list(reversed(names))
-            for name in order:
-                results[name].append(measure(commands[name], args.seconds, None if name == "bare" else view_env))
-            print(f"{run:>3}  " + "  ".join(
-                f"{results[n][-1][0]:>9.0f} ({results[n][-1][1]:>3}f)" for n in names))
-        server.shutdown()
+    print(f"load average before: {load_average()}")
+    display = VirtualDisplay(pin) if on_x11 else None
+    # Every view draws with the program's artwork, whichever build it comes from.
+    view_env = dict(display.env if display else os.environ, QT_SCALE_FACTOR=str(args.scale),
+                    YARRO_RESOURCES=os.path.join(ROOT, "resources"))
+    reference = "mpv" if on_x11 else "bare"
+    try:
+        with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
+            make_stream(work, pixels, args.seconds + 6)
+            server, base = serve(work)
+            url = base + "/index.m3u8"
+            commands = {name: pin + [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
+            commands["bare"] = pin + [bare, url, str(args.seconds), pixels]
 
-    bare_med = statistics.median(r[0] for r in results["bare"])
+            def run(name):
+                if name == "mpv":
+                    return mpv_on_display(url, args.seconds, pixels, pin, display, work)
+                if on_x11:
+                    return view_on_display(commands[name], args.seconds, view_env, display)
+                cpu, frames, paint = measure(commands[name], args.seconds, None if name == "bare" else view_env)
+                return cpu, 0.0, frames, paint
+
+            names = list(tools) + [reference]
+            results = {name: [] for name in names}
+            columns = "  ".join(f"{name + (' cpu ms (+X)' if on_x11 else ' cpu ms'):>22}" for name in names)
+            print("run  " + columns)
+            for number in range(1, args.runs + 1):
+                order = names if number % 2 else list(reversed(names))
+                for name in order:
+                    results[name].append(run(name))
+                print(f"{number:>3}  " + "  ".join(
+                    f"{r[0]:>7.0f}" + (f" +{r[1]:>5.0f}" if on_x11 else "") + f" ({r[2]:>3}f)"
+                    for r in (results[n][-1] for n in names)))
+            server.shutdown()
+    finally:
+        if display:
+            display.close()
+    print(f"load average after: {load_average()}")
+
+    def summary(name, part):
+        values = [part(r) for r in results[name]]
+        references = [part(r) for r in results[reference]]
+        med, ref = statistics.median(values), statistics.median(references)
+        ratios = statistics.median(v / r for v, r in zip(values, references))
+        return med, ref, ratios
+
+    aim = "1.10" if on_x11 else "1.20"
     for name in tools:
-        med = statistics.median(r[0] for r in results[name])
-        ratios = [v[0] / b[0] for v, b in zip(results[name], results["bare"])]
-        paint = statistics.median(r[2] for r in results[name])
-        print(f"median {name} {med:.0f} ms  bare {bare_med:.0f} ms  ratio {med / bare_med:.2f} "
-              f"(per-run ratios, median {statistics.median(ratios):.2f}; aim: 1.10 or less)  "
+        paint = statistics.median(r[3] for r in results[name])
+        med, ref, ratios = summary(name, lambda r: r[0])
+        print(f"median {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
+              f"(per-run ratios, median {ratios:.2f}){'' if on_x11 else f'; aim: {aim} or less'}  "
               f"paint {paint:.0f} us per frame")
+        if on_x11:
+            med, ref, ratios = summary(name, lambda r: r[0] + r[1])
+            print(f"  with the X server: {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
+                  f"(per-run ratios, median {ratios:.2f}; aim: {aim} or less)")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,10 @@
 #include "media/MediaEngineFactory.h"
 #include "media/MediaEngineRules.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPainter>
 #include <QThreadPool>
 #include <QVariant>
@@ -48,6 +52,10 @@ std::optional<double> finiteDouble(const QVariant& value)
         return std::nullopt;
     return number;
 }
+
+// A remote item's reply is read for the playlist check in pieces of this size, and no more of it
+// waits unread.
+constexpr qint64 kPlaylistPiece = 64 * 1024;
 
 const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
                                  "demuxer-cache-state", "video-out-params"};
@@ -94,6 +102,7 @@ MediaPlayer::~MediaPlayer()
         arrived = std::move(m_link->engine);
     }
     finishSeeks(false);
+    endPlaylistCheck();
     // Engines shut down on their own threads.
     arrived.reset();
     m_engine.reset();
@@ -218,6 +227,8 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
         loadItem();
     else
         m_loadWaiting = true;
+    // After the engine has its command, which setting up the reading would only hold back.
+    checkPlaylist();
 }
 
 void MediaPlayer::loadItem()
@@ -225,6 +236,64 @@ void MediaPlayer::loadItem()
     m_loadWaiting = false;
     m_loadPending = true;
     m_engine->command(MediaEngineRules::loadCommand(m_engineAddress, m_startAt), tagFor(Request::Load, m_itemId));
+}
+
+QNetworkAccessManager* MediaPlayer::playlistNetwork()
+{
+    // One for the players of the application's thread, which lives as long as the application
+    // (a manager per player would start a network thread of its own for every page that plays);
+    // a player elsewhere keeps its own.
+    static QPointer<QNetworkAccessManager> shared;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && thread() == application->thread()) {
+        if (!shared)
+            shared = new QNetworkAccessManager(application);
+        return shared;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+void MediaPlayer::checkPlaylist()
+{
+    endPlaylistCheck();
+    m_playlistCheck = {};
+    // A bundled file is the program's own; only what a server sends is checked.
+    if (m_engineAddress.startsWith('/'))
+        return;
+    QNetworkReply* reply = playlistNetwork()->get(QNetworkRequest(QUrl::fromEncoded(m_engineAddress.toUtf8())));
+    reply->setReadBufferSize(kPlaylistPiece);
+    m_playlistReply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &MediaPlayer::readPlaylist);
+    connect(reply, &QNetworkReply::finished, this, &MediaPlayer::readPlaylist);
+}
+
+void MediaPlayer::readPlaylist()
+{
+    if (!m_playlistReply || sender() != m_playlistReply)
+        return;
+    using Verdict = MasterPlaylistCheck::Verdict;
+    Verdict verdict = m_playlistCheck.verdict();
+    while (verdict == Verdict::Reading && m_playlistReply->bytesAvailable() > 0)
+        verdict = m_playlistCheck.feed(m_playlistReply->read(kPlaylistPiece));
+    if (verdict == Verdict::Reading && m_playlistReply->isFinished())
+        verdict = m_playlistCheck.end();
+    if (verdict == Verdict::Reading)
+        return;
+    endPlaylistCheck();
+    if (verdict == Verdict::Refused)
+        itemFailed(QStringLiteral("The stream lists more streams than a player plays"));
+}
+
+void MediaPlayer::endPlaylistCheck()
+{
+    QNetworkReply* reply = std::exchange(m_playlistReply, nullptr);
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void MediaPlayer::stopEngine()
@@ -237,6 +306,7 @@ void MediaPlayer::stopEngine()
 void MediaPlayer::clearCurrentItem()
 {
     finishSeeks(false);
+    endPlaylistCheck();
     stopEngine();
     m_itemId = 0;
     m_url = QUrl();
@@ -285,7 +355,9 @@ void MediaPlayer::setStatus(Status status, const QString& error)
 void MediaPlayer::itemFailed(const QString& error)
 {
     finishSeeks(false);
+    endPlaylistCheck();
     m_startedEntry = -1;
+    m_loadWaiting = false;
     m_loadPending = false;
     m_deferred.clear();
     // Whatever the engine still holds of the item goes: no frame, no further fetch.

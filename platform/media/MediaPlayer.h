@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/MasterPlaylistCheck.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -17,6 +19,8 @@
 #include <vector>
 
 class MediaEngine;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 // A media player: one item at a time, loaded from an address, played at a rate, observed
 // through signals (item status, current time, duration, loaded ranges, end of item).
@@ -32,8 +36,10 @@ class MediaEngine;
 // refused: the item fails at once and the address never reaches libmpv. libmpv runs without
 // config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists, and
 // reads every item as a media stream (never as a list of further addresses); a remote stream may
-// only pull further data over http or https, a bundled one only from files. A failed item stops
-// the engine: no frame is shown and nothing more is fetched for it.
+// only pull further data over http or https, a bundled one only from files. A remote item's
+// reply is read beside the engine as well: an HLS playlist that lists more streams than a player
+// plays fails the item (see MasterPlaylistCheck). A failed item stops the engine: no frame is
+// shown and nothing more is fetched for it.
 class MediaPlayer final : public QObject
 {
     Q_OBJECT
@@ -197,6 +203,10 @@ private:
     void handleReply(const EngineEvent& event);
     void handlePropertyChange(const EngineEvent& event);
     void loadItem();
+    QNetworkAccessManager* playlistNetwork();
+    void checkPlaylist();
+    void readPlaylist();
+    void endPlaylistCheck();
     void stopEngine();
     void sendRate();
     void sendFilter(const FilterRequest& request);
@@ -242,6 +252,10 @@ private:
     double m_itemStart = 0;     // the time of the item's first frame
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
+    // A remote item's reply, read beside the engine (see MasterPlaylistCheck).
+    QNetworkAccessManager* m_network = nullptr;  // this player's own, off the application's thread
+    QPointer<QNetworkReply> m_playlistReply;
+    MasterPlaylistCheck m_playlistCheck;
     QSize m_videoSize;
 
     quint64 m_seekSerial = 0;

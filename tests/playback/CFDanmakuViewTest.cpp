@@ -399,7 +399,8 @@ TEST_F(CFDanmakuViewTest, ClearTakesEverythingOffScreenAndFreesEveryRow)
 
 TEST_F(CFDanmakuViewTest, ALongCommentShowsItsBeginningAndAnEllipsis)
 {
-    const qsizetype most = CFDanmakuView::maxCommentLength;
+    // Written out rather than read from the view, so that a changed limit shows here.
+    constexpr qsizetype most = 100;
     const QString ellipsis(QChar(0x2026));
     const QString face = QString::fromUtf8("😀");  // two UTF-16 units, one character
     const QString combined = QString::fromUtf8("e\u0301");  // e and a combining accent: one character

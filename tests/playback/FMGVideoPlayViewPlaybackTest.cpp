@@ -108,6 +108,27 @@ TEST_F(FMGVideoPlayViewPlaybackTest, WithoutAListTheItemEndsAndTheBarsStandUntil
     EXPECT_TRUE(framesKeepArriving());
 }
 
+// The end of the list unloads the item; the play button loads the address that played last
+// again and plays it from its start.
+TEST_F(FMGVideoPlayViewPlaybackTest, PlayAfterTheEndOfTheListPlaysTheLastAddressAgain)
+{
+    startPlaying(vod());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(waitTicking([&] { return !view->player()->hasItem(); }));
+    EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+    const qsizetype requests = peer.requestsTo("/media/" + TestMedia::vodPath()).size();
+
+    view->playOrPause(view->playOrPauseBtn());
+    EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
+    ASSERT_TRUE(view->player()->hasItem());
+    EXPECT_EQ(view->player()->currentUrl(), QUrl(vod()));
+    EXPECT_EQ(view->player()->rate(), 1.0);
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    EXPECT_LT(view->player()->currentTime(), 1.0);
+    EXPECT_TRUE(framesKeepArriving());
+    EXPECT_GT(peer.requestsTo("/media/" + TestMedia::vodPath()).size(), requests);
+}
+
 TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
 {
     // Without ticks (the manual clock stands) the item plays to its very end.

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -28,7 +30,6 @@
 #include <malloc.h>
 #endif
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -643,28 +644,71 @@ void PrintTo(const HostileReply& reply, std::ostream* out)
     *out << reply.name;
 }
 
+// A FIFO in a folder of its own. A reader that opened it waits for a writer; letting it go (a
+// writer that comes and leaves at once: the reader reads an empty file) is how the test sees it,
+// and, when the test ends, makes sure that no engine stays blocked on it and holds the test
+// program up.
+class Fifo
+{
+public:
+    Fifo() : m_path(m_folder.path() + "/fifo.ts")
+    {
+        m_made = m_folder.isValid() && mkfifo(m_path.toLocal8Bit().constData(), 0600) == 0;
+    }
+    ~Fifo() { letReaderGo(); }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+
+    bool isMade() const { return m_made; }
+    QString folder() const { return m_folder.path(); }
+    QString path() const { return m_path; }
+
+    // Whether something has the FIFO open to read (a writer that does not wait finds it); such
+    // a reader is let go.
+    bool letReaderGo() const
+    {
+        if (!m_made)
+            return false;
+        const int writer = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return false;  // nobody reads
+        ::close(writer);
+        return true;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    bool m_made = false;
+};
+
 class MediaPlayerHostileTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileReply>
 {
 };
 
 TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString fifo = folder.path() + "/fifo.ts";
-    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const Fifo fifo;
+    ASSERT_TRUE(fifo.isMade());
     QString body = QString::fromUtf8(GetParam().body);
-    body.replace("$PEER", peer.url()).replace("$FIFO", fifo);
+    body.replace("$PEER", peer.url()).replace("$FIFO", fifo.path());
     peer.on("/hostile.m3u8", Reply::text(body.toUtf8(), "application/vnd.apple.mpegurl"));
 
     VideoSurface surface;
     surface.resize(160, 90);
     surface.setPlayer(player.get());
     surface.show();
-    player->setAllowedFileRoot(folder.path());
+    player->setAllowedFileRoot(fifo.folder());
     player->replaceCurrentItem(peer.url("/hostile.m3u8"));
     player->play();
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    // An engine that opened the file would wait there for good: the wait ends when one does.
+    bool opened = false;
+    waitUntil([&] {
+        opened = opened || fifo.letReaderGo();
+        return opened || player->status() == MediaPlayer::Status::Failed;
+    }, kLong);
+    ASSERT_FALSE(opened) << "the local file was opened";
+    ASSERT_EQ(player->status(), MediaPlayer::Status::Failed);
     const qsizetype requests = peer.requests().size();
 
     waitUntil([] { return false; }, 1500);
@@ -673,14 +717,7 @@ TEST_P(MediaPlayerHostileTest, FailsAndStopsTheEngine)
     EXPECT_EQ(player->frameNumber(), 0u);
     EXPECT_EQ(peer.requests().size(), requests);
     EXPECT_TRUE(peer.requestsTo("/media/" + TestMedia::vodPath()).isEmpty());
-
-    // A writer that does not wait finds no reader.
-    const int writer = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-    const int error = errno;
-    if (writer >= 0)
-        ::close(writer);  // lets a blocked reader go
-    EXPECT_EQ(writer, -1);
-    EXPECT_EQ(error, ENXIO);
+    EXPECT_FALSE(fifo.letReaderGo()) << "the local file was opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -696,6 +733,104 @@ INSTANTIATE_TEST_SUITE_P(
                      "#EXTINF:1.0,\n$PEER/media/vod/seg0.ts\n#EXTINF:1.0,\n$PEER/media/vod/seg1.ts\n"
                      "#EXT-X-ENDLIST\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Resident memory of this process, and its peak since resetPeakResident, in MB (0 when unknown).
+double residentMegabytes(const char* field = "VmRSS:")
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+double peakResidentMegabytes()
+{
+    return residentMegabytes("VmHWM:");
+}
+
+// The peak from now on starts at what is resident now.
+bool resetPeakResident()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// An HLS master playlist plays; one that lists more streams than a player plays fails before the
+// engine has set them up. The engine's reader alone took the process from 120 MB to 1.9 GB with a
+// list of 200,000 variants, and had not failed a minute later; now the item fails, no variant is
+// asked for, and the process's peak stays within 100 MB of where it stood (room for the peer's
+// copies of the 14 MB reply on a loaded machine).
+TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerPlays)
+{
+    ASSERT_TRUE(TestMedia::variantsAvailable());
+    peer.serveFiles("/variants", TestMedia::variantsFolder());
+    peer.serveFiles("/flood", TestMedia::variantsFolder());
+    peer.on("/master.m3u8", Reply::text(TestMedia::masterPlaylist(3, peer.url("/variants")).toUtf8(),
+                                        "application/vnd.apple.mpegurl"));
+    QByteArray flood = "#EXTM3U\n";
+    for (int i = 0; i < 200000; ++i)
+        flood += "#EXT-X-STREAM-INF:BANDWIDTH=" + QByteArray::number(100000 + i) + ",RESOLUTION=320x180\n"
+                 "flood/" + TestMedia::variantPath(1).toUtf8() + "\n";
+    peer.on("/long.m3u8", Reply::text(flood, "application/vnd.apple.mpegurl"));
+
+    player->setFrameSize(QSize(160, 90));
+    player->replaceCurrentItem(peer.url("/master.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
+    EXPECT_FALSE(peer.requestsTo("/variants/" + TestMedia::variantPath(3)).isEmpty());
+
+    ASSERT_TRUE(resetPeakResident());
+    const double before = residentMegabytes();
+    statuses.clear();
+    player->replaceCurrentItem(peer.url("/long.m3u8"));
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    const double peak = peakResidentMegabytes();
+    std::printf("resident %.0f MB before the long list, peak %.0f MB after it\n", before, peak);
+    EXPECT_LT(peak - before, 100.0);
+    ASSERT_TRUE(failed);
+    const qsizetype requests = peer.requests().size();
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(statuses, (QList<MediaPlayer::Status>{MediaPlayer::Status::Unknown, MediaPlayer::Status::Failed}));
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/flood/" + TestMedia::variantPath(1)).isEmpty());
+}
+
+// Replies the program's network managers are still reading.
+int repliesInFlight()
+{
+    int count = 0;
+    for (const QNetworkAccessManager* manager : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>())
+        for (const QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+            count += reply->isRunning() ? 1 : 0;
+    return count;
+}
+
+// The reading beside the engine lasts no longer than its item, nor than its player.
+TEST_F(MediaPlayerTest, TheReadingOfAnItemsReplyEndsWithTheItemAndThePlayer)
+{
+    peer.on("/slow.m3u8", Reply::dripping("#EXTM3U\n" + QByteArray(100000, '#'), 50, "application/vnd.apple.mpegurl"));
+    const QString slow = peer.url("/slow.m3u8");
+    ASSERT_EQ(repliesInFlight(), 0);
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player->clearCurrentItem();
+    EXPECT_EQ(repliesInFlight(), 0);
+
+    player->replaceCurrentItem(slow);
+    EXPECT_EQ(repliesInFlight(), 1);
+    player.reset();
+    EXPECT_EQ(repliesInFlight(), 0);
+}
 
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
 // in later releases, where options given fourth would be read as that index. Items are loaded

@@ -1,0 +1,133 @@
+#include "media/MasterPlaylistCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+using Verdict = MasterPlaylistCheck::Verdict;
+
+// A master playlist header and count entries of the tag, each followed by its address line,
+// every line ended by lineEnd.
+QByteArray playlist(int count, const QByteArray& tag = "#EXT-X-STREAM-INF:", const QByteArray& lineEnd = "\n")
+{
+    QByteArray text = "#EXTM3U" + lineEnd;
+    for (int i = 0; i < count; ++i)
+        text += tag + "BANDWIDTH=" + QByteArray::number(100000 + i) + lineEnd + "v" + QByteArray::number(i) +
+                "/index.m3u8" + lineEnd;
+    return text;
+}
+
+struct Outcome
+{
+    Verdict verdict = Verdict::Reading;
+    // Bytes given before the verdict came (all of them when it came only at the end).
+    qsizetype read = 0;
+};
+
+// Feeds the reply in pieces of the given size, stopping at the first verdict, as the player
+// reads it; then ends it.
+Outcome check(const QByteArray& reply, qsizetype piece)
+{
+    MasterPlaylistCheck checker;
+    Outcome outcome;
+    for (qsizetype at = 0; at < reply.size(); at += piece) {
+        const QByteArrayView part = QByteArrayView(reply).sliced(at, std::min(piece, reply.size() - at));
+        outcome.read += part.size();
+        outcome.verdict = checker.feed(part);
+        if (outcome.verdict != Verdict::Reading)
+            return outcome;
+    }
+    outcome.verdict = checker.end();
+    return outcome;
+}
+
+struct Case
+{
+    const char* name;
+    QByteArray reply;
+    Verdict verdict;
+    // The verdict comes before the reply's end.
+    bool early;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MasterPlaylistCheckReplyTest : public ::testing::TestWithParam<Case>
+{
+};
+
+// Every case gives the same verdict whether the reply comes whole, in pieces of 7 bytes (tags
+// cut across pieces) or byte by byte; read in pieces, an early verdict leaves the rest unread.
+TEST_P(MasterPlaylistCheckReplyTest, CountsTheStreamsAPlaylistLists)
+{
+    const Case& c = GetParam();
+    for (const qsizetype piece : {c.reply.size() + 1, qsizetype(7), qsizetype(1)}) {
+        SCOPED_TRACE(piece);
+        const Outcome outcome = check(c.reply, piece);
+        EXPECT_EQ(outcome.verdict, c.verdict);
+        if (c.early && piece < c.reply.size()) {
+            EXPECT_LT(outcome.read, c.reply.size());
+        }
+    }
+}
+
+const QByteArray kTsStart = QByteArray("\x47\x40\x00\x10\x00\x00\xb0\x0d", 8) + QByteArray(180, '\xff');
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MasterPlaylistCheckReplyTest,
+    ::testing::Values(
+        Case{"ALadderAsLongAsAllowed", playlist(MasterPlaylistCheck::mostStreams), Verdict::NotRefused, false},
+        Case{"OneVariantTooMany", playlist(MasterPlaylistCheck::mostStreams + 1), Verdict::Refused, true},
+        Case{"RenditionsCountToo",
+             playlist(40, "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"a.m3u8\",") + playlist(25).sliced(8), Verdict::Refused,
+             true},
+        Case{"CarriageReturnsAndLineFeeds", playlist(MasterPlaylistCheck::mostStreams + 1, "#EXT-X-STREAM-INF:", "\r\n"),
+             Verdict::Refused, true},
+        Case{"CarriageReturnsAlone", playlist(MasterPlaylistCheck::mostStreams + 1, "#EXT-X-STREAM-INF:", "\r"),
+             Verdict::Refused, true},
+        Case{"ZeroBytesEndLines", playlist(MasterPlaylistCheck::mostStreams + 1, "#EXT-X-STREAM-INF:", QByteArray(1, '\0')),
+             Verdict::Refused, true},
+        Case{"AByteOrderMarkAndBlankLinesFirst", "\xEF\xBB\xBF\n\n" + playlist(MasterPlaylistCheck::mostStreams + 1),
+             Verdict::Refused, true},
+        // A media playlist's segments and its media sequence are no streams.
+        Case{"AMediaPlaylistOfManySegments",
+             "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:4\n" +
+                 QByteArray("#EXTINF:1.0,\nseg.ts\n").repeated(5000) + "#EXT-X-ENDLIST\n",
+             Verdict::NotRefused, false},
+        // Variants after its segments count as the engine reads them.
+        Case{"AMediaPlaylistThatListsVariantsToo",
+             "#EXTM3U\n#EXTINF:1.0,\nseg.ts\n" + playlist(MasterPlaylistCheck::mostStreams + 1).sliced(8),
+             Verdict::Refused, true},
+        // Only a line's beginning tells what it is.
+        Case{"TagsInsideALongLine",
+             "#EXTM3U\n" + (QByteArray(100000, 'x') + "#EXT-X-STREAM-INF:\n").repeated(MasterPlaylistCheck::mostStreams + 1),
+             Verdict::NotRefused, false},
+        // Not a playlist: decided by the first line, the rest is not read.
+        Case{"AVideoSegment", kTsStart.repeated(1000), Verdict::NotRefused, true},
+        Case{"AnHtmlPage", "<html>\n" + playlist(MasterPlaylistCheck::mostStreams + 1), Verdict::NotRefused, true},
+        Case{"Nothing", QByteArray(), Verdict::NotRefused, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A flood is refused with its first entry too many, long before its end, and stays refused.
+TEST(MasterPlaylistCheckTest, RefusesAFloodAfterItsFirstEntries)
+{
+    const QByteArray flood = playlist(200000);
+    const Outcome outcome = check(flood, 1024);
+    EXPECT_EQ(outcome.verdict, Verdict::Refused);
+    EXPECT_LE(outcome.read, playlist(MasterPlaylistCheck::mostStreams + 1).size() + 1024);
+
+    MasterPlaylistCheck checker;
+    EXPECT_EQ(checker.feed(flood), Verdict::Refused);
+    EXPECT_EQ(checker.streams(), MasterPlaylistCheck::mostStreams + 1);
+    EXPECT_EQ(checker.feed("#EXTM3U\n"), Verdict::Refused);
+    EXPECT_EQ(checker.end(), Verdict::Refused);
+}
+
+}  // namespace
