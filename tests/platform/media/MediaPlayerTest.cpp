@@ -6,6 +6,7 @@
 
 #include "FakePeer.h"
 #include "MappedLibraries.h"
+#include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -734,30 +735,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "#EXT-X-ENDLIST\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Resident memory of this process, and its peak since resetPeakResident, in MB (0 when unknown).
-double residentMegabytes(const char* field = "VmRSS:")
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-double peakResidentMegabytes()
-{
-    return residentMegabytes("VmHWM:");
-}
-
-// The peak from now on starts at what is resident now.
-bool resetPeakResident()
-{
-    QFile refs("/proc/self/clear_refs");
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 // An HLS master playlist plays; one that lists more streams than a player plays fails before the
 // engine has set them up. The engine's reader alone took the process from 120 MB to 1.9 GB with a
 // list of 200,000 variants, and had not failed a minute later; now the item fails, no variant is
@@ -783,12 +760,12 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     ASSERT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
     EXPECT_FALSE(peer.requestsTo("/variants/" + TestMedia::variantPath(3)).isEmpty());
 
-    ASSERT_TRUE(resetPeakResident());
-    const double before = residentMegabytes();
+    ASSERT_TRUE(ProcessMemory::resetPeak());
+    const double before = ProcessMemory::residentMegabytes();
     statuses.clear();
     player->replaceCurrentItem(peer.url("/long.m3u8"));
     const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = peakResidentMegabytes();
+    const double peak = ProcessMemory::peakResidentMegabytes();
     std::printf("resident %.0f MB before the long list, peak %.0f MB after it\n", before, peak);
     EXPECT_LT(peak - before, 100.0);
     ASSERT_TRUE(failed);

@@ -1,5 +1,6 @@
 #include "FakePeer.h"
 #include "HugePoster.h"
+#include "ProcessMemory.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "YarroTest.h"
@@ -71,18 +72,6 @@ struct Shown
         return [this](const QPixmap& pixmap) { colours.push_back(colourOf(pixmap)); };
     }
 };
-
-// Resident memory of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 // The size, in device pixels, at which view draws a picture of the huge poster's size.
 QSize drawnSizeOfHugePoster(const ImageView& view)
@@ -410,7 +399,7 @@ TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
     for (int i = 0; i < count; ++i)
         peer->on(QStringLiteral("/poster/%1.png").arg(i), Reply::text(poster, "image/png"));
 
-    const double before = residentMegabytes();
+    const double before = ProcessMemory::residentMegabytes();
     std::vector<ImageView*> views;
     for (int i = 0; i < count; ++i) {
         auto* view = new ImageView(QRectF((i % 6) * 105, (i / 6) * 120, 100, 140), w->canvas());
@@ -424,7 +413,7 @@ TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
             return std::all_of(views.begin(), views.end(), [&](ImageView* v) { return v->image().width() > placeholder.width(); });
         },
         120000));
-    const double grown = residentMegabytes() - before;
+    const double grown = ProcessMemory::residentMegabytes() - before;
 
     for (ImageView* view : views) {
         ASSERT_EQ(view->devicePixelRatioF(), 2.0);

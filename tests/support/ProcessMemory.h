@@ -1,0 +1,14 @@
+#pragma once
+
+// The memory of the test process as the kernel counts it, for tests that hold what a huge reply
+// or picture may cost.
+class ProcessMemory
+{
+public:
+    // Resident memory now, in MB (0 when it cannot be read).
+    static double residentMegabytes();
+    // The highest resident memory since the process started or since resetPeak, in MB.
+    static double peakResidentMegabytes();
+    // The peak from now on starts at what is resident now; whether the kernel took the reset.
+    static bool resetPeak();
+};
