@@ -385,13 +385,15 @@ void TVSecondClassVC::forgetEpisodes()
     m_screenSelectTableView->hide();
     m_screenSelectBtn->setSelected(false);
 
-    // Nothing to play: a playing page (paused by the pick) and a countdown say so.
-    if (m_isPlaying) {
-        displayMessageWithText(QStringLiteral("播放地址错误"));
-    } else if (m_countdown->isRunning()) {
-        m_countdown->stop();
-        displayMessageWithText(QStringLiteral("播放地址错误"));
-    }
+    // Nothing to play: a playing page (paused by the pick) and a countdown say so, and the player
+    // gives up the programme before, which its own play button would otherwise resume under this
+    // programme's name.
+    if (!m_isPlaying && !m_countdown->isRunning())
+        return;
+    m_countdown->stop();
+    if (FMGVideoPlayView* player = fmVideoPlayer())
+        player->forgetStream();
+    displayMessageWithText(QStringLiteral("播放地址错误"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -421,11 +421,33 @@ void FMGVideoPlayView::reachedEndOfList()
 {
     // The view gives up what it played: the item is unloaded and the player stands like a new
     // one, paused; a later setUrlString and play start it again.
-    m_player->clearCurrentItem();
-    m_player->pause();
+    unloadItem();
+    m_bars->standAfterEndOfList();
+}
+
+void FMGVideoPlayView::forgetStream()
+{
+    m_urlString.clear();
+    m_playUrlArr.clear();
+    m_currentPlayNo = 0;
+    m_isKeepPlay = false;
+    unloadItem();
+    stopTapTimer(true);
+    removeShowTimer();
+    stopLoadingAnimation();
+    m_failed = false;
+    m_failureLabel->hide();
+    m_videoProgress->setProgress(0);
+}
+
+void FMGVideoPlayView::unloadItem()
+{
+    if (m_player) {
+        m_player->clearCurrentItem();
+        m_player->pause();
+    }
     m_progressSlider->setValue(0);
     m_playOrPauseBtn->setSelected(false);
-    m_bars->standAfterEndOfList();
     removeProgressTimer();
     m_timeLabel->setText(QStringLiteral("00:00/00:00"));
 }

@@ -61,6 +61,11 @@ public:
     void initPlayUrlWith(const QStringList& urls, qint64 CurrentPlayNo);
     QStringList playUrlArr() const { return m_playUrlArr; }
     qint64 currentPlayNo() const { return m_currentPlayNo; }
+    // Gives up what the view plays: the item is unloaded and its address, the episode list and
+    // the index are forgotten, so neither play nor the automatic advance can bring any of it
+    // back; the view stands paused and empty (no loading animation, failure or progress) until
+    // the next setUrlString.
+    void forgetStream();
 
     // Live mode (true) or not, and the loading animation; hosts call it once, before the first
     // address.
@@ -212,6 +217,8 @@ private:
     void moveLoadingAnimation(const QRectF& frame);
     void seekTo(double seconds);
     void reachedEndOfList();
+    // Unloads the item and shows the paused player at its start.
+    void unloadItem();
     void flashIndicator(ImageView* indicator);
 
     // --- engine ---

@@ -44,6 +44,12 @@ MediaEngineFactory::Options MediaEngineRules::startOptions(const QString& audioO
         {"audio-file-auto", "no"},
         {"cover-art-auto", "no"},
         {"audio-display", "no"},
+        // What one item may hold in memory. A phone stream of up to 6 Mbit/s plays more than 40
+        // seconds from 32 MiB read ahead, enough to ride out a short loss of the network, and a
+        // jump back of 30 seconds at 4 Mbit/s plays from the 16 MiB kept behind; libmpv's own
+        // bounds (150 and 50 MiB) keep minutes more of a stream than anyone plays on a phone.
+        {"demuxer-max-bytes", "32MiB"},
+        {"demuxer-max-back-bytes", "16MiB"},
         // Each item sets its own list when loaded; this strictest one is only a fallback.
         {"demuxer-lavf-o", lavfOptions},
     };

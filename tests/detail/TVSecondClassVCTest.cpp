@@ -565,7 +565,22 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     EXPECT_EQ(page->episodePlayLb()->text(), "");
     EXPECT_TRUE(page->moreEpisodeBtn()->isHidden());
     EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
-    EXPECT_EQ(page->fmVideoPlayer()->player()->rate(), 0.0);
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    EXPECT_EQ(player->player()->rate(), 0.0);
+    // The player has given up the programme before: its own play button plays nothing of it.
+    EXPECT_FALSE(player->player()->hasItem());
+    // Playing it again would start with its playlist (segments asked for before the unloading
+    // may still come in).
+    const auto oldStreamRequests = [&] { return peer.requestsTo("/media/vod/index.m3u8").size(); };
+    const auto before = oldStreamRequests();
+    const quint64 frames = player->playerLayer()->framesRendered();
+    player->playOrPause(player->playOrPauseBtn());
+    advance(3000);
+    QTest::qWait(300);
+    EXPECT_FALSE(player->player()->hasItem());
+    EXPECT_EQ(oldStreamRequests(), before);
+    EXPECT_EQ(player->playerLayer()->framesRendered(), frames);
+    EXPECT_EQ(page->movieNameLb()->text(), "无集");
 
     TableView* recommend = page->leftTableView();
     recommend->layoutIfNeeded();
@@ -620,6 +635,8 @@ TEST_F(TVSecondClassVCTest, AProgrammeWithoutEpisodesPlaysAndRecordsNothingOfThe
         EXPECT_EQ(page->episodeButton(0), nullptr);
         EXPECT_EQ(page->episodePlayLb()->text(), "");
         EXPECT_TRUE(page->screenSelectDataArr().isEmpty());
+        // The stream the countdown was about to start is unloaded with the rest.
+        EXPECT_FALSE(page->fmVideoPlayer()->player()->hasItem());
 
         // A tap where the old grid was, then play: nothing of the programme before is named,
         // played or recorded.

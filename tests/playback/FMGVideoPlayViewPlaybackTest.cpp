@@ -129,6 +129,81 @@ TEST_F(FMGVideoPlayViewPlaybackTest, PlayAfterTheEndOfTheListPlaysTheLastAddress
     EXPECT_GT(peer.requestsTo("/media/" + TestMedia::vodPath()).size(), requests);
 }
 
+// A forgotten stream is gone for good, whether it played, was still loading or had failed: the
+// view stands paused and empty, and neither its play button nor the automatic advance asks the
+// peer for the stream or the next episode again.
+TEST_F(FMGVideoPlayViewPlaybackTest, AForgottenStreamIsNeitherResumedNorAdvancedTo)
+{
+    enum class Stage { Playing, Loading, Failed };
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+    };
+    const QList<Case> cases = {{"playing", Stage::Playing}, {"loading", Stage::Loading}, {"failed", Stage::Failed}};
+    const QString held = QStringLiteral("/held.m3u8");
+    peer.hold(held);
+    peer.on("/missing.m3u8", Reply::ofStatus(404));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString address = c.stage == Stage::Playing  ? vod()
+                                : c.stage == Stage::Loading ? peer.url(held)
+                                                            : peer.url("/missing.m3u8");
+        view->initPlayUrlWith({address, silent()}, 0);
+        startPlaying(address);
+        if (c.stage == Stage::Playing)
+            ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        else if (c.stage == Stage::Loading)
+            // The player's own look at the reply, and the engine's request.
+            ASSERT_TRUE(waitUntil([&] { return peer.heldCount(held) == 2; }, kLong));
+        else
+            ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+        EXPECT_EQ(view->animationImg()->isAnimating(), c.stage == Stage::Loading);
+
+        view->forgetStream();
+        EXPECT_FALSE(view->player()->hasItem());
+        EXPECT_EQ(view->player()->rate(), 0.0);
+        EXPECT_TRUE(view->urlString().isEmpty());
+        EXPECT_TRUE(view->playUrlArr().isEmpty());
+        EXPECT_EQ(view->currentPlayNo(), 0);
+        EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+        EXPECT_EQ(view->progressTimer(), nullptr);
+        EXPECT_EQ(view->showTimer(), nullptr);
+        EXPECT_FALSE(view->animationImg()->isAnimating());
+        EXPECT_FALSE(view->isShowingFailure());
+        EXPECT_EQ(view->progressSlider()->value(), 0.0);
+        EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+
+        // Playing it again would start with its playlist (segments asked for before the
+        // unloading may still come in).
+        const QString playlist = QUrl(address).path();
+        const qsizetype requests = peer.requestsTo(playlist).size();
+        const quint64 frames = view->playerLayer()->framesRendered();
+        view->playOrPause(view->playOrPauseBtn());
+        advance(5000);
+        QTest::qWait(300);
+        EXPECT_FALSE(view->player()->hasItem());
+        EXPECT_EQ(peer.requestsTo(playlist).size(), requests);
+        EXPECT_EQ(view->playerLayer()->framesRendered(), frames);
+        EXPECT_TRUE(host->playNoCalls.isEmpty());
+        view->playOrPause(view->playOrPauseBtn());  // paused again for the next case
+    }
+    // Let the held request go, to a view that no longer wants it.
+    peer.stopHolding(held);
+    while (peer.heldCount(held) > 0)
+        peer.releaseHeld(held);
+    QTest::qWait(300);
+    EXPECT_FALSE(view->player()->hasItem());
+
+    // A new address without a list plays to its end and stops there: the forgotten list has no
+    // next episode to move on to.
+    startPlaying(vod());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(waitTicking([&] { return !view->player()->hasItem() || !host->playNoCalls.isEmpty(); }));
+    EXPECT_TRUE(host->playNoCalls.isEmpty());
+    EXPECT_EQ(view->urlString(), vod());
+}
+
 TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
 {
     // Without ticks (the manual clock stands) the item plays to its very end.

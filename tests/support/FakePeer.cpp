@@ -10,11 +10,18 @@
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -62,6 +69,34 @@ QByteArray contentTypeFor(const QString& fileName)
         {"png", "image/png"},
     };
     return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
+}
+
+// Bytes that wait in the system's buffers of this process's open connections with the local
+// port: unread at the client's end (sockets connected to it) and unsent at the server's end
+// (sockets bound to it).
+qint64 queuedOnLoopback(quint16 port)
+{
+    qint64 queued = 0;
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString& name : descriptors) {
+        bool isNumber = false;
+        const int fd = name.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int bytes = 0;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET
+            && ntohs(address.sin_port) == port && ioctl(fd, FIONREAD, &bytes) == 0)
+            queued += bytes;
+        length = sizeof address;
+        bytes = 0;
+        // A listening socket has no queue and refuses the question.
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET
+            && ntohs(address.sin_port) == port && ioctl(fd, SIOCOUTQ, &bytes) == 0)
+            queued += bytes;
+    }
+    return queued;
 }
 
 // Bodies are not sent with these statuses.
@@ -193,6 +228,11 @@ QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const
 bool FakePeer::waitForRequests(int count, int timeoutMs)
 {
     return waitUntil([this, count] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+qint64 FakePeer::bytesTaken() const
+{
+    return m_bytesSent - queuedOnLoopback(m_port);
 }
 
 void FakePeer::on(const QString& path, Reply reply)
@@ -387,6 +427,7 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    connect(socket, &QTcpSocket::bytesWritten, this, &FakePeer::countSent, Qt::UniqueConnection);
     if (reply.kind == Reply::Drop) {
         socket->abort();
         return;

@@ -92,6 +92,11 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until count requests have been recorded in all.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Bytes of replies (heads and bodies, on every connection) its clients have taken so far:
+    // those the peer handed to the system, less what still waits in the buffers of open
+    // connections at either end when the client is in this process (a socket's buffers can hold
+    // megabytes a client never asked for). What a closed connection left unread counts as taken.
+    qint64 bytesTaken() const;
 
     // Every request to path (any method) gets reply. Replaces an earlier script for that path.
     void on(const QString& path, Reply reply);
@@ -136,8 +141,10 @@ private:
                     const QString& folder) const;
     void answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bool headOnly,
                 bool closeAfter);
+    void countSent(qint64 bytes) { m_bytesSent += bytes; }
 
     quint16 m_port = 0;
+    qint64 m_bytesSent = 0;
     QList<RecordedRequest> m_requests;
     QHash<QString, Route> m_routes;
     QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder

@@ -143,6 +143,17 @@ QString TestMedia::generate(const QString& folder)
     return {};
 }
 
+QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        return QStringLiteral("ffmpeg is not installed");
+    return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                              QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                              "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "yuv420p",
+                              file});
+}
+
 bool TestMedia::available()
 {
     return generated().error.isEmpty() && !generated().folder.isEmpty();

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -102,6 +106,113 @@ TEST(MediaEngineRulesTest, ABundledPlaylistCannotPullRemoteAddresses)
     ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kStatusWaitMs));
     EXPECT_EQ(player.status(), MediaPlayer::Status::Failed);
     EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// How much of a remote stream the engine holds in memory: a file of uncompressed pictures, far
+// larger than a player keeps, served with ranges by a peer that counts the bytes the engine takes.
+class MediaEngineRulesCacheTest : public ::testing::Test
+{
+protected:
+    static constexpr qint64 kMiB = 1024 * 1024;
+    // 640x360 pictures at 1.5 bytes a pixel, 25 a second: 8.24 MiB a second; 300 of them are 12
+    // seconds and 98.9 MiB, more than the engine may keep ahead and behind together.
+    static constexpr QSize kPicture{640, 360};
+    static constexpr int kFrames = 300;
+    static constexpr double kBytesPerSecond = 640 * 360 * 1.5 * 25;
+    static constexpr qint64 kAhead = 32 * kMiB;
+    // Read besides what is kept: the reply's first bytes the player's own check reads, the
+    // engine's probe of the file's start and end on connections it then closes, and the
+    // engine's read buffers (8 MiB in all when measured).
+    static constexpr qint64 kBesides = 16 * kMiB;
+    static constexpr const char* kPath = "/media/pictures.nut";
+
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<QTemporaryDir>();
+        s_error = s_folder->isValid()
+                      ? TestMedia::makeUncompressed(s_folder->filePath("pictures.nut"), kPicture, kFrames)
+                      : QStringLiteral("no temporary folder");
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        MediaPlayer::setAudioOutput("null");
+        peer.serveFiles("/media", s_folder->path());
+    }
+
+    // Loads the file, paused, and lets the engine read until it stops.
+    void loadAndLetItRead()
+    {
+        player.replaceCurrentItem(peer.url(kPath));
+        ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kStatusWaitMs));
+        ASSERT_EQ(player.status(), MediaPlayer::Status::ReadyToPlay) << player.errorText().toStdString();
+        ASSERT_TRUE(letItRead());
+    }
+    // Runs until the engine has taken nothing for a second; false when it still reads after a
+    // minute.
+    bool letItRead()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 before = -1;
+        while (peer.bytesTaken() != before) {
+            if (clock.elapsed() > kStatusWaitMs)
+                return false;
+            before = peer.bytesTaken();
+            waitUntil([] { return false; }, 1000);
+        }
+        return true;
+    }
+    bool seekTo(double seconds)
+    {
+        bool done = false;
+        bool reached = false;
+        player.seek(seconds, nullptr, [&](bool finished) {
+            done = true;
+            reached = finished;
+        });
+        return waitUntil([&] { return done; }, kStatusWaitMs) && reached;
+    }
+    qsizetype reads() const { return peer.requestsTo(kPath).size(); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline QString s_error;
+    FakePeer peer;
+    MediaPlayer player;
+};
+
+// A paused item is read ahead as far as a player needs, not to its end.
+TEST_F(MediaEngineRulesCacheTest, AStreamIsReadAheadOnlyAsFarAsThePlayerKeeps)
+{
+    loadAndLetItRead();
+    EXPECT_GT(peer.bytesTaken(), kAhead / 2);
+    EXPECT_LE(peer.bytesTaken(), kAhead + kBesides);
+}
+
+// What has played is kept for a short way back: a seek back within it reads nothing again, one
+// further back reads the stream again from there.
+TEST_F(MediaEngineRulesCacheTest, WhatPlayedIsKeptOnlyForAShortWayBack)
+{
+    loadAndLetItRead();
+    const qsizetype before = reads();
+    // 3.5 seconds (29 MiB) on, within what was read ahead.
+    ASSERT_TRUE(seekTo(3.5));
+    ASSERT_TRUE(letItRead());
+    EXPECT_EQ(reads(), before);
+    EXPECT_LE(peer.bytesTaken(), qint64(3.5 * kBytesPerSecond) + kAhead + kBesides);
+
+    // 1 second (8 MiB) back, then 3 seconds (25 MiB) back.
+    ASSERT_TRUE(seekTo(2.5));
+    ASSERT_TRUE(letItRead());
+    EXPECT_EQ(reads(), before);
+    ASSERT_TRUE(seekTo(0.5));
+    ASSERT_TRUE(letItRead());
+    const QList<RecordedRequest> all = peer.requestsTo(kPath);
+    ASSERT_EQ(all.size(), before + 1);
+    const qint64 from = all.last().header("Range").mid(6).split('-').first().toLongLong();
+    EXPECT_NEAR(double(from), 0.5 * kBytesPerSecond, kBytesPerSecond / 25 * 2);
 }
 
 }  // namespace
