@@ -292,7 +292,9 @@ void MediaPlayer::endPlaylistCheck()
     if (!reply)
         return;
     reply->disconnect(this);
-    reply->abort();
+    // Deleting a reply cancels its request. (abort() would too, but gives the reply an error of
+    // its own, and Qt warns on standard error when the server's error, a 404 say, was already
+    // on its way to it.)
     reply->deleteLater();
 }
 

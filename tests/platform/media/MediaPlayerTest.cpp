@@ -798,15 +798,16 @@ TEST_F(MediaPlayerTest, TheReadingOfAnItemsReplyEndsWithTheItemAndThePlayer)
     ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
     EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
 
+    // The reply goes at the next turn of the event loop.
     player->replaceCurrentItem(slow);
     EXPECT_EQ(repliesInFlight(), 1);
     player->clearCurrentItem();
-    EXPECT_EQ(repliesInFlight(), 0);
+    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
 
     player->replaceCurrentItem(slow);
     EXPECT_EQ(repliesInFlight(), 1);
     player.reset();
-    EXPECT_EQ(repliesInFlight(), 0);
+    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
 }
 
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
