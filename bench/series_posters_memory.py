@@ -202,6 +202,8 @@ def main():
     for path in programs:
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} not found: build first (scripts/build)")
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
 
     poster = huge_poster()
     print(f"poster: {SIDE} x {SIDE} pixels, {len(poster) / 1024:.0f} KB; {args.posters} series; "
