@@ -45,6 +45,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,23 @@ protected:
         if (!m_peer)
             m_peer = std::make_unique<FakePeer>();
         return *m_peer;
+    }
+
+    // The phone screens of the settings, each smaller than 500x300 one way or both.
+    static std::vector<QSize> phoneScreens()
+    {
+        return {QSize(480, 320), QSize(568, 320), QSize(667, 375), QSize(736, 414)};
+    }
+
+    // The login screen in a window opened on the phone screen canvas; the window as it is shown.
+    Window* showLoginOn(QSize canvas, YROiPhoneNewLoginVC*& login)
+    {
+        setScreenSize(QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height()));
+        login = new YROiPhoneNewLoginVC;
+        window()->setRootViewController(login);
+        Window* w = shownWindow();
+        EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        return w;
     }
 
     std::unique_ptr<FakePeer> m_peer;
@@ -373,15 +391,13 @@ TEST_F(DesktopWindowTest, TheProgramShowsItsLoginScreenInAWindowMadeTwiceItsSize
 TEST_F(DesktopWindowTest, AWindowMadeSmallerThanThePhoneScreenKeepsItAndShowsTheLoginScreenWhole)
 {
     const QColor blue = FormScreenParts::rowBorderColor();
-    // The settings' phone screens: 500x300 is smaller than each of them one way or both.
-    for (const QSize canvas : {QSize(480, 320), QSize(568, 320), QSize(667, 375), QSize(736, 414)}) {
+    for (const QSize canvas : phoneScreens()) {
         const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
         SCOPED_TRACE(name.toStdString());
-        setScreenSize(name);
-        auto* login = new YROiPhoneNewLoginVC;
-        window()->setRootViewController(login);
-        Window* w = shownWindow();
-        ASSERT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        YROiPhoneNewLoginVC* login = nullptr;
+        Window* w = showLoginOn(canvas, login);
+        if (DisplayScale::pixelSize(w->windowHandle()) != canvas)
+            continue;
         const QRect button = pixelRect(login->loginBtn());
 
         // The window manager keeps the window at the phone screen at scale 1 where it is smaller.
@@ -418,14 +434,13 @@ TEST_F(DesktopWindowTest, AWindowMadeSmallerThanThePhoneScreenKeepsItAndShowsThe
 TEST_F(DesktopWindowTest, LeavingMaximizedGivesThePhoneScreenBackToThePixel)
 {
     const QColor blue = FormScreenParts::rowBorderColor();
-    for (const QSize canvas : {QSize(480, 320), QSize(568, 320), QSize(667, 375), QSize(736, 414)}) {
+    for (const QSize canvas : phoneScreens()) {
         const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
         SCOPED_TRACE(name.toStdString());
-        setScreenSize(name);
-        auto* login = new YROiPhoneNewLoginVC;
-        window()->setRootViewController(login);
-        Window* w = shownWindow();
-        ASSERT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        YROiPhoneNewLoginVC* login = nullptr;
+        Window* w = showLoginOn(canvas, login);
+        if (DisplayScale::pixelSize(w->windowHandle()) != canvas)
+            continue;
         const int buttonWidth = pixelRect(login->loginBtn()).width();
 
         // As the title bar's button does: through the window manager.
