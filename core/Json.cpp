@@ -172,3 +172,9 @@ qsizetype Json::count(const QJsonValue& value)
         return value.toArray().size();
     return 0;
 }
+
+void Json::insert(QJsonObject& object, const char* key, const std::optional<QString>& field)
+{
+    if (field)
+        object.insert(QLatin1String(key), *field);
+}

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// Reading of decoded replies. A reply is whatever a peer sent, so every reader here takes any
+// Reading of decoded replies (and writing records back in their shape). A reply is whatever a peer sent, so every reader here takes any
 // value and never fails: null, a value of the wrong type, a missing key and an index out of range
 // all read as absent. A reply that is not JSON at all is held as an undefined value.
 class Json
@@ -56,4 +56,8 @@ public:
     static qsizetype count(const QJsonValue& value);
     // JSON null (not a missing value).
     static bool isNull(const QJsonValue& value) { return value.isNull(); }
+
+    // The other way, for a record stored as a reply reads: field under key when it is present,
+    // nothing when it is absent, so that text() reads it back as it was.
+    static void insert(QJsonObject& object, const char* key, const std::optional<QString>& field);
 };

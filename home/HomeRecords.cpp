@@ -1,5 +1,6 @@
 #include "HomeRecords.h"
 
+#include "Json.h"
 #include "NetWorkPaser.h"
 
 #include "views/ShownText.h"
@@ -8,18 +9,11 @@ const QString HomeRecords::fillerTitle = QStringLiteral("敬请期待");
 
 namespace {
 
-void store(QJsonObject& element, const char* key, const std::optional<QString>& field)
-{
-    if (field)
-        element.insert(QLatin1String(key), *field);
-}
-
 // A text a cell shows is kept no longer than any view shows it: a title a server made a megabyte
 // long would otherwise be read back whole from the cache at every start.
 void storeShown(QJsonObject& element, const char* key, const std::optional<QString>& field)
 {
-    if (field)
-        element.insert(QLatin1String(key), ShownText::start(*field, ShownText::longest));
+    Json::insert(element, key, field ? std::optional(ShownText::start(*field, ShownText::longest)) : std::nullopt);
 }
 
 } // namespace
@@ -103,9 +97,9 @@ QString HomeRecords::posterUrl(const TuijianListModel& record)
 QJsonObject HomeRecords::stored(const TVListModel& record)
 {
     QJsonObject element;
-    store(element, "cid", record.TVcid);
-    store(element, "imgUrl", record.TVimgUrl);
-    store(element, "screenShotUrl", record.TVscreenShotUrl);
+    Json::insert(element, "cid", record.TVcid);
+    Json::insert(element, "imgUrl", record.TVimgUrl);
+    Json::insert(element, "screenShotUrl", record.TVscreenShotUrl);
     storeShown(element, "serieName", record.TVserieName);
     return element;
 }
@@ -113,23 +107,23 @@ QJsonObject HomeRecords::stored(const TVListModel& record)
 QJsonObject HomeRecords::stored(const MovieListModel& record)
 {
     QJsonObject element;
-    store(element, "cid", record.movieId);
-    store(element, "imgUrl", record.movieImgUrl);
+    Json::insert(element, "cid", record.movieId);
+    Json::insert(element, "imgUrl", record.movieImgUrl);
     storeShown(element, "contentName", record.movieContentName);
-    store(element, "playUrl", record.moviePlayUrl);
-    store(element, "hplayUrl", record.movieHplayUrl);
-    store(element, "sdPlayUrl", record.movieSdPlayUrl);
-    store(element, "superPlayUrl", record.movieSuperPlayUrl);
+    Json::insert(element, "playUrl", record.moviePlayUrl);
+    Json::insert(element, "hplayUrl", record.movieHplayUrl);
+    Json::insert(element, "sdPlayUrl", record.movieSdPlayUrl);
+    Json::insert(element, "superPlayUrl", record.movieSuperPlayUrl);
     return element;
 }
 
 QJsonObject HomeRecords::stored(const TuijianListModel& record)
 {
     QJsonObject element;
-    store(element, "cid", record.TuijianCId);
+    Json::insert(element, "cid", record.TuijianCId);
     storeShown(element, "name", record.TuijianName);
-    store(element, "imgUrl", record.TuijianImgUrl);
+    Json::insert(element, "imgUrl", record.TuijianImgUrl);
     storeShown(element, "description", record.TuijianDescription);
-    store(element, "videoType", record.TuijianVideoType);
+    Json::insert(element, "videoType", record.TuijianVideoType);
     return element;
 }

@@ -36,12 +36,6 @@ const Category* categoryOf(const QString& backTpye)
     return nullptr;
 }
 
-void store(QJsonObject& element, const char* key, const std::optional<QString>& field)
-{
-    if (field)
-        element.insert(QLatin1String(key), *field);
-}
-
 // A channel under the keys of its kind of reply element.
 QJsonObject storedChannel(const LiveChannelListModel& channel, bool south)
 {
@@ -49,9 +43,9 @@ QJsonObject storedChannel(const LiveChannelListModel& channel, bool south)
     // The id goes back to the portal in the type it came in.
     if (channel.channelId)
         element.insert(QLatin1String(south ? "channelId" : "id"), channel.channelIdJson);
-    store(element, south ? "channelLogo" : "imageLink", channel.channelImageLink);
-    store(element, south ? "channelName" : "name", channel.channelName);
-    store(element, south ? "screenshotUrl" : "posterLink", channel.channelPosterLink);
+    Json::insert(element, south ? "channelLogo" : "imageLink", channel.channelImageLink);
+    Json::insert(element, south ? "channelName" : "name", channel.channelName);
+    Json::insert(element, south ? "screenshotUrl" : "posterLink", channel.channelPosterLink);
     return element;
 }
 

@@ -21,11 +21,11 @@
 
 namespace {
 
-// The pixels of a picture in the format the raster engine draws without converting it, so that
-// neither a pixmap made of it nor a paint converts it again on the interface thread.
 // A picture read whole of at least this many bytes is given back to the system once scaled.
 constexpr qsizetype largeWholeBytes = 4 * 1024 * 1024;
 
+// The pixels of a picture in the format the raster engine draws without converting it, so that
+// neither a pixmap made of it nor a paint converts it again on the interface thread.
 QImage drawable(QImage image)
 {
     if (image.isNull())

@@ -59,6 +59,13 @@ protected:
                            {"recommendList", programmes(3, "r")},
                            {"watchingList", programmes(6, "w")}};
     }
+    // The reply for a programme named "无集" that has no episode list at all.
+    static QJsonObject withoutEpisodes()
+    {
+        QJsonObject programme = reply({}, QStringLiteral("无集"));
+        programme.remove(QStringLiteral("episodes"));
+        return programme;
+    }
     // count episodes, each with the given stream for every one.
     QJsonArray episodes(int count, const QJsonObject& streams) const
     {
@@ -535,11 +542,8 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
             return Reply::json(reply(episodes(2, {{"sdPlayUrl", media("silent")}}), "新剧"));
         if (params.startsWith("contentId=w0;"))
             return Reply::ofStatus(503);
-        if (params.startsWith("contentId=w1;")) {
-            QJsonObject withoutEpisodes = reply({}, "无集");
-            withoutEpisodes.remove("episodes");
-            return Reply::json(withoutEpisodes);
-        }
+        if (params.startsWith("contentId=w1;"))
+            return Reply::json(withoutEpisodes());
         return Reply::json(reply(episodes(4, {{"sdPlayUrl", media("vod")}})));
     });
     auto* page = open();
@@ -601,11 +605,8 @@ TEST_F(TVSecondClassVCTest, AProgrammeWithoutEpisodesPlaysAndRecordsNothingOfThe
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
     answer("/seriesView", [this](const RecordedRequest& request) {
         const QString params = FormCode::decipher(request.body).value_or("");
-        if (params.startsWith("contentId=r1;")) {
-            QJsonObject withoutEpisodes = reply({}, "无集");
-            withoutEpisodes.remove("episodes");
-            return Reply::json(withoutEpisodes);
-        }
+        if (params.startsWith("contentId=r1;"))
+            return Reply::json(withoutEpisodes());
         return Reply::json(reply(episodes(4, {{"sdPlayUrl", media("vod")}})));
     });
     for (const bool countingDown : {false, true}) {
