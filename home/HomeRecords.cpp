@@ -7,17 +7,6 @@
 
 const QString HomeRecords::fillerTitle = QStringLiteral("敬请期待");
 
-namespace {
-
-// A text a cell shows is kept no longer than any view shows it: a title a server made a megabyte
-// long would otherwise be read back whole from the cache at every start.
-void storeShown(QJsonObject& element, const char* key, const std::optional<QString>& field)
-{
-    Json::insert(element, key, field ? std::optional(ShownText::start(*field, ShownText::longest)) : std::nullopt);
-}
-
-} // namespace
-
 template <>
 QList<TVListModel> HomeRecords::parse<TVListModel>(const QJsonValue& reply, const QString&)
 {
@@ -100,7 +89,7 @@ QJsonObject HomeRecords::stored(const TVListModel& record)
     Json::insert(element, "cid", record.TVcid);
     Json::insert(element, "imgUrl", record.TVimgUrl);
     Json::insert(element, "screenShotUrl", record.TVscreenShotUrl);
-    storeShown(element, "serieName", record.TVserieName);
+    Json::insert(element, "serieName", ShownText::kept(record.TVserieName));
     return element;
 }
 
@@ -109,7 +98,7 @@ QJsonObject HomeRecords::stored(const MovieListModel& record)
     QJsonObject element;
     Json::insert(element, "cid", record.movieId);
     Json::insert(element, "imgUrl", record.movieImgUrl);
-    storeShown(element, "contentName", record.movieContentName);
+    Json::insert(element, "contentName", ShownText::kept(record.movieContentName));
     Json::insert(element, "playUrl", record.moviePlayUrl);
     Json::insert(element, "hplayUrl", record.movieHplayUrl);
     Json::insert(element, "sdPlayUrl", record.movieSdPlayUrl);
@@ -121,9 +110,9 @@ QJsonObject HomeRecords::stored(const TuijianListModel& record)
 {
     QJsonObject element;
     Json::insert(element, "cid", record.TuijianCId);
-    storeShown(element, "name", record.TuijianName);
+    Json::insert(element, "name", ShownText::kept(record.TuijianName));
     Json::insert(element, "imgUrl", record.TuijianImgUrl);
-    storeShown(element, "description", record.TuijianDescription);
+    Json::insert(element, "description", ShownText::kept(record.TuijianDescription));
     Json::insert(element, "videoType", record.TuijianVideoType);
     return element;
 }

@@ -6,6 +6,7 @@
 #include "RequestEnvelope.h"
 #include "storage/PropertyList.h"
 #include "storage/Storage.h"
+#include "views/ShownText.h"
 
 #include <QVariant>
 
@@ -44,7 +45,9 @@ QJsonObject storedChannel(const LiveChannelListModel& channel, bool south)
     if (channel.channelId)
         element.insert(QLatin1String(south ? "channelId" : "id"), channel.channelIdJson);
     Json::insert(element, south ? "channelLogo" : "imageLink", channel.channelImageLink);
-    Json::insert(element, south ? "channelName" : "name", channel.channelName);
+    // A name is kept no longer than a view shows it, so that a megabyte name is not read back
+    // whole at every opening.
+    Json::insert(element, south ? "channelName" : "name", ShownText::kept(channel.channelName));
     Json::insert(element, south ? "screenshotUrl" : "posterLink", channel.channelPosterLink);
     return element;
 }

@@ -55,7 +55,8 @@ public:
     static void writeCache(const QString& backTpye, const QList<LiveChannelListModel>& channels);
     // The channels as a cache file keeps them: a reply that channelsOf reads back to them, each
     // channel's id (in the type its reply gave it), logo, name and poster under the keys they
-    // were read from, absent ones left out.
+    // were read from, absent ones left out; a name longer than any view shows keeps only the
+    // start a view can show (ShownText::kept).
     static QJsonObject storedReply(const QList<LiveChannelListModel>& channels);
 
     // --- the portal's own channel list ---

@@ -53,6 +53,13 @@ QString ShownText::ends(const QString& text, qsizetype length)
     return text.left(cutBefore(text, length)) + ellipsis + text.mid(cutAfter(text, length));
 }
 
+std::optional<QString> ShownText::kept(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return start(*text, longest);
+}
+
 QString ShownText::forLines(const QString& text, const QFont& font, double width, int lines)
 {
     return start(text, capacity(font, width, lines));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 class QFont;
 
 // The part of a text a view can show. Laying a text out or measuring it costs in proportion to
@@ -31,6 +33,10 @@ public:
     // For a text cut in its middle: text itself when it has at most 2 * length characters; else
     // its first and its last length characters with "…" between them.
     static QString ends(const QString& text, qsizetype length);
+
+    // An outside text kept to be shown later (in a list's cache, say): start(text, longest), so
+    // that reading it back costs no more than showing it; absent stays absent.
+    static std::optional<QString> kept(const std::optional<QString>& text);
 
     // start(text, capacity(font, width, lines)).
     static QString forLines(const QString& text, const QFont& font, double width, int lines);

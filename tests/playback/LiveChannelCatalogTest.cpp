@@ -146,6 +146,36 @@ TEST_F(LiveChannelCatalogTest, TheCacheKeepsWhatTheListReadsWithItsTypes)
     EXPECT_EQ(QDir(Storage::documentsPath()).entryList(QDir::Files), QStringList{"cctv.plist"});
 }
 
+TEST_F(LiveChannelCatalogTest, AMegabyteNameIsKeptOnlyAsFarAsAViewShowsIt)
+{
+    const QString huge = QStringLiteral("长") + QString(1024 * 1024, u'台');
+    for (const char* key : {"name", "channelName"}) {
+        SCOPED_TRACE(key);
+        QJsonObject reply = object(kReply);
+        QJsonObject datas = reply.value("datas").toObject();
+        const char* list = QByteArray(key) == "name" ? "zhujiang" : "southRibao";
+        QJsonArray channels = datas.value(list).toArray();
+        QJsonObject first = channels[0].toObject();
+        first.insert(key, huge);
+        channels[0] = first;
+        datas.insert(list, channels);
+        reply.insert("datas", datas);
+
+        LiveChannelCatalog::writeCache("全国", LiveChannelCatalog::channelsOf(reply));
+        BackgroundFileWriter::shared().waitForAll();
+        EXPECT_LT(fileBytes("all.plist").size(), 64 * 1024);
+        const auto read = LiveChannelCatalog::readCache("全国");
+        ASSERT_TRUE(read);
+        const QList<LiveChannelListModel> kept = LiveChannelCatalog::channelsOf(*read);
+        ASSERT_EQ(kept.size(), 3);
+        const QString name = kept[QByteArray(key) == "name" ? 0 : 2].channelName.value_or(QString());
+        EXPECT_TRUE(name.startsWith(huge.left(1000))) << name.left(20).toStdString();
+        EXPECT_TRUE(name.endsWith(u'…'));
+        // The other channels' names are kept as they came.
+        EXPECT_EQ(kept[1].channelName, "CCTV-2");
+    }
+}
+
 TEST_F(LiveChannelCatalogTest, AWholeReplyStoredByAnEarlierVersionStillLoads)
 {
     // Earlier versions kept the whole reply, unused keys and all.
