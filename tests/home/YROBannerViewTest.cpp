@@ -4,6 +4,7 @@
 #include "TestWidgets.h"
 #include "YROBannerView.h"
 #include "YarroTest.h"
+#include "network/BoundedImageReader.h"
 #include "network/RemoteImageLoader.h"
 #include "views/ImageView.h"
 #include "views/PageControl.h"
@@ -108,6 +109,20 @@ TEST_F(YROBannerViewTest, LoadedItShowsTheImagesInALoopAndTurnsOnItsClock)
     advance(500);
     advance(2000);
     EXPECT_EQ(banner->currentImageIndex(), 0) << "round the loop";
+}
+
+TEST_F(YROBannerViewTest, ALargeImageIsHeldAtTheSizeOfTheBanner)
+{
+    // Ten times the banner's width: held at what the banner can show at the largest scale the
+    // window can take, not at the size the server sent.
+    const QSize sent(3000, 1000);
+    peer.on("/banner/large.png", Reply::text(pngOfColour(Qt::red, sent), "image/png"));
+    load({"/banner/large.png"});
+    ASSERT_TRUE(banner->scrollView());
+    const QSize held = BoundedImageReader::decodedSize(sent, BoundedImageReader::pixelsFor(QSizeF(300, 100)));
+    ASSERT_LT(held.width(), sent.width());
+    EXPECT_EQ(banner->centerImageView()->image().size(), held);
+    EXPECT_EQ(colourOf(banner->centerImageView()), QColor(Qt::red).rgb());
 }
 
 TEST_F(YROBannerViewTest, OneImageFillsEveryViewAndStillSlides)
