@@ -1,8 +1,10 @@
 #include "AccountFixture.h"
 
 #include "AccountKeys.h"
+#include "HugePoster.h"
 #include "NetWorkRequest.h"
 #include "PeerSettle.h"
+#include "ProcessMemory.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "TripleDES.h"
@@ -211,6 +213,35 @@ TEST_F(YROiPhoneEditUserIfoVCTest, AnAvatarIsKeptShownAndUploaded)
     editor->gobackAction();
     EXPECT_EQ(sentNick, "Ann");
     EXPECT_EQ(sentUrl, QString("http://cdn.example/12345.jpg"));
+}
+
+TEST_F(YROiPhoneEditUserIfoVCTest, AHugePictureIsReadNoLargerThanTheAvatarNeeds)
+{
+    peer.on("/yarrovideo/backstage/uploadUserLogo", status(0, {{"userHeadLogo", "http://cdn.example/12345.jpg"}}));
+    open();
+    // A picture of 5600 x 5600: read whole, its pixels alone would take 125 MB.
+    const QString path = dataRoot() + QStringLiteral("/huge.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(hugePosterPng());
+    file.close();
+    ASSERT_TRUE(ProcessMemory::resetPeak());
+    const double before = ProcessMemory::residentMegabytes();
+    choose(path);
+    advance(500);
+    EXPECT_LT(ProcessMemory::peakResidentMegabytes() - before, 80);
+
+    // The avatar is the whole picture all the same, its quarters where they were.
+    const QImage stored(YROiPhoneEditUserIfoVC::avatarPath(), "JPEG");
+    ASSERT_EQ(stored.size(), QSize(80, 80));
+    for (const QPointF at : {QPointF(0.2, 0.2), QPointF(0.8, 0.2), QPointF(0.2, 0.8), QPointF(0.8, 0.8)}) {
+        const QColor shown = stored.pixelColor(int(at.x() * 80), int(at.y() * 80));
+        const QColor sent = hugePosterColourAt(at);
+        EXPECT_NEAR(shown.red(), sent.red(), 40);
+        EXPECT_NEAR(shown.green(), sent.green(), 40);
+        EXPECT_NEAR(shown.blue(), sent.blue(), 40);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !editor->isUploading(); }));
 }
 
 TEST_F(YROiPhoneEditUserIfoVCTest, AFailedUploadPutsTheOldAvatarBack)
