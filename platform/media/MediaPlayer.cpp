@@ -246,8 +246,13 @@ QNetworkAccessManager* MediaPlayer::playlistNetwork()
     static QPointer<QNetworkAccessManager> shared;
     QCoreApplication* application = QCoreApplication::instance();
     if (application && thread() == application->thread()) {
-        if (!shared)
+        if (!shared) {
             shared = new QNetworkAccessManager(application);
+            // Gone while the application is still whole: its network thread may still be
+            // cancelling the request of a reply deleted just before, and events are delivered
+            // through the application.
+            qAddPostRoutine([] { delete shared; });
+        }
         return shared;
     }
     if (!m_network)
