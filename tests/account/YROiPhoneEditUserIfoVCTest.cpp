@@ -229,7 +229,9 @@ TEST_F(YROiPhoneEditUserIfoVCTest, AHugePictureIsReadNoLargerThanTheAvatarNeeds)
     const double before = ProcessMemory::residentMegabytes();
     choose(path);
     advance(500);
-    EXPECT_LT(ProcessMemory::peakResidentMegabytes() - before, 80);
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(ProcessMemory::peakResidentMegabytes() - before, 80);
+    }
 
     // The avatar is the whole picture all the same, its quarters where they were.
     const QImage stored(YROiPhoneEditUserIfoVC::avatarPath(), "JPEG");

@@ -11,4 +11,8 @@ public:
     static double peakResidentMegabytes();
     // The peak from now on starts at what is resident now; whether the kernel took the reset.
     static bool resetPeak();
+    // Whether resident memory follows what the program holds: not in a build with AddressSanitizer,
+    // whose shadow memory, red zones and quarantine of freed blocks multiply it. Tests check their
+    // figures only where it does, and what decides them (a picture's size, say) everywhere.
+    static bool followsTheProgram();
 };

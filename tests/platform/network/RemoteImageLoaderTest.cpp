@@ -422,7 +422,9 @@ TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
         EXPECT_EQ(picture.pixelColor(int(0.2 * picture.width()), int(0.8 * picture.height())),
                   hugePosterColourAt(QPointF(0.2, 0.8)));
     }
-    EXPECT_LT(grown, 150) << "megabytes more with " << count << " huge posters on show";
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(grown, 150) << "megabytes more with " << count << " huge posters on show";
+    }
     QFile kept(RemoteImageLoader::cacheFilePath(url("/poster/0.png")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), poster);
