@@ -138,6 +138,8 @@ QPixmap Resources::forRatio(const QPixmap& pixmap, qreal ratio)
     const auto named = svgImageNames().constFind(pixmap.cacheKey());
     if (named == svgImageNames().constEnd())
         return pixmap;
+    // Taken before the pictures of the ratio before are forgotten: pixmap may be one of them.
+    const QString name = *named;
     static qreal drawnRatio = 0;
     static QHash<QString, QPixmap> drawn;
     if (!qFuzzyCompare(drawnRatio, ratio)) {
@@ -146,7 +148,6 @@ QPixmap Resources::forRatio(const QPixmap& pixmap, qreal ratio)
         drawn.clear();
         drawnRatio = ratio;
     }
-    const QString name = *named;
     const QString key = directory() + "|" + name;
     if (const auto it = drawn.constFind(key); it != drawn.constEnd())
         return *it;

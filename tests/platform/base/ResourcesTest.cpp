@@ -33,4 +33,27 @@ TEST_F(ResourcesTest, ImagesForOneViewAreDrawnAtItsSizeAndNotKept)
     EXPECT_TRUE(Resources::image("no-such-image", QSizeF(10, 10)).isNull());
 }
 
+TEST_F(ResourcesTest, ArtworkDrawnForOneRatioIsDrawnAgainWhenTheRatioChanges)
+{
+    // A view keeps painting the picture it was last handed, which was drawn for the ratio before
+    // when the window's scale changes.
+    for (const char* name : {"btn_back", "icon_all_nor"}) {
+        SCOPED_TRACE(name);
+        const QPixmap plain = Resources::image(name);
+        ASSERT_FALSE(plain.isNull());
+        const QSizeF points = plain.deviceIndependentSize();
+        QPixmap shown = plain;
+        for (const qreal ratio : {2.0, 3.0, 1.5, 2.0}) {
+            shown = Resources::forRatio(shown, ratio);
+            EXPECT_EQ(shown.devicePixelRatio(), ratio);
+            EXPECT_EQ(shown.size(), (points * ratio).toSize());
+            EXPECT_EQ(Resources::forRatio(shown, ratio).cacheKey(), shown.cacheKey()) << "kept for its ratio";
+        }
+    }
+    // Other pictures come back as they are.
+    QPixmap other(10, 10);
+    other.fill(Qt::red);
+    EXPECT_EQ(Resources::forRatio(other, 2).cacheKey(), other.cacheKey());
+}
+
 } // namespace
