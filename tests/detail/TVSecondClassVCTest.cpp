@@ -66,6 +66,15 @@ protected:
         programme.remove(QStringLiteral("episodes"));
         return programme;
     }
+    // The page shows the programme of withoutEpisodes() and nothing of the one before it: no
+    // episode, grid button or current episode.
+    static void expectTheProgrammeWithoutEpisodesAlone(TVSecondClassVC* page)
+    {
+        EXPECT_EQ(page->movieNameLb()->text(), "无集");
+        EXPECT_TRUE(page->episodeDataArr().isEmpty());
+        EXPECT_EQ(page->episodeButton(0), nullptr);
+        EXPECT_EQ(page->episodePlayLb()->text(), "");
+    }
     // count episodes, each with the given stream for every one.
     QJsonArray episodes(int count, const QJsonObject& streams) const
     {
@@ -563,10 +572,7 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     tap(strip, frameIn(strip->tile(1), strip).center());
     ASSERT_TRUE(waitForRequestsTo("/seriesView", 3));
     ASSERT_TRUE(waitForReply(page));
-    EXPECT_EQ(page->movieNameLb()->text(), "无集");
-    EXPECT_TRUE(page->episodeDataArr().isEmpty());
-    EXPECT_EQ(page->episodeButton(0), nullptr);
-    EXPECT_EQ(page->episodePlayLb()->text(), "");
+    expectTheProgrammeWithoutEpisodesAlone(page);
     EXPECT_TRUE(page->moreEpisodeBtn()->isHidden());
     EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
     FMGVideoPlayView* player = page->fmVideoPlayer();
@@ -631,10 +637,7 @@ TEST_F(TVSecondClassVCTest, AProgrammeWithoutEpisodesPlaysAndRecordsNothingOfThe
         tap(recommend, recommend->rectForRowAtIndexPath(IndexPath::forRow(1, 0)).center().toPoint());
         ASSERT_TRUE(waitForRequestsTo("/seriesView", 2));
         ASSERT_TRUE(waitForReply(page));
-        EXPECT_EQ(page->movieNameLb()->text(), "无集");
-        EXPECT_TRUE(page->episodeDataArr().isEmpty());
-        EXPECT_EQ(page->episodeButton(0), nullptr);
-        EXPECT_EQ(page->episodePlayLb()->text(), "");
+        expectTheProgrammeWithoutEpisodesAlone(page);
         EXPECT_TRUE(page->screenSelectDataArr().isEmpty());
         // The stream the countdown was about to start is unloaded with the rest.
         EXPECT_FALSE(page->fmVideoPlayer()->player()->hasItem());
