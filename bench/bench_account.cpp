@@ -2,7 +2,7 @@
 //   BM_LoginLogoutCycles: 50 cycles in one process, each from the login screen (number, SMS code,
 //     login) to the home screen, the personal centre over it, and the logout back to a new login
 //     screen. "rss_5_mb" and "rss_50_mb" are the resident memory after the 5th and the 50th cycle,
-//     "growth_pct" the second against the first (aim: within 10 %); "cycle_ms" the mean time of a
+//     "growth_pct" the second against the first (aim: at most 10 %); "cycle_ms" the mean time of a
 //     cycle, most of it the time each screen is given to settle.
 #include "AccountScreens.h"
 #include "HyperlinksButton.h"
@@ -157,6 +157,7 @@ void BM_LoginLogoutCycles(benchmark::State& state)
     UserDefaults::reload();
 }
 BENCHMARK(BM_LoginLogoutCycles)->Iterations(1)->Unit(benchmark::kSecond);
+const BenchAim cyclesAim("BM_LoginLogoutCycles", "growth_pct", BenchAim::AtMost, 10);
 
 } // namespace
 

@@ -1,24 +1,52 @@
-// The phone home screen against a loopback back end, side by side with the plain screen that stood
-// in for it.
+// The phone home screen against a loopback back end. The peer answers on a thread of its own, so
+// that its work is never counted as the screen's.
 //   BM_FirstPaint/placeholder, BM_FirstPaint/home: from making the screen (the login state is
 //     known) to its first whole frame drawn in software, the home screen starting from its caches
-//     (first pages of 27, 14, 27 and 6 posters). Read home against placeholder (aim: 300 ms).
+//     (first pages of 27, 14, 27 and 6 posters), beside the plain screen that stood in for it.
+//     Aim: "first_paint_ms" of the home screen at most 300 ms.
 //   BM_HomePosterScroll: one frame per iteration of the series tab holding 1,000 posters whose
 //     pictures come from the loopback peer: move, lay out, draw into an image of its size in
-//     pixels. "frames_per_s" is to be read against 60, "live_cells" is the most poster cells alive
-//     at once, "image_requests" the most picture downloads running at once (aim: 6 at most).
-//   Both at scales 1 and 2: "scale" is the device pixel ratio the screen is made and drawn at (2:
-//   twice the points in each direction, as the window draws it when scaled up; "pixel_ratio"
-//   shows the ratio the frame was drawn at).
+//     pixels. Points moved per frame: a slow drag, a brisk one and a fling. Three lists:
+//       list 0: the pictures come in as the frames go (what the user sees on a first pass; a
+//               fling outruns the downloads and mostly draws placeholders);
+//       list 1: every poster in view has its picture before the frame is drawn (the wait is not
+//               timed: a list scrolled back over, or a drag the pictures keep up with);
+//       list 2: as list 0, with a title of a megabyte at the fourth poster; the frames go down
+//               two screens and back to the top, so that its cell comes into view again and
+//               again. "title_frame_ms" is the mean time of the frames that show it.
+//     "posters_shown_pct" is the share of the cells drawn that show their poster, not the
+//     placeholder, read off the drawn frames. Aims: "frames_per_s" at least 60, "title_frame_ms"
+//     at most a frame at 60 per second (16.7 ms), "image_requests" (the most picture downloads
+//     running at once) at most 6. "live_cells" is the most poster cells alive at once.
+//   BM_HomeListRecords: the series list's first page answered with N records (27, 1,000 and
+//     10,000 whole records; 400,000 records holding only an id, 6 MB), from asking for it to the
+//     first frame of the list drawn with them: the reply read, its records parsed, the list laid
+//     out and drawn. "longest_main_ms" is the longest the main thread was held at once meanwhile
+//     (one event, or the frame), aim at most 16 ms: no work on the main thread longer than a
+//     frame. "kept" is the records the list holds.
+//   BM_HomeCachedLists: the home screen made when an earlier start left the caches of its four
+//     lists with N records each (27: a first page; 10,000; 400,000 as an earlier version wrote
+//     them), beside the same screen made without caches in the same iteration. "build_ms" and
+//     "build_without_caches_ms" are the making of the screen with and without them,
+//     "after_build_ms" the longest event from then until the four lists show their records,
+//     "cache_main_ms" the most the caches held the main thread at once: the larger of what they
+//     added to the making and the longest event after it. Aim: at most 16 ms.
+//   All but BM_HomeResident at scales 1 and 2, or at 1 where they measure no drawing: "scale" is
+//   the device pixel ratio the screen is made and drawn at (2: twice the points in each
+//   direction, as the window draws it when scaled up; "pixel_ratio" shows the ratio the frame was
+//   drawn at).
 //   BM_HomeResident: resident memory of the process at the home screen with its first pages of
 //     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. Run it
 //     alone (--benchmark_filter=Resident) so that nothing else has grown the process first;
-//     "baseline_mb" is the process before any screen (aim: under 120 MB, WebEngine 0).
+//     "baseline_mb" is the process before any screen. Aims: "rss_mb" under 120, no WebEngine.
+#include "EventLoopWait.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
+#include "LongTitle.h"
 #include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
 #include "ScreenScale.h"
+#include "TuijianCollectionViewCell.h"
 #include "YROiPhoneRootVC.h"
 #include "base/Settings.h"
 #include "lists/CollectionView.h"
@@ -26,8 +54,10 @@
 #include "lists/ScrollView.h"
 #include "network/RemoteImageLoader.h"
 #include "storage/BackgroundFileWriter.h"
+#include "storage/PropertyList.h"
 #include "storage/Storage.h"
 #include "storage/UserDefaults.h"
+#include "views/ImageView.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
@@ -41,21 +71,29 @@
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMutex>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// The back end and the picture server: "/yarrovideo/1.1.2/series" answers count series whose
-// posters are "/img/<n>.png" (twelve pictures in turn); every other list answers nothing.
+// The back end and the picture server, on a thread of its own: "/yarrovideo/1.1.2/series"
+// answers the series reply set last (none: an empty object), "/img/<n>.png" one of twelve
+// pictures in turn; every other list answers nothing.
 class LoopbackPeer
 {
 public:
-    explicit LoopbackPeer(int count)
+    LoopbackPeer()
     {
         for (int i = 0; i < 12; ++i) {
             QImage image(300, 420, QImage::Format_RGB32);
@@ -68,31 +106,78 @@ public:
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
         }
-        m_server.route("/img/<arg>", [this](const QString& name) {
-            const int n = name.section(u'.', 0, 0).toInt();
-            return QHttpServerResponse("image/png", m_pictures[size_t(n) % m_pictures.size()]);
-        });
-        m_port = m_server.listen(QHostAddress::LocalHost);
-        m_series = reply(count);
-        m_server.route("/yarrovideo/1.1.2/series", [this] { return QHttpServerResponse(m_series); });
-        m_server.route("/yarrovideo/1.1.2/<arg>", [](const QString&) { return QHttpServerResponse(QJsonObject()); });
+        m_thread.start();
+        m_host.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_host, [this] { serve(); }, Qt::BlockingQueuedConnection);
     }
+    ~LoopbackPeer()
+    {
+        QThread* main = QThread::currentThread();
+        QMetaObject::invokeMethod(&m_host, [this, main] {
+            m_server.reset();
+            m_host.moveToThread(main);
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
     QString url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
-    // A first-page reply of count series.
-    QJsonObject reply(int count) const
+
+    struct Series
+    {
+        int count = 0;
+        int longTitleAt = -1;  // the record whose title is a megabyte long
+        bool idsOnly = false;  // records holding only an id
+    };
+    // A first-page reply of series.
+    QJsonObject reply(const Series& series) const
     {
         QJsonArray datas;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < series.count; ++i) {
+            if (series.idsOnly) {
+                datas.append(QJsonObject{{"cid", QString::number(i)}});
+                continue;
+            }
+            const QString title = i == series.longTitleAt ? longTitle(1 << 20) : QString("剧集 %1").arg(i + 1);
             datas.append(QJsonObject{{"cid", QString::number(i)},
-                                     {"serieName", QString("剧集 %1").arg(i + 1)},
+                                     {"serieName", title},
+                                     {"contentName", title},
                                      {"imgUrl", url(QString("/img/%1.png").arg(i))}});
-        return QJsonObject{{"status", 0}, {"total", count}, {"datas", datas}};
+        }
+        return QJsonObject{{"status", 0}, {"total", series.count}, {"datas", datas}};
+    }
+    void answerSeries(const Series& series)
+    {
+        const QByteArray body = QJsonDocument(reply(series)).toJson(QJsonDocument::Compact);
+        const QMutexLocker lock(&m_mutex);
+        m_series = body;
     }
 
 private:
-    QHttpServer m_server;
+    void serve()
+    {
+        m_server = std::make_unique<QHttpServer>();
+        m_server->route("/img/<arg>", [this](const QString& name) {
+            const int n = name.section(u'.', 0, 0).toInt();
+            return QHttpServerResponse("image/png", m_pictures[size_t(n) % m_pictures.size()]);
+        });
+        m_server->route("/yarrovideo/1.1.2/series", [this] {
+            const QMutexLocker lock(&m_mutex);
+            return m_series.isEmpty() ? QHttpServerResponse(QJsonObject())
+                                      : QHttpServerResponse("application/json", m_series);
+        });
+        m_server->route("/yarrovideo/1.1.2/<arg>", [](const QString&) { return QHttpServerResponse(QJsonObject()); });
+        m_port = m_server->listen(QHostAddress::LocalHost);
+    }
+
+    QThread m_thread;
+    QObject m_host; // lives on m_thread while it runs
+    std::unique_ptr<QHttpServer> m_server;
     std::vector<QByteArray> m_pictures;
-    QJsonObject m_series;
+    QMutex m_mutex;
+    QByteArray m_series;
     quint16 m_port = 0;
 };
 
@@ -121,6 +206,40 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The cache files of the phone home's four lists.
+const QStringList cachedLists = {"zhuiju.plist", "yuanxian.plist", "zongyi.plist", "vr.plist"};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double msSince(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The phone home screen in a window, its series tab on show.
+struct HomeOnScreen
+{
+    Window window;
+    YROiPhoneRootVC* home = nullptr;
+
+    HomeOnScreen()
+    {
+        window.makeKeyAndVisible();
+        home = new YROiPhoneRootVC;
+        window.setRootViewController(home);
+        home->loadViewIfNeeded();
+        home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
+    }
+    CollectionView* grid() const { return home->zhuijuCollectionView(); }
+};
+
 // The plain screen the program showed in the home screen's place.
 ViewController* placeholderScreen()
 {
@@ -139,15 +258,16 @@ void BM_FirstPaint(benchmark::State& state)
 {
     const bool home = state.range(0) == 1;
     const ScreenScale scale(double(state.range(1)));
-    LoopbackPeer peer(0);
+    LoopbackPeer peer;
     Environment environment(peer);
     // The caches of a previous run: the first pages at the sizes the screen asks.
-    HomeListCache::write("zhuiju.plist", peer.reply(27));
-    HomeListCache::write("zongyi.plist", peer.reply(27));
-    HomeListCache::write("yuanxian.plist", peer.reply(14));
-    HomeListCache::write("vr.plist", peer.reply(6));
+    HomeListCache::write("zhuiju.plist", peer.reply({27}));
+    HomeListCache::write("zongyi.plist", peer.reply({27}));
+    HomeListCache::write("yuanxian.plist", peer.reply({14}));
+    HomeListCache::write("vr.plist", peer.reply({6}));
     BackgroundFileWriter::shared().waitForAll();
     QImage frame;
+    std::vector<double> times;
     for (auto _ : state) {
         Window window;
         window.makeKeyAndVisible();
@@ -159,9 +279,12 @@ void BM_FirstPaint(benchmark::State& state)
         QCoreApplication::sendPostedEvents();
         frame = window.grab().toImage();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        times.push_back(msSince(timer));
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.SetLabel(home ? "home" : "placeholder");
+    if (home)
+        state.counters["first_paint_ms"] = median(times);
     state.counters["pixel_ratio"] = frame.devicePixelRatio();
 }
 BENCHMARK(BM_FirstPaint)
@@ -170,52 +293,244 @@ BENCHMARK(BM_FirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
+const BenchAim firstPaintAim("BM_FirstPaint", "first_paint_ms", BenchAim::AtMost, 300);
+
+enum PosterList { PicturesAsTheyCome = 0, PicturesInPlace = 1, MegabyteTitle = 2 };
+
+// The poster cells in view of grid, with where each one's picture is drawn in a frame of it.
+std::vector<QPointF> posterCentres(CollectionView& grid)
+{
+    std::vector<QPointF> centres;
+    const QRect view = grid.rect();
+    for (CollectionViewCell* cell : grid.visibleCells()) {
+        auto* poster = qobject_cast<TuijianCollectionViewCell*>(cell);
+        if (!poster || !poster->movieImg())
+            continue;
+        const QPointF centre = poster->movieImg()->mapTo(&grid, poster->movieImg()->rect().center());
+        if (view.contains(centre.toPoint()))
+            centres.push_back(centre);
+    }
+    return centres;
+}
+
+// Whether the frame shows a poster of the peer at point (its pictures are strongly coloured; the
+// placeholder is a dull grey-violet).
+bool posterAt(const QImage& frame, QPointF point)
+{
+    const QPoint pixel = (point * frame.devicePixelRatio()).toPoint();
+    return frame.rect().contains(pixel) && frame.pixelColor(pixel).hsvSaturationF() > 0.5;
+}
 
 void BM_HomePosterScroll(benchmark::State& state)
 {
+    const double step = double(state.range(0));
     const ScreenScale scale(double(state.range(1)));
-    LoopbackPeer peer(1000);
+    const auto list = PosterList(state.range(2));
+    constexpr int titleAt = 3;
+    LoopbackPeer peer;
+    peer.answerSeries({1000, list == MegabyteTitle ? titleAt : -1});
     Environment environment(peer);
-    Window window;
-    window.makeKeyAndVisible();
-    auto* home = new YROiPhoneRootVC;
-    window.setRootViewController(home);
-    home->loadViewIfNeeded();
-    home->seriesFeed()->loadFirstPage();
-    if (!QTest::qWaitFor([&] { return home->tvDataArr().size() >= 1000; }, 10000)) {
+    // The list comes with the screen's own first request (its header's, two seconds on).
+    HomeOnScreen screen;
+    if (!QTest::qWaitFor([&] { return screen.home->seriesFeed()->count() > 0; }, 10000)) {
         state.SkipWithError("the posters did not come");
         return;
     }
-    home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
-    CollectionView* grid = home->zhuijuCollectionView();
-    const double step = double(state.range(0));
+    CollectionView* grid = screen.grid();
+    // List 2 goes down two screens and back to the top; the others through the whole list.
+    const double wrapAt = list == MegabyteTitle ? 2 * grid->height() : grid->maximumContentOffset().y();
     QImage frame = ScreenScale::frameFor(*grid);
     int mostCells = 0;
     int mostRequests = 0;
+    qint64 postersDrawn = 0;
+    qint64 postersShown = 0;
+    qint64 titleNs = 0;
+    int titleFrames = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         double y = grid->contentOffset().y() + step;
-        if (y > grid->maximumContentOffset().y())
+        if (y > wrapAt)
             y = 0;
         grid->setContentOffset(QPointF(0, y));
-        QCoreApplication::processEvents(); // pictures coming in, as between frames
+        qint64 frameNs = 0;
+        if (list == PicturesInPlace) {
+            frameNs = clock.nsecsElapsed();
+            state.PauseTiming();
+            // A frame whose pictures have not all come by then is drawn as it is (posters_shown_pct
+            // tells).
+            [[maybe_unused]] const bool allIn = QTest::qWaitFor([&] {
+                frame.fill(Qt::black);
+                grid->render(&frame);
+                const auto centres = posterCentres(*grid);
+                return std::all_of(centres.begin(), centres.end(), [&](QPointF c) { return posterAt(frame, c); });
+            }, 5000);
+            state.ResumeTiming();
+            clock.restart();
+        } else {
+            QCoreApplication::processEvents(); // pictures coming in, as between frames
+        }
         frame.fill(Qt::black);
         grid->render(&frame);
+        frameNs += clock.nsecsElapsed();
+        for (QPointF centre : posterCentres(*grid)) {
+            ++postersDrawn;
+            postersShown += posterAt(frame, centre) ? 1 : 0;
+        }
+        if (list == MegabyteTitle && grid->cellForItemAtIndexPath(IndexPath(titleAt, 0))) {
+            titleNs += frameNs;
+            ++titleFrames;
+        }
         mostCells = std::max(mostCells, CollectionViewCell::liveCount());
         mostRequests = std::max(mostRequests, RemoteImageLoader::shared().downloadsInFlight());
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["posters_shown_pct"] = postersDrawn ? 100.0 * double(postersShown) / double(postersDrawn) : 0;
+    if (list == MegabyteTitle && titleFrames)
+        state.counters["title_frame_ms"] = double(titleNs) / 1e6 / titleFrames;
     state.counters["live_cells"] = mostCells;
     state.counters["image_requests"] = mostRequests;
-    state.counters["posters"] = double(home->tvDataArr().size());
+    state.counters["posters"] = double(screen.home->seriesFeed()->count());
     state.counters["pixel_ratio"] = frame.devicePixelRatio();
 }
-// Points moved per frame (a slow drag, a brisk one and a fling), at scales 1 and 2.
 BENCHMARK(BM_HomePosterScroll)
-    ->ArgNames({"step", "scale"})
-    ->ArgsProduct({{4, 16, 60}, {1, 2}})
+    ->ArgNames({"step", "scale", "list"})
+    ->ArgsProduct({{4, 16, 60}, {1, 2}, {PicturesAsTheyCome, PicturesInPlace, MegabyteTitle}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+const BenchAim scrollAim("BM_HomePosterScroll", "frames_per_s", BenchAim::AtLeast, 60);
+const BenchAim titleAim("BM_HomePosterScroll", "title_frame_ms", BenchAim::AtMost, 1000.0 / 60);
+const BenchAim downloadsAim("BM_HomePosterScroll", "image_requests", BenchAim::AtMost, RemoteImageLoader::maximumDownloads);
+
+// One frame of the list, drawn as the window would draw it; returns how long it took, in ms.
+double drawFrame(CollectionView& grid, QImage& frame)
+{
+    QElapsedTimer clock;
+    clock.start();
+    frame.fill(Qt::black);
+    grid.render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+    return msSince(clock);
+}
+
+void BM_HomeListRecords(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const ScreenScale scale(double(state.range(1)));
+    LoopbackPeer peer;
+    Environment environment(peer);
+    std::vector<double> longest, frames;
+    qsizetype kept = 0;
+    qreal ratio = 1;
+    for (auto _ : state) {
+        // A screen of its own, with no cache to show first, whose own first request (its header's,
+        // two seconds on) has been answered with no records.
+        peer.answerSeries({});
+        BackgroundFileWriter::shared().waitForAll();
+        for (const QString& name : cachedLists)
+            QFile::remove(HomeListCache::path(name));
+        HomeOnScreen screen;
+        HomeListFeed* feed = screen.home->seriesFeed();
+        if (!QTest::qWaitFor([&] { return feed->noDataImage() && feed->noDataImage()->isVisible(); }, 10000)) {
+            state.SkipWithError("the screen's own request was not answered");
+            return;
+        }
+        peer.answerSeries({records, -1, records > 100000});
+        QImage frame = ScreenScale::frameFor(*screen.grid());
+        ratio = frame.devicePixelRatio();
+        QCoreApplication::processEvents();
+        BenchApplication::instance()->takeLongestEventMs();
+
+        QElapsedTimer clock;
+        clock.start();
+        feed->loadFirstPage();
+        const double asked = msSince(clock);
+        if (!runEventsUntil([&] { return feed->count() > 0; }, 120000)) {
+            state.SkipWithError("the list showed no records");
+            return;
+        }
+        const double events = BenchApplication::instance()->takeLongestEventMs();
+        const double drawn = drawFrame(*screen.grid(), frame);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        longest.push_back(std::max({asked, events, drawn}));
+        frames.push_back(drawn);
+        kept = feed->count();
+    }
+    state.counters["longest_main_ms"] = median(longest);
+    state.counters["frame_ms"] = median(frames);
+    state.counters["kept"] = double(kept);
+    state.counters["pixel_ratio"] = ratio;
+}
+BENCHMARK(BM_HomeListRecords)
+    ->ArgNames({"records", "scale"})
+    ->ArgsProduct({{27, 1000, 10000, 400000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+const BenchAim recordsAim("BM_HomeListRecords", "longest_main_ms", BenchAim::AtMost, 16);
+
+// What an earlier version left as the cache of a list: the whole first page of records, as the
+// reply had them.
+void writeEarlierCache(const QString& fileName, const QJsonObject& reply)
+{
+    PropertyList::writeFile(HomeListCache::path(fileName), reply.toVariantMap());
+}
+
+void BM_HomeCachedLists(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    LoopbackPeer peer;
+    Environment environment(peer);
+    const QJsonObject cached = peer.reply({records, -1, records > 100000});
+    std::vector<double> built, builtWithout, after, share, shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& name : cachedLists)
+            QFile::remove(HomeListCache::path(name));
+        double withoutCaches = 0;
+        {
+            QElapsedTimer clock;
+            clock.start();
+            HomeOnScreen screen;
+            withoutCaches = msSince(clock);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& name : cachedLists)
+            writeEarlierCache(name, cached);
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        HomeOnScreen screen;
+        const double build = msSince(clock);
+        const std::initializer_list<HomeListFeed*> feeds = {screen.home->seriesFeed(), screen.home->movieFeed(),
+                                                           screen.home->varietyFeed(), screen.home->vrFeed()};
+        BenchApplication::instance()->takeLongestEventMs();
+        runEventsUntil([&] {
+            return std::all_of(feeds.begin(), feeds.end(), [](HomeListFeed* feed) { return feed->count() > 0; });
+        }, 60000);
+        const double events = BenchApplication::instance()->takeLongestEventMs();
+        shown.push_back(msSince(clock));
+        built.push_back(build);
+        builtWithout.push_back(withoutCaches);
+        after.push_back(events);
+        share.push_back(std::max(build - withoutCaches, events));
+    }
+    state.counters["build_ms"] = median(built);
+    state.counters["build_without_caches_ms"] = median(builtWithout);
+    state.counters["after_build_ms"] = median(after);
+    state.counters["shown_ms"] = median(shown);
+    state.counters["cache_main_ms"] = median(share);
+}
+BENCHMARK(BM_HomeCachedLists)
+    ->ArgName("records")
+    ->Arg(27)
+    ->Arg(10000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+const BenchAim cachedListsAim("BM_HomeCachedLists", "cache_main_ms", BenchAim::AtMost, 16);
 
 // Whether a Qt WebEngine library is mapped into this process.
 bool webEngineMapped()
@@ -227,27 +542,21 @@ bool webEngineMapped()
 void BM_HomeResident(benchmark::State& state)
 {
     const double baseline = residentMegabytes();
-    LoopbackPeer peer(27);
+    LoopbackPeer peer;
+    peer.answerSeries({27});
     Environment environment(peer);
     double resident = 0;
     for (auto _ : state) {
-        Window window;
-        window.resize(667, 375);
-        window.makeKeyAndVisible();
-        auto* home = new YROiPhoneRootVC;
-        window.setRootViewController(home);
-        home->loadViewIfNeeded();
-        home->seriesFeed()->loadFirstPage();
-        if (!QTest::qWaitFor([&] { return home->tvDataArr().size() == 27; }, 10000)) {
+        HomeOnScreen screen;
+        if (!QTest::qWaitFor([&] { return screen.home->tvDataArr().size() == 27; }, 10000)) {
             state.SkipWithError("the posters did not come");
             return;
         }
-        home->homeScrollView()->setContentOffset(QPointF(home->width(), 0));
         // Every poster on show has its picture.
         QTest::qWait(500);
         if (!QTest::qWaitFor([] { return RemoteImageLoader::shared().downloadsInFlight() == 0; }, 10000))
             state.SkipWithError("the pictures did not come");
-        window.grab();
+        screen.window.grab();
         resident = residentMegabytes();
     }
     state.counters["rss_mb"] = resident;
@@ -255,6 +564,8 @@ void BM_HomeResident(benchmark::State& state)
     state.counters["webengine_mapped"] = webEngineMapped() ? 1 : 0;
 }
 BENCHMARK(BM_HomeResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+const BenchAim residentAim("BM_HomeResident", "rss_mb", BenchAim::AtMost, 120);
+const BenchAim webEngineAim("BM_HomeResident", "webengine_mapped", BenchAim::AtMost, 0);
 
 } // namespace
 

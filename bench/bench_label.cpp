@@ -3,6 +3,7 @@
 // a label of the lines 300 x 60 points hold, and a button 85 x 40 points. "first" sets the text
 // and paints, as a list cell does when it shows a new row; "again" paints the same text once more,
 // as any repaint over it does. Each iteration draws the view into an image of its size in pixels.
+#include "LongTitle.h"
 #include "QtBenchmarkMain.h"
 #include "ScreenScale.h"
 #include "views/Button.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-QString titleOf(qsizetype length)
-{
-    QString text;
-    text.reserve(length + 32);
-    while (text.size() < length)
-        text += QStringLiteral("一个很长的片名 A long title ");
-    return text.left(length);
-}
-
 void paint(QWidget& view, QImage& frame)
 {
     view.render(&frame);
@@ -31,7 +23,7 @@ void paint(QWidget& view, QImage& frame)
 
 void BM_LabelPaint(benchmark::State& state, int numberOfLines, bool newText)
 {
-    const QString text = titleOf(state.range(0));
+    const QString text = longTitle(state.range(0));
     const QString other = text + QStringLiteral("!");
     Label label(QRectF(0, 0, 300, numberOfLines == 1 ? 20 : 60));
     label.setFont(Label::systemFont(14));
@@ -54,7 +46,7 @@ void BM_ButtonPaint(benchmark::State& state)
     Button button;
     button.resize(85, 40);
     button.setTitleFont(Label::systemFont(13));
-    button.setTitle(titleOf(state.range(0)));
+    button.setTitle(longTitle(state.range(0)));
     QImage frame = ScreenScale::frameFor(button);
     for (auto _ : state)
         paint(button, frame);

@@ -3,8 +3,8 @@
 // Each iteration is one frame: move the content, lay out what came into view, draw the whole
 // view into an image of its size in pixels. "scale" is the device pixel ratio the views are made
 // and drawn at (2: twice the points in each direction, as the window draws them when scaled up;
-// "pixel_ratio" shows the ratio they drew at). The "frames_per_s" counter is to be read against
-// 60; "live_cells" is the most cell widgets the list held at once.
+// "pixel_ratio" shows the ratio they drew at). Aim: "frames_per_s" at least 60 (the list scrolls
+// at 60 frames a second in software); "live_cells" is the most cell widgets the list held at once.
 #include "QtBenchmarkMain.h"
 #include "ScreenScale.h"
 #include "lists/CollectionView.h"
@@ -156,6 +156,7 @@ BENCHMARK(BM_PosterGridScroll)
     ->ArgsProduct({{4, 16, 60}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+const BenchAim gridAim("BM_PosterGridScroll", "frames_per_s", BenchAim::AtLeast, 60);
 
 void BM_TableScroll(benchmark::State& state)
 {
@@ -175,6 +176,7 @@ BENCHMARK(BM_TableScroll)
     ->ArgsProduct({{16, 60}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+const BenchAim tableAim("BM_TableScroll", "frames_per_s", BenchAim::AtLeast, 60);
 
 } // namespace
 

@@ -4,12 +4,14 @@
 // category's stored list. Each iteration is one frame: move, lay out what came into view, draw
 // the whole screen into an image of its size in pixels. "scale" is the device pixel ratio the
 // screen is made and drawn at (2: twice the points in each direction, as the window draws it when
-// scaled up; "pixel_ratio" shows the ratio it drew at). "frames_per_s" is to be read against 60;
+// scaled up; "pixel_ratio" shows the ratio it drew at). Aim: "frames_per_s" at least 60;
 // "live_widgets" is the most row or page widgets held at once.
 //
 // Also the variant choice over master playlists of up to 140,000 variants (about what the reply
 // limit lets through): the whole choice, which runs on a worker thread, and what handing a
-// playlist to that thread costs the main thread.
+// playlist to that thread costs the main thread ("main_thread_ms", aim at most 16 ms: no work on
+// the main thread longer than a frame).
+#include "EventLoopWait.h"
 #include "LiveChannelCatalog.h"
 #include "LiveVariantChoice.h"
 #include "QtBenchmarkMain.h"
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,6 +94,7 @@ void BM_LiveChannelTableScroll(benchmark::State& state)
     state.counters["pixel_ratio"] = image.devicePixelRatio();
 }
 // Points moved per frame (a slow drag, a brisk one and a fling), at scales 1 and 2.
+const BenchAim tableAim("BM_LiveChannelTableScroll", "frames_per_s", BenchAim::AtLeast, 60);
 BENCHMARK(BM_LiveChannelTableScroll)
     ->ArgNames({"step", "scale"})
     ->ArgsProduct({{4, 16, 60}, {1, 2}})
@@ -121,6 +125,7 @@ void BM_LiveCoverFlowScroll(benchmark::State& state)
     state.counters["page"] = double(flow->currentPageIndex());
     state.counters["pixel_ratio"] = image.devicePixelRatio();
 }
+const BenchAim coverFlowAim("BM_LiveCoverFlowScroll", "frames_per_s", BenchAim::AtLeast, 60);
 BENCHMARK(BM_LiveCoverFlowScroll)
     ->ArgNames({"step", "scale"})
     ->ArgsProduct({{8, 24, 60}, {1, 2}})
@@ -155,17 +160,25 @@ void BM_LiveVariantChoiceHandOver(benchmark::State& state)
 {
     const QString master = masterOf(int(state.range(0)));
     QObject context;
+    double longestMs = 0;
     for (auto _ : state) {
         bool answered = false;
+        QElapsedTimer handOver;
+        handOver.start();
         LiveVariantChoice::chooseInBackground(&context, &LiveVariantChoice::liveChoice, master, benchPlayLink,
                                               [&](const LiveVariantChoice::Choice&) { answered = true; });
+        longestMs = std::max(longestMs, handOver.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        while (!answered)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        BenchApplication::instance()->takeLongestEventMs();
+        runEventsUntil([&] { return answered; }, 60000);
+        // The answer's delivery is the main thread's too.
+        longestMs = std::max(longestMs, BenchApplication::instance()->takeLongestEventMs());
         state.ResumeTiming();
     }
+    state.counters["main_thread_ms"] = longestMs;
 }
 BENCHMARK(BM_LiveVariantChoiceHandOver)->Arg(140000)->Unit(benchmark::kMicrosecond)->Iterations(5);
+const BenchAim handOverAim("BM_LiveVariantChoiceHandOver", "main_thread_ms", BenchAim::AtMost, 16);
 
 } // namespace
 

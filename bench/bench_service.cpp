@@ -2,14 +2,15 @@
 // records decoded, and parsed into list records; and the same reply fetched through the service
 // client from a loopback peer and parsed into list records in the completion, as a screen does,
 // with the main thread's own CPU time per request (what the interface loses to it: the client's
-// share and the parse) beside the wall time.
+// share and the parse) beside the wall time. Aim: "main_thread_ms" at most 16 ms (no work on the
+// main thread longer than a frame).
 #include "NetWorkPaser.h"
 #include "NetWorkRequest.h"
+#include "QtBenchmarkMain.h"
 #include "RequestEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -140,16 +141,11 @@ void BM_ListReplyThroughClient(benchmark::State& state)
     state.counters["parse_ms"] = benchmark::Counter(parseCpu * 1000.0 / double(state.iterations()));
 }
 BENCHMARK(BM_ListReplyThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+const BenchAim mainThreadAim("BM_ListReplyThroughClient", "main_thread_ms", BenchAim::AtMost, 16);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -5,9 +5,9 @@
 //     iterations open the page again and again on the started engine. "load_finished_ms" is when
 //     the page reported its load finished (the picture may come before or after).
 //   BM_WebPageResident: resident memory of this process after opening a portal page (loaded from
-//     a loopback peer) and closing it once ("first_mb") and after 20 times ("after_20_mb");
-//     "growth_pct" is to be read against 10. The renderer runs in a process of its own and ends
-//     with its page, so it is not counted.
+//     a loopback peer) and closing it 5 times ("rss_5_mb") and 50 times ("rss_50_mb");
+//     "growth_pct" is the second against the first, aim at most 10 %. The renderer runs in a
+//     process of its own and ends with its page, so it is not counted.
 #include "HTMLWebVC.h"
 #include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
@@ -155,28 +155,26 @@ void BM_WebPageResident(benchmark::State& state)
         return loaded;
     };
 
-    double first = 0;
-    double after = 0;
+    double fifth = 0;
+    double fiftieth = 0;
     for (auto _ : state) {
-        if (!openAndClose()) {
-            state.SkipWithError("the page did not load");
-            return;
-        }
-        QTest::qWait(500);
-        first = residentMegabytes();
-        for (int i = 1; i < 20; ++i)
+        for (int i = 1; i <= 50; ++i) {
             if (!openAndClose()) {
                 state.SkipWithError("the page did not load");
                 return;
             }
-        QTest::qWait(500);
-        after = residentMegabytes();
+            if (i == 5 || i == 50) {
+                QTest::qWait(500);
+                (i == 5 ? fifth : fiftieth) = residentMegabytes();
+            }
+        }
     }
-    state.counters["first_mb"] = first;
-    state.counters["after_20_mb"] = after;
-    state.counters["growth_pct"] = first > 0 ? (after - first) / first * 100 : 0;
+    state.counters["rss_5_mb"] = fifth;
+    state.counters["rss_50_mb"] = fiftieth;
+    state.counters["growth_pct"] = fifth > 0 ? (fiftieth - fifth) / fifth * 100 : 0;
 }
 BENCHMARK(BM_WebPageResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+const BenchAim residentAim("BM_WebPageResident", "growth_pct", BenchAim::AtMost, 10);
 
 } // namespace
 

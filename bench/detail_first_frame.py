@@ -1,82 +1,84 @@
 #!/usr/bin/env python3
-"""Time from handing a detail page its content id to the first video frame, against the mpv
-command-line player opening the same stream, side by side.
+"""Time from handing a detail page its content id to the first video frame painted, against the
+mpv command-line player opening the same stream, side by side, cold against cold. Aim: the page,
+less the round trip of its detail request, within 1.3x of mpv.
 
 A loopback HTTP server made here stands in for the video back end and the streaming server: it
 answers the detail request with a movie (or a hot clip) whose stream is an HLS stream made with
-ffmpeg, and serves that stream. In alternating runs, audio to the null output:
+ffmpeg, and serves that stream. Audio goes to the null output.
   page:  build/bench/detail_first_frame, from setting the content id (the page presented, its
          detail request on loopback, the reply read, the stream chosen and loaded) to the first
-         frame its player shows; play is pressed as soon as the reply shows and the designed
-         three-second countdown is skipped. It also reports when the reply showed (reply_ms).
-         Each measured page is the second of its process: the first loads the fonts, the
-         artwork and the media module, as mpv's own start falls outside its span.
-  mpv:   mpv --vo=null opening the stream's address on the same server, timed from its log as
-         in first_frame.py.
-Prints every run, the medians, and the page's time against 1.3 x mpv plus the round trip.
+         frame of its player painted in the window; play is pressed as soon as the reply shows
+         and the designed three-second countdown is skipped. The first page of its process is
+         cold: the fonts are loaded and the media module is mapped (as mpv's libraries are when
+         it starts), but no engine has started and no stream has been opened before it; the
+         page starts its own player's engine while its request is out, as the program does.
+  mpv:   mpv --vo=null opening the stream's address in a process of its own, timed from its log
+         as in first_frame.py (its core set-up falls outside the span).
+  round trip: the page's detail request, from its arrival at the server to its reply (the time
+         the page waited for the peer).
+One run is a page process and an mpv process, in alternating order. The figure is the median of
+the runs' ratios (cold page - round trip) / mpv, with its 95 % interval; runs are added until the
+interval tells the aim (benchkit.py). Exits with 1 when it is missed. Each page process then
+opens a second page, warm (engine and codecs used before in the process); its median is printed
+for reading, without an aim: mpv has nothing like it to compare with (its second file reuses the
+player, where a new page makes a new one).
 
 With --cycles N it measures memory instead: one process opens the page, plays it to its first
 frame and closes it N times, and the resident memory after each close is printed with the growth
 from the 5th opening to the 30th and to the last (the aim: within 10 %). --compare DIR measures
 another build (for example one from before a change) the same way, right after.
 
-usage: bench/detail_first_frame.py [--runs N] [--size WxH] [--seconds S] [--page movie|hot] [--build DIR]
+Pin it to two cores (taskset -c 2,3 bench/detail_first_frame.py).
+
+usage: bench/detail_first_frame.py [--least N] [--most N] [--size WxH] [--seconds S] [--page movie|hot] [--build DIR]
        bench/detail_first_frame.py --cycles N [--compare DIR] [--page movie|hot] [--build DIR]
 """
 import argparse
-import functools
-import http.server
 import json
 import os
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import ROOT, QuietHandler, bench_tools, make_stream, mpv_run  # noqa: E402
+from benchkit import (QuietHandler, Ratio, RequestLog, Verdict, bench_tools, default_build,  # noqa: E402
+                      load_average, make_stream, mpv_run, run_until_decided, serve, tool_values)
 
 BASE = "/yarrovideo/1.1.2"
+AIM = 1.3
+MEMORY_AIM = 10  # per cent, from the 5th opening to the last
+KINDS = ("cold", "warm")
+DETAIL_REQUEST = {"movie": BASE + "/movieContentView", "hot": BASE + "/hotVideoContentViewServlet"}
 
 
-def serve(folder):
-    """The back end and the streaming server on 127.0.0.1 and a free port."""
-    class Handler(QuietHandler):
-        def do_POST(self):
-            length = int(self.headers.get("Content-Length", 0))
-            self.rfile.read(length)
-            stream = f"http://127.0.0.1:{self.server.server_port}/index.m3u8"
-            if self.path == BASE + "/movieContentView":
-                reply = {"movieData": {"contentId": "m1", "contentName": "bench", "sdPlayUrl": stream},
-                         "recommendList": [], "watchingList": []}
-            elif self.path == BASE + "/hotVideoContentViewServlet":
-                reply = {"contentId": "h1", "contentName": "bench", "playUrl": stream,
-                         "recommendList": [], "watchingList": []}
-            else:
-                reply = {"status": 0}
-            body = json.dumps(reply).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+class Handler(QuietHandler):
+    """The back end (the detail requests) and the streaming server (the folder)."""
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", 0))
+        self.rfile.read(length)
+        stream = f"http://127.0.0.1:{self.server.server_port}/index.m3u8"
+        if self.path == DETAIL_REQUEST["movie"]:
+            reply = {"movieData": {"contentId": "m1", "contentName": "bench", "sdPlayUrl": stream},
+                     "recommendList": [], "watchingList": []}
+        elif self.path == DETAIL_REQUEST["hot"]:
+            reply = {"contentId": "h1", "contentName": "bench", "playUrl": stream,
+                     "recommendList": [], "watchingList": []}
+        else:
+            reply = {"status": 0}
+        self.reply(json.dumps(reply).encode(), "application/json")
 
 
-def page_run(tool, api, page):
-    out = subprocess.run([tool, api, "m1", "2", page], check=True, capture_output=True, text=True)
-    values = {}  # the last run's
-    for line in out.stdout.splitlines():
-        key, _, value = line.partition(" ")
-        if key in ("page_ms", "reply_ms"):
-            values[key] = float(value)
-    if "page_ms" not in values:
-        raise RuntimeError("no measurement from " + tool + ": " + out.stderr)
-    return values["page_ms"], values["reply_ms"]
+def page_run(tool, server, api, page):
+    """The cold and the warm page of one process, each with its detail request's round trip."""
+    server.requests.take()
+    times = tool_values([tool, api, "m1", "2", page], ["page_ms"])["page_ms"]
+    trips = RequestLog.waits(server.requests.take(), DETAIL_REQUEST[page])
+    if len(times) != 2 or len(trips) != 2:
+        raise RuntimeError(f"two pages gave {len(times)} times and made {len(trips)} detail requests")
+    return {kind: (times[i], trips[i]) for i, kind in enumerate(KINDS)}
 
 
 def memory_run(tool, api, page, cycles):
@@ -93,7 +95,7 @@ def memory_run(tool, api, page, cycles):
     return rss, threads
 
 
-def memory_report(builds, api, page, cycles):
+def memory_report(builds, api, page, cycles, verdict):
     results = {name: memory_run(tool, api, page, cycles) for name, tool in builds.items()}
     print("opening  " + "  ".join(f"{name + ' MB':>12}  {'threads':>7}" for name in builds))
     marks = sorted({1, 5, 10, 20, 30, 40, cycles} & set(range(1, cycles + 1)))
@@ -106,61 +108,72 @@ def memory_report(builds, api, page, cycles):
         for n in (30, cycles):
             if n <= cycles:
                 line += f", {n}th {rss[n - 1] / 1024:.1f} MB ({(rss[n - 1] - base) / base * 100:+.1f} %)"
+        print(line)
         growth = (rss[-1] - base) / base * 100
-        print(line + f"; {'within' if abs(growth) <= 10 else 'over'} 10 % from the 5th to the {cycles}th")
+        if name == "page":
+            verdict.check(f"growth from the 5th opening to the {cycles}th", abs(growth), MEMORY_AIM, " %")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--least", type=int, default=21, help="runs before the intervals may end them")
+    parser.add_argument("--most", type=int, default=101, help="runs at most")
     parser.add_argument("--size", default="640x360", help="video size")
     parser.add_argument("--seconds", type=int, default=5, help="length of the stream")
     parser.add_argument("--page", default="movie", choices=["movie", "hot"])
-    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--build", default=default_build())
     parser.add_argument("--cycles", type=int, help="measure resident memory over this many openings")
     parser.add_argument("--compare", help="with --cycles: another build measured the same way")
     args = parser.parse_args()
 
     tools = bench_tools("detail_first_frame", "page", args.build, args.compare)
     tool = tools["page"]
+    verdict = Verdict()
+    print(f"load average at the start: {load_average()}")
 
     with tempfile.TemporaryDirectory(prefix="detail-first-frame-") as work:
         stream = os.path.join(work, "stream")
         os.mkdir(stream)
         make_stream(stream, args.size, args.seconds)
-        server = serve(stream)
-        api = f"http://127.0.0.1:{server.server_port}{BASE}"
-        url = f"http://127.0.0.1:{server.server_port}/index.m3u8"
+        server, origin = serve(stream, Handler)
+        api = origin + BASE
+        url = origin + "/index.m3u8"
         if args.cycles:
-            memory_report(tools, api, args.page, max(1, args.cycles))
+            memory_report(tools, api, args.page, max(1, args.cycles), verdict)
             server.shutdown()
-            return
-        # One unmeasured run of each warms the caches and the libraries.
-        page_run(tool, api, args.page)
+            verdict.exit()
+        # One unmeasured run of each warms the disk cache and the libraries.
+        page_run(tool, server, api, args.page)
         mpv_run(url, work)
 
-        pages, replies, mpvs = [], [], []
-        print(f"{'run':>3}  {'page ms':>9}  {'reply ms':>9}  {'mpv ms':>9}")
-        for run in range(1, args.runs + 1):
+        ratio = Ratio("(cold page - round trip) / mpv", AIM)
+        pages = {kind: [] for kind in KINDS}
+        mpvs = []
+        print(f"{'run':>3}  {'page cold':>10}  {'trip':>5}  {'page warm':>10}  {'trip':>5}  {'mpv':>8}")
+
+        def run_once(run):
             if run % 2:
-                p, r = page_run(tool, api, args.page)
-                m = mpv_run(url, work)
+                page = page_run(tool, server, api, args.page)
+                mpv = mpv_run(url, work)[0]
             else:
-                m = mpv_run(url, work)
-                p, r = page_run(tool, api, args.page)
-            pages.append(p)
-            replies.append(r)
-            mpvs.append(m)
-            print(f"{run:>3}  {p:>9.1f}  {r:>9.1f}  {m:>9.1f}")
+                mpv = mpv_run(url, work)[0]
+                page = page_run(tool, server, api, args.page)
+            for kind in KINDS:
+                pages[kind].append(page[kind][0])
+            mpvs.append(mpv)
+            p, trip = page["cold"]
+            ratio.add((p - trip) / mpv)
+            print(f"{run:>3}" + "".join(f"  {page[kind][0]:>10.1f}  {page[kind][1]:>5.1f}" for kind in KINDS) +
+                  f"  {mpv:>8.1f}", flush=True)
+
+        run_until_decided(run_once, [ratio], args.least, args.most)
         server.shutdown()
 
-    p_med, r_med, m_med = statistics.median(pages), statistics.median(replies), statistics.median(mpvs)
-    budget = 1.3 * m_med + r_med
-    print(f"median  page {p_med:.1f} ms  reply {r_med:.1f} ms  mpv {m_med:.1f} ms")
-    print(f"page after the reply / mpv: {(p_med - r_med) / m_med:.2f}; "
-          f"page {p_med:.1f} ms against 1.3 x mpv + reply = {budget:.1f} ms "
-          f"({'within' if p_med <= budget else 'over'})")
-
+    print(f"load average at the end: {load_average()}")
+    print(f"medians: page cold {statistics.median(pages['cold']):.1f} ms, mpv {statistics.median(mpvs):.1f} ms; "
+          f"page warm {statistics.median(pages['warm']):.1f} ms (no aim)")
+    verdict.ratio(ratio)
+    verdict.exit()
 
 if __name__ == "__main__":
     main()

@@ -8,7 +8,9 @@ unmeasured (the first launch's reports and the home lists' first caches), then l
 under `strace -f -T` for a few seconds against the local stand-in of the back ends
 (build/yarro-standin), offscreen. More than one program may be given (--program, repeatable; for
 example a build before a change) to measure them side by side, in alternating order. Prints every
-run and the medians.
+run and the medians. Aim: no disk sync on the main thread in any launch (a sync waits on the disk
+for as long as it takes, far past a frame); the first program is judged, and the bench exits with
+1 past it.
 
 usage: bench/launch_syncs.py [--runs N] [--seconds S] [--build DIR] [--program PATH]...
 """
@@ -17,14 +19,15 @@ import collections
 import os
 import plistlib
 import re
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchkit import Verdict, default_build, end_process_group  # noqa: E402
+
 # A whole call, a call another thread's call interrupted, and the end of such a call.
 LINE = re.compile(r'(\d+)\s+[\d.]+\s+(\w+)\((.*)\)\s+=\s+.*<([\d.]+)>$')
 UNFINISHED = re.compile(r'(\d+)\s+[\d.]+\s+(\w+)\((.*) <unfinished \.\.\.>$')
@@ -61,12 +64,7 @@ def launch(command, env, seconds):
     try:
         process.wait(timeout=seconds)
     except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+        end_process_group(process, timeout=30)
 
 
 def measure(program, conf, work, seconds):
@@ -117,7 +115,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=8, help="how long each launch runs")
-    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--build", default=default_build())
     parser.add_argument("--program", action="append", help="programs to measure (default: BUILD/yarro)")
     args = parser.parse_args()
 
@@ -144,6 +142,10 @@ def main():
               f"({statistics.median(r['main_syncs'] for r in rows):.0f} syncs); other threads "
               f"{statistics.median(r['other_ms'] for r in rows):.1f} ms "
               f"({statistics.median(r['other_syncs'] for r in rows):.0f} syncs) (medians of {len(rows)})")
+    verdict = Verdict()
+    verdict.check(f"{programs[0]}: disk syncs on the main thread in a launch (the most of {args.runs})",
+                  max(r["main_syncs"] for r in results[programs[0]]), 0)
+    verdict.exit()
 
 
 if __name__ == "__main__":

@@ -1,62 +1,55 @@
 #!/usr/bin/env python3
-"""Zapping on the live channel screen against the mpv command-line player, side by side.
+"""Zapping on the live channel screen against the mpv command-line player, side by side, cold
+against cold and warm against warm. Aim: the zap, less the loopback round trips it makes beyond
+mpv's, within 1.3x of mpv playing the chosen stream directly, cold and warm each.
 
 A loopback HTTP server here plays the live-TV portal (guest login, play request, programme
 guide), the back end's channel list and the streaming server: a master playlist of three
 variants of one HLS stream made with ffmpeg.
   zap:  build/bench/live_zap, from the tap on the centre poster (play request, master playlist,
-        variant choice, player) to the first frame of the chosen variant on the screen's player;
-        it also times the play request and the playlist alone (the two loopback round trips),
-        and the media engine alone loading the chosen variant to its first frame.
-  mpv:  mpv --vo=null on the chosen variant's address directly, from its "Opening" log line to
-        "first video frame after restart shown" (as in first_frame.py).
-Prints every run, the medians, the ratio (zap - round trips) / mpv (the aim is 1.3 or less) and,
-to show what the screen adds to the engine, (zap - round trips) / engine.
+        variant choice, player) to the first frame of the chosen variant painted in the window.
+        The first zap of its process is cold (nothing played in it yet); then back from the
+        player (its item unloaded) and a second tap: the same player zaps again, warm.
+  mpv:  mpv --vo=null playing the chosen variant's address twice in one process, each from its
+        "Opening" log line to "first video frame after restart shown" (as in first_frame.py):
+        the first cold, the second warm.
+  round trips: the play request and the master playlist of that very zap, each from its arrival
+        at the server to its reply (the time the screen waited for the peer; what the client
+        itself does to send and read them counts against the zap).
+One run is a zap process and an mpv process, in alternating order. The figures are the medians
+of the runs' ratios (zap - round trips) / mpv, cold and warm, each with its 95 % interval; runs
+are added until both intervals tell the aim (benchkit.py). Exits with 1 when one is missed.
 
---compare DIR adds the zap of another build (for example one from before a change) to the same
-runs.
+--engine adds the media engine alone (build/bench/live_zap engine: a player on a surface, from
+loading the variant to its first frame painted, cold, then warm on the same player) to each run,
+to show what the screen adds to the engine. --compare DIR adds the zap of another build (for example one from
+before a change) to the same runs.
 
-usage: bench/live_zap.py [--runs N] [--size WxH] [--build DIR] [--compare DIR]
+Pin it to two cores (taskset -c 2,3 bench/live_zap.py).
+
+usage: bench/live_zap.py [--least N] [--most N] [--size WxH] [--engine] [--build DIR] [--compare DIR]
 """
 import argparse
 import json
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import bench_tools, make_stream, mpv_run  # noqa: E402
+from benchkit import (QuietHandler, Ratio, RequestLog, Verdict, bench_tools, default_build,  # noqa: E402
+                      load_average, make_stream, mpv_run, run_until_decided, serve, tool_values)
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+AIM = 1.3
+KINDS = ("cold", "warm")
 
 
-def serve(stream_folder):
-    state = {}
-
-    class Handler(BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-        # A reply goes out as two writes (head, then body): with Nagle's algorithm the body
-        # waits for the client's delayed acknowledgement, up to 40 ms a request, at random.
-        disable_nagle_algorithm = True
-
-        def log_message(self, *args):
-            pass
-
-        def reply(self, body, content_type):
-            self.send_response(200)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
+def handler(stream_folder):
+    class Handler(QuietHandler):
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             self.rfile.read(length)
-            base = state["base"]
+            base = f"http://127.0.0.1:{self.server.server_port}"
             if self.path.endswith("/guestLogin"):
                 body = {"token": "bench"}
             elif self.path.endswith("/tvPlay"):
@@ -69,7 +62,7 @@ def serve(stream_folder):
             self.reply(json.dumps(body).encode(), "application/json")
 
         def do_GET(self):
-            base = state["base"]
+            base = f"http://127.0.0.1:{self.server.server_port}"
             if self.path == "/live/master.m3u8":
                 lines = ["#EXTM3U"]
                 for n in (1, 2, 3):
@@ -90,77 +83,93 @@ def serve(stream_folder):
             self.send_header("Content-Length", "0")
             self.end_headers()
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    state["base"] = f"http://127.0.0.1:{server.server_address[1]}"
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, state["base"]
+    return Handler
 
 
-def zap_run(tool, base, variant, engine_first):
-    command = [tool, base, variant] + (["engine-first"] if engine_first else [])
-    out = subprocess.run(command, check=True, capture_output=True, text=True)
-    for line in out.stdout.splitlines():
-        if line.startswith("zap_ms "):
-            fields = line.split()
-            return float(fields[1]), float(fields[3]), float(fields[5]), fields[7]
-    raise RuntimeError("live_zap gave no measurement: " + out.stderr)
+def zap_run(tool, server, base, variant):
+    """The cold and warm zaps of one process, and the round trips of each."""
+    server.requests.take()
+    values = tool_values([tool, base, variant], ["cold_ms", "warm_ms"])
+    requests = server.requests.take()
+    plays = RequestLog.waits(requests, "/tvPlay")
+    masters = RequestLog.waits(requests, "/live/master.m3u8")
+    if len(plays) != 2 or len(masters) != 2:
+        raise RuntimeError(f"two zaps made {len(plays)} play requests and {len(masters)} master playlist requests")
+    return {kind: (values[f"{kind}_ms"][0], plays[i] + masters[i]) for i, kind in enumerate(KINDS)}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--least", type=int, default=21, help="runs before the intervals may end them")
+    parser.add_argument("--most", type=int, default=101, help="runs at most")
     parser.add_argument("--size", default="640x360")
-    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--engine", action="store_true", help="measure the media engine alone too")
+    parser.add_argument("--build", default=default_build())
     parser.add_argument("--compare", help="another build whose zap is measured in the same runs")
     args = parser.parse_args()
 
     tools = bench_tools("live_zap", "zap", args.build, args.compare)
-
+    print(f"load average at the start: {load_average()}")
     with tempfile.TemporaryDirectory(prefix="live-zap-") as work:
         stream = os.path.join(work, "stream")
         os.mkdir(stream)
         make_stream(stream, args.size, 5)
-        server, base = serve(stream)
-        try:
-            # One unmeasured run of each warms the caches and the libraries.
-            variant = base + "/v3/index.m3u8"
-            for tool in tools.values():
-                zap_run(tool, base, variant, False)
-            mpv_run(variant, work)
+        server, base = serve(handler=handler(stream))
+        variant = base + "/v3/index.m3u8"
+        # One unmeasured run of each warms the disk cache and the libraries.
+        for tool in tools.values():
+            zap_run(tool, server, base, variant)
+        mpv_run([variant, variant], work)
 
-            results = {name: ([], [], []) for name in tools}  # zap, round trips, engine
-            mpvs = []
-            header = "".join(f"  {name + ' ms':>12}  {'trips ms':>8}  {'engine ms':>9}" for name in tools)
-            print(f"{'run':>3}{header}  {'mpv ms':>8}")
-            order = list(tools) + ["mpv"]
-            for run in range(1, args.runs + 1):
-                # Rotate which goes first, here and (engine first or not) inside the zap program.
-                shift = (run - 1) % len(order)
-                row = {}
-                for name in order[shift:] + order[:shift]:
-                    if name == "mpv":
-                        row[name] = mpv_run(variant, work)
-                        continue
-                    z, t, e, chosen = zap_run(tools[name], base, variant, run % 2 == 1)
-                    if chosen != variant:
-                        raise RuntimeError(f"the screen played {chosen}, not {variant}")
-                    row[name] = (z, t, e)
-                    for values, value in zip(results[name], row[name]):
-                        values.append(value)
-                mpvs.append(row["mpv"])
-                cells = "".join(f"  {row[name][0]:>12.1f}  {row[name][1]:>8.1f}  {row[name][2]:>9.1f}" for name in tools)
-                print(f"{run:>3}{cells}  {row['mpv']:>8.1f}")
-        finally:
-            server.shutdown()
+        ratios = {(name, kind): Ratio(f"{name} {kind}: (zap - round trips) / mpv {kind}", AIM)
+                  for name in tools for kind in KINDS}
+        engines = {kind: [] for kind in KINDS}
+        mpvs = {kind: [] for kind in KINDS}
+        names = list(tools) + ["mpv"] + (["engine"] if args.engine else [])
+        header = "".join(f"  {name + ' ' + kind:>13}  {'trips':>6}" for name in tools for kind in KINDS)
+        print(f"{'run':>3}{header}  {'mpv cold':>9}  {'mpv warm':>9}" +
+              (f"  {'engine cold':>11}  {'engine warm':>11}" if args.engine else ""))
 
-    m_med = statistics.median(mpvs)
-    print(f"median mpv {m_med:.1f} ms")
-    for name, (zaps, trips, engines) in results.items():
-        z_med, t_med, e_med = statistics.median(zaps), statistics.median(trips), statistics.median(engines)
-        ratio = (z_med - t_med) / m_med if m_med > 0 else float("inf")
-        layer = (z_med - t_med) / e_med if e_med > 0 else float("inf")
-        print(f"{name}: median {z_med:.1f} ms  round trips {t_med:.1f} ms  engine {e_med:.1f} ms; "
-              f"(zap - trips) / mpv {ratio:.2f} (aim: 1.30 or less); (zap - trips) / engine {layer:.2f}")
+        def run_once(run):
+            # Rotate which goes first.
+            shift = (run - 1) % len(names)
+            row = {}
+            for name in names[shift:] + names[:shift]:
+                if name == "mpv":
+                    row[name] = dict(zip(KINDS, mpv_run([variant, variant], work)))
+                elif name == "engine":
+                    values = tool_values([tools["zap"], base, variant, "engine"], ["cold_ms", "warm_ms"])
+                    row[name] = {kind: values[f"{kind}_ms"][0] for kind in KINDS}
+                else:
+                    row[name] = zap_run(tools[name], server, base, variant)
+            for kind in KINDS:
+                mpvs[kind].append(row["mpv"][kind])
+                if args.engine:
+                    engines[kind].append(row["engine"][kind])
+                for name in tools:
+                    zap, trips = row[name][kind]
+                    ratios[(name, kind)].add((zap - trips) / row["mpv"][kind])
+            cells = "".join(f"  {row[name][kind][0]:>13.1f}  {row[name][kind][1]:>6.1f}" for name in tools for kind in KINDS)
+            engine = "".join(f"  {row['engine'][kind]:>11.1f}" for kind in KINDS) if args.engine else ""
+            print(f"{run:>3}{cells}  {row['mpv']['cold']:>9.1f}  {row['mpv']['warm']:>9.1f}{engine}", flush=True)
+
+        judged = [ratios[("zap", kind)] for kind in KINDS]
+        run_until_decided(run_once, judged, args.least, args.most)
+        server.shutdown()
+
+    print(f"load average at the end: {load_average()}")
+    for kind in KINDS:
+        line = f"median mpv {kind} {statistics.median(mpvs[kind]):.1f} ms"
+        if args.engine:
+            line += f", engine alone {kind} {statistics.median(engines[kind]):.1f} ms"
+        print(line)
+    verdict = Verdict()
+    for (name, kind), ratio in ratios.items():
+        if name == "zap":
+            verdict.ratio(ratio)
+        else:
+            print(ratio.line())
+    verdict.exit()
 
 
 if __name__ == "__main__":

@@ -1,57 +1,65 @@
 #!/usr/bin/env python3
-"""Resident memory of the program with the series tab open, its posters sent at 5600 x 5600 pixels.
+"""Resident memory of the program with the series tab open, its posters sent at 5600 x 5600 pixels,
+against the same with posters of an ordinary size. Aims: under 120 MB resident at the home screen,
+with either; the series tab with the huge posters within 1.1x of the same tab with ordinary ones,
+at the end of the watch (memory follows what is on screen, not what a server sends).
 
 A loopback server made here stands in for the video back end: the series list answers --posters
-series whose posters are as many addresses of one PNG of 5600 x 5600 pixels (about 100 KB; 125 MB
-decoded whole); every other request answers an empty object. Each run starts the program on a
-virtual X server (Xvfb, no window manager) with a fresh data root, logged in, its window made
---scale times the phone screen; once the home screen is up the series tab is clicked (xdotool) and
-the program's resident memory is read from /proc for --seconds, the list scrolled down with
---scroll wheel steps meanwhile. Runs alternate between the
-programs given (--program, repeatable; for example a build before a change). Prints each run (the
-home screen before the click, the peak, and the figure at the end), the medians, and the machine's
-load average at the start and the end.
+series whose posters are as many addresses of one PNG (5600 x 5600 pixels, about 100 KB and
+125 MB decoded whole; or 300 x 420 pixels, the ordinary size, the same picture); every other
+request answers an empty object. Each run starts the program on a virtual X server (Xvfb, no
+window manager) with a fresh data root, logged in, its window made --scale times the phone
+screen; once the home screen is up the series tab is clicked (xdotool) and the program's
+resident memory is read from /proc for --seconds, the list scrolled down with --scroll wheel
+steps meanwhile. Each run measures every program given (--program, repeatable; for example a
+build before a change) with both posters, in alternating order; the first program is judged.
+Prints each run (the home screen before the click, the peak, and the figure at the end), the
+medians and the aims, and the machine's load average at the start and the end; exits with 1 when
+an aim is missed.
 
 usage: bench/series_posters_memory.py [--runs N] [--posters N] [--seconds S] [--scale S] [--scroll N]
                                       [--screenshots DIR] [--build DIR] [--program PATH]...
 """
 import argparse
-import http.server
 import json
 import os
 import plistlib
 import random
-import signal
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchkit import QuietHandler, Verdict, default_build, end_process_group, load_average  # noqa: E402
+from benchkit import serve as serve_on_loopback  # noqa: E402
+
 BASE = "/yarrovideo/1.1.2"
-SIDE = 5600
+# The posters: huge, and of the size a poster ordinarily comes in.
+POSTERS = {"huge": (5600, 5600), "ordinary": (300, 420)}
+HOME_MB = 120
+TAB_AIM = 1.1
 CANVAS = (667, 375)
 # The series tab's button, in points of the canvas (the second tab of the top bar).
 SERIES_TAB = (149, 24)
 
 
-def huge_poster():
-    """A palette PNG of SIDE x SIDE: four coloured quarters and a patch of noise in the middle."""
-    half = SIDE // 2
-    top = b"\0" + bytes([0]) * half + bytes([1]) * (SIDE - half)
-    bottom = b"\0" + bytes([2]) * half + bytes([3]) * (SIDE - half)
+def poster(width, height):
+    """A palette PNG: four coloured quarters and a patch of noise in the middle."""
+    half_w, half_h = width // 2, height // 2
+    top = b"\0" + bytes([0]) * half_w + bytes([1]) * (width - half_w)
+    bottom = b"\0" + bytes([2]) * half_w + bytes([3]) * (width - half_w)
     noise = random.Random(7)
-    patch = 440
+    patch = max(2, min(width, height) * 11 // 140)
     rows = []
-    for y in range(SIDE):
-        row = top if y < half else bottom
-        if half - patch // 2 <= y < half + patch // 2:
+    for y in range(height):
+        row = top if y < half_h else bottom
+        if half_h - patch // 2 <= y < half_h + patch // 2:
             middle = bytes(noise.randrange(4) for _ in range(patch))
-            start = 1 + half - patch // 2
+            start = 1 + half_w - patch // 2
             row = row[:start] + middle + row[start + patch:]
         rows.append(row)
 
@@ -59,24 +67,13 @@ def huge_poster():
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     palette = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0])
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 3, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
             + chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
-def serve(poster, count, fetched):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *args):
-            pass
-
-        def reply(self, body, content_type):
-            self.send_response(200)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
+def serve(pictures, count, fetched):
+    """The back end; pictures["now"] is the poster served."""
+    class Handler(QuietHandler):
         def do_POST(self):
             self.rfile.read(int(self.headers.get("Content-Length", 0)))
             if self.path.split("?")[0] == BASE + "/series":
@@ -91,13 +88,11 @@ def serve(poster, count, fetched):
         def do_GET(self):
             if self.path.startswith("/img/"):
                 fetched.add(self.path)
-                self.reply(poster, "image/png")
+                self.reply(pictures["now"], "image/png")
             else:
                 self.do_POST()
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+    return serve_on_loopback(handler=Handler)[0]
 
 
 def start_display(size):
@@ -123,11 +118,6 @@ def resident_kb(pid):
     except OSError:
         pass
     return 0
-
-
-def load_average():
-    with open("/proc/loadavg") as f:
-        return f.read().split()[0]
 
 
 def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
@@ -178,12 +168,7 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
                             "-i", display + "+0,0", "-frames:v", "1", screenshot], check=True)
         return at_home / 1024, max(samples) / 1024, samples[-1] / 1024
     finally:
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+        end_process_group(process)
         log.close()
 
 
@@ -195,7 +180,7 @@ def main():
     parser.add_argument("--scale", type=float, default=1.0, help="the window's size, in phone screens")
     parser.add_argument("--scroll", type=int, default=0, help="wheel steps down the list once it is open")
     parser.add_argument("--screenshots", help="a folder for a picture of the window at the end of each program's last run")
-    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--build", default=default_build())
     parser.add_argument("--program", action="append", help="programs to measure (default: BUILD/yarro)")
     args = parser.parse_args()
     programs = args.program or [os.path.join(args.build, "yarro")]
@@ -205,44 +190,59 @@ def main():
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
 
-    poster = huge_poster()
-    print(f"poster: {SIDE} x {SIDE} pixels, {len(poster) / 1024:.0f} KB; {args.posters} series; "
-          f"window {args.scale:g} x the phone screen; {args.scroll} wheel steps down the list")
+    pictures = {kind: poster(*size) for kind, size in POSTERS.items()}
+    print("posters: " + ", ".join(f"{kind} {w} x {h} pixels, {len(pictures[kind]) / 1024:.0f} KB"
+                                  for kind, (w, h) in POSTERS.items()) +
+          f"; {args.posters} series; window {args.scale:g} x the phone screen; {args.scroll} wheel steps down the list")
     print(f"load average at the start: {load_average()}")
     fetched = set()
-    server = serve(poster, args.posters, fetched)
+    served = {"now": pictures["huge"]}
+    server = serve(served, args.posters, fetched)
     api = f"http://127.0.0.1:{server.server_port}"
     screen = (max(1600, round(CANVAS[0] * args.scale) + 64), max(1000, round(CANVAS[1] * args.scale) + 64))
     xvfb, display = start_display(screen)
-    results = {p: [] for p in programs}
+    cases = [(program, kind) for program in programs for kind in POSTERS]
+    results = {case: [] for case in cases}
     try:
         with tempfile.TemporaryDirectory(prefix="series-posters-") as work:
             for i in range(args.runs):
-                for program in programs:
+                for program, kind in (cases if i % 2 == 0 else list(reversed(cases))):
+                    served["now"] = pictures[kind]
                     try:
                         shot = None
                         if args.screenshots and i == args.runs - 1:
-                            shot = os.path.join(args.screenshots, f"series-tab-{programs.index(program) + 1}.png")
+                            shot = os.path.join(args.screenshots, f"series-tab-{programs.index(program) + 1}-{kind}.png")
                         home, peak, end = run(program, api, display, args.scale, args.seconds, args.scroll, work, shot)
                     except (RuntimeError, subprocess.SubprocessError) as error:
-                        print(f"run {i + 1} {program}: {error}")
+                        print(f"run {i + 1} {program} {kind} posters: {error}")
                         continue
-                    results[program].append((home, peak, end))
-                    print(f"run {i + 1} {program}: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
+                    results[(program, kind)].append((home, peak, end))
+                    print(f"run {i + 1} {program} {kind} posters: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
                           f"after {args.seconds:g} s {end:.0f} MB; {len(fetched)} posters fetched "
-                          f"(load {load_average()})")
+                          f"(load {load_average()})", flush=True)
                     fetched.clear()
     finally:
         xvfb.terminate()
         xvfb.wait()
         server.shutdown()
     print(f"load average at the end: {load_average()}")
-    for program, runs in results.items():
+    medians = {}
+    for (program, kind), runs in results.items():
         if runs:
-            home, peak, end = (statistics.median(r[k] for r in runs) for k in range(3))
-            print(f"median of {len(runs)}: {program}: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
+            medians[(program, kind)] = tuple(statistics.median(r[k] for r in runs) for k in range(3))
+            home, peak, end = medians[(program, kind)]
+            print(f"median of {len(runs)}: {program} {kind} posters: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
                   f"after {args.seconds:g} s {end:.0f} MB")
-
+    verdict = Verdict()
+    judged = programs[0]
+    if any((judged, kind) not in medians for kind in POSTERS):
+        print("no measurement of every case")
+        sys.exit(1)
+    for kind in POSTERS:
+        verdict.check(f"home with {kind} posters (MB)", medians[(judged, kind)][0], HOME_MB)
+    verdict.check("series tab at the end, huge posters / ordinary posters", medians[(judged, "huge")][2] /
+                  medians[(judged, "ordinary")][2], TAB_AIM)
+    verdict.exit()
 
 if __name__ == "__main__":
     main()

@@ -1,22 +1,33 @@
 #!/usr/bin/env python3
-"""Start-up of the program against the login-text window, side by side: the time from exec to the
-first window flush, and the resident memory and shared libraries mapped a while after start (the
-first screen), in alternating runs, offscreen.
+"""Start-up of the program against plain Qt windows, side by side, offscreen: the time from exec to
+the first window flush against a window drawing the same picture, and the resident memory at the
+first screen against a window showing that screen's texts. Aims: the first flush within 150 ms
+and within 1.1x of the splash window's; resident memory within 1.25x of the login-text window's.
 
-The login-text window (bench/tools/login_text_window.cpp) is the toolkit's share of the first
-screen with none of the program: the login screen's texts in one label, a text field and one
-request. The aims are stated against it: first flush 1.1x or less, resident memory 1.25x or less.
-A plain Qt window of the same size (bench/tools/plain_window.cpp) is measured beside them as a
-second reference.
+  splash window (bench/tools/splash_window.cpp): the reference for the first flush. The program's
+        first picture is its launch splash (the splash and the first logo as the animation
+        starts); this window draws that picture from the same SVG files, placed by the launch's
+        own LaunchLayout, with nothing of the program. Before the runs, the first picture of each
+        is saved and compared: the bench stops when they differ (a reference that draws another
+        picture, say text that must load a font first, would not compare like with like).
+  login-text window (bench/tools/login_text_window.cpp): the reference for memory: the toolkit's
+        share of the first screen (the login screen's texts in one label, a text field and one
+        request) with none of the program, measured --seconds after start, when the program
+        shows its login screen.
+  plain window (bench/tools/plain_window.cpp): an empty Qt window, beside them for scale.
 
 All run with build/bench/libstartup_probe.so preloaded, which reports the first flush and samples
-the memory (see bench/tools/startup_probe.cpp). Each program gets a fresh data root. Prints every
-run, the medians, the ratios program / login-text window against the aims, and the ratios to the
-plain window.
-More than one program may be given (--program, repeatable; for example a build before a change)
-to measure them in the same run.
+the memory (see bench/tools/startup_probe.cpp); each program gets a fresh data root. The flush runs
+(each a process of every window and program, in alternating order) go on until the interval of
+the ratio's median tells the aim (benchkit.py), between --least and --most; then --memory-runs
+runs sample the memory. Prints every run, the medians and the ratios against the aims, and exits
+with 1 when one is missed. More than one program may be given (--program, repeatable; for
+example a build before a change) to measure them in the same runs; the first is judged.
 
-usage: bench/startup.py [--runs N] [--seconds S] [--size WxH] [--build DIR] [--program PATH]...
+Pin it to two cores (taskset -c 2,3 bench/startup.py).
+
+usage: bench/startup.py [--least N] [--most N] [--memory-runs N] [--seconds S] [--size WxH]
+                        [--build DIR] [--program PATH]...
 """
 import argparse
 import os
@@ -26,19 +37,28 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The aims, as ratios of the program to the login-text window.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchkit import ROOT, Ratio, Verdict, default_build, load_average, run_until_decided  # noqa: E402
+
+FIRST_FLUSH_MS = 150
 FIRST_FLUSH_AIM = 1.1
 RESIDENT_AIM = 1.25
+# The most two first pictures may differ, as the mean difference of a colour channel (of 255):
+# the same artwork drawn along two paths (scaled images or straight from the files) differs a
+# little at the edges.
+PICTURE_TOLERANCE = 1.0
 
 
-def run(command, probe, seconds, work):
+def run(command, probe, seconds, work, picture=None):
+    """One start: (first flush ms, resident MB, libraries) from the probe."""
     out = os.path.join(work, "probe.out")
     if os.path.exists(out):
         os.remove(out)
     home = tempfile.mkdtemp(prefix="home-", dir=work)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=probe, YARRO_HOME=home,
                STARTUP_PROBE_OUT=out, STARTUP_PROBE_SECONDS=str(seconds))
+    if picture:
+        env["STARTUP_PROBE_PICTURE"] = picture
     env["STARTUP_PROBE_T0_NS"] = str(time.monotonic_ns())
     subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=seconds + 60)
@@ -52,59 +72,127 @@ def run(command, probe, seconds, work):
     return float(values["first_flush_ms"]), int(values["rss_kb"]) / 1024.0, int(values["libraries"])
 
 
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise RuntimeError(f"{path} is not an 8-bit PPM picture")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:at + 1 + width * height * 3]
+
+
+def picture_difference(a, b):
+    """The mean difference of a colour channel between two PPM pictures of one size."""
+    wa, ha, pa = read_ppm(a)
+    wb, hb, pb = read_ppm(b)
+    if (wa, ha) != (wb, hb):
+        return float("inf")
+    return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa)
+
+
+def name_of(path):
+    return f"{os.path.basename(os.path.dirname(path))}/{os.path.basename(path)}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--least", type=int, default=15, help="flush runs before the interval may end them")
+    parser.add_argument("--most", type=int, default=61, help="flush runs at most")
+    parser.add_argument("--memory-runs", type=int, default=6)
     parser.add_argument("--seconds", type=float, default=10, help="when the memory is sampled")
     parser.add_argument("--size", default="667x375", help="the program's default window size")
-    parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--build", default=default_build())
     parser.add_argument("--program", action="append", help="programs to measure (default: BUILD/yarro)")
     args = parser.parse_args()
 
-    probe = os.path.join(args.build, "bench", "libstartup_probe.so")
-    plain = os.path.join(args.build, "bench", "plain_window")
-    login_text = os.path.join(args.build, "bench", "login_text_window")
+    tools = {name: os.path.join(args.build, "bench", name)
+             for name in ("libstartup_probe.so", "plain_window", "splash_window", "login_text_window")}
     programs = args.program or [os.path.join(args.build, "yarro")]
-    for path in [probe, plain, login_text] + programs:
+    for path in list(tools.values()) + programs:
         if not os.path.exists(path):
             sys.exit(f"{path} not found: build first (scripts/build)")
+    probe = tools["libstartup_probe.so"]
+    resources = os.path.join(ROOT, "resources")
+    splash = ("splash", [tools["splash_window"], args.size, resources])
+    login_text = ("login-text", [tools["login_text_window"], args.size])
+    plain = ("plain", [tools["plain_window"], args.size])
+    judged = programs[0]
+    print(f"load average at the start: {load_average()}")
 
-    subjects = [("plain", [plain, args.size]), ("login-text", [login_text, args.size])] + [(p, [p]) for p in programs]
-    results = {name: [] for name, _ in subjects}
+    verdict = Verdict()
     with tempfile.TemporaryDirectory(prefix="startup-") as work:
-        for name, command in subjects:  # one unmeasured run each warms the disk cache
+        # One unmeasured start of each warms the disk cache; the splash window and the programs
+        # save their first pictures, which must be the same.
+        pictures = {}
+        for name, command in [splash, login_text, plain] + [(p, [p]) for p in programs]:
+            picture = os.path.join(work, f"first-{len(pictures)}.ppm")
             try:
-                run(command, probe, 2, work)
+                run(command, probe, 3, work, picture)
+                pictures[name] = picture
             except RuntimeError:
-                pass  # a loaded machine may not flush within the warming run; only the cache matters
-        for i in range(args.runs):
-            order = subjects if i % 2 == 0 else list(reversed(subjects))
+                pass  # a loaded machine may not flush within the warming run
+        for program in programs:
+            if program not in pictures or "splash" not in pictures:
+                sys.exit("no first picture to compare: run again")
+            difference = picture_difference(pictures[program], pictures["splash"])
+            print(f"first pictures of {name_of(program)} and the splash window differ by {difference:.2f} of 255")
+            if difference > PICTURE_TOLERANCE:
+                sys.exit(f"the splash window does not draw {name_of(program)}'s first picture: "
+                         f"see {pictures[program]} and {pictures['splash']}")
+
+        # The first flush.
+        subjects = [splash, plain] + [(p, [p]) for p in programs]
+        flushes = {name: [] for name, _ in subjects}
+        ratios = {p: Ratio(f"{name_of(p)} first flush / the splash window's", FIRST_FLUSH_AIM) for p in programs}
+
+        def flush_run(number):
+            order = subjects if number % 2 else list(reversed(subjects))
             for name, command in order:
-                results[name].append(run(command, probe, args.seconds, work))
-            print(f"run {i + 1}: " + "  ".join(
-                f"{os.path.basename(os.path.dirname(n)) or n}/{os.path.basename(n)} {r[-1][0]:.0f} ms {r[-1][1]:.1f} MB {r[-1][2]} libs"
-                for n, r in results.items()))
+                flushes[name].append(run(command, probe, 3, work)[0])
+            for p in programs:
+                ratios[p].add(flushes[p][-1] / flushes["splash"][-1])
+            print(f"flush run {number}: " + "  ".join(
+                f"{name_of(n) if n in programs else n} {values[-1]:.0f} ms" for n, values in flushes.items()),
+                flush=True)
 
-    def medians(name):
-        rows = results[name]
-        return (statistics.median(r[0] for r in rows), statistics.median(r[1] for r in rows),
-                statistics.median(r[2] for r in rows))
+        run_until_decided(flush_run, [ratios[judged]], args.least, args.most)
 
-    base = medians("plain")
-    text = medians("login-text")
-    print(f"plain window: first flush {base[0]:.0f} ms, resident {base[1]:.1f} MB, {base[2]:.0f} libraries")
-    print(f"login-text window: first flush {text[0]:.0f} ms ({text[0] / base[0]:.2f}x), resident {text[1]:.1f} MB "
-          f"({text[1] / base[1]:.2f}x), {text[2]:.0f} libraries")
+        # The memory at the first screen.
+        subjects = [login_text] + [(p, [p]) for p in programs]
+        memory = {name: [] for name, _ in subjects}
+        memory_ratios = {p: Ratio(f"{name_of(p)} resident / the login-text window's", RESIDENT_AIM) for p in programs}
+        for number in range(1, args.memory_runs + 1):
+            order = subjects if number % 2 else list(reversed(subjects))
+            for name, command in order:
+                memory[name].append(run(command, probe, args.seconds, work)[1:])
+            for p in programs:
+                memory_ratios[p].add(memory[p][-1][0] / memory["login-text"][-1][0])
+            print(f"memory run {number}: " + "  ".join(
+                f"{name_of(n) if n in programs else n} {values[-1][0]:.1f} MB {values[-1][1]} libs"
+                for n, values in memory.items()), flush=True)
 
-    def against(ratio, aim):
-        return f"{ratio:.2f}x the login-text window, aim {aim}x: {'met' if ratio <= aim else 'MISSED'}"
-
-    for name in programs:
-        m = medians(name)
-        print(f"{name}: first flush {m[0]:.0f} ms ({against(m[0] / text[0], FIRST_FLUSH_AIM)}; "
-              f"{m[0] / base[0]:.2f}x the plain window), "
-              f"resident {m[1]:.1f} MB ({against(m[1] / text[1], RESIDENT_AIM)}; {m[1] / base[1]:.2f}x the plain window), "
-              f"{m[2]:.0f} libraries")
+    print(f"load average at the end: {load_average()}")
+    for name, values in flushes.items():
+        print(f"median first flush {name_of(name) if name in programs else name}: {statistics.median(values):.0f} ms")
+    for name, values in memory.items():
+        print(f"median resident {name_of(name) if name in programs else name}: "
+              f"{statistics.median(v[0] for v in values):.1f} MB, {statistics.median(v[1] for v in values):.0f} libraries")
+    for p in programs:
+        if p != judged:
+            print(ratios[p].line())
+            print(memory_ratios[p].line())
+    verdict.check(f"{name_of(judged)} first flush (median, ms)", statistics.median(flushes[judged]), FIRST_FLUSH_MS)
+    verdict.ratio(ratios[judged])
+    verdict.ratio(memory_ratios[judged])
+    verdict.exit()
 
 
 if __name__ == "__main__":

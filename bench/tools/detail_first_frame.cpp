@@ -1,28 +1,33 @@
 // Measures, for a detail page, the time from handing it a content id to the first video frame its
-// player shows: the page is presented, asks the back end (on loopback) for the programme, loads the
-// stream its reply names, the play button is pressed as soon as the reply is shown and the
-// three-second countdown is skipped on a manual clock. Prints per run "page_ms <ms>" (content id
-// to first frame) and "reply_ms <ms>" (content id to the reply shown: the loopback round trip as
-// the page sees it). After each page has gone and the event loop has settled it prints
+// player shows painted in the window: the page is presented, asks the back end (on loopback) for
+// the programme, loads the stream its reply names, the play button is pressed as soon as the
+// reply is shown and the three-second countdown is skipped on a manual clock. Prints per run
+// "page_ms <ms>". The first page of the process is cold: before it the window has drawn text (the
+// fonts are loaded, as on the screen a user comes from) and the media module is mapped (as mpv's
+// libraries are when it starts), but no engine has started and no stream has been opened. The
+// pages after it are warm. After each page has gone and the event loop has settled it prints
 // "rss_kb <run> <kB> threads <n>": the resident memory and the threads of the process, so that
 // many runs in one process show what each opened and closed page leaves behind.
 //
 //   detail_first_frame API_BASE_URL CONTENT_ID [RUNS] [movie|hot]
 // Offscreen Qt platform unless set; the network type is Wi-Fi; the modules of the build folder
 // unless YARRO_MODULES names others.
+#include "BenchApplication.h"
+#include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
+#include "FirstFramePainted.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
 #include "ResidentMemory.h"
-#include "SpinUntil.h"
+#include "base/ModuleLoader.h"
 #include "base/Settings.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 #include "time/ManualClock.h"
+#include "views/Label.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -44,10 +49,9 @@ void settle(int restThreads)
     QElapsedTimer waited;
     waited.start();
     do {
-        spinUntil([] { return false; }, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleFor(10);
     } while (threadCount() > restThreads && waited.elapsed() < 5000);
-    spinUntil([] { return false; }, 100);
+    settleFor(100);
 }
 
 } // namespace
@@ -58,7 +62,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
         qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: %s API_BASE_URL CONTENT_ID [RUNS] [movie|hot]\n", argv[0]);
@@ -77,7 +81,20 @@ int main(int argc, char** argv)
 
     Window window;
     window.makeKeyAndVisible();
-    app.processEvents();
+    // The screen a user comes from has drawn its texts; the media module is mapped.
+    {
+        auto* from = new ViewController;
+        window.setRootViewController(from);
+        auto* text = new Label(QRectF(20, 20, 300, 40), from);
+        text->setFont(Label::systemFont(15));
+        text->setText(QStringLiteral("追剧 大片 综艺 剧集 1"));
+        window.grab();
+    }
+    if (!ModuleLoader::instance(QStringLiteral("media"))) {
+        std::fprintf(stderr, "no media module\n");
+        return 1;
+    }
+    settleFor(10);
     // At rest: the threads there are now and the worker that starts engines.
     const int restThreads = threadCount() + 1;
     int failures = 0;
@@ -108,23 +125,22 @@ int main(int argc, char** argv)
         elapsed.start();
         page->setContentId(args[2]);
         root->presentViewController(page, false);
-        if (!spinUntil(replied, 30000)) {
+        page->loadViewIfNeeded();
+        FirstFramePainted painted(page->fmVideoPlayer()->player(), page->fmVideoPlayer()->playerLayer(), elapsed);
+        if (!runEventsUntil(replied, 30000)) {
             std::fprintf(stderr, "run %d: no reply\n", run + 1);
             ++failures;
             continue;
         }
-        const double replyMs = elapsed.nsecsElapsed() / 1e6;
         play();
-        VideoSurface* surface = page->fmVideoPlayer()->playerLayer();
-        const bool shown = spinUntil([surface] { return surface->framesRendered() > 0; }, 30000);
-        const double pageMs = elapsed.nsecsElapsed() / 1e6;
-        if (!shown) {
+        const double pageMs = painted.wait(30000);
+        if (pageMs < 0) {
             std::fprintf(stderr, "run %d: no frame (%s)\n", run + 1,
                          qPrintable(page->fmVideoPlayer()->player()->errorText()));
             ++failures;
             continue;
         }
-        std::printf("reply_ms %.3f\npage_ms %.3f\n", replyMs, pageMs);
+        std::printf("page_ms %.3f\n", pageMs);
         std::fflush(stdout);
         page->gobackAction();
         clock.advance(1000);

@@ -6,9 +6,9 @@
 //   detail_web_memory API_BASE_URL CONTENT_ID [CYCLES]
 // Offscreen Qt platform unless set; the modules of the build folder unless YARRO_MODULES names
 // others.
+#include "EventLoopWait.h"
 #include "HotSecondClassVC.h"
 #include "ResidentMemory.h"
-#include "SpinUntil.h"
 #include "base/Settings.h"
 #include "time/ManualClock.h"
 #include "web/WebView.h"
@@ -20,16 +20,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-void settle(int ms)
-{
-    spinUntil([] { return false; }, ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,24 +51,24 @@ int main(int argc, char** argv)
         auto* page = new HotSecondClassVC;
         page->setContentId(args[2]);
         root->presentViewController(page, false);
-        if (!spinUntil([page] { return page->playUrl().has_value(); }, 30000)) {
+        if (!runEventsUntil([page] { return page->playUrl().has_value(); }, 30000)) {
             std::fprintf(stderr, "cycle %d: no reply\n", cycle);
             return 1;
         }
         page->hotPlayButtonAction();
         QPointer<WebView> web = page->playWeb();
-        if (!web || !spinUntil([web] { return !web || (!web->isLoading() && !web->title().isEmpty()); }, 30000)) {
+        if (!web || !runEventsUntil([web] { return !web || (!web->isLoading() && !web->title().isEmpty()); }, 30000)) {
             std::fprintf(stderr, "cycle %d: the web page did not load\n", cycle);
             ++failures;
         }
         page->gobackAction();
         clock.advance(1000);
-        settle(500);
+        settleFor(500);
         std::printf("rss_kb %d %lld\n", cycle, qRound64(residentMegabytes() * 1024));
         std::fflush(stdout);
     }
     window.setRootViewController(nullptr);
-    settle(100);
+    settleFor(100);
     Clock::install(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -5,8 +5,11 @@
 //
 // The exec time comes from STARTUP_PROBE_T0_NS, the CLOCK_MONOTONIC time the launcher took just
 // before it started the program. The flush is seen by standing in for QBackingStore::flush,
-// which Qt Widgets calls across libraries, and handing the call on.
+// which Qt Widgets calls across libraries, and handing the call on. With STARTUP_PROBE_PICTURE
+// set, the first flushed picture is saved there (a PPM file), after its time has been taken.
 #include <QBackingStore>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPoint>
 #include <QRegion>
 
@@ -102,6 +105,11 @@ void QBackingStore::flush(const QRegion& region, QWindow* window, const QPoint& 
     using Flush = void (*)(QBackingStore*, const QRegion&, QWindow*, const QPoint&);
     static const auto real = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint"));
     real(this, region, window, offset);
-    if (!flushed.exchange(true))
-        report("first_flush_ms " + std::to_string(msSinceExec()));
+    if (flushed.exchange(true))
+        return;
+    report("first_flush_ms " + std::to_string(msSinceExec()));
+    // A raster backing store paints into an image: the picture that went to the screen.
+    const char* picture = std::getenv("STARTUP_PROBE_PICTURE");
+    if (picture && paintDevice() && paintDevice()->devType() == QInternal::Image)
+        static_cast<const QImage*>(paintDevice())->convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(picture), "PPM");
 }
