@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,18 +9,18 @@
 // The aims of a bench program's benchmarks: a counter of a benchmark at most or at least a bound.
 // An aim is declared beside its benchmark, at namespace scope:
 //     const BenchAim scrollAim("BM_PosterGridScroll", "frames_per_s", BenchAim::AtLeast, 60);
-// and checked against every result of that benchmark that carries the counter (with repetitions,
-// against their median). AimReporter prints each check under the results; the program then
-// fails (runQtBenchmarks returns 1) when a result missed its aim, when a benchmark that has an
-// aim ran without giving the counter once, or when a benchmark stopped with an error.
+// and checked against every result of that benchmark (with repetitions, against their median),
+// or only against the instances whose name holds a given part ("list:2"). AimReporter prints
+// each check under the results; the program then fails (runQtBenchmarks returns 1) when a result
+// missed its aim or gave no figure for it, or when a benchmark stopped with an error.
 class BenchAim
 {
 public:
     enum Bound { AtMost, AtLeast };
 
-    BenchAim(std::string benchmark, std::string counter, Bound bound, double limit)
+    BenchAim(std::string benchmark, std::string counter, Bound bound, double limit, std::string instances = {})
     {
-        all().push_back({std::move(benchmark), std::move(counter), bound, limit});
+        all().push_back({std::move(benchmark), std::move(counter), bound, limit, std::move(instances)});
     }
 
     struct Entry
@@ -30,7 +29,7 @@ public:
         std::string counter;
         Bound bound;
         double limit;
-        bool checked = false;
+        std::string instances; // a part of the names of the instances it holds for; empty: all
     };
     static std::vector<Entry>& all()
     {
@@ -54,19 +53,21 @@ public:
             // One figure per benchmark: the median of its repetitions when it has several.
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name != "median" : run.repetitions > 1)
                 continue;
-            m_ran.push_back(run.run_name.function_name);
-            for (BenchAim::Entry& aim : BenchAim::all()) {
-                if (aim.benchmark != run.run_name.function_name)
+            const std::string name = run.benchmark_name();
+            for (const BenchAim::Entry& aim : BenchAim::all()) {
+                if (aim.benchmark != run.run_name.function_name || name.find(aim.instances) == std::string::npos)
                     continue;
                 const auto counter = run.counters.find(aim.counter);
-                if (counter == run.counters.end())
+                if (counter == run.counters.end()) {
+                    ++m_missed;
+                    GetOutputStream() << "  aim: " << name << " gave no " << aim.counter << ": MISSED\n";
                     continue;
-                aim.checked = true;
+                }
                 const double value = counter->second.value;
                 const bool met = aim.bound == BenchAim::AtMost ? value <= aim.limit : value >= aim.limit;
                 if (!met)
                     ++m_missed;
-                GetOutputStream() << "  aim: " << run.benchmark_name() << " " << aim.counter << " " << value
+                GetOutputStream() << "  aim: " << name << " " << aim.counter << " " << value
                                   << (aim.bound == BenchAim::AtMost ? ", at most " : ", at least ") << aim.limit
                                   << ": " << (met ? "met" : "MISSED") << "\n";
             }
@@ -76,13 +77,6 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const BenchAim::Entry& aim : BenchAim::all()) {
-            const bool ran = std::find(m_ran.begin(), m_ran.end(), aim.benchmark) != m_ran.end();
-            if (ran && !aim.checked) {
-                ++m_missed;
-                GetOutputStream() << "aim: " << aim.benchmark << " gave no " << aim.counter << ": MISSED\n";
-            }
-        }
         GetOutputStream() << "aims: " << (m_missed ? "MISSED " + std::to_string(m_missed) : std::string("all met"))
                           << (m_failed ? ", " + std::to_string(m_failed) + " benchmarks failed" : std::string())
                           << "\n";
@@ -91,7 +85,6 @@ public:
     bool allMet() const { return m_missed == 0 && m_failed == 0; }
 
 private:
-    std::vector<std::string> m_ran;
     int m_missed = 0;
     int m_failed = 0;
 };

@@ -293,7 +293,7 @@ BENCHMARK(BM_FirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
-const BenchAim firstPaintAim("BM_FirstPaint", "first_paint_ms", BenchAim::AtMost, 300);
+const BenchAim firstPaintAim("BM_FirstPaint", "first_paint_ms", BenchAim::AtMost, 300, "home:1");
 
 enum PosterList { PicturesAsTheyCome = 0, PicturesInPlace = 1, MegabyteTitle = 2 };
 
@@ -387,7 +387,7 @@ void BM_HomePosterScroll(benchmark::State& state)
     }
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["posters_shown_pct"] = postersDrawn ? 100.0 * double(postersShown) / double(postersDrawn) : 0;
-    if (list == MegabyteTitle && titleFrames)
+    if (titleFrames)
         state.counters["title_frame_ms"] = double(titleNs) / 1e6 / titleFrames;
     state.counters["live_cells"] = mostCells;
     state.counters["image_requests"] = mostRequests;
@@ -400,7 +400,7 @@ BENCHMARK(BM_HomePosterScroll)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 const BenchAim scrollAim("BM_HomePosterScroll", "frames_per_s", BenchAim::AtLeast, 60);
-const BenchAim titleAim("BM_HomePosterScroll", "title_frame_ms", BenchAim::AtMost, 1000.0 / 60);
+const BenchAim titleAim("BM_HomePosterScroll", "title_frame_ms", BenchAim::AtMost, 1000.0 / 60, "list:2");
 const BenchAim downloadsAim("BM_HomePosterScroll", "image_requests", BenchAim::AtMost, RemoteImageLoader::maximumDownloads);
 
 // One frame of the list, drawn as the window would draw it; returns how long it took, in ms.

@@ -14,13 +14,16 @@ its own (cold against cold).
         Process start and mpv's core set-up fall outside the span, as the view's engine is
         started before its clock starts.
 The figure is the median of the runs' ratios view / mpv, with its 95 % interval. How many runs:
-the ratio of one run spreads widely on a shared machine (one run's ratio ranged over 0.7-1.6 with
-the machine busy, a standard deviation of about 0.17), and telling 1.05 from 1.15 needs the
-interval's half width at 0.05: about 2.5 x 0.17 / 0.05 squared = 70 runs at that spread. So runs are
-added until the interval is that narrow, or lies wholly on one side of the aim, from --least 21
-to --most 151 runs (benchkit.py). Prints every run, the medians, the ratio against the aim, and
-exits with 1 when it is missed. --compare DIR adds the view of another build (for example one
-from before a change) to the same runs.
+telling 1.05 from 1.15 around the aim needs the interval's half width at 0.05, which takes about
+(1.96 x 1.25 x s / 0.05) squared runs when one run's ratio spreads with a standard deviation s.
+Sittings of 9 runs on a quiet machine gave medians from 0.98 to 1.22, an s of about 0.19: about
+90 runs. On a machine kept busy (load 20 to 36 on 8 cores) 60 runs gave an s of 0.39 (one run's
+ratio 0.4 to 1.9), which would take about 370. So runs are added until the interval is that
+narrow, or lies wholly on one side of the aim, from --least 21 to --most 151 runs (benchkit.py);
+a busy machine stops at --most with the interval printed and the note that the runs did not settle
+it. Prints every run, the medians, the ratio against the aim, and exits with 1 when it is missed.
+--compare DIR adds the view of another build (for example one from before a change) to the same
+runs.
 
 Pin it to two cores (taskset -c 2,3 bench/first_frame.py) so that both sides get the same.
 

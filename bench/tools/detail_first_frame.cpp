@@ -10,9 +10,9 @@
 // many runs in one process show what each opened and closed page leaves behind.
 //
 //   detail_first_frame API_BASE_URL CONTENT_ID [RUNS] [movie|hot]
-// Offscreen Qt platform unless set; the network type is Wi-Fi; the modules of the build folder
-// unless YARRO_MODULES names others.
+// In the bench environment (BenchEnvironment.h); the network type is Wi-Fi.
 #include "BenchApplication.h"
+#include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
 #include "FirstFramePainted.h"
@@ -58,10 +58,7 @@ void settle(int restThreads)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    prepareBenchEnvironment();
     BenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

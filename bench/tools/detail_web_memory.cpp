@@ -4,8 +4,8 @@
 // "rss_kb <cycle> <kB>", taken after the page has gone and the event loop has settled.
 //
 //   detail_web_memory API_BASE_URL CONTENT_ID [CYCLES]
-// Offscreen Qt platform unless set; the modules of the build folder unless YARRO_MODULES names
-// others.
+// In the bench environment (BenchEnvironment.h).
+#include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "HotSecondClassVC.h"
 #include "ResidentMemory.h"
@@ -23,10 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    prepareBenchEnvironment();
     WebView::prepareProcess();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

@@ -12,6 +12,7 @@
 // then warm (the item unloaded and loaded again on the same player).
 //
 //   live_zap BASE VARIANT [engine]
+#include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
 #include "FirstFramePainted.h"
@@ -106,10 +107,7 @@ std::array<double, 2> zaps(ViewController* root, const QUrl& variant)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    prepareBenchEnvironment();
     BenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
