@@ -31,6 +31,7 @@ usage: bench/startup.py [--least N] [--most N] [--memory-runs N] [--seconds S] [
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -145,8 +146,10 @@ def main():
             difference = picture_difference(pictures[program], pictures["splash"])
             print(f"first pictures of {name_of(program)} and the splash window differ by {difference:.2f} of 255")
             if difference > PICTURE_TOLERANCE:
-                sys.exit(f"the splash window does not draw {name_of(program)}'s first picture: "
-                         f"see {pictures[program]} and {pictures['splash']}")
+                kept = tempfile.mkdtemp(prefix="startup-pictures-")
+                shutil.copy(pictures[program], os.path.join(kept, "program.ppm"))
+                shutil.copy(pictures["splash"], os.path.join(kept, "splash-window.ppm"))
+                sys.exit(f"the splash window does not draw {name_of(program)}'s first picture: see {kept}")
 
         # The first flush.
         subjects = [splash, plain] + [(p, [p]) for p in programs]
