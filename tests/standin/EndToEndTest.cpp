@@ -403,7 +403,7 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     EXPECT_EQ(firstShow->timeLb()->text(), QStringLiteral("06:00-07:30"));
     EXPECT_FALSE(firstShow->tvNameLb()->text().isEmpty());
     // The rows are painted: white text on the dark guide.
-    EXPECT_GT(pagePixels(guide, Qt::white).first, 0.01);
+    EXPECT_TRUE(waitUntil([&] { return pagePixels(guide, Qt::white).first > 0.01; }, 10000));
     screenshot("10b-live-regional-guide");
     regional->gobackAction();
     ASSERT_TRUE(advanceUntil([&] { return regional.isNull() && home->presentedViewController() == nullptr; }));
