@@ -313,6 +313,25 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     EXPECT_TRUE(firstFrame(screen));
 }
 
+// The live player fills the screen already: its tool bar offers no full-screen toggle. (The
+// end-to-end road looks at the bar on a desktop.)
+TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen));
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    click(player);
+    advance(FMGVideoPlayView::fadeMs);
+    ASSERT_TRUE(player->isShowToolView());
+    EXPECT_TRUE(player->playOrPauseBtn()->isVisible());
+    EXPECT_FALSE(player->fullScreenBtn()->isVisible());
+    EXPECT_FALSE(player->isXuJifull());
+}
+
 // A master playlist as a server writes it, and what comes of it.
 struct ServerMaster
 {

@@ -165,6 +165,23 @@ protected:
         return {near / all, dark / all};
     }
 
+    // The pixels brighter than mid-grey, in the window's picture, of an area of a view (in the
+    // view's points).
+    int brightPixels(QWidget* view, const QRect& area) const
+    {
+        const QImage image = windowPicture();
+        const qreal scale = view->devicePixelRatioF();
+        const QRect shown = QRectF(QPointF(view->mapTo(programWindow(), area.topLeft())) * scale, QSizeF(area.size()) * scale)
+                                .toAlignedRect();
+        if (!image.rect().contains(shown))
+            return -1;
+        int bright = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                bright += qGray(image.pixel(x, y)) > 150;
+        return bright;
+    }
+
     // Waits until web has loaded its page and its pixels show on colour more than so much text
     // of the contrasting kind (dark, or white on a dark page).
     bool pageShows(WebView* web, const QColor& colour, double colourShare)
@@ -368,6 +385,18 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
         << livePlayer->player()->currentUrl().toString().toStdString();
     EXPECT_EQ(live->episodePlayLb()->text(), QStringLiteral("星河一台"));
     screenshot("09-live-playing");
+
+    // Its controls, shown by a tap on the picture: play and pause, the slider, the time. The
+    // player fills the screen already, so nothing follows the time at the bar's right end.
+    tap(livePlayer);
+    advance(FMGVideoPlayView::fadeMs);
+    QWidget* bar = livePlayer->toolView();
+    const int afterTime = livePlayer->timeLabel()->geometry().right() + 1;
+    const QRect barEnd(afterTime, 0, bar->width() - afterTime, bar->height());
+    ASSERT_TRUE(waitUntil([&] { return brightPixels(bar, livePlayer->playOrPauseBtn()->geometry()) > 20; }, 10000));
+    EXPECT_GT(brightPixels(bar, livePlayer->timeLabel()->geometry()), 20);
+    EXPECT_EQ(brightPixels(bar, barEnd), 0);
+    screenshot("09b-live-controls");
 
     ScrollView* flow = live->flowView()->scrollView();
     flow->setContentOffset(QPointF(2 * flow->width(), 0));
