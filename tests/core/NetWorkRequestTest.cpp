@@ -445,6 +445,7 @@ TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
         {"semicolon", Reply::text(R"(callback[{"a":1},{"b":2}];)"), 2, false},
         {"white space and semicolon", Reply::text("callback [{\"a\":1}] \r\n; \n"), 1, false},
         {"two semicolons", Reply::text(R"(callback[{"a":1}];;)"), -1, false},
+        {"a space JSON does not know", Reply::text("callback[{\"a\":1}];\u3000"), -1, false},
         {"a call", Reply::text(R"(callbac([{"a":1}]);)"), -1, false},
         {"more script after", Reply::text(R"(callback[{"a":1}];go();)"), -1, false},
         {"short", Reply::text("1234567"), -1, false},
