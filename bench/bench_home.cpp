@@ -195,8 +195,10 @@ public:
     }
     ~Environment()
     {
-        // The caches still being written go to this folder while it is there.
+        // The caches and the pictures still being written go to this folder while it is there.
         BackgroundFileWriter::shared().waitForAll();
+        runEventsUntil([] { return RemoteImageLoader::shared().downloadsInFlight() == 0; }, 5000);
+        settleFor(100);
         RemoteImageLoader::shared().clearCache();
         Storage::setRoot({});
         UserDefaults::reload();

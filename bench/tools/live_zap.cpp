@@ -29,9 +29,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWidget>
 
 #include <array>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
