@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <iconv.h>
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -127,16 +126,6 @@ qint64 NetWorkRequest::replyBodyLimit()
     bool ok = false;
     const qint64 limit = Settings::instance().value(QStringLiteral("MaxReplyBytes")).trimmed().toLongLong(&ok);
     return ok && limit > 0 ? limit : fallback;
-}
-
-qint64 NetWorkRequest::requestDeadlineMs()
-{
-    // A larger figure is held to what the clock's timers can count.
-    constexpr qint64 longest = std::numeric_limits<int>::max() / 1000;
-    bool ok = false;
-    const qint64 seconds =
-        Settings::instance().value(QStringLiteral("RequestDeadlineSeconds")).trimmed().toLongLong(&ok);
-    return (ok && seconds > 0 ? std::min(seconds, longest) : DefaultDeadlineSeconds) * 1000;
 }
 
 QString NetWorkRequest::escapeUrlText(const QString& text)

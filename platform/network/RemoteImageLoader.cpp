@@ -2,7 +2,9 @@
 
 #include "base/Settings.h"
 #include "network/BoundedImageReader.h"
+#include "network/RequestDeadline.h"
 #include "storage/Storage.h"
+#include "time/Timer.h"
 #include "views/ImageView.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ namespace {
 
 // Memory cache size, in kilobytes of pixels.
 constexpr int memoryCacheKilobytes = 32 * 1024;
+// A download that receives nothing for this long ends, failed.
 constexpr int transferTimeoutMs = 30000;
 
 QString imageFolder()
@@ -44,6 +47,16 @@ qint64 trimFolder(const QString& folder, qint64 limit)
             total -= file.size();
     }
     return total;
+}
+
+// Whether body is less than the reply said it would be. A peer that closes the connection early
+// can make the toolkit end the reply without an error, and a cut picture still decodes (a JPEG as
+// its top rows over grey). A body the toolkit decompressed has no declared length to compare.
+bool endedShort(const QNetworkReply& reply, const QByteArray& body)
+{
+    bool declared = false;
+    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    return declared && !reply.hasRawHeader("Content-Encoding") && body.size() < length;
 }
 
 int costOf(const QPixmap& pixmap)
@@ -324,6 +337,12 @@ void RemoteImageLoader::startDownload(const QString& key, quint64 id)
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
     m_fetches[key].reply = reply;
+    // However slowly its bytes come, a download gives its slot up at the deadline.
+    auto* deadline = new Timer(reply);
+    deadline->start(RequestDeadline::milliseconds(), false, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > maximumDownloadBytes || total > maximumDownloadBytes)
             reply->abort();
@@ -357,6 +376,10 @@ void RemoteImageLoader::networkFinished(const QString& key, quint64 id, QNetwork
         return;
     }
     const QByteArray body = reply->readAll();
+    if (endedShort(*reply, body)) {
+        fail(key); // a picture cut short is neither shown nor kept
+        return;
+    }
     const QString path = cacheFilePath(QUrl::fromEncoded(key.toLatin1()));
     const qint64 limit = diskCacheLimit();
     const QSize pixels = neededBy(*fetch);

@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -41,6 +43,21 @@ QByteArray noisePng(int side)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A JPEG whose top half is one colour and bottom half another.
+QByteArray twoColourJpeg(const QColor& top, const QColor& bottom)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(top);
+    for (int y = 32; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelColor(x, y, bottom);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
     return bytes;
 }
 
@@ -214,6 +231,101 @@ TEST_F(RemoteImageLoaderTest, AtMostSixDownloadsRunAtOnceAndDroppedOnesAreNeverS
     for (const char* waited : {"/p6.png", "/p7.png", "/p9.png"})
         EXPECT_TRUE(asked.contains(waited)) << waited;
     EXPECT_EQ(loader->downloadsInFlight(), 0);
+}
+
+// Posters that come a byte at a time never stall, so only the request deadline frees their
+// download slots for the posters waiting behind them. The deadline runs on the program's clock
+// from each download's sending.
+TEST_F(RemoteImageLoaderTest, ADownloadEndsAtTheRequestDeadlineHoweverSlowlyItsBytesCome)
+{
+    setSetting("RequestDeadlineSeconds", "20");
+    constexpr qint64 deadlineMs = 20000;
+    const int count = RemoteImageLoader::maximumDownloads + 2;
+    std::vector<QUrl> addresses;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QString("/drip%1.png").arg(i);
+        // A byte every 20 ms of real time: the whole picture would take minutes.
+        peer->on(path, Reply::dripping(pngOfColour(Qt::red, QSize(256, 256)), 20, "image/png"));
+        addresses.push_back(url(path));
+    }
+    QHash<QUrl, bool> ended; // address -> whether it brought a picture
+    QObject::connect(loader.get(), &RemoteImageLoader::fetchFinished,
+                     [&](const QUrl& address, bool gotImage) { ended.insert(address, gotImage); });
+    std::vector<std::unique_ptr<QObject>> views;
+    std::vector<Shown> shown(count);
+    for (int i = 0; i < count; ++i) {
+        views.push_back(std::make_unique<QObject>());
+        loader->load(views.back().get(), addresses[i], shown[i].sink(), placeholder);
+    }
+    const int running = RemoteImageLoader::maximumDownloads;
+    ASSERT_TRUE(waitUntil([&] { return peer->requests().size() == running; }));
+    // The downloads running now, in whatever order their disk reads ended.
+    std::vector<int> first;
+    for (const RecordedRequest& request : peer->requests())
+        first.push_back(request.path.mid(5).chopped(4).toInt());
+    // Bytes are coming in on every slot.
+    const qint64 taken = peer->bytesTaken();
+    ASSERT_TRUE(waitUntil([&] { return peer->bytesTaken() > taken + 2 * running; }));
+
+    advance(deadlineMs - 1);
+    flushEvents();
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_EQ(peer->requests().size(), running) << "the others still wait for a slot";
+
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == running && peer->requests().size() == count; }));
+    for (int i : first) {
+        EXPECT_EQ(ended.value(addresses[i], true), false) << i;
+        EXPECT_EQ(shown[i].colours, std::vector<QColor>{QColor(Qt::gray)}) << i;
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(addresses[i]))) << i;
+    }
+    EXPECT_EQ(loader->downloadsInFlight(), count - running);
+
+    // The later ones have a deadline of their own, from their sending.
+    advance(deadlineMs - 1);
+    flushEvents();
+    EXPECT_EQ(ended.size(), running);
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == count; }));
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
+    // The connections are closed: the peer's drip (a byte every 20 ms on each) stops.
+    qint64 last = -1;
+    QElapsedTimer unchanged;
+    EXPECT_TRUE(waitUntil([&] {
+        if (peer->bytesTaken() != last) {
+            last = peer->bytesTaken();
+            unchanged.start();
+        }
+        return unchanged.elapsed() >= 500;
+    }));
+}
+
+// A picture cut short by a peer that closes the connection before the length it announced is
+// neither shown nor kept, so the next request fetches it again whole.
+TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShownNorKept)
+{
+    const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
+    peer->onSequence("/cut.jpg", {Reply::closedEarly(jpeg),
+                                  Reply::text(jpeg, "image/jpeg")});
+    const QUrl address = url("/cut.jpg");
+    QObject view;
+    Shown shown;
+    loader->load(&view, address, shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(address));
+    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
+
+    QPixmap whole;
+    loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
+    ASSERT_TRUE(waitForFetchOf(address));
+    EXPECT_EQ(peer->requests().size(), 2);
+    const QImage picture = whole.toImage();
+    ASSERT_EQ(picture.size(), QSize(64, 64));
+    EXPECT_LT(picture.pixelColor(32, 56).red(), 40) << "the bottom half is blue, not grey";
+    EXPECT_GT(picture.pixelColor(32, 56).blue(), 200);
+    QFile kept(RemoteImageLoader::cacheFilePath(address));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), jpeg);
 }
 
 TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
