@@ -49,16 +49,6 @@ qint64 trimFolder(const QString& folder, qint64 limit)
     return total;
 }
 
-// Whether body is less than the reply said it would be. A peer that closes the connection early
-// can make the toolkit end the reply without an error, and a cut picture still decodes (a JPEG as
-// its top rows over grey). A body the toolkit decompressed has no declared length to compare.
-bool endedShort(const QNetworkReply& reply, const QByteArray& body)
-{
-    bool declared = false;
-    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-    return declared && !reply.hasRawHeader("Content-Encoding") && body.size() < length;
-}
-
 int costOf(const QPixmap& pixmap)
 {
     return std::max(1, int(qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
@@ -335,6 +325,12 @@ void RemoteImageLoader::startDownload(const QString& key, quint64 id)
     ++m_downloads;
     QNetworkRequest request(QUrl::fromEncoded(key.toLatin1()));
     request.setTransferTimeout(transferTimeoutMs);
+    // Pictures are compressed already; they are asked for as they are stored. The toolkit would
+    // otherwise decompress a compressed reply and, doing so, take one cut short for whole (it
+    // reads no length then): a JPEG decoded as its top rows over grey. So a reply that ends
+    // before the length it announced is always a failed fetch, and one compressed all the same
+    // is no picture.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_network.get(request);
     m_fetches[key].reply = reply;
     // However slowly its bytes come, a download gives its slot up at the deadline.
@@ -376,10 +372,6 @@ void RemoteImageLoader::networkFinished(const QString& key, quint64 id, QNetwork
         return;
     }
     const QByteArray body = reply->readAll();
-    if (endedShort(*reply, body)) {
-        fail(key); // a picture cut short is neither shown nor kept
-        return;
-    }
     const QString path = cacheFilePath(QUrl::fromEncoded(key.toLatin1()));
     const qint64 limit = diskCacheLimit();
     const QSize pixels = neededBy(*fetch);

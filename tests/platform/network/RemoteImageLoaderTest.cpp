@@ -46,14 +46,20 @@ QByteArray noisePng(int side)
     return bytes;
 }
 
-// A JPEG whose top half is one colour and bottom half another.
+// A JPEG of 64 x 64 pixels whose top half is one colour and bottom half another, each with a
+// little noise, so that most of its bytes are picture data: a file cut short anywhere past its
+// first quarter still decodes, as its top rows over grey.
 QByteArray twoColourJpeg(const QColor& top, const QColor& bottom)
 {
     QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(top);
-    for (int y = 32; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            image.setPixelColor(x, y, bottom);
+    QRandomGenerator random(7);
+    for (int y = 0; y < 64; ++y) {
+        const QColor colour = y < 32 ? top : bottom;
+        for (int x = 0; x < 64; ++x) {
+            const auto near = [&](int c) { return std::clamp(c + int(random.bounded(-12, 13)), 0, 255); };
+            image.setPixelColor(x, y, QColor(near(colour.red()), near(colour.green()), near(colour.blue())));
+        }
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -301,31 +307,45 @@ TEST_F(RemoteImageLoaderTest, ADownloadEndsAtTheRequestDeadlineHoweverSlowlyItsB
 }
 
 // A picture cut short by a peer that closes the connection before the length it announced is
-// neither shown nor kept, so the next request fetches it again whole.
+// neither shown nor kept, so the next request fetches it again whole: also when the peer
+// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey).
 TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShownNorKept)
 {
     const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
-    peer->onSequence("/cut.jpg", {Reply::closedEarly(jpeg),
-                                  Reply::text(jpeg, "image/jpeg")});
-    const QUrl address = url("/cut.jpg");
-    QObject view;
-    Shown shown;
-    loader->load(&view, address, shown.sink(), placeholder);
-    ASSERT_TRUE(waitForFetchOf(address));
-    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
-    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
+    // A zlib stream: what "Content-Encoding: deflate" carries.
+    const QByteArray deflated = qCompress(jpeg, 9).mid(4);
+    struct Case
+    {
+        const char* path;
+        Reply cut;
+    };
+    const Case cases[] = {
+        {"/cut.jpg", Reply::closedEarly(jpeg)},
+        {"/deflated.jpg", Reply::closedEarly(deflated).withHeader("Content-Encoding", "deflate")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        peer->onSequence(c.path, {c.cut, Reply::text(jpeg, "image/jpeg")});
+        const QUrl address = url(c.path);
+        QObject view;
+        Shown shown;
+        loader->load(&view, address, shown.sink(), placeholder);
+        ASSERT_TRUE(waitForFetchOf(address));
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
 
-    QPixmap whole;
-    loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
-    ASSERT_TRUE(waitForFetchOf(address));
-    EXPECT_EQ(peer->requests().size(), 2);
-    const QImage picture = whole.toImage();
-    ASSERT_EQ(picture.size(), QSize(64, 64));
-    EXPECT_LT(picture.pixelColor(32, 56).red(), 40) << "the bottom half is blue, not grey";
-    EXPECT_GT(picture.pixelColor(32, 56).blue(), 200);
-    QFile kept(RemoteImageLoader::cacheFilePath(address));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), jpeg);
+        QPixmap whole;
+        loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
+        ASSERT_TRUE(waitForFetchOf(address));
+        EXPECT_EQ(peer->requestsTo(c.path).size(), 2);
+        const QImage picture = whole.toImage();
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        EXPECT_LT(picture.pixelColor(32, 56).red(), 40) << "the bottom half is blue, not grey";
+        EXPECT_GT(picture.pixelColor(32, 56).blue(), 200);
+        QFile kept(RemoteImageLoader::cacheFilePath(address));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), jpeg);
+    }
 }
 
 TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
