@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -58,24 +59,29 @@ QByteArray noisyMonochromePng(int side)
     return encoded(image, "PNG");
 }
 
-// Bytes given to whoever reads it, counted.
-class CountingBuffer : public QBuffer
+// A file in memory that counts the bytes given to whoever reads it. Not a QBuffer: the toolkit's
+// JPEG reader takes a QBuffer's bytes straight from its memory, past any count.
+class CountingFile : public QIODevice
 {
 public:
-    explicit CountingBuffer(const QByteArray& data)
-    {
-        setData(data);
-        open(QIODevice::ReadOnly);
-    }
+    explicit CountingFile(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return m_data.size(); }
     qint64 taken = 0;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const qint64 read = QBuffer::readData(data, maxSize);
-        taken += std::max<qint64>(read, 0);
-        return read;
+        const qint64 count = std::min(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count < 0 ? -1 : 0;
+        memcpy(data, m_data.constData() + pos(), size_t(count));
+        taken += count;
+        return count;
     }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
 };
 
 class BoundedImageReaderTest : public YarroTest {};
@@ -169,12 +175,13 @@ TEST_F(BoundedImageReaderTest, APictureOfTooManyPixelsIsRefusedFromItsHeader)
         {noisyMonochromePng(6000), QSize(), false, "PNG of 6000 x 6000, without a place"},
         {greyJpeg(6000), QSize(100, 100), false, "JPEG of 6000 x 6000"},
         {noisyMonochromePng(5600), QSize(100, 100), true, "PNG of 5600 x 5600"},
+        {greyJpeg(5600), QSize(100, 100), true, "JPEG of 5600 x 5600"},
     };
     constexpr qint64 header = 64 * 1024;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_GT(c.file.size(), 4 * header) << "a file much larger than any header";
-        CountingBuffer file(c.file);
+        CountingFile file(c.file);
         BoundedImageReader reader(&file, c.box);
         const QImage image = reader.read();
         EXPECT_EQ(image.isNull(), !c.read);
