@@ -563,6 +563,42 @@ TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
     RemoteImageLoader::shared().clearMemoryCache();
 }
 
+// Each huge poster is read whole on a worker and scaled down: once the posters are gone, the
+// memory those reads took is given back to the system, not kept by the workers for later.
+TEST_F(RemoteImageLoaderTest, TheMemoryOfReadingHugePostersIsGivenBack)
+{
+    const QByteArray poster = hugePosterPng();
+    constexpr int count = 8;
+    for (int i = 0; i < count; ++i)
+        peer->on(QStringLiteral("/poster/%1.png").arg(i), Reply::text(poster, "image/png"));
+    // A running program has freed large blocks before (a picture, a window's backing store),
+    // after which the C library takes blocks up to that size from the heap of the thread that
+    // asks, unless told otherwise.
+    {
+        QByteArray block(31 * 1024 * 1024, 'x');
+        volatile char last = block.back();
+        (void)last;
+    }
+    const double before = ProcessMemory::residentMegabytes();
+    {
+        std::vector<std::unique_ptr<QObject>> views;
+        std::vector<QPixmap> shown(count);
+        for (int i = 0; i < count; ++i) {
+            views.push_back(std::make_unique<QObject>());
+            loader->load(views.back().get(), url(QStringLiteral("/poster/%1.png").arg(i)),
+                         [&shown, i](const QPixmap& p) { shown[i] = p; }, placeholder, QSize(240, 336));
+        }
+        ASSERT_TRUE(waitUntil([&] { return std::all_of(shown.begin(), shown.end(), [](const QPixmap& p) { return p.width() == 336; }); },
+                              120000));
+        loader->clearMemoryCache();
+    }
+    flushEvents();
+    const double kept = ProcessMemory::residentMegabytes() - before;
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(kept, 16) << "megabytes still held after " << count << " huge posters have come and gone";
+    }
+}
+
 // A list cell is filled before it is laid out: at the size it had before (a reused cell) or at
 // none (a new one). Its picture is decoded once, for the size it is laid out at.
 TEST_F(RemoteImageLoaderTest, AViewLaidOutAfterItsRequestIsDecodedOnceForItsFinalSize)
