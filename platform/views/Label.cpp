@@ -4,11 +4,28 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The part of the painter's device being painted, in the painter's coordinates: the region of
+// the paint event (the system clip) when there is one, else everything.
+QRectF paintedRect(const QPainter& painter)
+{
+    constexpr double everything = 1e9;
+    const QRectF all(-everything, -everything, 2 * everything, 2 * everything);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->systemClip().isEmpty())
+        return all;
+    bool invertible = false;
+    const QTransform toPainter = painter.deviceTransform().inverted(&invertible);
+    return invertible ? toPainter.mapRect(QRectF(engine->systemClip().boundingRect())) : all;
+}
+}
 
 Label::Label(QWidget* parent)
     : View(parent)
@@ -225,13 +242,17 @@ void Label::drawContent(QPainter& painter, const QRectF& bounds)
     const QFontMetricsF metrics(m_font);
     const double lineHeight = metrics.height();
     double y = bounds.top() + (bounds.height() - lineHeight * lines.size()) / 2;
+    // Only the lines in the part being painted are drawn: a label of many lines (a long text in a
+    // scrolling box) costs what the lines that show cost.
+    const QRectF painted = paintedRect(painter).intersected(bounds);
     painter.setFont(m_font);
     painter.setPen(m_textColor);
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     for (const QString& line : lines) {
-        painter.drawText(QRectF(bounds.left(), y, bounds.width(), lineHeight),
-                         int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        if (y + lineHeight >= painted.top() && y <= painted.bottom())
+            painter.drawText(QRectF(bounds.left(), y, bounds.width(), lineHeight),
+                             int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         y += lineHeight;
     }
     painter.restore();
