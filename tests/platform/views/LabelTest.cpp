@@ -185,7 +185,7 @@ TEST_F(LabelTest, MeasuringAMegabyteTextStaysBounded)
 // change it shows what a new label with the same settings shows, not the lines from before.
 TEST_F(LabelTest, EachChangeOfWhatTheLinesDependOnLaysThemOutAgain)
 {
-    const QString text = QStringLiteral("一个片名 a title that wraps");
+    const QString text = QStringLiteral("一个片名 a title that wraps and wraps again");
     struct Change
     {
         const char* name;
@@ -196,12 +196,14 @@ TEST_F(LabelTest, EachChangeOfWhatTheLinesDependOnLaysThemOutAgain)
         {"a smaller font", [](Label& l) { l.setFont(Label::systemFont(8)); }},
         {"another text", [](Label& l) { l.setText(QStringLiteral("短")); }},
         {"one line", [](Label& l) { l.setNumberOfLines(1); }},
+        {"all lines", [](Label& l) { l.setNumberOfLines(0); }},
         {"narrower", [](Label& l) { l.setFrame(QRectF(0, 0, 60, 200)); }},
     };
+    // Two lines in a box that holds more at any of these fonts: a new font alone moves the lines.
     const auto made = [&] {
         auto label = std::make_unique<Label>(QRectF(0, 0, 150, 200));
         label->setFont(Label::systemFont(14));
-        label->setNumberOfLines(0);
+        label->setNumberOfLines(2);
         label->setText(text);
         return label;
     };
