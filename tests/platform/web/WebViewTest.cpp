@@ -613,7 +613,9 @@ document.title = 'logged';
 // instead of its terminal.
 TEST_F(WebViewTest, APageThatKeepsGrowingEndsAndOffersToLoadAgain)
 {
-    peer.on("/grow", Reply::html(R"(<title>grow</title><body>growing<script>
+    // A picture that never comes keeps the page loading while it grows.
+    peer.on("/held.png", Reply::text("x", "image/png").withDelay(120000));
+    peer.on("/grow", Reply::html(R"(<title>grow</title><body>growing<img src='/held.png'><script>
 var kept = [];
 function grow() {
   for (var i = 0; i < 200000; ++i)
@@ -634,6 +636,8 @@ grow();
         return delegate.events.contains(failed);
     }, 4 * webWaitMs);
     ASSERT_TRUE(ended) << delegate.events.join(", ").toStdString() << " peak " << peak << " MB";
+    ASSERT_FALSE(delegate.events.contains("finish")) << "the page was still loading when it ended";
+    flushWebEvents();
     EXPECT_LT(peak, 1024) << "the renderer stopped at " << peak << " MB";
     EXPECT_EQ(delegate.events.count(failed), 1) << delegate.events.join(", ").toStdString();
     EXPECT_FALSE(view->isLoading());
