@@ -160,9 +160,21 @@ QStringList Label::layoutLines(double width, int limit) const
     return lines;
 }
 
-QStringList Label::layoutLines(double width) const
+QStringList Label::linesFor(double width, int limit) const
 {
-    return layoutLines(width, m_numberOfLines);
+    if (m_shown.valid && m_shown.width == width) {
+        if (m_shown.limit == limit)
+            return m_shown.lines;
+        // Lines laid out whole (fewer than their limit, or without one) are the lines of any
+        // limit that holds them all: measuring a label and then drawing it at that size lays its
+        // text out once.
+        const qsizetype count = m_shown.lines.size();
+        const bool whole = m_shown.limit == 0 || count < m_shown.limit;
+        if (whole && (limit == 0 || count <= limit))
+            return m_shown.lines;
+    }
+    m_shown = {true, width, limit, layoutLines(width, limit)};
+    return m_shown.lines;
 }
 
 int Label::lineLimitFor(const QSizeF& size) const
@@ -174,10 +186,7 @@ int Label::lineLimitFor(const QSizeF& size) const
 
 QStringList Label::shownLines(const QSizeF& size) const
 {
-    const int limit = lineLimitFor(size);
-    if (!m_shown.valid || m_shown.width != size.width() || m_shown.limit != limit)
-        m_shown = {true, size.width(), limit, layoutLines(size.width(), limit)};
-    return m_shown.lines;
+    return linesFor(size.width(), lineLimitFor(size));
 }
 
 void Label::textChanged()
@@ -199,7 +208,7 @@ QSizeF Label::sizeThatFits(double width) const
         return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
     }
     const QFontMetricsF metrics(m_font);
-    const QStringList lines = layoutLines(width);
+    const QStringList lines = linesFor(width, m_numberOfLines);
     double w = 0;
     for (const QString& line : lines)
         w = std::max(w, metrics.horizontalAdvance(line));

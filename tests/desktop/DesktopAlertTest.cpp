@@ -57,8 +57,9 @@ TEST_F(DesktopAlertTest, AMegabyteNoticeWithMarkupShowsItsStartAndItsButtonInThe
 
     for (const QSize pixels : {QSize(667, 375), twice}) {
         SCOPED_TRACE(QString("%1x%2").arg(pixels.width()).arg(pixels.height()).toStdString());
-        if (pixels != QSize(667, 375))
+        if (pixels != QSize(667, 375)) {
             ASSERT_TRUE(resizeTo(w, pixels));
+        }
         settle();
         const QImage image = shot(QStringLiteral("alert-megabyte-%1x%2").arg(pixels.width()).arg(pixels.height()));
         const QRect area = pixelRect(w);

@@ -57,6 +57,12 @@ TEST_F(LabelTest, LinesAreLimitedToWhatTheHeightHolds)
         // Tall enough, the whole text shows.
         label.setFrame(QRectF(QPointF(0, 0), label.sizeThatFits(100)));
         EXPECT_GT(label.displayedLines().size(), 5 - 1);
+        // Measured whole, then shown in two lines' height again: cut there.
+        label.sizeThatFits(100);
+        label.setFrame(QRectF(0, 0, 100, lineHeight * 2 + 1));
+        const QStringList again = label.displayedLines();
+        ASSERT_EQ(again.size(), 2) << numberOfLines;
+        EXPECT_TRUE(again.last().endsWith(QChar(0x2026)));
     }
 }
 
