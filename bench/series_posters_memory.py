@@ -5,8 +5,8 @@ with either; the series tab with the huge posters within 1.1x of the same tab wi
 at the end of the watch (memory follows what is on screen, not what a server sends).
 
 A loopback server made here stands in for the video back end: the series list answers --posters
-series whose posters are as many addresses of one PNG (5600 x 5600 pixels, about 100 KB and
-125 MB decoded whole; or 300 x 420 pixels, the ordinary size, the same picture); every other
+series whose posters are as many addresses of one PNG (--side x --side pixels, 5600 by default:
+about 100 KB and 125 MB decoded whole; or 300 x 420 pixels, the ordinary size, the same picture); every other
 request answers an empty object. Each run starts the program on a virtual X server (Xvfb, no
 window manager) with a fresh data root, logged in, its window made --scale times the phone
 screen; once the home screen is up the series tab is clicked (xdotool) and the program's
@@ -17,8 +17,8 @@ Prints each run (the home screen before the click, the peak, and the figure at t
 medians and the aims, and the machine's load average at the start and the end; exits with 1 when
 an aim is missed.
 
-usage: bench/series_posters_memory.py [--runs N] [--posters N] [--seconds S] [--scale S] [--scroll N]
-                                      [--screenshots DIR] [--build DIR] [--program PATH]...
+usage: bench/series_posters_memory.py [--runs N] [--posters N] [--side N] [--seconds S] [--scale S]
+                                      [--scroll N] [--screenshots DIR] [--build DIR] [--program PATH]...
 """
 import argparse
 import json
@@ -38,8 +38,9 @@ from benchkit import QuietHandler, Verdict, default_build, end_process_group, lo
 from benchkit import serve as serve_on_loopback  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
-# The posters: huge, and of the size a poster ordinarily comes in.
-POSTERS = {"huge": (5600, 5600), "ordinary": (300, 420)}
+# The posters: huge (--side), and of the size a poster ordinarily comes in.
+HUGE_SIDE = 5600
+ORDINARY = (300, 420)
 HOME_MB = 120
 TAB_AIM = 1.1
 CANVAS = (667, 375)
@@ -176,6 +177,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--posters", type=int, default=27, help="series in the list")
+    parser.add_argument("--side", type=int, default=HUGE_SIDE, help="the huge posters' width and height in pixels")
     parser.add_argument("--seconds", type=float, default=30, help="how long the tab is watched")
     parser.add_argument("--scale", type=float, default=1.0, help="the window's size, in phone screens")
     parser.add_argument("--scroll", type=int, default=0, help="wheel steps down the list once it is open")
@@ -190,9 +192,10 @@ def main():
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
 
-    pictures = {kind: poster(*size) for kind, size in POSTERS.items()}
+    sizes = {"huge": (args.side, args.side), "ordinary": ORDINARY}
+    pictures = {kind: poster(*size) for kind, size in sizes.items()}
     print("posters: " + ", ".join(f"{kind} {w} x {h} pixels, {len(pictures[kind]) / 1024:.0f} KB"
-                                  for kind, (w, h) in POSTERS.items()) +
+                                  for kind, (w, h) in sizes.items()) +
           f"; {args.posters} series; window {args.scale:g} x the phone screen; {args.scroll} wheel steps down the list")
     print(f"load average at the start: {load_average()}")
     fetched = set()
@@ -201,7 +204,7 @@ def main():
     api = f"http://127.0.0.1:{server.server_port}"
     screen = (max(1600, round(CANVAS[0] * args.scale) + 64), max(1000, round(CANVAS[1] * args.scale) + 64))
     xvfb, display = start_display(screen)
-    cases = [(program, kind) for program in programs for kind in POSTERS]
+    cases = [(program, kind) for program in programs for kind in sizes]
     results = {case: [] for case in cases}
     try:
         with tempfile.TemporaryDirectory(prefix="series-posters-") as work:
@@ -235,10 +238,10 @@ def main():
                   f"after {args.seconds:g} s {end:.0f} MB")
     verdict = Verdict()
     judged = programs[0]
-    if any((judged, kind) not in medians for kind in POSTERS):
+    if any((judged, kind) not in medians for kind in sizes):
         print("no measurement of every case")
         sys.exit(1)
-    for kind in POSTERS:
+    for kind in sizes:
         verdict.check(f"home with {kind} posters (MB)", medians[(judged, kind)][0], HOME_MB)
     verdict.check("series tab at the end, huge posters / ordinary posters", medians[(judged, "huge")][2] /
                   medians[(judged, "ordinary")][2], TAB_AIM)
