@@ -32,7 +32,9 @@ def default_build():
 
 
 def make_stream(folder, size, seconds):
-    """An HLS stream of size (WxH) and seconds, one-second segments, made with ffmpeg."""
+    """An HLS stream of size (WxH) and seconds, one-second segments, made with ffmpeg in folder
+    (made when missing)."""
+    os.makedirs(folder, exist_ok=True)
     subprocess.run(
         ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-nostdin",
          "-f", "lavfi", "-i", f"testsrc2=size={size}:rate=25",

@@ -133,7 +133,6 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="detail-first-frame-") as work:
         stream = os.path.join(work, "stream")
-        os.mkdir(stream)
         make_stream(stream, args.size, args.seconds)
         server, origin = serve(stream, Handler)
         api = origin + BASE

@@ -61,7 +61,6 @@ def main():
     print(f"load average at the start: {load_average()}")
     with tempfile.TemporaryDirectory(prefix="first-frame-") as work:
         stream = os.path.join(work, "stream")
-        os.mkdir(stream)
         make_stream(stream, args.size, args.seconds)
         server, base = serve(stream)
         url = base + "/index.m3u8"

@@ -112,7 +112,6 @@ def main():
     print(f"load average at the start: {load_average()}")
     with tempfile.TemporaryDirectory(prefix="live-zap-") as work:
         stream = os.path.join(work, "stream")
-        os.mkdir(stream)
         make_stream(stream, args.size, 5)
         server, base = serve(handler=handler(stream))
         variant = base + "/v3/index.m3u8"
