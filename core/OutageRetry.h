@@ -34,7 +34,7 @@ public:
     qint64 pauseMs() const { return m_pauseMs; }
 
     static constexpr qint64 firstPauseMs = 5000;
-    static constexpr qint64 longestPauseMs = 60000;
+    static constexpr qint64 longestPauseMs = 30000;
 
 private:
     void run();

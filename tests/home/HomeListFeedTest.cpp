@@ -941,11 +941,11 @@ TEST_F(HomeListFeedTest, ACacheReadAfterAReplyChangedTheListIsNotShown)
 
 // --- outages ---
 
-TEST_F(HomeListFeedTest, AfterAnOfflineStartTheListsComeByThemselvesOnceTheBackEndAnswers)
+TEST_F(HomeListFeedTest, AfterAFailedStartTheListsComeByThemselvesOnceTheBackEndAnswers)
 {
-    // The back end answers nothing at all.
+    // The back end answers nothing of use (its server in front of it says it is unavailable).
     for (const QString& path : listPaths + QStringList{"/initIndex"})
-        peer.on(apiPath(path), Reply::dropped());
+        peer.on(apiPath(path), Reply::ofStatus(503));
     openHome();
     advance(2000);
     ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 5; }));
@@ -960,9 +960,7 @@ TEST_F(HomeListFeedTest, AfterAnOfflineStartTheListsComeByThemselvesOnceTheBackE
     for (Toast* toast : home()->findChildren<Toast*>())
         delete toast;
 
-    // Still down at the first attempt: nothing is said, and the next one waits longer. (Qt may send
-    // a request again on a new connection when the old one was dropped: requests are counted from
-    // here.)
+    // Still down at the first attempt: nothing is said, and the next one waits longer.
     const qsizetype asked = peer.requestsTo(apiPath("/everyoneWatching")).size();
     const qsizetype askedSeries = peer.requestsTo(apiPath("/series")).size();
     advance(OutageRetry::firstPauseMs - 1);
@@ -979,6 +977,11 @@ TEST_F(HomeListFeedTest, AfterAnOfflineStartTheListsComeByThemselvesOnceTheBackE
     ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
     for (Toast* toast : home()->findChildren<Toast*>())
         delete toast;
+    // The recommendations, shown empty meanwhile.
+    CollectionView* grid = home()->tuijianCollectionView();
+    tap(home()->tabButton(6));
+    grid->layoutIfNeeded();
+    const QImage empty = grid->grab().toImage();
 
     // Back: the next attempt fills every list.
     answer("/series", listReply(tvRecords(9, "s"), 9));
@@ -995,6 +998,15 @@ TEST_F(HomeListFeedTest, AfterAnOfflineStartTheListsComeByThemselvesOnceTheBackE
                                home()->recommendFeed()})
         EXPECT_FALSE(feed->isRetrying());
     EXPECT_TRUE(toastTexts().isEmpty());
+    // The grid draws its posters: most of it is no longer the empty background.
+    grid->layoutIfNeeded();
+    const QImage shown = grid->grab().toImage();
+    ASSERT_EQ(shown.size(), empty.size());
+    int changed = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            changed += shown.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_GT(changed, (shown.width() / 4) * (shown.height() / 4) / 2);
 }
 
 TEST_F(HomeListFeedTest, AReplyFromTheBackEndBringsTheOtherListsAtOnce)

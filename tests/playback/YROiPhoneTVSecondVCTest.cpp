@@ -988,8 +988,13 @@ TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherType
         SCOPED_TRACE(c.name);
         answerChannelList(c.reply);
         const int lists = int(backEnd.requestsTo(channelListPath()).size());
+        // The reply waits until the stored list, read off the main thread, has shown.
+        backEnd.hold(channelListPath());
         YROiPhoneTVSecondVC* screen = open("全国");
-        EXPECT_EQ(tableNames(screen), QStringList{"CCTV-1"}) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return tableNames(screen) == QStringList{"CCTV-1"}; })) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+        backEnd.stopHolding(channelListPath());
+        backEnd.releaseHeld(channelListPath());
         ASSERT_TRUE(waitFor([&] { return backEnd.requestsTo(channelListPath()).size() > lists; }));
         ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
         waitFor([] { return false; }, 300);
