@@ -89,6 +89,11 @@ QString HomeListFeed::currentKind() const
     return m_maker(1, m_rules.firstPageSize).kind;
 }
 
+QString HomeListFeed::firstPageUrl() const
+{
+    return m_maker(1, m_rules.firstPageSize).url;
+}
+
 bool HomeListFeed::isLastPage() const
 {
     if (room() <= 0)
@@ -126,7 +131,7 @@ void HomeListFeed::headerAction()
     if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
         tellNetworkFailure();
         // Once there is a network, the list comes by itself.
-        m_retry->failed(m_maker(1, m_rules.firstPageSize).url);
+        m_retry->failed(firstPageUrl());
     } else {
         loadFirstPage();
     }
@@ -159,7 +164,7 @@ void HomeListFeed::retryFirstPage()
     if (m_firstPageInFlight)
         return; // its reply decides
     if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
-        m_retry->failed(m_maker(1, m_rules.firstPageSize).url);
+        m_retry->failed(firstPageUrl());
         return;
     }
     requestFirstPage(Asker::Retry);

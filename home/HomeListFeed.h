@@ -150,6 +150,7 @@ private:
     enum class Asker { User, Retry };
 
     QString currentKind() const;
+    QString firstPageUrl() const;
     bool isLastPage() const;
     // Records of room the list has left (RecordLimit::perList).
     qsizetype room() const;
