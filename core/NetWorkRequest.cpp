@@ -185,7 +185,15 @@ QJsonValue NetWorkRequest::decodeReply(ReplyKind kind, const std::optional<QByte
         const auto text = strictUtf8(*data);
         if (!text || text->size() < 8)
             return QJsonValue(QJsonValue::Undefined);
-        return Json::read(text->mid(8).toUtf8());
+        // The page puts 8 characters of its own before the list. After it, as a page written as
+        // a script statement ends, white space and one ";" are taken; anything else is no list.
+        // (JSON itself allows white space around the list.)
+        QStringView rest = QStringView(*text).sliced(8);
+        while (!rest.isEmpty() && QStringView(u" \t\r\n").contains(rest.back()))
+            rest.chop(1);
+        if (rest.endsWith(u';'))
+            rest.chop(1);
+        return Json::read(rest.toUtf8());
     }
     }
     return QJsonValue(QJsonValue::Undefined);

@@ -441,6 +441,13 @@ TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
     } cases[] = {
         {"prefixed list", Reply::text(R"(abc12345[{"startTime":"2016-06-03 19:30:00"}])"), 1, false},
         {"chinese prefix", Reply::text(R"(节目单节目单節目[{"a":1},{"b":2}])"), 2, false},
+        // The end of a script statement after the list.
+        {"semicolon", Reply::text(R"(callback[{"a":1},{"b":2}];)"), 2, false},
+        {"white space and semicolon", Reply::text("callback [{\"a\":1}] \r\n; \n"), 1, false},
+        {"two semicolons", Reply::text(R"(callback[{"a":1}];;)"), -1, false},
+        {"a space JSON does not know", Reply::text("callback[{\"a\":1}];\u3000"), -1, false},
+        {"a call", Reply::text(R"(callbac([{"a":1}]);)"), -1, false},
+        {"more script after", Reply::text(R"(callback[{"a":1}];go();)"), -1, false},
         {"short", Reply::text("1234567"), -1, false},
         {"prefix only", Reply::text("12345678"), -1, false},
         {"not utf-8", Reply::text("\xff\xff\xff\xff\xff\xff\xff\xff[]"), -1, false},
