@@ -18,10 +18,11 @@
 //   BM_HomeHugeLists/records: every list of the back end answers that many tiny records (400,000
 //     is about 6 MB, under the reply limit). "peak_mb" is the most the process held while the home
 //     screen took the five first pages in, "rss_mb" what it held once they were in, "cache_kb" the
-//     largest list cache written. Then the next start from those caches: "held_ms" is the longest
-//     the main thread was held from making the screen until every cached list shows (aim: a frame,
-//     16.7 ms; the cache files are read on another thread), "next_rss_mb" the process then. Run
-//     it alone too (--benchmark_filter=HugeLists).
+//     largest list cache written. Then the next start from those caches: "make_ms" is making the
+//     screen and drawing its first frame, against "make_empty_ms" for the same without any cache,
+//     and "held_ms" the longest the main thread was then held until every cached list shows (aim:
+//     a frame, 16.7 ms, for the difference and for the hold; the cache files are read on another
+//     thread); "next_rss_mb" the process then. Run it alone too (--benchmark_filter=HugeLists).
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "QtBenchmarkMain.h"
@@ -59,6 +60,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -328,6 +331,8 @@ void BM_HomeHugeLists(benchmark::State& state)
     double peak = 0;
     double resident = 0;
     double cacheKb = 0;
+    double madeEmpty = 0;
+    double made = 0;
     double held = 0;
     double nextResident = 0;
     for (auto _ : state) {
@@ -360,28 +365,38 @@ void BM_HomeHugeLists(benchmark::State& state)
         for (const QString& name : caches)
             cacheKb = std::max(cacheKb, QFileInfo(Storage::documentsPath() + '/' + name).size() / 1024.0);
 
-        // The next start: nothing answers any more, the caches are all there is.
+        // The next start: nothing answers any more, the caches are all there is. Making the screen
+        // and its first frame, first in a data folder without caches, then with them.
         Settings::instance().set("ApiBaseUrl", "http://127.0.0.1:9/yarrovideo/1.1.2");
         Window window;
         window.makeKeyAndVisible();
-        QElapsedTimer making;
-        making.start();
-        auto* home = new YROiPhoneRootVC;
-        window.setRootViewController(home);
-        home->loadViewIfNeeded();
-        QCoreApplication::sendPostedEvents();
-        window.grab();
-        const double made = making.nsecsElapsed() / 1e6;
-        const double waited = longestHoldUntil([&] {
+        const auto make = [&window] {
+            QElapsedTimer making;
+            making.start();
+            auto* home = new YROiPhoneRootVC;
+            window.setRootViewController(home);
+            home->loadViewIfNeeded();
+            QCoreApplication::sendPostedEvents();
+            window.grab();
+            return std::pair(home, making.nsecsElapsed() / 1e6);
+        };
+        {
+            QTemporaryDir empty;
+            Storage::setRoot(empty.path());
+            madeEmpty = make().second;
+            Storage::setRoot(dir.path());
+        }
+        YROiPhoneRootVC* home = nullptr;
+        std::tie(home, made) = make();
+        held = longestHoldUntil([&] {
             return !home->tvDataArr().isEmpty() && !home->movieDataArr().isEmpty() && !home->zongyiDataArr().isEmpty()
                    && !home->vrDataArr().isEmpty();
         }, 60000);
         nextResident = residentMegabytes();
-        if (waited < 0) {
+        if (held < 0) {
             state.SkipWithError("the cached lists did not show");
             break;
         }
-        held = std::max(made, waited);
         state.SetIterationTime(held / 1000);
     }
     Storage::setRoot({});
@@ -390,18 +405,23 @@ void BM_HomeHugeLists(benchmark::State& state)
     state.counters["peak_mb"] = peak;
     state.counters["rss_mb"] = resident;
     state.counters["cache_kb"] = cacheKb;
+    state.counters["make_ms"] = made;
+    state.counters["make_empty_ms"] = madeEmpty;
     state.counters["held_ms"] = held;
     state.counters["next_rss_mb"] = nextResident;
-    if (held > 1000.0 / 60) {
+    if (held > 1000.0 / 60 || made - madeEmpty > 1000.0 / 60) {
         // An error hides the counters: the figures go with it.
-        const std::string past = QString("the main thread was held %1 ms, past a frame (reply %2 MB, peak %3 MB, "
-                                         "rss %4 MB, cache %5 kB, next rss %6 MB)")
+        const std::string past = QString("the main thread was held %1 ms, or making took %7 ms against %8 ms "
+                                         "without caches: past a frame (reply %2 MB, peak %3 MB, rss %4 MB, cache "
+                                         "%5 kB, next rss %6 MB)")
                                      .arg(held, 0, 'f', 1)
                                      .arg(peer.replyBytes() / 1048576.0, 0, 'f', 1)
                                      .arg(peak, 0, 'f', 0)
                                      .arg(resident, 0, 'f', 0)
                                      .arg(cacheKb, 0, 'f', 0)
                                      .arg(nextResident, 0, 'f', 0)
+                                     .arg(made, 0, 'f', 1)
+                                     .arg(madeEmpty, 0, 'f', 1)
                                      .toStdString();
         state.SkipWithError(past.c_str());
     }
