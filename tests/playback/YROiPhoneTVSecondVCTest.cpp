@@ -794,9 +794,14 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
     advance(1000);
 
     answerChannelList(channelListReply({}));
+    // The reply waits until the stored list, read off the main thread, has shown.
+    backEnd.hold(channelListPath());
     YROiPhoneTVSecondVC* screen = open("央视");
-    EXPECT_EQ(screen->leftChannelDataArr().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 1; }));
     const int guides = guideRequests();
+    ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+    backEnd.stopHolding(channelListPath());
+    backEnd.releaseHeld(channelListPath());
     ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().isEmpty(); }));
     EXPECT_TRUE(screen->liveChannelNewDataArr().isEmpty());
     EXPECT_EQ(screen->leftTableView()->numberOfRowsInSection(0), 0);
