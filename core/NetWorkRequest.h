@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetWorkError.h"
+#include "network/RequestDeadline.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -107,12 +108,12 @@ public:
 
     // The idle timeout of every request.
     static constexpr qint64 TimeoutMs = 60000;
-    // The most a request may take from its sending to the end of its reply, in milliseconds: the
-    // setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset or not a positive
-    // number. A request still running then is cut off and completes as "no reply" (a timeout).
-    static qint64 requestDeadlineMs();
-    // Five minutes: many times what the services' replies take, even over a slow mobile link.
-    static constexpr qint64 DefaultDeadlineSeconds = 300;
+    // The most a request may take from its sending to the end of its reply, in milliseconds
+    // (RequestDeadline: the setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset
+    // or not a positive number). A request still running then is cut off and completes as "no
+    // reply" (a timeout).
+    static qint64 requestDeadlineMs() { return RequestDeadline::milliseconds(); }
+    static constexpr qint64 DefaultDeadlineSeconds = RequestDeadline::defaultSeconds;
     // The largest reply body taken, in bytes: the setting "MaxReplyBytes", 8 MiB when unset or
     // not a positive number. A reply that announces a longer body, or delivers one (after
     // decompression), is cut off and completes as no reply.
