@@ -307,7 +307,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                         ? QNetworkReply::UnknownNetworkError : reply->error();
                     outcome.error = NetWorkError{code, reply->errorString()};
                 }
-                noteReachability(target, outcome, *cut == Cut::TooLarge);
+                noteReachability(target, outcome, *cut == Cut::TooLarge || *cut == Cut::BodyRefused);
                 reply->deleteLater();
                 m_finished.push_back(finished);
 
@@ -357,13 +357,14 @@ bool NetWorkRequest::isOutOfReach(const QString& url) const
     return m_outOfReach.contains(originOf(url));
 }
 
-void NetWorkRequest::noteReachability(const QUrl& target, const Outcome& outcome, bool tooLarge)
+void NetWorkRequest::noteReachability(const QUrl& target, const Outcome& outcome, bool refused)
 {
     const QString origin = originOfUrl(target);
-    // A reply past the limit is a fault of that reply, told each time; its address did answer.
-    if (tooLarge)
+    // A reply refused (past the limit, or a body that cannot be inflated) is a fault of that
+    // reply, told each time; its address did answer.
+    if (refused)
         tellNoReply(target, outcome.error->message, true);
-    if (!outcome.error || tooLarge) {
+    if (!outcome.error || refused) {
         if (m_outOfReach.remove(origin)) {
             yLog() << origin << "answers again";
             emit addressAnswers(origin);

@@ -160,8 +160,9 @@ private:
     void fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver);
     // Delivers the finished requests at the front of the queue whose decoding is done.
     void deliverInOrder();
-    // Notes the outcome of a request to target: the one warning of an outage, and its end.
-    void noteReachability(const QUrl& target, const Outcome& outcome, bool tooLarge);
+    // Notes the outcome of a request to target: the one warning of an outage, and its end. refused:
+    // a reply came, but was refused (too long, or a body that could not be inflated).
+    void noteReachability(const QUrl& target, const Outcome& outcome, bool refused);
 
     QNetworkAccessManager* m_manager;
     // Origins whose latest request got no reply.
