@@ -696,6 +696,14 @@ TEST_F(NetWorkRequestTest, AnOutageOfAnAddressWarnsOnceAndItsEndIsTold)
     // The next outage warns again.
     send(peer.url("/down"));
     EXPECT_EQ(log.warnings().size(), 3);
+
+    // A reply too long is a fault of that reply, told each time; its address did answer.
+    setSetting("MaxReplyBytes", "16");
+    peer.on("/long", Reply::json(QJsonObject{{"text", QString(64, u'x')}}));
+    send(peer.url("/long"));
+    send(peer.url("/long"));
+    EXPECT_EQ(log.warnings().size(), 5);
+    EXPECT_EQ(answered, (QStringList{origin, origin}));
 }
 
 TEST_F(NetWorkRequestTest, AnAddressIsToldApartByItsSchemeHostAndPort)
