@@ -24,11 +24,19 @@
 //     out and drawn. "longest_main_ms" is the longest the main thread was held at once meanwhile
 //     (one event, or the frame), aim at most 16 ms: no work on the main thread longer than a
 //     frame. "kept" is the records the list holds.
-//   BM_HomeCachedLists: the home screen made when an earlier start left the caches of its four
-//     lists with N records each (27: a first page; 10,000; 400,000 as an earlier version wrote
-//     them), beside the same screen made without caches in the same iteration. "build_ms" and
-//     "build_without_caches_ms" are the making of the screen with and without them,
-//     "after_build_ms" the longest event from then until the four lists show their records,
+//   BM_HomeHugeLists: every list of the back end answers N records of an id alone (400,000 is
+//     about 6 MB, under the reply limit) and the home screen takes its five first pages in.
+//     "before_mb" is the process with the screen up before, "peak_mb" the most it held meanwhile,
+//     "rss_mb" what it holds once they are in (aim: under 120 MB, the home screen's), "cache_kb"
+//     the largest list cache written (aim: at most 1 MB: a cache keeps what the first screens
+//     show). Run it alone too (--benchmark_filter=HugeLists).
+//   BM_HomeCachedLists: the home screen made over the caches of its four lists, beside the same
+//     screen made without caches in the same iteration. The caches hold N records each as they
+//     were written: "by:0", by this program after replies of N records (through the home screen,
+//     as in BM_HomeHugeLists); "by:1", whole first pages as an earlier version kept them (27: a
+//     first page; 10,000; 400,000). "build_ms" and "build_without_caches_ms" are the making of
+//     the screen with and without them, "after_build_ms" the longest event from then until every
+//     cache has been read (and shown, or left), "shown" the lists that show cached records,
 //     "cache_main_ms" the most the caches held the main thread at once: the larger of what they
 //     added to the making and the longest event after it. Aim: at most 16 ms.
 //   All but BM_HomeResident at scales 1 and 2, or at 1 where they measure no drawing: "scale" is
@@ -67,6 +75,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
@@ -88,8 +97,8 @@
 namespace {
 
 // The back end and the picture server, on a thread of its own: "/yarrovideo/1.1.2/series"
-// answers the series reply set last (none: an empty object), "/img/<n>.png" one of twelve
-// pictures in turn; every other list answers nothing.
+// answers the series reply set last, every other list the reply set for every list (none: an
+// empty object); "/img/<n>.png" is one of twelve pictures in turn.
 class LoopbackPeer
 {
 public:
@@ -148,14 +157,38 @@ public:
         }
         return QJsonObject{{"status", 0}, {"total", series.count}, {"datas", datas}};
     }
-    void answerSeries(const Series& series)
+    void answerSeries(const Series& series) { answer(m_series, series); }
+    void answerEveryList(const Series& series) { answer(m_everyList, series); }
+    qsizetype everyListBytes() const
     {
-        const QByteArray body = QJsonDocument(reply(series)).toJson(QJsonDocument::Compact);
         const QMutexLocker lock(&m_mutex);
-        m_series = body;
+        return m_everyList.size();
     }
 
 private:
+    void answer(QByteArray& body, const Series& series)
+    {
+        const QByteArray json = series.idsOnly ? idsOnlyReply(series.count)
+                                               : QJsonDocument(reply(series)).toJson(QJsonDocument::Compact);
+        const QMutexLocker lock(&m_mutex);
+        body = json;
+    }
+    // A reply of count records of an id alone, written out directly: made as JSON values, the
+    // reply of hundreds of thousands of them would leave this process holding far more than the
+    // screen it measures.
+    static QByteArray idsOnlyReply(int count)
+    {
+        QByteArray datas;
+        datas.reserve(qsizetype(count) * 16);
+        for (int i = 0; i < count; ++i)
+            datas += (i ? ",{\"cid\":\"" : "{\"cid\":\"") + QByteArray::number(i) + "\"}";
+        return "{\"status\":0,\"total\":" + QByteArray::number(count) + ",\"datas\":[" + datas + "]}";
+    }
+    static QHttpServerResponse responseOf(const QByteArray& body)
+    {
+        return body.isEmpty() ? QHttpServerResponse(QJsonObject()) : QHttpServerResponse("application/json", body);
+    }
+
     void serve()
     {
         m_server = std::make_unique<QHttpServer>();
@@ -165,10 +198,12 @@ private:
         });
         m_server->route("/yarrovideo/1.1.2/series", [this] {
             const QMutexLocker lock(&m_mutex);
-            return m_series.isEmpty() ? QHttpServerResponse(QJsonObject())
-                                      : QHttpServerResponse("application/json", m_series);
+            return responseOf(m_series.isEmpty() ? m_everyList : m_series);
         });
-        m_server->route("/yarrovideo/1.1.2/<arg>", [](const QString&) { return QHttpServerResponse(QJsonObject()); });
+        m_server->route("/yarrovideo/1.1.2/<arg>", [this](const QString&) {
+            const QMutexLocker lock(&m_mutex);
+            return responseOf(m_everyList);
+        });
         m_port = m_server->listen(QHostAddress::LocalHost);
     }
 
@@ -176,8 +211,9 @@ private:
     QObject m_host; // lives on m_thread while it runs
     std::unique_ptr<QHttpServer> m_server;
     std::vector<QByteArray> m_pictures;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QByteArray m_series;
+    QByteArray m_everyList;
     quint16 m_port = 0;
 };
 
@@ -472,22 +508,104 @@ BENCHMARK(BM_HomeListRecords)
     ->Iterations(3);
 const BenchAim recordsAim("BM_HomeListRecords", "longest_main_ms", BenchAim::AtMost, 16);
 
-// What an earlier version left as the cache of a list: the whole first page of records, as the
-// reply had them.
-void writeEarlierCache(const QString& fileName, const QJsonObject& reply)
+// The home screen's four lists that keep a cache.
+std::vector<HomeListFeed*> cachedFeeds(const YROiPhoneRootVC* home)
 {
-    PropertyList::writeFile(HomeListCache::path(fileName), reply.toVariantMap());
+    return {home->seriesFeed(), home->movieFeed(), home->varietyFeed(), home->vrFeed()};
+}
+
+// The home screen takes the first pages of its five lists in, as the peer answers them, and
+// writes its caches of them.
+bool takeFirstPages(YROiPhoneRootVC* home)
+{
+    home->loadTVNewShops();
+    home->loadNewMovieShops();
+    home->loadZongyiNewShops();
+    home->loadVRNewShops();
+    home->loadTuijianNewShops();
+    const bool in = QTest::qWaitFor([&] {
+        const auto feeds = cachedFeeds(home);
+        return !home->recommendDataArr().isEmpty() &&
+               std::all_of(feeds.begin(), feeds.end(), [](HomeListFeed* feed) { return feed->count() > 0; });
+    }, 120000);
+    BackgroundFileWriter::shared().waitForAll();
+    return in;
+}
+
+void BM_HomeHugeLists(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    LoopbackPeer peer;
+    peer.answerEveryList({records, -1, true});
+    Environment environment(peer);
+    double before = 0, peak = 0, resident = 0, cacheKb = 0;
+    for (auto _ : state) {
+        HomeOnScreen screen;
+        QCoreApplication::processEvents();
+        before = residentMegabytes();
+        resetPeakResident();
+        if (!takeFirstPages(screen.home)) {
+            state.SkipWithError("the lists did not come");
+            return;
+        }
+        settleFor(200);
+        peak = peakResidentMegabytes();
+        resident = residentMegabytes();
+        for (const QString& name : cachedLists)
+            cacheKb = std::max(cacheKb, QFileInfo(HomeListCache::path(name)).size() / 1024.0);
+    }
+    state.counters["reply_mb"] = peer.everyListBytes() / 1048576.0;
+    state.counters["before_mb"] = before;
+    state.counters["peak_mb"] = peak;
+    state.counters["rss_mb"] = resident;
+    state.counters["cache_kb"] = cacheKb;
+}
+BENCHMARK(BM_HomeHugeLists)
+    ->ArgName("records")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(400000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+const BenchAim hugeListsResidentAim("BM_HomeHugeLists", "rss_mb", BenchAim::AtMost, 120);
+const BenchAim hugeListsCacheAim("BM_HomeHugeLists", "cache_kb", BenchAim::AtMost, 1024);
+
+enum CachesBy { ThisProgram = 0, AnEarlierVersion = 1 };
+
+// Writes the caches of the four lists, of records records each, as by wrote them.
+bool writeCaches(LoopbackPeer& peer, CachesBy by, int records)
+{
+    if (by == AnEarlierVersion) {
+        // The whole first page, as the reply had it.
+        const QVariant page = peer.reply({records, -1, records > 100000}).toVariantMap();
+        for (const QString& name : cachedLists)
+            PropertyList::writeFile(HomeListCache::path(name), page);
+        return true;
+    }
+    peer.answerEveryList({records, -1, records > 100000});
+    HomeOnScreen screen;
+    const bool written = takeFirstPages(screen.home);
+    peer.answerEveryList({});
+    return written;
+}
+
+// Whether the cached lists are done: none of them still reading its cache, each showing
+// records or having left a cache it does not show.
+bool cachesRead(const YROiPhoneRootVC* home)
+{
+    const auto feeds = cachedFeeds(home);
+    return std::none_of(feeds.begin(), feeds.end(), [](HomeListFeed* feed) { return feed->isReadingCache(); });
 }
 
 void BM_HomeCachedLists(benchmark::State& state)
 {
     const int records = int(state.range(0));
+    const auto by = CachesBy(state.range(1));
     LoopbackPeer peer;
     Environment environment(peer);
-    const QJsonObject cached = peer.reply({records, -1, records > 100000});
-    std::vector<double> built, builtWithout, after, share, shown;
+    std::vector<double> built, builtWithout, after, share;
+    int shown = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         for (const QString& name : cachedLists)
             QFile::remove(HomeListCache::path(name));
         double withoutCaches = 0;
@@ -497,23 +615,25 @@ void BM_HomeCachedLists(benchmark::State& state)
             HomeOnScreen screen;
             withoutCaches = msSince(clock);
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const QString& name : cachedLists)
-            writeEarlierCache(name, cached);
-        state.ResumeTiming();
+        settleFor(10);
+        if (!writeCaches(peer, by, records)) {
+            state.SkipWithError("the lists did not come");
+            return;
+        }
+        settleFor(10);
 
         QElapsedTimer clock;
         clock.start();
         HomeOnScreen screen;
         const double build = msSince(clock);
-        const std::initializer_list<HomeListFeed*> feeds = {screen.home->seriesFeed(), screen.home->movieFeed(),
-                                                           screen.home->varietyFeed(), screen.home->vrFeed()};
         BenchApplication::instance()->takeLongestEventMs();
-        runEventsUntil([&] {
-            return std::all_of(feeds.begin(), feeds.end(), [](HomeListFeed* feed) { return feed->count() > 0; });
-        }, 60000);
+        if (!runEventsUntil([&] { return cachesRead(screen.home); }, 60000)) {
+            state.SkipWithError("the caches were not read");
+            return;
+        }
         const double events = BenchApplication::instance()->takeLongestEventMs();
-        shown.push_back(msSince(clock));
+        const auto feeds = cachedFeeds(screen.home);
+        shown = int(std::count_if(feeds.begin(), feeds.end(), [](HomeListFeed* feed) { return feed->count() > 0; }));
         built.push_back(build);
         builtWithout.push_back(withoutCaches);
         after.push_back(events);
@@ -522,14 +642,12 @@ void BM_HomeCachedLists(benchmark::State& state)
     state.counters["build_ms"] = median(built);
     state.counters["build_without_caches_ms"] = median(builtWithout);
     state.counters["after_build_ms"] = median(after);
-    state.counters["shown_ms"] = median(shown);
+    state.counters["shown"] = shown;
     state.counters["cache_main_ms"] = median(share);
 }
 BENCHMARK(BM_HomeCachedLists)
-    ->ArgName("records")
-    ->Arg(27)
-    ->Arg(10000)
-    ->Arg(400000)
+    ->ArgNames({"records", "by"})
+    ->ArgsProduct({{27, 10000, 400000}, {ThisProgram, AnEarlierVersion}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 const BenchAim cachedListsAim("BM_HomeCachedLists", "cache_main_ms", BenchAim::AtMost, 16);
