@@ -29,7 +29,7 @@
 //     "before_mb" is the process with the screen up before, "peak_mb" the most it held meanwhile,
 //     "rss_mb" what it holds once they are in (aim: under 120 MB, the home screen's), "cache_kb"
 //     the largest list cache written (aim: at most 1 MB: a cache keeps what the first screens
-//     show). Run it alone too (--benchmark_filter=HugeLists).
+//     show). Each of its instances runs in a process of its own.
 //   BM_HomeCachedLists: the home screen made over the caches of its four lists, beside the same
 //     screen made without caches in the same iteration. The caches hold N records each as they
 //     were written: "by:0", by this program after replies of N records (through the home screen,
@@ -44,9 +44,9 @@
 //   direction, as the window draws it when scaled up; "pixel_ratio" shows the ratio the frame was
 //   drawn at).
 //   BM_HomeResident: resident memory of the process at the home screen with its first pages of
-//     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. Run it
-//     alone (--benchmark_filter=Resident) so that nothing else has grown the process first;
-//     "baseline_mb" is the process before any screen. Aims: "rss_mb" under 120, no WebEngine.
+//     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. It runs
+//     in a process of its own, so that nothing else has grown the process first; "baseline_mb"
+//     is the process before any screen. Aims: "rss_mb" under 120, no WebEngine.
 #include "EventLoopWait.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
@@ -569,6 +569,7 @@ BENCHMARK(BM_HomeHugeLists)
     ->Unit(benchmark::kMillisecond);
 const BenchAim hugeListsResidentAim("BM_HomeHugeLists", "rss_mb", BenchAim::AtMost, 120);
 const BenchAim hugeListsCacheAim("BM_HomeHugeLists", "cache_kb", BenchAim::AtMost, 1024);
+const BenchAlone hugeListsAlone("BM_HomeHugeLists");
 
 enum CachesBy { ThisProgram = 0, AnEarlierVersion = 1 };
 
@@ -686,6 +687,7 @@ void BM_HomeResident(benchmark::State& state)
 BENCHMARK(BM_HomeResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 const BenchAim residentAim("BM_HomeResident", "rss_mb", BenchAim::AtMost, 120);
 const BenchAim webEngineAim("BM_HomeResident", "webengine_mapped", BenchAim::AtMost, 0);
+const BenchAlone residentAlone("BM_HomeResident");
 
 } // namespace
 
