@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QShortcut;
@@ -91,8 +93,19 @@ private:
     // The scale for a window of that many pixels: the canvas fits it, at minimumScale at least.
     qreal scaleFor(const QSize& pixels) const;
     void applyCanvasSize();
+    // The turned canvas's size in pixels for a plain window, and where a window of that many
+    // pixels goes on the screen (from where it is now).
+    QSize uprightPixels() const;
+    QRect placedOnScreen(const QSize& pixels, const QRect& around) const;
+    // The canvas at minimumScale, in pixels: the smallest the window is made.
+    QSize smallestPixels() const;
     void applyMinimumSize();
     void fitCanvas();
+    // The size the window manager meant to give a plain window that has pixels now (see
+    // fitCanvas), when it differs.
+    std::optional<QSize> sizeMeant(const QSize& pixels);
+    void setScale(qreal factor);
+    void centreCanvas();
     void applyFullScreen();
     bool topWantsFullScreen() const;
     void raiseOverlays();
@@ -105,9 +118,10 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<QWidget>> m_overlays;
     bool m_portrait = false;
-    // The window's size in pixels before the canvas turned to portrait, given back when it turns
-    // back (a window the user has not maximized or made full screen turns with the canvas).
-    QSize m_landscapePixels;
+    // Where the window was, in pixels, before the canvas turned to portrait: it goes back there
+    // when the canvas turns back (a window the user has not maximized or made full screen turns
+    // with the canvas).
+    QRect m_landscapeGeometry;
     // The window's size in pixels in its plain state; while it is maximized or full screen, the
     // largest scale it has had there (0 when it is back) and its size in pixels there. At such a
     // scale Qt tells the window manager that the window resizes in steps of about that many

@@ -188,26 +188,31 @@ TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximize
     window()->setRootViewController(root);
     resizeToPixels({1000, 562});
     const qreal scale = window()->scale();
+    QWindow* handle = window()->windowHandle();
+    const QRect before = DisplayScale::pixelGeometry(handle);
 
     auto* portrait = new ButtonScreen(Orientation::Portrait);
     root->presentViewController(portrait, false);
     flushEvents();
     ASSERT_TRUE(window()->isPortrait());
     EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
-    // The plain window turned, at the same scale as far as the screen has room (1000 pixels
-    // high would not fit).
-    const QSize turned = pixelsOf(window());
-    const int room = screenPixels(window()).height();
+    // The plain window turned, at the same scale as far as the screen has room: 1000 pixels high
+    // would not fit, so it fills the free area's height, frame and all.
+    const QRect turned = DisplayScale::pixelGeometry(handle);
+    const QMargins frame = DisplayScale::frameMargins(handle);
+    const QRect room = DisplayScale::availablePixels(handle);
+    const int roomHeight = room.height() - frame.top() - frame.bottom();
     EXPECT_LT(turned.width(), turned.height());
-    EXPECT_NEAR(turned.height(), std::min(room, 1000), 2);
-    EXPECT_NEAR(window()->scale(), std::min(scale, room / 667.0), 0.01);
+    EXPECT_TRUE(room.contains(turned.marginsAdded(frame))) << turned.x() << "," << turned.y() << " " << turned.width()
+                                                           << "x" << turned.height();
+    EXPECT_NEAR(turned.height(), std::min(roomHeight, 1000), 1);
+    EXPECT_NEAR(window()->scale(), std::min(scale, roomHeight / 667.0), 0.01);
 
     portrait->dismissViewController(false);
     flushEvents();
     EXPECT_FALSE(window()->isPortrait());
-    // Back at the size it had.
-    EXPECT_NEAR(pixelsOf(window()).width(), 1000, 2);
-    EXPECT_NEAR(pixelsOf(window()).height(), 562, 2);
+    // Back where it was, at the size it had.
+    EXPECT_EQ(DisplayScale::pixelGeometry(handle), before);
 
     // Maximized, the window keeps its shape; the turned canvas fills its height.
     window()->showMaximized();
