@@ -101,9 +101,11 @@ void DisplayScale::setGeometry(QWindow* window, const QRect& pixels)
         window->setGeometry(QRectF(QPointF(pixels.topLeft()) / of(window), QSizeF(pixels.size()) / of(window)).toRect());
         return;
     }
-    // A window whose place the program never chose is only resized by the native call: from now
-    // on its place is the program's.
-    QWindowPrivate::get(window)->positionAutomatic = false;
+    // The window's own area, not its frame; a window whose place the program never chose would
+    // only be resized.
+    QWindowPrivate* d = QWindowPrivate::get(window);
+    d->positionAutomatic = false;
+    d->positionPolicy = QWindowPrivate::WindowFrameExclusive;
     native->setGeometry(pixels);
 }
 
