@@ -225,6 +225,57 @@ TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximize
     EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
 }
 
+TEST_F(WindowTest, TheSmallestSizeIsTheFewestPointsThatMakeThePhoneScreenAtTheScale)
+{
+    // Qt tells the window manager the smallest size in points times the scale, rounded to
+    // pixels: never fewer pixels than the canvas has at one pixel per point, and at the fewest
+    // points that do. (So the window manager never gives a window that cuts the canvas.) At
+    // scales of 1.05, 1.5, 1.8, 2, 2.8 and 1.63.
+    const QSize canvas(667, 375);
+    const QSize windows[] = {{700, 400}, {1000, 562}, {1200, 900}, {1334, 750}, {1890, 1050}, {1086, 700}};
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    for (const QSize pixels : windows) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()).toStdString());
+        resizeToPixels(pixels);
+        ASSERT_EQ(pixelsOf(window()), pixels);
+        const qreal scale = window()->scale();
+        ASSERT_NEAR(scale, Window::fittingScale(pixels, canvas), 1e-3);
+        const QSize smallest = window()->minimumSize();
+        EXPECT_GE(qRound(smallest.width() * scale), canvas.width()) << scale;
+        EXPECT_GE(qRound(smallest.height() * scale), canvas.height()) << scale;
+        EXPECT_LT(qRound((smallest.width() - 1) * scale), canvas.width()) << scale;
+        EXPECT_LT(qRound((smallest.height() - 1) * scale), canvas.height()) << scale;
+    }
+}
+
+TEST_F(WindowTest, AWindowHeldAtTheSmallestSizeQtToldAsksForThePhoneScreen)
+{
+    // At 1200x900 pixels (scale 1.8) the smallest size Qt tells comes out 667x376; at 1334x750
+    // (scale 2), 668x376. A window manager asked for less holds the window there; the window then
+    // asks for the phone screen itself, at one pixel per point.
+    const QSize canvas(667, 375);
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    for (const QSize from : {QSize(1200, 900), QSize(1334, 750)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(from.width()).arg(from.height()).toStdString());
+        resizeToPixels(from);
+        const qreal scale = window()->scale();
+        const QSize told(qRound(window()->minimumWidth() * scale), qRound(window()->minimumHeight() * scale));
+        ASSERT_NE(told, canvas);
+        DisplayScale::resize(window()->windowHandle(), told);
+        EXPECT_TRUE(waitUntil([&] { return pixelsOf(window()) == canvas; }))
+            << pixelsOf(window()).width() << "x" << pixelsOf(window()).height();
+        EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
+        EXPECT_EQ(window()->canvas()->geometry(), QRect(QPoint(0, 0), canvas));
+    }
+    // A window given a pixel more than the phone screen at one pixel per point keeps it: there
+    // the smallest size Qt tells is the phone screen itself.
+    DisplayScale::resize(window()->windowHandle(), QSize(667, 376));
+    flushEvents();
+    EXPECT_EQ(pixelsOf(window()), QSize(667, 376));
+}
+
 TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
 {
     struct Case
