@@ -319,26 +319,35 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
 
 TEST_F(DesktopWindowTest, F11TogglesFullScreenAndMaximizeFillsTheScreensRoom)
 {
-    window()->setRootViewController(new YROiPhoneNewLoginVC);
-    Window* w = shownWindow();
     const QSize screen = display().screenSize();
+    for (const QSize canvas : phoneScreens()) {
+        const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
+        SCOPED_TRACE(name.toStdString());
+        YROiPhoneNewLoginVC* login = nullptr;
+        Window* w = showLoginOn(canvas, login);
+        if (DisplayScale::pixelSize(w->windowHandle()) != canvas)
+            continue;
 
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
-    ASSERT_TRUE(waitUntil([&] { return w->isFullScreen(); }, 10000));
-    ASSERT_TRUE(waitFor(w, screen)) << describe(w);
-    shot(QStringLiteral("window-f11-full-screen"));
-    // The window manager tells the window where it is once more, as it may at any time (here
-    // because it was asked to move it): Qt then tells it the window's smallest size again, at the
-    // full screen's scale.
-    const int answers = geometryAnswers(w);
-    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(w->winId()), QStringLiteral("0"), QStringLiteral("0")}));
-    ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
-    ASSERT_TRUE(waitUntil([&] { return !w->isFullScreen(); }, 10000));
-    ASSERT_TRUE(waitFor(w, QSize(667, 375))) << describe(w);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+        ASSERT_TRUE(waitUntil([&] { return w->isFullScreen(); }, 10000));
+        ASSERT_TRUE(waitFor(w, screen)) << describe(w);
+        shot(QStringLiteral("window-f11-full-screen-%1").arg(name));
+        // The window manager tells the window where it is once more, as it may at any time (here
+        // because it was asked to move it): Qt then tells it the window's smallest size again, at
+        // the full screen's scale.
+        const int answers = geometryAnswers(w);
+        ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(w->winId()), QStringLiteral("0"), QStringLiteral("0")}));
+        ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000));
+        // Back, the window manager gives the phone screen in steps of the full screen's scale:
+        // the window asks for it again to the pixel.
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+        ASSERT_TRUE(waitUntil([&] { return !w->isFullScreen(); }, 10000));
+        EXPECT_TRUE(waitFor(w, canvas)) << describe(w);
+    }
 
     // Maximized (as the title bar's button does), the window takes the screen's room less the
     // window manager's frame, and the canvas follows.
+    Window* w = window();
     w->showMaximized();
     ASSERT_TRUE(waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()).width() > 1800; }));
     ASSERT_TRUE(waitFor(w, DisplayScale::pixelSize(w->windowHandle())));
