@@ -173,7 +173,7 @@ void Window::applyCanvasSize()
     const QSize size = canvasSize();
     m_canvas->resize(size);
     // The smallest size of the other shape would hold the window back as it turns; fitCanvas()
-    // sets the new one once the window has turned.
+    // sets the new one, no larger than the window until it has turned.
     setMinimumSize(0, 0);
     QWindow* handle = windowHandle();
     if (!handle || !handle->handle()) {
@@ -191,12 +191,10 @@ void Window::applyCanvasSize()
         } else {
             turned = placedOnScreen((QSizeF(size) * scale()).toSize(), now);
         }
-        if (turned != now) {
-            // The scale follows the size the window manager gives.
+        // Qt takes the size asked for as the window's until the window manager answers: the
+        // scale fits it now, and follows what the window manager gives.
+        if (turned != now)
             DisplayScale::setGeometry(handle, turned);
-            centreCanvas();
-            return;
-        }
     }
     fitCanvas();
 }

@@ -21,7 +21,8 @@ class ViewController;
 // On the desktop the window can be resized, maximized and made full screen. The canvas keeps its
 // size in points and is scaled to fill the window with its shape kept (black bars where the
 // shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale. The
-// window is never smaller than the canvas at one pixel per point.
+// window is never smaller than the canvas at one pixel per point. A plain window turns with the
+// canvas, within the screen's free area, and goes back where it was when it turns back.
 // While the top screen is in its full-screen state (a player's full view, say) the window is full
 // screen; Escape then leaves that state as the screen's own control does, and F11 sets the
 // desktop's full screen aside and back. Outside such a state F11 toggles full screen and Escape
@@ -101,8 +102,8 @@ private:
     QSize smallestPixels() const;
     void applyMinimumSize();
     void fitCanvas();
-    // The size the window manager meant to give a plain window that has pixels now (see
-    // fitCanvas), when it differs.
+    // The size a plain window was meant to have when the window manager gave it pixels, where
+    // that differs: a size it rounded to what Qt told it at the scale the window had.
     std::optional<QSize> sizeMeant(const QSize& pixels);
     void setScale(qreal factor);
     void centreCanvas();

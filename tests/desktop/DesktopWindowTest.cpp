@@ -382,13 +382,14 @@ TEST_F(DesktopWindowTest, TheProgramShowsItsLoginScreenInAWindowMadeTwiceItsSize
         return !id.isEmpty();
     };
     ASSERT_TRUE(waitUntil(findWindow, 20000));
+    // (xwininfo, not xdotool, which counts the frame's offset twice in the window's position.)
     const auto geometry = [&] {
         QString out;
-        display().run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id}, &out);
-        const auto position = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(out);
-        const auto size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(out);
-        return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
-                     size.captured(2).toInt());
+        display().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &out);
+        const auto number = [&](const char* label) {
+            return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(label))).match(out).captured(1).toInt();
+        };
+        return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
     };
     const QColor blue = FormScreenParts::rowBorderColor();
     // The login screen comes after the launch picture.
