@@ -8,12 +8,42 @@ namespace {
 // Longer than every tag looked for.
 constexpr qsizetype kKeptLineStart = 32;
 
-bool isLineEnd(char c)
+// Blank within a line, as QByteArrayView::trimmed takes it.
+bool isBlank(char c)
 {
-    return c == '\n' || c == '\r' || c == '\0';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+constexpr QByteArrayView kHeader = "#EXTM3U";
+constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
+
+MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
+{
+    // The first line that is not blank decides, as it does for the check (see lineEnded).
+    for (qsizetype at = 0; at < start.size();) {
+        qsizetype end = at;
+        while (end < start.size() && !isLineEnd(start[end]))
+            ++end;
+        QByteArrayView line = start.sliced(at, end - at);
+        while (!line.isEmpty() && isBlank(line.front()))
+            line = line.sliced(1);
+        const bool whole = end < start.size();
+        if (!whole && line.size() < kByteOrderMark.size() && kByteOrderMark.startsWith(line))
+            return Kind::Undecided;
+        if (line.startsWith(kByteOrderMark))
+            line = line.sliced(kByteOrderMark.size());
+        if (!whole && line.size() < kHeader.size())
+            return kHeader.startsWith(line) ? Kind::Undecided : Kind::Other;
+        if (!QByteArrayView(line).trimmed().isEmpty())
+            return line.startsWith(kHeader) ? Kind::Playlist : Kind::Other;
+        at = end + 1;
+    }
+    return Kind::Undecided;
+}
+
+MasterPlaylistCheck::MasterPlaylistCheck(int allowedStreams) : m_allowed(std::max(0, allowedStreams)) {}
 
 MasterPlaylistCheck::Verdict MasterPlaylistCheck::feed(QByteArrayView data)
 {
@@ -47,17 +77,17 @@ void MasterPlaylistCheck::lineEnded()
         // Blank lines and a byte-order mark before the header are let pass: the engine decides
         // what they mean.
         QByteArrayView header = QByteArrayView(line).trimmed();
-        if (header.startsWith("\xEF\xBB\xBF"))
-            header = header.sliced(3);
+        if (header.startsWith(kByteOrderMark))
+            header = header.sliced(kByteOrderMark.size());
         if (header.isEmpty())
             return;
         m_firstLine = false;
-        if (!header.startsWith("#EXTM3U"))
+        if (!header.startsWith(kHeader))
             m_verdict = Verdict::NotRefused;
         return;
     }
     if (line.startsWith("#EXT-X-STREAM-INF:") || line.startsWith("#EXT-X-MEDIA:")) {
-        if (++m_streams > mostStreams)
+        if (++m_streams > m_allowed)
             m_verdict = Verdict::Refused;
     }
 }

@@ -89,6 +89,8 @@ public:
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
+    // Those of them whose User-Agent holds userAgent (the media engine's say "libmpv").
+    QList<RecordedRequest> requestsTo(const QString& path, const QByteArray& userAgent) const;
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until count requests have been recorded in all.
     bool waitForRequests(int count, int timeoutMs = 5000);

@@ -1,6 +1,8 @@
 #include "MpvCallRecorder.h"
 #include "base/ModuleLoader.h"
+#include "media/EngineReadLimits.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaProxy.h"
 #include "media/VideoSurface.h"
 #include "window/DisplayScale.h"
 
@@ -16,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -776,38 +777,144 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     EXPECT_TRUE(peer.requestsTo("/flood/" + TestMedia::variantPath(1)).isEmpty());
 }
 
-// Replies the program's network managers are still reading.
-int repliesInFlight()
-{
-    int count = 0;
-    for (const QNetworkAccessManager* manager : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>())
-        for (const QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
-            count += reply->isRunning() ? 1 : 0;
-    return count;
-}
-
-// The reading beside the engine lasts no longer than its item, nor than its player.
-TEST_F(MediaPlayerTest, TheReadingOfAnItemsReplyEndsWithTheItemAndThePlayer)
+// What the engine reads for an item goes with the item, and with its player.
+TEST_F(MediaPlayerTest, WhatTheEngineReadsForAnItemGoesWithTheItemAndThePlayer)
 {
     peer.on("/slow.m3u8", Reply::dripping("#EXTM3U\n" + QByteArray(100000, '#'), 50, "application/vnd.apple.mpegurl"));
     const QString slow = peer.url("/slow.m3u8");
-    ASSERT_EQ(repliesInFlight(), 0);
+    ASSERT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+    const auto reading = [&] {
+        return waitUntil([&] { return MediaProxy::upstreamReplies() == 1; }, kLong) &&
+               !peer.requestsTo("/slow.m3u8", "libmpv").isEmpty();
+    };
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
-    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    ASSERT_TRUE(reading());
+    player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/a.m3u8"));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
 
-    // The reply goes at the next turn of the event loop.
+    peer.clearRequests();
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
+    ASSERT_TRUE(reading());
     player->clearCurrentItem();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
 
+    peer.clearRequests();
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
+    ASSERT_TRUE(reading());
     player.reset();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+}
+
+// Servers that make the engine read without end, each as the engine itself reads them (it reads
+// every playlist of the item itself, with its own user agent; the peer counts by that).
+struct Flood
+{
+    const char* name;
+    // Scripts the peer; returns the path of the item.
+    std::function<QString(FakePeer&)> serve;
+};
+
+void PrintTo(const Flood& flood, std::ostream* out)
+{
+    *out << flood.name;
+}
+
+class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParamInterface<Flood>
+{
+};
+
+// Whatever the server does, the item fails with the player's failure, the engine's reading stops
+// there, and the process's memory stays within 100 MB of where it stood (each of these took it
+// from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
+TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
+{
+    ASSERT_TRUE(TestMedia::variantsAvailable());
+    peer.serveFiles("/variants", TestMedia::variantsFolder());
+    const QString path = GetParam().serve(peer);
+    ASSERT_TRUE(ProcessMemory::resetPeak());
+    const double before = ProcessMemory::residentMegabytes();
+    player->setFrameSize(QSize(160, 90));
+    player->replaceCurrentItem(peer.url(path));
+    player->play();
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    const double peak = ProcessMemory::peakResidentMegabytes();
+    std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", before, peak,
+                static_cast<long long>(peer.requests().size()));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(player->errorText().isEmpty());
+    EXPECT_LT(peak - before, 100.0);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(player->frameNumber(), 0u);
+
+    // The engine read a few playlists, and nothing once the item had failed (what it had under
+    // way before it heard of the failure comes in first).
+    waitUntil([] { return false; }, 1000);
+    const qsizetype requests = peer.requests().size();
+    EXPECT_LE(requests, 2 * (EngineReadLimits::mostDepth + 1));
+    for (const RecordedRequest& request : peer.requests())
+        EXPECT_TRUE(request.header("User-Agent").contains("libmpv")) << request.path.toStdString();
+    waitUntil([] { return false; }, 2000);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/variants/" + TestMedia::variantPath(1)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaReplies, MediaPlayerFloodTest,
+    ::testing::Values(
+        // A master of one variant, which is a master of 200,000.
+        Flood{"AMasterBehindAMaster",
+              [](FakePeer& peer) {
+                  peer.on("/one.m3u8", Reply::text(TestMedia::floodPlaylist(1, "flood.m3u8"), TestMedia::playlistType));
+                  peer.on("/flood.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8"), TestMedia::playlistType));
+                  return QStringLiteral("/one.m3u8");
+              }},
+        // A server that answers 200,000 variants to the engine and two to anyone else.
+        Flood{"TwoFacedServer",
+              [](FakePeer& peer) {
+                  const QByteArray small = TestMedia::masterPlaylist(2, peer.url("/variants")).toUtf8();
+                  const QByteArray flood = TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8");
+                  peer.on("/two-faced.m3u8", [small, flood](const RecordedRequest& request) {
+                      return Reply::text(request.header("User-Agent").contains("libmpv") ? flood : small, TestMedia::playlistType);
+                  });
+                  return QStringLiteral("/two-faced.m3u8");
+              }},
+        // Masters three levels deep, the last of 200,000.
+        Flood{"AChainOfMasters",
+              [](FakePeer& peer) {
+                  peer.on("/level0.m3u8", Reply::text(TestMedia::floodPlaylist(1, "level1.m3u8"), TestMedia::playlistType));
+                  peer.on("/level1.m3u8", Reply::text(TestMedia::floodPlaylist(1, "level2.m3u8"), TestMedia::playlistType));
+                  peer.on("/level2.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8"), TestMedia::playlistType));
+                  return QStringLiteral("/level0.m3u8");
+              }},
+        // A playlist that lists itself (the engine read it 20 times a second, for good).
+        Flood{"APlaylistThatListsItself",
+              [](FakePeer& peer) {
+                  peer.on("/self.m3u8", Reply::text(TestMedia::floodPlaylist(1, "self.m3u8"), TestMedia::playlistType));
+                  return QStringLiteral("/self.m3u8");
+              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An address that reaches the engine other than through a playlist the proxy gave it (here the
+// segment of a DASH manifest, on a server of its own) is refused at the proxy: nothing reaches
+// that server.
+TEST_F(MediaPlayerTest, AnAddressTheProxyDidNotGiveIsNotRead)
+{
+    FakePeer elsewhere;
+    elsewhere.serveFiles("/media", TestMedia::folder());
+    const QByteArray manifest =
+        "<?xml version=\"1.0\"?>\n"
+        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" mediaPresentationDuration=\"PT3S\" "
+        "minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
+        "<Period><AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"100000\">"
+        "<BaseURL>" + elsewhere.url("/media/vod/seg0.ts").toUtf8() + "</BaseURL>"
+        "</Representation></AdaptationSet></Period></MPD>\n";
+    peer.on("/manifest.mpd", Reply::text(manifest, "application/dash+xml"));
+    player->replaceCurrentItem(peer.url("/manifest.mpd"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(peer.requestsTo("/manifest.mpd", "libmpv").isEmpty());
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
