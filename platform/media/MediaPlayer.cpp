@@ -242,17 +242,16 @@ void MediaPlayer::loadItem()
     m_loadWaiting = false;
     m_loadPending = true;
     const MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
-    m_engine->command(MediaEngineRules::loadCommand(m_engineAddress, m_startAt, proxy ? proxy->address() : QString()),
+    m_engine->command(MediaEngineRules::loadCommand(proxy ? m_proxyAddress : m_engineAddress, m_startAt,
+                                                    proxy ? proxy->address() : QString()),
                       tagFor(Request::Load, m_itemId));
 }
 
 bool MediaPlayer::openProxySession()
 {
     MediaProxy* proxy = MediaProxy::instance();
-    if (!proxy) {
-        m_engineAddress.clear();
+    if (!proxy)
         return false;
-    }
     // A breach fails the item it happened in, if that is still the current one.
     const quint64 item = m_itemId;
     const MediaProxy::Session session = proxy->open(
@@ -263,7 +262,7 @@ bool MediaPlayer::openProxySession()
             });
         });
     m_proxySession = session.token;
-    m_engineAddress = session.address;
+    m_proxyAddress = session.address;
     return true;
 }
 
@@ -274,6 +273,7 @@ void MediaPlayer::closeProxySession()
     if (MediaProxy* proxy = MediaProxy::instance())
         proxy->close(m_proxySession);
     m_proxySession.clear();
+    m_proxyAddress.clear();
 }
 
 void MediaPlayer::stopEngine()

@@ -69,8 +69,9 @@ public:
     // Grows with every replaceCurrentItem; 0 when there is no item.
     quint64 itemId() const { return m_itemId; }
     QUrl currentUrl() const { return m_url; }
-    // What was handed to libmpv for the current item (for a remote item, an address of the
-    // program's proxy); empty when the address was refused.
+    // The current item's address as the engine reads it (see engineAddressFor); empty when the
+    // address was refused. A remote item reaches libmpv as an address of the program's proxy,
+    // which reads this one.
     QString engineAddress() const { return m_engineAddress; }
 
     Status status() const { return m_status; }
@@ -248,8 +249,10 @@ private:
     double m_itemStart = 0;     // the time of the item's first frame
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
-    // The proxy session a remote item is read through (see MediaProxy); empty for none.
+    // The proxy session a remote item is read through (see MediaProxy), and the address of the
+    // item the session gave, which libmpv is handed; empty for none.
     QByteArray m_proxySession;
+    QString m_proxyAddress;
     QSize m_videoSize;
 
     quint64 m_seekSerial = 0;

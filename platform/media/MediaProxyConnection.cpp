@@ -12,10 +12,12 @@ namespace {
 
 // A request's head: the engine's are a few hundred bytes.
 constexpr qsizetype kMostHead = 16 * 1024;
-// What of a reply waits in memory for the engine, at the proxy and in the socket to it; the rest
-// stays with the server until the engine has taken this.
-constexpr qint64 kReplyBuffer = 256 * 1024;
-constexpr qint64 kSocketBacklog = 256 * 1024;
+// What of a reply waits for the engine: at the proxy, written to the socket to the engine, and in
+// the system's buffer of that socket; the rest stays with the server until the engine has taken
+// this.
+constexpr qint64 kReplyBuffer = 128 * 1024;
+constexpr qint64 kSocketBacklog = 128 * 1024;
+constexpr int kSocketBuffer = 256 * 1024;
 constexpr qint64 kPiece = 64 * 1024;
 constexpr int kMostRedirects = 5;
 // A connection without a request this long is closed (the engine opens another when it needs).
@@ -60,6 +62,7 @@ MediaProxyConnection::MediaProxyConnection(QTcpSocket* socket, MediaProxy* proxy
     // A head and its body go out as separate writes: without this the body would wait for the
     // engine's delayed acknowledgement.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBuffer);
     connect(m_socket, &QTcpSocket::readyRead, this, &MediaProxyConnection::readRequest);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_stage == Stage::Relaying)

@@ -242,7 +242,10 @@ bool FakePeer::waitForRequests(int count, int timeoutMs)
 
 qint64 FakePeer::bytesTaken() const
 {
-    return m_bytesSent - queuedOnLoopback(m_port);
+    qint64 queued = queuedOnLoopback(m_port);
+    for (const quint16 port : m_clientProxyPorts)
+        queued += queuedOnLoopback(port);
+    return m_bytesSent - queued;
 }
 
 void FakePeer::on(const QString& path, Reply reply)

@@ -99,6 +99,10 @@ public:
     // connections at either end when the client is in this process (a socket's buffers can hold
     // megabytes a client never asked for). What a closed connection left unread counts as taken.
     qint64 bytesTaken() const;
+    // Connections of this process with the local port, a proxy the client reads through (the
+    // media engine's), hold what the client has not taken yet either: what waits in their
+    // buffers is not counted as taken.
+    void addClientProxyPort(quint16 port) { m_clientProxyPorts.append(port); }
 
     // Every request to path (any method) gets reply. Replaces an earlier script for that path.
     void on(const QString& path, Reply reply);
@@ -147,6 +151,7 @@ private:
 
     quint16 m_port = 0;
     qint64 m_bytesSent = 0;
+    QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;
     QHash<QString, Route> m_routes;
     QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder

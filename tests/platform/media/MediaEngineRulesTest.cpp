@@ -1,5 +1,6 @@
 #include "media/MediaEngineRules.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaProxy.h"
 
 #include "FakePeer.h"
 #include "TestMedia.h"
@@ -144,6 +145,10 @@ protected:
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
         MediaPlayer::setAudioOutput("null");
         peer.serveFiles("/media", s_folder->path());
+        // What waits on the way from the program's proxy to the engine is not read by the engine
+        // yet, as what waits in the engine's own connection to a server is not.
+        ASSERT_NE(MediaProxy::instance(), nullptr);
+        peer.addClientProxyPort(QUrl(MediaProxy::instance()->address()).port());
     }
 
     // Loads the file, paused, and lets the engine read until it stops.

@@ -7,6 +7,7 @@
 #include "window/DisplayScale.h"
 
 #include "FakePeer.h"
+#include "HostileStreams.h"
 #include "MappedLibraries.h"
 #include "ProcessMemory.h"
 #include "TestMedia.h"
@@ -783,9 +784,11 @@ TEST_F(MediaPlayerTest, WhatTheEngineReadsForAnItemGoesWithTheItemAndThePlayer)
     peer.on("/slow.m3u8", Reply::dripping("#EXTM3U\n" + QByteArray(100000, '#'), 50, "application/vnd.apple.mpegurl"));
     const QString slow = peer.url("/slow.m3u8");
     ASSERT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+    // The engine's request has reached the server, through the proxy.
     const auto reading = [&] {
-        return waitUntil([&] { return MediaProxy::upstreamReplies() == 1; }, kLong) &&
-               !peer.requestsTo("/slow.m3u8", "libmpv").isEmpty();
+        return waitUntil([&] {
+            return MediaProxy::upstreamReplies() == 1 && !peer.requestsTo("/slow.m3u8", "libmpv").isEmpty();
+        }, kLong);
     };
     player->replaceCurrentItem(slow);
     ASSERT_TRUE(reading());
@@ -805,21 +808,7 @@ TEST_F(MediaPlayerTest, WhatTheEngineReadsForAnItemGoesWithTheItemAndThePlayer)
     EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
 }
 
-// Servers that make the engine read without end, each as the engine itself reads them (it reads
-// every playlist of the item itself, with its own user agent; the peer counts by that).
-struct Flood
-{
-    const char* name;
-    // Scripts the peer; returns the path of the item.
-    std::function<QString(FakePeer&)> serve;
-};
-
-void PrintTo(const Flood& flood, std::ostream* out)
-{
-    *out << flood.name;
-}
-
-class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParamInterface<Flood>
+class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileStream>
 {
 };
 
@@ -828,8 +817,6 @@ class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParam
 // from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
 TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
 {
-    ASSERT_TRUE(TestMedia::variantsAvailable());
-    peer.serveFiles("/variants", TestMedia::variantsFolder());
     const QString path = GetParam().serve(peer);
     ASSERT_TRUE(ProcessMemory::resetPeak());
     const double before = ProcessMemory::residentMegabytes();
@@ -855,44 +842,11 @@ TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
         EXPECT_TRUE(request.header("User-Agent").contains("libmpv")) << request.path.toStdString();
     waitUntil([] { return false; }, 2000);
     EXPECT_EQ(peer.requests().size(), requests);
-    EXPECT_TRUE(peer.requestsTo("/variants/" + TestMedia::variantPath(1)).isEmpty());
+    EXPECT_TRUE(peer.requestsTo("/variant/index.m3u8").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MediaReplies, MediaPlayerFloodTest,
-    ::testing::Values(
-        // A master of one variant, which is a master of 200,000.
-        Flood{"AMasterBehindAMaster",
-              [](FakePeer& peer) {
-                  peer.on("/one.m3u8", Reply::text(TestMedia::floodPlaylist(1, "flood.m3u8"), TestMedia::playlistType));
-                  peer.on("/flood.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8"), TestMedia::playlistType));
-                  return QStringLiteral("/one.m3u8");
-              }},
-        // A server that answers 200,000 variants to the engine and two to anyone else.
-        Flood{"TwoFacedServer",
-              [](FakePeer& peer) {
-                  const QByteArray small = TestMedia::masterPlaylist(2, peer.url("/variants")).toUtf8();
-                  const QByteArray flood = TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8");
-                  peer.on("/two-faced.m3u8", [small, flood](const RecordedRequest& request) {
-                      return Reply::text(request.header("User-Agent").contains("libmpv") ? flood : small, TestMedia::playlistType);
-                  });
-                  return QStringLiteral("/two-faced.m3u8");
-              }},
-        // Masters three levels deep, the last of 200,000.
-        Flood{"AChainOfMasters",
-              [](FakePeer& peer) {
-                  peer.on("/level0.m3u8", Reply::text(TestMedia::floodPlaylist(1, "level1.m3u8"), TestMedia::playlistType));
-                  peer.on("/level1.m3u8", Reply::text(TestMedia::floodPlaylist(1, "level2.m3u8"), TestMedia::playlistType));
-                  peer.on("/level2.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "variants/variant1/index.m3u8"), TestMedia::playlistType));
-                  return QStringLiteral("/level0.m3u8");
-              }},
-        // A playlist that lists itself (the engine read it 20 times a second, for good).
-        Flood{"APlaylistThatListsItself",
-              [](FakePeer& peer) {
-                  peer.on("/self.m3u8", Reply::text(TestMedia::floodPlaylist(1, "self.m3u8"), TestMedia::playlistType));
-                  return QStringLiteral("/self.m3u8");
-              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MediaReplies, MediaPlayerFloodTest, ::testing::ValuesIn(HostileStream::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An address that reaches the engine other than through a playlist the proxy gave it (here the
 // segment of a DASH manifest, on a server of its own) is refused at the proxy: nothing reaches
@@ -941,7 +895,17 @@ TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
         ASSERT_EQ(loads.size(), 1);
         ASSERT_EQ(loads.first().typeId(), QMetaType::QVariantMap);
         const QVariantMap load = loads.first().toMap();
-        EXPECT_EQ(load.value("url").toString(), player->engineAddress());
+        const QString url = load.value("url").toString();
+        if (player->engineAddress().startsWith('/')) {
+            EXPECT_EQ(url, player->engineAddress());
+        } else {
+            // A remote item reaches libmpv as an address of the program's proxy, which its http
+            // requests name as their proxy too.
+            const QString proxy = MediaProxy::instance()->address();
+            EXPECT_TRUE(url.startsWith(proxy + '/')) << url.toStdString();
+            EXPECT_TRUE(url.endsWith(QUrl(player->engineAddress()).path())) << url.toStdString();
+            EXPECT_EQ(load.value("options").toMap().value("http-proxy").toString(), proxy);
+        }
         EXPECT_EQ(load.value("flags").toString(), "replace");
         EXPECT_EQ(load.value("options").toMap().value("demuxer").toString(), "lavf");
     }
