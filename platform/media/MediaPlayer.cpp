@@ -335,6 +335,9 @@ void MediaPlayer::setStatus(Status status, const QString& error)
 void MediaPlayer::itemFailed(const QString& error)
 {
     finishSeeks(false);
+    // A breach of what the item may read is why, whatever the engine made of its reading's end.
+    MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
+    const QString breach = proxy ? proxy->breachOf(m_proxySession) : QString();
     closeProxySession();
     m_startedEntry = -1;
     m_loadWaiting = false;
@@ -342,7 +345,7 @@ void MediaPlayer::itemFailed(const QString& error)
     m_deferred.clear();
     // Whatever the engine still holds of the item goes: no frame, no further fetch.
     stopEngine();
-    setStatus(Status::Failed, error.isEmpty() ? QStringLiteral("Playback failed") : error);
+    setStatus(Status::Failed, !breach.isEmpty() ? breach : error.isEmpty() ? QStringLiteral("Playback failed") : error);
 }
 
 void MediaPlayer::setRate(double rate)

@@ -115,7 +115,7 @@ MediaProxy::Session MediaProxy::open(const QUrl& upstream, Breach breached)
     Session session;
     session.token = newToken();
     session.address = QString::fromLatin1(addressOf(session.token, upstream, 0));
-    auto* state = new MediaProxySession(session.token, std::move(breached));
+    auto* state = new MediaProxySession(this, session.token, std::move(breached));
     state->moveToThread(thread());
     QMutexLocker locker(&m_lock);
     m_sessions.insert(session.token, state);
@@ -128,6 +128,7 @@ void MediaProxy::close(const QByteArray& token)
     {
         QMutexLocker locker(&m_lock);
         session = m_sessions.take(token);
+        m_breaches.remove(token);
     }
     // Gone on the proxy's thread, where it is used.
     if (session)
@@ -138,6 +139,19 @@ MediaProxySession* MediaProxy::session(const QByteArray& token) const
 {
     QMutexLocker locker(&m_lock);
     return m_sessions.value(token);
+}
+
+QString MediaProxy::breachOf(const QByteArray& token) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_breaches.value(token);
+}
+
+void MediaProxy::recordBreach(const QByteArray& token, const QString& reason)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_sessions.contains(token))
+        m_breaches.insert(token, reason);
 }
 
 int MediaProxy::upstreamReplies()

@@ -60,6 +60,9 @@ public:
     void close(const QByteArray& token);
     // "http://127.0.0.1:PORT", what the engine's http proxy option names.
     QString address() const { return m_address; }
+    // What the session broke, once it has (empty before, and for a closed session). It is known
+    // before the engine sees any of the session's reading end. Any thread.
+    QString breachOf(const QByteArray& token) const;
 
     // Replies from servers alive now, in every session (a reply goes with its request).
     static int upstreamReplies();
@@ -82,6 +85,8 @@ public:
     MediaProxySession* session(const QByteArray& token) const;
     // A reply from a server was made or went.
     static void countReply(int change);
+    // The session of token broke a limit.
+    void recordBreach(const QByteArray& token, const QString& reason);
 
 private:
     MediaProxy();
@@ -94,4 +99,5 @@ private:
     QByteArray m_authority;  // "127.0.0.1:PORT"
     mutable QMutex m_lock;
     QHash<QByteArray, MediaProxySession*> m_sessions;
+    QHash<QByteArray, QString> m_breaches;
 };

@@ -4,8 +4,9 @@
 
 #include <QNetworkAccessManager>
 
-MediaProxySession::MediaProxySession(QByteArray token, MediaProxy::Breach breached)
-    : m_token(std::move(token))
+MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached)
+    : m_proxy(proxy)
+    , m_token(std::move(token))
     , m_onBreach(std::move(breached))
 {
     m_clock.start();
@@ -34,10 +35,12 @@ void MediaProxySession::breach(const QString& reason)
         return;
     m_breached = true;
     qWarning("media proxy: %s; the item fails", qPrintable(reason));
+    // Known, and reported, before the engine can see its reading end and fail the item for that.
+    m_proxy->recordBreach(m_token, reason);
+    if (m_onBreach)
+        m_onBreach(reason);
     for (MediaProxyConnection* connection : findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly))
         connection->end();
     if (m_network)
         std::exchange(m_network, nullptr)->deleteLater();
-    if (m_onBreach)
-        m_onBreach(reason);
 }

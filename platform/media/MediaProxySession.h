@@ -17,7 +17,7 @@ class MediaProxySession final : public QObject
 {
     Q_OBJECT
 public:
-    MediaProxySession(QByteArray token, MediaProxy::Breach breached);
+    MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached);
     ~MediaProxySession() override;
 
     const QByteArray& token() const { return m_token; }
@@ -27,11 +27,12 @@ public:
     bool isBreached() const { return m_breached; }
     // The session's network manager, made on first use; nullptr once breached.
     QNetworkAccessManager* network();
-    // The session broke a limit: reported once; every connection serving it is closed and its
-    // requests cancelled.
+    // The session broke a limit: recorded and reported once, before every connection serving it
+    // is closed and its requests cancelled.
     void breach(const QString& reason);
 
 private:
+    MediaProxy* m_proxy = nullptr;
     QByteArray m_token;
     MediaProxy::Breach m_onBreach;
     EngineReadLimits m_limits;

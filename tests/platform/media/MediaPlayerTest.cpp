@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -812,6 +814,53 @@ class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParam
 {
 };
 
+// The address libmpv was handed for the item that loaded last (an address of the program's
+// proxy, for a remote item).
+QString loadedAddress()
+{
+    const QList<QVariant> loads = MpvCallRecorder::commands("loadfile");
+    return loads.isEmpty() ? QString() : loads.last().toMap().value("url").toString();
+}
+
+// Reads address as the engine would, outside it: the status of the answer (0 for none).
+int statusOfRead(const QString& address)
+{
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address)));
+    waitUntil([&] { return reply->isFinished(); }, kLong);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status;
+}
+
+// An item's proxy session ends with the item, whatever ends it: its address reads nothing more,
+// even for an engine that went on asking.
+TEST_F(MediaPlayerTest, AnItemsProxyAddressReadsNothingOnceTheItemGoes)
+{
+    const QString vod = mediaUrl(TestMedia::vodPath());
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"cleared", [&] { player->clearCurrentItem(); }},
+        {"replaced", [&] { player->replaceCurrentItem(mediaUrl(TestMedia::silentPath())); }},
+        {"failed", [&] { player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/a.m3u8")); }},
+        {"gone with its player", [&] { player.reset(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        if (!player)
+            player = std::make_unique<MediaPlayer>();
+        MpvCallRecorder::clear();
+        player->replaceCurrentItem(vod);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+        const QString address = loadedAddress();
+        ASSERT_TRUE(address.startsWith(MediaProxy::instance()->address())) << address.toStdString();
+        EXPECT_EQ(statusOfRead(address), 200);
+        end();
+        const qsizetype requests = peer.requestsTo("/media/" + TestMedia::vodPath()).size();
+        EXPECT_EQ(statusOfRead(address), 404);
+        EXPECT_EQ(peer.requestsTo("/media/" + TestMedia::vodPath()).size(), requests);
+    }
+}
+
 // Whatever the server does, the item fails with the player's failure, the engine's reading stops
 // there, and the process's memory stays within 100 MB of where it stood (each of these took it
 // from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
@@ -828,7 +877,10 @@ TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
     std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", before, peak,
                 static_cast<long long>(peer.requests().size()));
     ASSERT_TRUE(failed);
-    EXPECT_FALSE(player->errorText().isEmpty());
+    // Failed by the proxy, at the limit the server broke.
+    EXPECT_TRUE(player->errorText() == EngineReadLimits::streamsRefused(0) ||
+                player->errorText() == EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth))
+        << player->errorText().toStdString();
     EXPECT_LT(peak - before, 100.0);
     EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
     EXPECT_EQ(player->frameNumber(), 0u);

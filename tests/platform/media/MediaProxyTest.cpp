@@ -467,6 +467,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return QStringLiteral("/one.m3u8");
                },
                2, EngineReadLimits::streamsRefused(1)},
+        // Two playlists each within the limit, together past it.
+        BreachCase{"StreamsAddUpOverPlaylists",
+                   [](FakePeer& peer) {
+                       const int half = EngineReadLimits::mostStreams / 2 + 1;
+                       peer.on("/first.m3u8", Reply::text(TestMedia::floodPlaylist(half, "second.m3u8"), TestMedia::playlistType));
+                       peer.on("/second.m3u8", Reply::text(TestMedia::floodPlaylist(half, "v.m3u8"), TestMedia::playlistType));
+                       return QStringLiteral("/first.m3u8");
+                   },
+                   2, EngineReadLimits::streamsRefused(1)},
         // A chain of masters of one variant each.
         BreachCase{"AChainOfMasters",
                [](FakePeer& peer) {
