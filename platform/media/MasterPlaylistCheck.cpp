@@ -21,26 +21,31 @@ constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
 
 MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
 {
-    // The first line that is not blank decides, as it does for the check (see lineEnded).
-    for (qsizetype at = 0; at < start.size();) {
-        qsizetype end = at;
-        while (end < start.size() && !isLineEnd(start[end]))
-            ++end;
-        QByteArrayView line = start.sliced(at, end - at);
-        while (!line.isEmpty() && isBlank(line.front()))
-            line = line.sliced(1);
-        const bool whole = end < start.size();
-        if (!whole && line.size() < kByteOrderMark.size() && kByteOrderMark.startsWith(line))
+    // The first line that is not blank decides, as it does for the check (see lineEnded): its
+    // first bytes after leading blanks and a byte-order mark, never the rest of it.
+    for (qsizetype at = 0;;) {
+        while (at < start.size() && isBlank(start[at]))
+            ++at;
+        QByteArrayView rest = start.sliced(at);
+        if (rest.size() < kByteOrderMark.size() && kByteOrderMark.startsWith(rest))
             return Kind::Undecided;
-        if (line.startsWith(kByteOrderMark))
-            line = line.sliced(kByteOrderMark.size());
-        if (!whole && line.size() < kHeader.size())
-            return kHeader.startsWith(line) ? Kind::Undecided : Kind::Other;
-        if (!QByteArrayView(line).trimmed().isEmpty())
-            return line.startsWith(kHeader) ? Kind::Playlist : Kind::Other;
-        at = end + 1;
+        if (rest.startsWith(kByteOrderMark)) {
+            at += kByteOrderMark.size();
+            rest = start.sliced(at);
+        }
+        qsizetype blank = 0;
+        while (blank < rest.size() && isBlank(rest[blank]))
+            ++blank;
+        if (blank == rest.size())
+            return Kind::Undecided;
+        if (isLineEnd(rest[blank])) {
+            at += blank + 1;
+            continue;
+        }
+        if (rest.startsWith(kHeader))
+            return Kind::Playlist;
+        return rest.size() < kHeader.size() && kHeader.startsWith(rest) ? Kind::Undecided : Kind::Other;
     }
-    return Kind::Undecided;
 }
 
 MasterPlaylistCheck::MasterPlaylistCheck(int allowedStreams) : m_allowed(std::max(0, allowedStreams)) {}
