@@ -177,6 +177,7 @@ void MediaProxyConnection::startRequest(const QByteArray& method, const MediaPro
     m_headOnly = method == "HEAD";
     m_depth = target.depth;
     m_status = 0;
+    m_start.clear();
     m_body.clear();
     m_check.reset();
     m_reply = m_headOnly ? network->head(request) : network->get(request);
@@ -214,19 +215,19 @@ void MediaProxyConnection::readReply()
     }
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
-        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_body);
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start);
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
-               m_body.size() <= EngineReadLimits::mostPlaylistBytes) {
-            m_body += m_reply->read(kPiece);
-            kind = MasterPlaylistCheck::kindOf(m_body);
+               m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
+            m_start += m_reply->read(kPiece);
+            kind = MasterPlaylistCheck::kindOf(m_start);
         }
         // Blank space as long as the largest playlist is read as one (and found too long).
-        if (kind == MasterPlaylistCheck::Kind::Undecided && m_body.size() > EngineReadLimits::mostPlaylistBytes)
+        if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
             kind = MasterPlaylistCheck::Kind::Playlist;
         if (kind == MasterPlaylistCheck::Kind::Undecided && !m_reply->isFinished())
             return;
         if (kind != MasterPlaylistCheck::Kind::Playlist) {
-            if (m_reply->error() != QNetworkReply::NoError && m_body.isEmpty()) {
+            if (m_reply->error() != QNetworkReply::NoError && m_start.isEmpty()) {
                 refuse(502);
                 return;
             }
@@ -246,21 +247,6 @@ void MediaProxyConnection::readReply()
         }
         m_check.emplace(limits.streamsAllowed(m_depth));
         m_stage = Stage::Playlist;
-        const QByteArray start = std::exchange(m_body, {});
-        m_body.reserve(start.size());
-        if (!start.isEmpty()) {
-            // Read again as the playlist's first piece.
-            m_body = start;
-            if (const QString broken = limits.playlistBytes(start.size(), start.size(), m_session->now());
-                !broken.isEmpty()) {
-                breach(broken);
-                return;
-            }
-            if (m_check->feed(start) == MasterPlaylistCheck::Verdict::Refused) {
-                breach(EngineReadLimits::streamsRefused(m_depth));
-                return;
-            }
-        }
     }
     if (m_stage == Stage::Playlist)
         readPlaylist();
@@ -271,8 +257,9 @@ void MediaProxyConnection::readReply()
 void MediaProxyConnection::readPlaylist()
 {
     EngineReadLimits& limits = m_session->limits();
-    while (m_reply->bytesAvailable() > 0) {
-        const QByteArray piece = m_reply->read(kPiece);
+    // The first bytes, read to tell what the reply is, then the rest as it comes.
+    while (!m_start.isEmpty() || m_reply->bytesAvailable() > 0) {
+        const QByteArray piece = !m_start.isEmpty() ? std::exchange(m_start, {}) : m_reply->read(kPiece);
         m_body += piece;
         if (const QString broken = limits.playlistBytes(piece.size(), m_body.size(), m_session->now());
             !broken.isEmpty()) {
@@ -329,15 +316,15 @@ void MediaProxyConnection::pump()
 {
     while (m_socket->bytesToWrite() < kSocketBacklog) {
         QByteArray data;
-        if (!m_body.isEmpty())
-            data = std::exchange(m_body, {});
+        if (!m_start.isEmpty())
+            data = std::exchange(m_start, {});
         else if (m_reply && m_reply->bytesAvailable() > 0)
             data = m_reply->read(kPiece);
         else
             break;
         write(data);
     }
-    if (!m_reply || !m_reply->isFinished() || m_reply->bytesAvailable() > 0 || !m_body.isEmpty())
+    if (!m_reply || !m_reply->isFinished() || m_reply->bytesAvailable() > 0 || !m_start.isEmpty())
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
         // Cut short at the server: so it is for the engine.
@@ -363,6 +350,7 @@ void MediaProxyConnection::write(const QByteArray& data)
 void MediaProxyConnection::exchangeDone()
 {
     dropReply();
+    m_start.clear();
     m_body.clear();
     m_check.reset();
     if (!m_keepAlive) {

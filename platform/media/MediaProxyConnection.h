@@ -70,8 +70,9 @@ private:
     bool m_chunked = false;
     int m_depth = 0;
     int m_status = 0;
-    // The reply's first bytes while sniffing, its whole text while a playlist, what waits to
-    // be passed on after sniffing.
+    // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text
+    // read so far.
+    QByteArray m_start;
     QByteArray m_body;
     std::optional<MasterPlaylistCheck> m_check;
     QTimer m_idle;
