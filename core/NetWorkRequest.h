@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetWorkError.h"
+#include "network/RequestDeadline.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -59,8 +60,8 @@ public:
     // The same with an empty body.
     void postJsonNetWordByApiUrl(const QString& url, QObject* context, NetWorkCallBack callBack);
     // GET. requestType "live": the address is used as given and the reply is handed over as text.
-    // "ifo": the reply text less its first 8 characters, read as JSON. Anything else (or none):
-    // the address is escaped first and the reply read as JSON.
+    // "ifo": the reply text less its first 8 characters (and a ";" that ends it), read as JSON.
+    // Anything else (or none): the address is escaped first and the reply read as JSON.
     void GetNetWordByApiUrl(const QString& url, const std::optional<QString>& requestType,
                             QObject* context, NetWorkCallBack callBack);
     // Form POST of requestParams (form-encoded, values escaped) through the generic client form:
@@ -91,8 +92,8 @@ public:
     // The decoding of one reply: data is the body, absent when no reply arrived. Json: the
     // object or array, undefined when not JSON, an empty object with no reply. Live: the body as
     // text, undefined when not UTF-8, the empty text with no reply. Ifo: the text less its first
-    // 8 characters read as JSON, undefined when shorter or not UTF-8, an empty object with no
-    // reply.
+    // 8 characters read as JSON (after the JSON, white space and one ";" may end the text),
+    // undefined when shorter or not UTF-8, an empty object with no reply.
     static QJsonValue decodeReply(ReplyKind kind, const std::optional<QByteArray>& data);
     // The escaping applied to form bodies and GET addresses: letters, digits and
     // "!#$&'()*+,-./:;=?@_~" stay, everything else (the percent sign, blanks, quotes, brackets,
@@ -101,12 +102,12 @@ public:
 
     // The idle timeout of every request.
     static constexpr qint64 TimeoutMs = 60000;
-    // The most a request may take from its sending to the end of its reply, in milliseconds: the
-    // setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset or not a positive
-    // number. A request still running then is cut off and completes as "no reply" (a timeout).
-    static qint64 requestDeadlineMs();
-    // Five minutes: many times what the services' replies take, even over a slow mobile link.
-    static constexpr qint64 DefaultDeadlineSeconds = 300;
+    // The most a request may take from its sending to the end of its reply, in milliseconds
+    // (RequestDeadline: the setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset
+    // or not a positive number). A request still running then is cut off and completes as "no
+    // reply" (a timeout).
+    static qint64 requestDeadlineMs() { return RequestDeadline::milliseconds(); }
+    static constexpr qint64 DefaultDeadlineSeconds = RequestDeadline::defaultSeconds;
     // The largest reply body taken, in bytes: the setting "MaxReplyBytes", 8 MiB when unset or
     // not a positive number. A reply that announces a longer body, or delivers one (after
     // decompression), is cut off and completes as no reply.

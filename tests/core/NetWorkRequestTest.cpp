@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QThreadPool>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -289,6 +290,76 @@ TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
     EXPECT_EQ(Json::count(c.result), 1);
 }
 
+// The gzip form of data: Qt's zlib stream without its own header and check, in gzip's.
+QByteArray gzipOf(const QByteArray& data)
+{
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+
+    const QByteArray zlib = qCompress(data, 9).mid(4);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(2, zlib.size() - 6);
+    char trailer[8];
+    qToLittleEndian(crc, trailer);
+    qToLittleEndian(quint32(data.size()), trailer + 4);
+    out.append(trailer, 8);
+    return out;
+}
+
+// A reply that inflates past the limit is refused as one that comes too long: one warning with
+// its address, whether its encoding is gzip or deflate, at once (Qt's own check of compression
+// bombs, which then ends it first, follows the limit). A compressed body that is not valid is
+// refused the same way.
+TEST_F(NetWorkRequestTest, AReplyThatInflatesPastTheLimitWarnsOnceAsALongOneDoes)
+{
+    const QByteArray inflated(64 << 20, ' ');
+    const QByteArray gzipBomb = gzipOf(inflated);
+    const QByteArray deflateBomb = qCompress(inflated).mid(4);
+    // A gzip body whose compressed data is broken in its middle.
+    QByteArray corrupt = gzipOf(QByteArray("[") + QByteArray(100000, '1').replace("11", "1,") + "]");
+    for (qsizetype i = 20; i < corrupt.size() - 20; i += 7)
+        corrupt[i] = char(corrupt[i] ^ 0x5a);
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        QString limit = {};
+    } cases[] = {
+        {"long", Reply::json(QByteArray(9 << 20, ' '))},
+        {"gzip, 64 MB inflated", Reply::json(gzipBomb).withHeader("Content-Encoding", "gzip")},
+        {"deflate, 64 MB inflated", Reply::json(deflateBomb).withHeader("Content-Encoding", "deflate")},
+        {"gzip, past a higher limit", Reply::json(gzipBomb).withHeader("Content-Encoding", "gzip"), "16777216"},
+        {"gzip that is not", Reply::json(corrupt).withHeader("Content-Encoding", "gzip")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        setSetting("MaxReplyBytes", tc.limit);
+        peer.on("/bomb", tc.reply);
+        LogCapture log(LogCapture::Lines::AsConfigured);
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url("/bomb?key=secret"), std::nullopt, &peer, c.callBack());
+        ASSERT_TRUE(c.wait());
+        flushEvents();
+        EXPECT_TRUE(c.error);
+        EXPECT_EQ(Json::count(c.result), 0);
+        const QStringList warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1) << warnings.join("\n").toStdString();
+        EXPECT_TRUE(warnings.first().startsWith("No reply from " + peer.url("/bomb") + " - "))
+            << warnings.first().toStdString();
+        EXPECT_TRUE(warnings.first().contains(QString("longer than %1 bytes").arg(NetWorkRequest::replyBodyLimit())))
+            << warnings.first().toStdString();
+    }
+}
+
 TEST_F(NetWorkRequestTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
 {
     Capture c;
@@ -441,6 +512,13 @@ TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
     } cases[] = {
         {"prefixed list", Reply::text(R"(abc12345[{"startTime":"2016-06-03 19:30:00"}])"), 1, false},
         {"chinese prefix", Reply::text(R"(节目单节目单節目[{"a":1},{"b":2}])"), 2, false},
+        // The end of a script statement after the list.
+        {"semicolon", Reply::text(R"(callback[{"a":1},{"b":2}];)"), 2, false},
+        {"white space and semicolon", Reply::text("callback [{\"a\":1}] \r\n; \n"), 1, false},
+        {"two semicolons", Reply::text(R"(callback[{"a":1}];;)"), -1, false},
+        {"a space JSON does not know", Reply::text("callback[{\"a\":1}];\u3000"), -1, false},
+        {"a call", Reply::text(R"(callbac([{"a":1}]);)"), -1, false},
+        {"more script after", Reply::text(R"(callback[{"a":1}];go();)"), -1, false},
         {"short", Reply::text("1234567"), -1, false},
         {"prefix only", Reply::text("12345678"), -1, false},
         {"not utf-8", Reply::text("\xff\xff\xff\xff\xff\xff\xff\xff[]"), -1, false},
