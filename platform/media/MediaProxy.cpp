@@ -1,5 +1,6 @@
 #include "media/MediaProxy.h"
 
+#include "base/Log.h"
 #include "media/MediaProxyConnection.h"
 #include "media/MediaProxySession.h"
 
@@ -53,7 +54,7 @@ MediaProxy* MediaProxy::instance()
     s_started = true;
     auto* proxy = new MediaProxy;
     if (!proxy->m_server->isListening()) {
-        qWarning("media proxy: cannot listen on the loopback address; remote items will not play");
+        yWarn() << "media proxy: cannot listen on the loopback address; remote items will not play";
         delete proxy;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "media/MediaProxySession.h"
 
+#include "base/Log.h"
 #include "media/MediaProxyConnection.h"
 
 #include <QNetworkAccessManager>
@@ -34,7 +35,7 @@ void MediaProxySession::breach(const QString& reason)
     if (m_breached)
         return;
     m_breached = true;
-    qWarning("media proxy: %s; the item fails", qPrintable(reason));
+    yWarn() << QStringLiteral("media proxy: %1; the item fails").arg(reason);
     // Known, and reported, before the engine can see its reading end and fail the item for that.
     m_proxy->recordBreach(m_token, reason);
     if (m_onBreach)
