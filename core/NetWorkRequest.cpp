@@ -94,16 +94,29 @@ QByteArray formEncode(const QJsonObject& params)
     return body;
 }
 
-// The warning for a request that got no usable reply: the address without its query, fragment or
+// The line for a request that got no usable reply: the address without its query, fragment or
 // user name (they may carry parameters or codes) and the error. Qt's error text can quote the
-// whole address; the shortened one takes its place.
-void warnNoReply(const QUrl& target, const QString& error)
+// whole address; the shortened one takes its place. A warning, or a debug line for a request
+// to an address already known to be out of reach.
+void tellNoReply(const QUrl& target, const QString& error, bool warning)
 {
     const QUrl shown = target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     QString reason = error;
     for (const QString& full : {target.toString(), target.toString(QUrl::FullyEncoded)})
         reason.replace(full, shown.toString());
-    yWarn() << "No reply from" << shown.toString() << "-" << reason;
+    if (warning)
+        yWarn() << "No reply from" << shown.toString() << "-" << reason;
+    else
+        yLog() << "No reply from" << shown.toString() << "-" << reason;
+}
+
+QString originOfUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || scheme.isEmpty() || url.host().isEmpty())
+        return QString();
+    const int port = url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
 }
 
 } // namespace
@@ -294,8 +307,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                         ? QNetworkReply::UnknownNetworkError : reply->error();
                     outcome.error = NetWorkError{code, reply->errorString()};
                 }
-                if (outcome.error)
-                    warnNoReply(target, outcome.error->message);
+                noteReachability(target, outcome, *cut == Cut::TooLarge || *cut == Cut::BodyRefused);
                 reply->deleteLater();
                 m_finished.push_back(finished);
 
@@ -333,6 +345,36 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
         *cut = Cut::BodyRefused;
         complete();
     });
+}
+
+QString NetWorkRequest::originOf(const QString& url)
+{
+    return originOfUrl(QUrl(url));
+}
+
+bool NetWorkRequest::isOutOfReach(const QString& url) const
+{
+    return m_outOfReach.contains(originOf(url));
+}
+
+void NetWorkRequest::noteReachability(const QUrl& target, const Outcome& outcome, bool refused)
+{
+    const QString origin = originOfUrl(target);
+    // A reply refused (past the limit, or a body that cannot be inflated) is a fault of that
+    // reply, told each time; its address did answer.
+    if (refused)
+        tellNoReply(target, outcome.error->message, true);
+    if (!outcome.error || refused) {
+        if (m_outOfReach.remove(origin)) {
+            yLog() << origin << "answers again";
+            emit addressAnswers(origin);
+        }
+        return;
+    }
+    // One warning per outage of an address: the first request that gets no reply says so.
+    const bool first = !m_outOfReach.contains(origin);
+    m_outOfReach.insert(origin);
+    tellNoReply(target, outcome.error->message, first);
 }
 
 void NetWorkRequest::deliverInOrder()

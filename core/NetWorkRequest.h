@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -39,6 +40,11 @@ using NetWorkAnyCallBack = std::function<void(const QJsonValue& result)>;
 // whose body grows past replyBodyLimit(). HTTP status codes are not inspected by the JSON kinds:
 // any reply that arrived whole is decoded, whatever its status. Large bodies are decoded on a
 // worker thread, which changes neither the order nor the thread of the completions.
+//
+// An address (its scheme, host and port: originOf) that gets no reply is out of reach until a
+// request to it gets one: the first request of such an outage writes a warning naming the
+// address and the error, the others only a debug line, and the first reply after it is told
+// (addressAnswers), so that screens can ask again for what they could not get.
 class NetWorkRequest : public QObject
 {
     Q_OBJECT
@@ -118,6 +124,16 @@ public:
     // still being decoded, or waiting for the completion of a reply that came before.
     qsizetype pendingCompletions() const { return qsizetype(m_finished.size()); }
 
+    // The scheme, host and port of an address ("http://127.0.0.1:8090"); the empty text for an
+    // address that is not one.
+    static QString originOf(const QString& url);
+    // Whether requests to the address's origin get no reply now (an outage of it).
+    bool isOutOfReach(const QString& url) const;
+
+signals:
+    // A request to origin got a reply after requests to it had got none: the outage is over.
+    void addressAnswers(const QString& origin);
+
 private:
     explicit NetWorkRequest(QObject* parent);
 
@@ -144,8 +160,13 @@ private:
     void fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver);
     // Delivers the finished requests at the front of the queue whose decoding is done.
     void deliverInOrder();
+    // Notes the outcome of a request to target: the one warning of an outage, and its end. refused:
+    // a reply came, but was refused (too long, or a body that could not be inflated).
+    void noteReachability(const QUrl& target, const Outcome& outcome, bool refused);
 
     QNetworkAccessManager* m_manager;
+    // Origins whose latest request got no reply.
+    QSet<QString> m_outOfReach;
     // Requests whose reply has come (or failed to), in that order, until they are delivered.
     std::deque<std::shared_ptr<Finished>> m_finished;
 };

@@ -599,7 +599,9 @@ TEST_F(NetWorkRequestTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsS
 TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
 {
     const QString dead = deadAddress();               // http://127.0.0.1:port/x
-    const QString withUser = QString(dead).replace("http://", "http://name:pw-SECRET@");
+    // Another address: the first request to one that answers nothing is the one that warns.
+    const QString otherDead = deadAddress();
+    const QString withUser = QString(otherDead).replace("http://", "http://name:pw-SECRET@");
     peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
     Reply refused = Reply::json(QByteArray(R"({"status":1})"));
     refused.status = 500;
@@ -620,7 +622,7 @@ TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
              client()->GetNetWordByApiUrl(withUser + "?code=SECRET-QUERY#SECRET-PART", QString("live"), &peer,
                                           c.callBack());
          },
-         dead, "refused"},
+         otherDead, "refused"},
         {"no answer in time",
          [&](Capture& c) {
              client()->postNetWordByApiUrl(peer.url("/stall") + "?code=SECRET-QUERY", "code=SECRET-BODY", &peer,
@@ -651,6 +653,77 @@ TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
         EXPECT_TRUE(warnings[0].contains(tc.error, Qt::CaseInsensitive)) << warnings[0].toStdString();
         EXPECT_FALSE(log.text().contains("SECRET")) << log.text().toStdString();
     }
+}
+
+TEST_F(NetWorkRequestTest, AnOutageOfAnAddressWarnsOnceAndItsEndIsTold)
+{
+    peer.on("/down", Reply::dropped());
+    peer.on("/up", Reply::json(QJsonObject{{"status", 0}}));
+    QStringList answered;
+    QObject listener; // goes before what it writes to
+    QObject::connect(client(), &NetWorkRequest::addressAnswers, &listener,
+                     [&](const QString& origin) { answered.append(origin); });
+    const QString origin = NetWorkRequest::originOf(peer.url("/"));
+    const auto send = [&](const QString& url) {
+        Capture c;
+        client()->postNetWordByApiUrl(url, "a=1", &peer, c.callBack());
+        EXPECT_TRUE(c.wait()) << url.toStdString();
+        flushEvents();
+    };
+
+    // Ten requests to one address, on several paths, while it answers none: one warning.
+    LogCapture log;
+    for (int i = 0; i < 10; ++i)
+        send(peer.url(i % 2 ? "/down" : "/down?page=1"));
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(peer.url("/down"))) << log.warnings()[0].toStdString();
+    EXPECT_EQ(log.lines().filter("No reply from").size(), 10) << "the others are debug lines";
+    EXPECT_TRUE(client()->isOutOfReach(peer.url("/anything")));
+    // Another address is an outage of its own.
+    const QString dead = deadAddress();
+    send(dead);
+    send(dead);
+    EXPECT_EQ(log.warnings().size(), 2);
+    EXPECT_TRUE(answered.isEmpty());
+
+    // A reply ends the outage, and is told once.
+    send(peer.url("/up"));
+    send(peer.url("/up"));
+    EXPECT_EQ(answered, QStringList{origin});
+    EXPECT_FALSE(client()->isOutOfReach(peer.url("/down")));
+    EXPECT_TRUE(client()->isOutOfReach(dead));
+
+    // The next outage warns again.
+    send(peer.url("/down"));
+    EXPECT_EQ(log.warnings().size(), 3);
+
+    // A reply too long is a fault of that reply, told each time; its address did answer.
+    setSetting("MaxReplyBytes", "16");
+    peer.on("/long", Reply::json(QJsonObject{{"text", QString(64, u'x')}}));
+    send(peer.url("/long"));
+    send(peer.url("/long"));
+    EXPECT_EQ(log.warnings().size(), 5);
+    EXPECT_EQ(answered, (QStringList{origin, origin}));
+}
+
+TEST_F(NetWorkRequestTest, AnAddressIsToldApartByItsSchemeHostAndPort)
+{
+    const struct
+    {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8090/yarrovideo/1.1.2/series", "http://127.0.0.1:8090"},
+        {"http://Example.COM/a?b=c#d", "http://example.com:80"},
+        {"http://user:pw@example.com:80/", "http://example.com:80"},
+        {"https://example.com/x", "https://example.com:443"},
+        {"HTTPS://example.com:8443", "https://example.com:8443"},
+        {"file:///etc/passwd", ""},
+        {"no address", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetWorkRequest::originOf(c.url), c.origin) << c.url;
 }
 
 TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
@@ -760,6 +833,11 @@ TEST_F(NetWorkRequestTest, ADrippingReplyEndsAtTheDeadline)
         ASSERT_EQ(log.warnings().size(), 1);
         EXPECT_TRUE(log.warnings()[0].contains("timed out")) << log.warnings()[0].toStdString();
         PeerSettle::settle(peer);
+        // The peer answers again: the next case is an outage of its own, with its own warning.
+        peer.on("/quick", Reply::json(QJsonObject{{"status", 0}}));
+        Capture back;
+        client()->GetNetWordByApiUrl(peer.url("/quick"), std::nullopt, &peer, back.callBack());
+        ASSERT_TRUE(back.wait());
         peer.clearRequests();
     }
 

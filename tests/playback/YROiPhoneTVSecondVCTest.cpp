@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "NonRecords.h"
 #include "PeerSettle.h"
+#include "RecordLimit.h"
 #include "SBPageFlowView.h"
 #include "TestMedia.h"
 #include "TestWidgets.h"
@@ -219,7 +220,8 @@ TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
     backEnd.hold(channelListPath());
     const int guides = guideRequests();
     YROiPhoneTVSecondVC* second = open("卫视");
-    EXPECT_EQ(tableNames(second), (QStringList{"湖南卫视", "浙江卫视"}));
+    // Read off the main thread, the stored list shows a moment later.
+    ASSERT_TRUE(waitFor([&] { return tableNames(second) == QStringList{"湖南卫视", "浙江卫视"}; }));
     EXPECT_EQ(second->leftTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
     EXPECT_TRUE(second->middleLb()->isVisible());
     EXPECT_EQ(second->middleLb()->text(), QStringLiteral("获取节目列表中..."));
@@ -251,7 +253,7 @@ TEST_F(YROiPhoneTVSecondVCTest, TheStoredListKeepsOnlyTheChannelsAndAWholeReplyS
     answerChannelList(reply);
     backEnd.hold(channelListPath());
     YROiPhoneTVSecondVC* screen = open("全国");
-    EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-1", "南方卫视"}));
+    ASSERT_TRUE(waitFor([&] { return tableNames(screen) == QStringList{"CCTV-1", "南方卫视"}; }));
     EXPECT_TRUE(screen->middleLb()->isVisible());
 
     ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
@@ -792,9 +794,14 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
     advance(1000);
 
     answerChannelList(channelListReply({}));
+    // The reply waits until the stored list, read off the main thread, has shown.
+    backEnd.hold(channelListPath());
     YROiPhoneTVSecondVC* screen = open("央视");
-    EXPECT_EQ(screen->leftChannelDataArr().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 1; }));
     const int guides = guideRequests();
+    ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+    backEnd.stopHolding(channelListPath());
+    backEnd.releaseHeld(channelListPath());
     ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().isEmpty(); }));
     EXPECT_TRUE(screen->liveChannelNewDataArr().isEmpty());
     EXPECT_EQ(screen->leftTableView()->numberOfRowsInSection(0), 0);
@@ -805,14 +812,15 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
     EXPECT_EQ(playRequests(), 0);
 }
 
-TEST_F(YROiPhoneTVSecondVCTest, TenThousandChannelsKeepFewLiveWidgets)
+TEST_F(YROiPhoneTVSecondVCTest, TenThousandChannelsListTheFirstOnesWithFewLiveWidgets)
 {
     QList<QJsonObject> channels;
     for (int i = 0; i < 10000; ++i)
         channels << portalChannel(i, QStringLiteral("频道%1").arg(i));
     answerChannelList(channelListReply(channels));
-    YROiPhoneTVSecondVC* screen = openLoaded("全国", 10000);
-    screen->leftTableView()->setContentOffset(QPointF(0, 60 * 5000));
+    YROiPhoneTVSecondVC* screen = openLoaded("全国", int(RecordLimit::perList));
+    EXPECT_EQ(screen->leftChannelDataArr().last().channelName, QStringLiteral("频道%1").arg(RecordLimit::perList - 1));
+    screen->leftTableView()->setContentOffset(QPointF(0, 60 * 500));
     screen->leftTableView()->layoutIfNeeded();
     EXPECT_LT(screen->leftTableView()->cellWidgetCount(), 30);
     EXPECT_EQ(screen->flowView()->inUseCells().size() + screen->flowView()->reusableCells().size(), 5);
@@ -1105,8 +1113,13 @@ TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherType
         SCOPED_TRACE(c.name);
         answerChannelList(c.reply);
         const int lists = int(backEnd.requestsTo(channelListPath()).size());
+        // The reply waits until the stored list, read off the main thread, has shown.
+        backEnd.hold(channelListPath());
         YROiPhoneTVSecondVC* screen = open("全国");
-        EXPECT_EQ(tableNames(screen), QStringList{"CCTV-1"}) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return tableNames(screen) == QStringList{"CCTV-1"}; })) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+        backEnd.stopHolding(channelListPath());
+        backEnd.releaseHeld(channelListPath());
         ASSERT_TRUE(waitFor([&] { return backEnd.requestsTo(channelListPath()).size() > lists; }));
         ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
         waitFor([] { return false; }, 300);
