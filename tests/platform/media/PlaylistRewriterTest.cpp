@@ -31,7 +31,7 @@ class PlaylistRewriterTest : public ::testing::TestWithParam<RewriteCase>
 {
 };
 
-TEST_P(PlaylistRewriterTest, GivesEveryAddressTheEngineWouldReadAsTheRelaysOwn)
+TEST_P(PlaylistRewriterTest, ReplacesEveryAddressTheEngineWouldRead)
 {
     EXPECT_EQ(rewritten(GetParam().playlist), GetParam().rewritten);
 }
