@@ -485,6 +485,18 @@ INSTANTIATE_TEST_SUITE_P(
                    return QStringLiteral("/level0.m3u8");
                },
                EngineReadLimits::mostDepth + 1, EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth)},
+        // Media playlists whose segment is a playlist again: they list no streams, but nest.
+        BreachCase{"SegmentsThatArePlaylists",
+                   [](FakePeer& peer) {
+                       for (int level = 0; level < 6; ++level)
+                           peer.on(QStringLiteral("/segments%1.m3u8").arg(level),
+                                   Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nsegments" +
+                                                   QByteArray::number(level + 1) + ".m3u8\n#EXT-X-ENDLIST\n",
+                                               TestMedia::playlistType));
+                       return QStringLiteral("/segments0.m3u8");
+                   },
+                   EngineReadLimits::mostDepth + 2,
+                   QStringLiteral("The stream's playlists nest deeper than %1 levels").arg(EngineReadLimits::mostDepth + 1)},
         BreachCase{"APlaylistThatListsItself",
                [](FakePeer& peer) {
                    peer.on("/self.m3u8", Reply::text(TestMedia::floodPlaylist(1, "self.m3u8"), TestMedia::playlistType));
