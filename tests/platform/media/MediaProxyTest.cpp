@@ -550,6 +550,30 @@ TEST_F(MediaProxyTest, ARequestGoesWithItsConnectionAndItsSession)
     EXPECT_TRUE(engine.closed());
 }
 
+// A breach ends all of the session's reading, not only the request that broke the limit: a
+// segment under way on another connection is cut off at the server too.
+TEST_F(MediaProxyTest, ABreachEndsEveryRequestOfItsSession)
+{
+    peer.on("/item.m3u8", Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nslow.ts\n#EXTINF:4,\nflood.m3u8\n",
+                                      TestMedia::playlistType));
+    peer.on("/slow.ts", Reply::dripping(QByteArray(100000, 'x'), 50, "video/mp2t"));
+    peer.on("/flood.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "v.m3u8"), TestMedia::playlistType));
+    EngineClient reader(*proxy);
+    const std::optional<Answer> item = reader.get(open("/item.m3u8"));
+    ASSERT_TRUE(item);
+    const QList<QByteArray> listed = addresses(item->body);
+    ASSERT_EQ(listed.size(), 2);
+
+    EngineClient segment(*proxy);
+    segment.send("GET", targetOf(listed[0]));
+    ASSERT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 1; }, kProxyWaitMs));
+    EngineClient playlist(*proxy);
+    EXPECT_FALSE(playlist.get(targetOf(listed[1])));
+    ASSERT_TRUE(waitForBreach());
+    EXPECT_TRUE(segment.closed());
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kProxyWaitMs));
+}
+
 // A server that cannot be reached, or answers a failure, is a failure for the engine too.
 TEST_F(MediaProxyTest, AServersFailureIsTheEnginesToo)
 {
