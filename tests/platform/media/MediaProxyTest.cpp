@@ -256,6 +256,7 @@ TEST_F(MediaProxyTest, NothingElseIsReadThroughIt)
         int status;
     } cases[] = {
         {"the server's own address, as the engine's proxy option sends it", "GET", peer.url("/a.ts").toLatin1(), 404},
+        {"a session's path on another host", "GET", "http://127.0.0.2:" + QByteArray::number(peer.port()) + item, 404},
         {"no session", "GET", "/" + QByteArray(32, 'a') + "/0/http/" + peerAuthority + "/a.ts", 404},
         {"a closed session", "GET", closed, 404},
         {"a token cut short", "GET", "/" + token.left(31) + "/0/http/" + peerAuthority + "/a.ts", 404},
