@@ -614,6 +614,30 @@ TEST_F(VideoSurfaceTest, AtAFractionalScaleTheWindowShowsTheFramePixelForPixel)
     EXPECT_EQ(shown, frame);
 }
 
+// Only frames of the video count: not libmpv's redraw of the last frame as the item stops at its
+// end, nor the redraws of that frame at each new size of the surface (the picture changes size,
+// but no new frame was shown).
+TEST_F(VideoSurfaceTest, CountsTheVideosFramesAndNotItsRedraws)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return ends == 1 && surface.framesRendered() > 0; }, kLong));
+    // Three seconds at 25 frames a second (a frame that came while an older one was still being
+    // shown is passed over, so there may be fewer).
+    const quint64 frames = surface.framesRendered();
+    EXPECT_LE(frames, 75u);
+    for (const QSize size : {QSize(320, 180), QSize(240, 135), QSize(160, 90)}) {
+        surface.resize(size);
+        ASSERT_TRUE(waitUntil([&] { return surface.currentFrame().size() == size; }, kLong)) << size.width();
+        EXPECT_TRUE(hasColour(surface.currentFrame()));
+    }
+    EXPECT_EQ(surface.framesRendered(), frames);
+}
+
 TEST_F(VideoSurfaceTest, OutlivesItsPlayer)
 {
     VideoSurface surface;
