@@ -259,14 +259,17 @@ void YROiPhoneNewLoginVC::loginReply(const QJsonValue& reply, const QString& mob
         displayMessageWithText(AccountRequest::message(reply).value_or(QStringLiteral("登录失败")));
         return;
     }
+    // The user id is kept as the reply gives it, a text or a number. A success without one (none,
+    // null, an empty text, a list or an object) would sign the user in as nobody: it is refused,
+    // and its message, which tells of a success, is not shown.
+    const QJsonValue userId = Json::value(reply, QStringLiteral("userId"));
+    if (!userId.isDouble() && (!userId.isString() || userId.toString().isEmpty())) {
+        displayMessageWithText(QStringLiteral("登录失败"));
+        return;
+    }
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setBool(AccountKeys::YarroisLogin, true);
-    // The user id is kept as the reply gives it, a text or a number.
-    const QJsonValue userId = Json::value(reply, QStringLiteral("userId"));
-    if (userId.isString() || userId.isDouble())
-        defaults.setValue(AccountKeys::userId, userId.toVariant());
-    else
-        defaults.remove(AccountKeys::userId);
+    defaults.setValue(AccountKeys::userId, userId.toVariant());
     defaults.setString(AccountKeys::phoneNo, mobile);
     // The invitation code belongs to the login made with it; another kind of login leaves none.
     if (type == invitationType)

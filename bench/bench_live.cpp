@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -57,7 +58,9 @@ std::unique_ptr<YROiPhoneTVSecondVC> liveScreen(QTemporaryDir& home)
     screen->resize(667, 375);
     screen->show();
     screen->loadViewIfNeeded();
-    QCoreApplication::processEvents();
+    // The stored list is read off the main thread.
+    if (!QTest::qWaitFor([&] { return screen->leftChannelDataArr().size() == channelCount; }, 10000))
+        qWarning("the stored list of %d channels did not show", channelCount);
     screen->flowView()->layoutIfNeeded();
     return screen;
 }

@@ -2,8 +2,9 @@
 """Resident memory of the program with the series tab open, its posters sent at 5600 x 5600 pixels.
 
 A loopback server made here stands in for the video back end: the series list answers --posters
-series whose posters are as many addresses of one PNG of 5600 x 5600 pixels (about 100 KB; 125 MB
-decoded whole); every other request answers an empty object. Each run starts the program on a
+series whose posters are as many addresses of one PNG of --side x --side pixels (5600 by default:
+about 100 KB, 125 MB decoded whole; --side 280 gives the same list with posters of a sane size);
+every other request answers an empty object. Each run starts the program on a
 virtual X server (Xvfb, no window manager) with a fresh data root, logged in, its window made
 --scale times the phone screen; once the home screen is up the series tab is clicked (xdotool) and
 the program's resident memory is read from /proc for --seconds, the list scrolled down with
@@ -12,8 +13,8 @@ programs given (--program, repeatable; for example a build before a change). Pri
 home screen before the click, the peak, and the figure at the end), the medians, and the machine's
 load average at the start and the end.
 
-usage: bench/series_posters_memory.py [--runs N] [--posters N] [--seconds S] [--scale S] [--scroll N]
-                                      [--screenshots DIR] [--build DIR] [--program PATH]...
+usage: bench/series_posters_memory.py [--runs N] [--posters N] [--side N] [--seconds S] [--scale S]
+                                      [--scroll N] [--screenshots DIR] [--build DIR] [--program PATH]...
 """
 import argparse
 import http.server
@@ -39,15 +40,15 @@ CANVAS = (667, 375)
 SERIES_TAB = (149, 24)
 
 
-def huge_poster():
-    """A palette PNG of SIDE x SIDE: four coloured quarters and a patch of noise in the middle."""
-    half = SIDE // 2
-    top = b"\0" + bytes([0]) * half + bytes([1]) * (SIDE - half)
-    bottom = b"\0" + bytes([2]) * half + bytes([3]) * (SIDE - half)
+def huge_poster(side=SIDE):
+    """A palette PNG of side x side: four coloured quarters and a patch of noise in the middle."""
+    half = side // 2
+    top = b"\0" + bytes([0]) * half + bytes([1]) * (side - half)
+    bottom = b"\0" + bytes([2]) * half + bytes([3]) * (side - half)
     noise = random.Random(7)
-    patch = 440
+    patch = min(440, side // 4)
     rows = []
-    for y in range(SIDE):
+    for y in range(side):
         row = top if y < half else bottom
         if half - patch // 2 <= y < half + patch // 2:
             middle = bytes(noise.randrange(4) for _ in range(patch))
@@ -59,7 +60,7 @@ def huge_poster():
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     palette = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0])
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 3, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0))
             + chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
@@ -191,6 +192,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--posters", type=int, default=27, help="series in the list")
+    parser.add_argument("--side", type=int, default=SIDE, help="the posters' width and height in pixels")
     parser.add_argument("--seconds", type=float, default=30, help="how long the tab is watched")
     parser.add_argument("--scale", type=float, default=1.0, help="the window's size, in phone screens")
     parser.add_argument("--scroll", type=int, default=0, help="wheel steps down the list once it is open")
@@ -205,8 +207,8 @@ def main():
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
 
-    poster = huge_poster()
-    print(f"poster: {SIDE} x {SIDE} pixels, {len(poster) / 1024:.0f} KB; {args.posters} series; "
+    poster = huge_poster(args.side)
+    print(f"poster: {args.side} x {args.side} pixels, {len(poster) / 1024:.0f} KB; {args.posters} series; "
           f"window {args.scale:g} x the phone screen; {args.scroll} wheel steps down the list")
     print(f"load average at the start: {load_average()}")
     fetched = set()

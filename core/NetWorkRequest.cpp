@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <iconv.h>
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -40,15 +39,27 @@ QJsonObject failedResult()
 // A reply arrived when the peer answered with an HTTP status, whatever it was, and the body came
 // whole. Qt reports a status of 400 and above as an error of its own, of whichever kind it files
 // that status under (content, protocol, server, even proxy for 407); a reply cut short, timed
-// out or aborted shows as a network-level error or a protocol failure instead.
+// out or aborted shows as a network-level error or a protocol failure instead, and a body Qt
+// could not inflate as a content error on a status below 400.
 bool replyArrived(const QNetworkReply* reply)
 {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         return false;
     const int e = reply->error();
     const bool transportFailure = (e > QNetworkReply::NoError && e <= QNetworkReply::UnknownNetworkError)
         || e == QNetworkReply::ProtocolFailure;
-    return !transportFailure;
+    const bool bodyFailure = e != QNetworkReply::NoError && status.toInt() < 400;
+    return !transportFailure && !bodyFailure;
+}
+
+// Whether Qt gave up on the body of a reply whose status is a success: a compressed body that is
+// not valid, or that inflated past the request's safety threshold (the reply limit) at the rate
+// of a compression bomb. Qt's message tells neither apart.
+bool bodyRefused(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() < 400 && reply->error() == QNetworkReply::UnknownContentError;
 }
 
 // The completion of the two operations of the generic client form.
@@ -83,16 +94,29 @@ QByteArray formEncode(const QJsonObject& params)
     return body;
 }
 
-// The warning for a request that got no usable reply: the address without its query, fragment or
+// The line for a request that got no usable reply: the address without its query, fragment or
 // user name (they may carry parameters or codes) and the error. Qt's error text can quote the
-// whole address; the shortened one takes its place.
-void warnNoReply(const QUrl& target, const QString& error)
+// whole address; the shortened one takes its place. A warning, or a debug line for a request
+// to an address already known to be out of reach.
+void tellNoReply(const QUrl& target, const QString& error, bool warning)
 {
     const QUrl shown = target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     QString reason = error;
     for (const QString& full : {target.toString(), target.toString(QUrl::FullyEncoded)})
         reason.replace(full, shown.toString());
-    yWarn() << "No reply from" << shown.toString() << "-" << reason;
+    if (warning)
+        yWarn() << "No reply from" << shown.toString() << "-" << reason;
+    else
+        yLog() << "No reply from" << shown.toString() << "-" << reason;
+}
+
+QString originOfUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || scheme.isEmpty() || url.host().isEmpty())
+        return QString();
+    const int port = url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
 }
 
 } // namespace
@@ -129,16 +153,6 @@ qint64 NetWorkRequest::replyBodyLimit()
     return ok && limit > 0 ? limit : fallback;
 }
 
-qint64 NetWorkRequest::requestDeadlineMs()
-{
-    // A larger figure is held to what the clock's timers can count.
-    constexpr qint64 longest = std::numeric_limits<int>::max() / 1000;
-    bool ok = false;
-    const qint64 seconds =
-        Settings::instance().value(QStringLiteral("RequestDeadlineSeconds")).trimmed().toLongLong(&ok);
-    return (ok && seconds > 0 ? std::min(seconds, longest) : DefaultDeadlineSeconds) * 1000;
-}
-
 QString NetWorkRequest::escapeUrlText(const QString& text)
 {
     static const QByteArray kept = "!#$&'()*+,-./:;=?@_~";
@@ -172,7 +186,15 @@ QJsonValue NetWorkRequest::decodeReply(ReplyKind kind, const std::optional<QByte
         const auto text = strictUtf8(*data);
         if (!text || text->size() < 8)
             return QJsonValue(QJsonValue::Undefined);
-        return Json::read(text->mid(8).toUtf8());
+        // The page puts 8 characters of its own before the list. After it, as a page written as
+        // a script statement ends, white space and one ";" are taken; anything else is no list.
+        // (JSON itself allows white space around the list.)
+        QStringView rest = QStringView(*text).sliced(8);
+        while (!rest.isEmpty() && QStringView(u" \t\r\n").contains(rest.back()))
+            rest.chop(1);
+        if (rest.endsWith(u';'))
+            rest.chop(1);
+        return Json::read(rest.toUtf8());
     }
     }
     return QJsonValue(QJsonValue::Undefined);
@@ -201,15 +223,19 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
         return;
     }
 
+    const qint64 limit = replyBodyLimit();
     QNetworkRequest request(target);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt inflates what it is given before the body is seen here: past the limit, a body that
+    // inflates like a compression bomb is refused while it inflates, not after.
+    request.setDecompressedSafetyCheckThreshold(limit);
 
     QNetworkReply* reply = method == "GET" ? m_manager->get(request) : m_manager->post(request, body);
 
     // Why the client itself ended the request, if it did.
-    enum class Cut { No, TimedOut, PastDeadline, TooLarge };
+    enum class Cut { No, TimedOut, PastDeadline, TooLarge, BodyRefused };
     auto cut = std::make_shared<Cut>(Cut::No);
 
     // The idle timeout runs on the program's clock and restarts whenever data moves.
@@ -236,7 +262,6 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
 
     // A body past the limit is not taken in: neither one announced as longer nor one that grows
     // longer as it comes (compressed bodies are counted as they decompress).
-    const qint64 limit = replyBodyLimit();
     auto checkSize = [reply, cut, limit](qint64 announced) {
         if (*cut == Cut::No && (announced > limit || reply->bytesAvailable() > limit)) {
             *cut = Cut::TooLarge;
@@ -251,8 +276,11 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
     finished->deliver = std::move(deliver);
     finished->context = context;
     finished->hasContext = context != nullptr;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, target, reply, timeout, deadline, deadlineMs, cut, finished, limit, decode = std::move(decode)] {
+    auto ended = std::make_shared<bool>(false);
+    const auto complete = [this, target, reply, timeout, deadline, deadlineMs, cut, finished, limit, ended,
+                           decode = std::move(decode)] {
+                if (std::exchange(*ended, true))
+                    return;
                 timeout->stop();
                 deadline->stop();
                 Outcome& outcome = finished->outcome;
@@ -265,6 +293,11 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                 } else if (*cut == Cut::TooLarge) {
                     outcome.error = NetWorkError{QNetworkReply::OperationCanceledError,
                                                  QStringLiteral("reply longer than %1 bytes").arg(limit)};
+                } else if (*cut == Cut::BodyRefused) {
+                    outcome.error = NetWorkError{
+                        QNetworkReply::UnknownContentError,
+                        QStringLiteral("compressed reply refused: not valid, or longer than %1 bytes once inflated")
+                            .arg(limit)};
                 } else if (replyArrived(reply)) {
                     outcome.data = reply->readAll();
                     outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -274,8 +307,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                         ? QNetworkReply::UnknownNetworkError : reply->error();
                     outcome.error = NetWorkError{code, reply->errorString()};
                 }
-                if (outcome.error)
-                    warnNoReply(target, outcome.error->message);
+                noteReachability(target, outcome, *cut == Cut::TooLarge || *cut == Cut::BodyRefused);
                 reply->deleteLater();
                 m_finished.push_back(finished);
 
@@ -302,7 +334,47 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                     promise->addResult(decode(outcome));
                     promise->finish();
                 });
-            });
+    };
+    connect(reply, &QNetworkReply::finished, this, complete);
+    // A body Qt gives up on ends the request at once: the rest of it would be of no use. It ends
+    // here rather than by abort(), which would report a second error; deleting the reply stops
+    // the transfer.
+    connect(reply, &QNetworkReply::errorOccurred, this, [reply, cut, complete] {
+        if (*cut != Cut::No || !bodyRefused(reply))
+            return;
+        *cut = Cut::BodyRefused;
+        complete();
+    });
+}
+
+QString NetWorkRequest::originOf(const QString& url)
+{
+    return originOfUrl(QUrl(url));
+}
+
+bool NetWorkRequest::isOutOfReach(const QString& url) const
+{
+    return m_outOfReach.contains(originOf(url));
+}
+
+void NetWorkRequest::noteReachability(const QUrl& target, const Outcome& outcome, bool refused)
+{
+    const QString origin = originOfUrl(target);
+    // A reply refused (past the limit, or a body that cannot be inflated) is a fault of that
+    // reply, told each time; its address did answer.
+    if (refused)
+        tellNoReply(target, outcome.error->message, true);
+    if (!outcome.error || refused) {
+        if (m_outOfReach.remove(origin)) {
+            yLog() << origin << "answers again";
+            emit addressAnswers(origin);
+        }
+        return;
+    }
+    // One warning per outage of an address: the first request that gets no reply says so.
+    const bool first = !m_outOfReach.contains(origin);
+    m_outOfReach.insert(origin);
+    tellNoReply(target, outcome.error->message, first);
 }
 
 void NetWorkRequest::deliverInOrder()

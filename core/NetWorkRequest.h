@@ -1,11 +1,13 @@
 #pragma once
 
 #include "NetWorkError.h"
+#include "network/RequestDeadline.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -38,6 +40,11 @@ using NetWorkAnyCallBack = std::function<void(const QJsonValue& result)>;
 // whose body grows past replyBodyLimit(). HTTP status codes are not inspected by the JSON kinds:
 // any reply that arrived whole is decoded, whatever its status. Large bodies are decoded on a
 // worker thread, which changes neither the order nor the thread of the completions.
+//
+// An address (its scheme, host and port: originOf) that gets no reply is out of reach until a
+// request to it gets one: the first request of such an outage writes a warning naming the
+// address and the error, the others only a debug line, and the first reply after it is told
+// (addressAnswers), so that screens can ask again for what they could not get.
 class NetWorkRequest : public QObject
 {
     Q_OBJECT
@@ -59,8 +66,8 @@ public:
     // The same with an empty body.
     void postJsonNetWordByApiUrl(const QString& url, QObject* context, NetWorkCallBack callBack);
     // GET. requestType "live": the address is used as given and the reply is handed over as text.
-    // "ifo": the reply text less its first 8 characters, read as JSON. Anything else (or none):
-    // the address is escaped first and the reply read as JSON.
+    // "ifo": the reply text less its first 8 characters (and a ";" that ends it), read as JSON.
+    // Anything else (or none): the address is escaped first and the reply read as JSON.
     void GetNetWordByApiUrl(const QString& url, const std::optional<QString>& requestType,
                             QObject* context, NetWorkCallBack callBack);
     // Form POST of requestParams (form-encoded, values escaped) through the generic client form:
@@ -91,8 +98,8 @@ public:
     // The decoding of one reply: data is the body, absent when no reply arrived. Json: the
     // object or array, undefined when not JSON, an empty object with no reply. Live: the body as
     // text, undefined when not UTF-8, the empty text with no reply. Ifo: the text less its first
-    // 8 characters read as JSON, undefined when shorter or not UTF-8, an empty object with no
-    // reply.
+    // 8 characters read as JSON (after the JSON, white space and one ";" may end the text),
+    // undefined when shorter or not UTF-8, an empty object with no reply.
     static QJsonValue decodeReply(ReplyKind kind, const std::optional<QByteArray>& data);
     // The escaping applied to form bodies and GET addresses: letters, digits and
     // "!#$&'()*+,-./:;=?@_~" stay, everything else (the percent sign, blanks, quotes, brackets,
@@ -101,12 +108,12 @@ public:
 
     // The idle timeout of every request.
     static constexpr qint64 TimeoutMs = 60000;
-    // The most a request may take from its sending to the end of its reply, in milliseconds: the
-    // setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset or not a positive
-    // number. A request still running then is cut off and completes as "no reply" (a timeout).
-    static qint64 requestDeadlineMs();
-    // Five minutes: many times what the services' replies take, even over a slow mobile link.
-    static constexpr qint64 DefaultDeadlineSeconds = 300;
+    // The most a request may take from its sending to the end of its reply, in milliseconds
+    // (RequestDeadline: the setting "RequestDeadlineSeconds", DefaultDeadlineSeconds when unset
+    // or not a positive number). A request still running then is cut off and completes as "no
+    // reply" (a timeout).
+    static qint64 requestDeadlineMs() { return RequestDeadline::milliseconds(); }
+    static constexpr qint64 DefaultDeadlineSeconds = RequestDeadline::defaultSeconds;
     // The largest reply body taken, in bytes: the setting "MaxReplyBytes", 8 MiB when unset or
     // not a positive number. A reply that announces a longer body, or delivers one (after
     // decompression), is cut off and completes as no reply.
@@ -116,6 +123,16 @@ public:
     // Requests whose reply has come (or failed to) and whose completion has not been called yet:
     // still being decoded, or waiting for the completion of a reply that came before.
     qsizetype pendingCompletions() const { return qsizetype(m_finished.size()); }
+
+    // The scheme, host and port of an address ("http://127.0.0.1:8090"); the empty text for an
+    // address that is not one.
+    static QString originOf(const QString& url);
+    // Whether requests to the address's origin get no reply now (an outage of it).
+    bool isOutOfReach(const QString& url) const;
+
+signals:
+    // A request to origin got a reply after requests to it had got none: the outage is over.
+    void addressAnswers(const QString& origin);
 
 private:
     explicit NetWorkRequest(QObject* parent);
@@ -143,8 +160,13 @@ private:
     void fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver);
     // Delivers the finished requests at the front of the queue whose decoding is done.
     void deliverInOrder();
+    // Notes the outcome of a request to target: the one warning of an outage, and its end. refused:
+    // a reply came, but was refused (too long, or a body that could not be inflated).
+    void noteReachability(const QUrl& target, const Outcome& outcome, bool refused);
 
     QNetworkAccessManager* m_manager;
+    // Origins whose latest request got no reply.
+    QSet<QString> m_outOfReach;
     // Requests whose reply has come (or failed to), in that order, until they are delivered.
     std::deque<std::shared_ptr<Finished>> m_finished;
 };

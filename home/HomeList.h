@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QList>
 
+#include <algorithm>
 #include <utility>
 
 // A home poster list of one record type, fillers included, with its loading (HomeListFeed).
@@ -32,16 +33,16 @@ public:
 
 protected:
     void clearRecords() override { m_items.clear(); }
-    int readPage(const QJsonValue& reply, const QString& key) override
+    int readPage(const QJsonValue& reply, const QString& key, qsizetype most) override
     {
-        m_page = HomeRecords::read<Record>(reply, key);
+        m_page = HomeRecords::read<Record>(reply, key, most);
         return int(m_page.size());
     }
     void appendPage() override { m_items.append(std::exchange(m_page, {})); }
-    QJsonArray storedPage() const override
+    QJsonArray storedPage(qsizetype most) const override
     {
         QJsonArray stored;
-        for (const Record& record : m_page)
+        for (const Record& record : m_page.first(std::clamp<qsizetype>(most, 0, m_page.size())))
             stored.append(HomeRecords::stored(record));
         return stored;
     }

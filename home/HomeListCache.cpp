@@ -1,5 +1,6 @@
 #include "HomeListCache.h"
 
+#include "storage/BackgroundFileReader.h"
 #include "storage/PropertyList.h"
 #include "storage/Storage.h"
 
@@ -46,15 +47,25 @@ QString HomeListCache::path(const QString& fileName)
     return Storage::documentsPath() + u'/' + fileName;
 }
 
-std::optional<QJsonObject> HomeListCache::read(const QString& fileName)
+std::optional<QJsonObject> HomeListCache::read(const QString& fileName, qsizetype most)
 {
-    const auto value = PropertyList::readFile(path(fileName));
-    if (!value || value->typeId() != QMetaType::QVariantMap)
+    return readFile(path(fileName), most);
+}
+
+void HomeListCache::readInBackground(const QString& fileName, qsizetype most, QObject* context,
+                                     std::function<void(std::optional<QJsonObject>)> done)
+{
+    // The path is made here: the data folder is the asking thread's to change.
+    BackgroundFileReader::read<std::optional<QJsonObject>>(
+        context, [filePath = path(fileName), most] { return readFile(filePath, most); }, std::move(done));
+}
+
+std::optional<QJsonObject> HomeListCache::readFile(const QString& filePath, qsizetype most)
+{
+    const auto stored = PropertyList::readDictionary(filePath, RecordLimit::maxStoredListBytes);
+    if (!stored || stored->isEmpty())
         return std::nullopt;
-    const QJsonObject contents = QJsonObject::fromVariantMap(value->toMap());
-    if (contents.isEmpty())
-        return std::nullopt;
-    return contents;
+    return RecordLimit::withListCut(QJsonObject::fromVariantMap(*stored), listKey(), most).toObject();
 }
 
 void HomeListCache::write(const QString& fileName, const QJsonObject& contents)

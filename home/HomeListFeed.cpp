@@ -4,6 +4,8 @@
 #include "Json.h"
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
+#include "OutageRetry.h"
+#include "RecordLimit.h"
 #include "RequestEnvelope.h"
 #include "TuijianCollectionViewCell.h"
 #include "YRORootVC.h"
@@ -24,6 +26,7 @@ HomeListFeed::HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker)
     : m_screen(screen)
     , m_rules(std::move(rules))
     , m_maker(std::move(maker))
+    , m_retry(std::make_unique<OutageRetry>(screen, [this] { retryFirstPage(); }))
 {
 }
 
@@ -86,9 +89,26 @@ QString HomeListFeed::currentKind() const
     return m_maker(1, m_rules.firstPageSize).kind;
 }
 
+QString HomeListFeed::firstPageUrl() const
+{
+    return m_maker(1, m_rules.firstPageSize).url;
+}
+
 bool HomeListFeed::isLastPage() const
 {
+    if (room() <= 0)
+        return true;
     return m_rules.lastPage == LastPageRule::CountAboveTotal ? count() > m_total : count() >= m_total;
+}
+
+qsizetype HomeListFeed::room() const
+{
+    return RecordLimit::perList - count();
+}
+
+bool HomeListFeed::isRetrying() const
+{
+    return m_retry->isWaiting();
 }
 
 void HomeListFeed::refreshViewBeganRefreshing(RefreshView* view)
@@ -110,6 +130,8 @@ void HomeListFeed::headerAction()
 {
     if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
         tellNetworkFailure();
+        // Once there is a network, the list comes by itself.
+        m_retry->failed(firstPageUrl());
     } else {
         loadFirstPage();
     }
@@ -134,13 +156,29 @@ void HomeListFeed::footerAction()
 
 void HomeListFeed::loadFirstPage()
 {
+    requestFirstPage(Asker::User);
+}
+
+void HomeListFeed::retryFirstPage()
+{
+    if (m_firstPageInFlight)
+        return; // its reply decides
+    if (m_rules.checksNetwork && NetWorkTest::GetNetWorkType() == QLatin1String("not")) {
+        m_retry->failed(firstPageUrl());
+        return;
+    }
+    requestFirstPage(Asker::Retry);
+}
+
+void HomeListFeed::requestFirstPage(Asker asker)
+{
     m_pageIndex = m_rules.firstNextPageIndex;
     m_firstPageInFlight = true;
     const quint64 generation = ++m_generation;
     const Query query = m_maker(1, m_rules.firstPageSize);
     RequestEnvelope::post(query.url, query.paramText, m_screen,
-                          [this, query, generation](const QJsonValue& reply, const auto& error) {
-                              firstPageArrived(query, generation, reply,
+                          [this, query, generation, asker](const QJsonValue& reply, const auto& error) {
+                              firstPageArrived(query, generation, asker, reply,
                                                NetWorkRequest::isFailedReply(reply, error));
                           });
 }
@@ -159,19 +197,26 @@ void HomeListFeed::loadNextPage()
 
 void HomeListFeed::loadCache()
 {
-    if (m_rules.cacheFile.isEmpty())
+    if (m_rules.cacheFile.isEmpty() || !m_screen)
         return;
-    const auto stored = HomeListCache::read(m_rules.cacheFile);
-    if (!stored)
-        return;
-    clearRecords();
-    readPage(*stored, HomeListCache::listKey());
-    appendPage();
-    m_shownKind = m_rules.cacheKind;
-    reload();
+    m_readingCache = true;
+    const quint64 changes = m_changes;
+    HomeListCache::readInBackground(
+        m_rules.cacheFile, m_rules.firstPageSize, m_screen, [this, changes](std::optional<QJsonObject> stored) {
+            m_readingCache = false;
+            // A reply that changed the list meanwhile is newer than the cache; the cache is of its
+            // own kind, and another may have been chosen meanwhile.
+            if (!stored || m_changes != changes || (!m_rules.cacheKind.isEmpty() && currentKind() != m_rules.cacheKind))
+                return;
+            clearRecords();
+            readPage(*stored, HomeListCache::listKey(), m_rules.firstPageSize);
+            appendPage();
+            m_shownKind = m_rules.cacheKind;
+            reload();
+        });
 }
 
-void HomeListFeed::firstPageFailed(const Query& query)
+void HomeListFeed::firstPageFailed(const Query& query, Asker asker)
 {
     // A failure says nothing of what the list holds: the records on show stay, without the
     // no-data picture, and the screen tells the failure. Another kind's records would stand under
@@ -185,7 +230,11 @@ void HomeListFeed::firstPageFailed(const Query& query)
             scrollToTop();
     }
     showNoData(false);
-    tellNetworkFailure();
+    // The list itself asks again until a page comes; the user hears of the failure of what they
+    // asked for, not of each attempt after it.
+    m_retry->failed(query.url);
+    if (asker == Asker::User)
+        tellNetworkFailure();
 }
 
 void HomeListFeed::tellNetworkFailure()
@@ -194,7 +243,8 @@ void HomeListFeed::tellNetworkFailure()
         m_screen->displayMessageWithText(networkMessage());
 }
 
-void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed)
+void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, Asker asker, const QJsonValue& reply,
+                                    bool failed)
 {
     if (generation != m_generation)
         return; // a newer first page was asked meanwhile
@@ -202,9 +252,10 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     if (query.kind != currentKind())
         return; // another kind was chosen meanwhile
     if (failed) {
-        firstPageFailed(query);
+        firstPageFailed(query, asker);
         return;
     }
+    m_retry->succeeded();
     if (m_rules.clearsBeforeCheck) {
         clearRecords();
         m_shownKind = query.kind;
@@ -212,7 +263,7 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
         if (m_rules.scrollsToTop)
             scrollToTop();
     }
-    const int records = readPage(reply, query.replyKey);
+    const int records = readPage(reply, query.replyKey, RecordLimit::perList);
     if (records == 0) {
         if (query.kind != m_shownKind) {
             // Another kind's records would stand under this kind's name: the list shows empty.
@@ -233,8 +284,9 @@ void HomeListFeed::firstPageArrived(const Query& query, quint64 generation, cons
     }
     const qint64 total = Json::integerValue(reply, QStringLiteral("total"));
     if (!m_rules.cacheFile.isEmpty() && (m_rules.cacheKind.isEmpty() || query.kind == m_rules.cacheKind))
-        HomeListCache::write(m_rules.cacheFile, QJsonObject{{HomeListCache::listKey(), storedPage()},
-                                                            {QStringLiteral("total"), total}});
+        HomeListCache::write(m_rules.cacheFile,
+                             QJsonObject{{HomeListCache::listKey(), storedPage(m_rules.firstPageSize)},
+                                         {QStringLiteral("total"), total}});
     if (m_rules.readsTotal)
         m_total = total;
     appendPage();
@@ -263,7 +315,7 @@ void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const
     // The page must lie within the total (counted in blocks) and hold something.
     if (!(total / m_rules.block + 1 >= m_pageIndex && currentTotal > 0))
         return;
-    const int records = readPage(reply, query.replyKey);
+    const int records = readPage(reply, query.replyKey, room());
     appendPage();
     if (records == 0)
         appendFillers(m_rules.padsEmptyNextPage ? m_rules.block : 0);
@@ -275,6 +327,7 @@ void HomeListFeed::nextPageArrived(const Query& query, quint64 generation, const
 
 void HomeListFeed::reload()
 {
+    ++m_changes;
     if (m_collectionView)
         m_collectionView->reloadData();
 }

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class CollectionView;
+class OutageRetry;
 class ImageView;
 class RefreshFooterView;
 class RefreshHeaderView;
@@ -29,10 +31,14 @@ class YRORootVC;
 // on its way (it would be appended to the list the first page is about to replace).
 //
 // A page counts the records actually read from it: a list holding none (numbers, texts, blank
-// objects) is a page without records. A request that failed (no reply, or no JSON) is no page at
-// all: the list keeps what it shows, without the no-data picture, and the screen shows the
-// network message. The cache keeps a first page's records (the keys the list
-// reads) and its total, and is written only for a page with records.
+// objects) is a page without records. A list keeps at most RecordLimit::perList records: a page
+// is read only up to that many, and a list that holds them has no further page. A request that
+// failed (no reply, or no JSON) is no page at all: the list keeps what it shows, without the
+// no-data picture, and the screen shows the network message; the first page is then asked again
+// by itself (OutageRetry) until one comes. The cache keeps what the first screens show: the first
+// page's first records (as many as a first page asks for; the keys the list reads) and its total,
+// and is written only for a page with records. It is read on a worker thread (the screen shows
+// at once, the cached posters a moment later), and not shown once a reply has changed the list.
 class HomeListFeed
 {
 public:
@@ -94,8 +100,13 @@ public:
     // The requests, at once.
     void loadFirstPage();
     void loadNextPage();
-    // Shows the cached first page, when there is one (no fillers; the total stays as it is).
+    // Reads the cached first page on a worker thread and shows it, when there is one (no fillers;
+    // the total stays as it is) and no reply has changed the list meanwhile.
     void loadCache();
+    // Whether the cache is being read.
+    bool isReadingCache() const { return m_readingCache; }
+    // Whether the first page is to be asked again by itself (its last request failed).
+    bool isRetrying() const;
 
     virtual qsizetype count() const = 0;
     bool contains(qsizetype index) const { return index >= 0 && index < count(); }
@@ -124,25 +135,36 @@ protected:
     HomeListFeed(YRORootVC* screen, Rules rules, QueryMaker maker);
 
     virtual void clearRecords() = 0;
-    // Reads the records of the reply's list as the page to append next and returns how many
-    // there are: none when not one element gave a record (HomeRecords::read).
-    virtual int readPage(const QJsonValue& reply, const QString& key) = 0;
+    // Reads the records of the first `most` elements of the reply's list as the page to append
+    // next and returns how many there are: none when not one element gave a record
+    // (HomeRecords::read).
+    virtual int readPage(const QJsonValue& reply, const QString& key, qsizetype most) = 0;
     // Appends the page read last.
     virtual void appendPage() = 0;
-    // The page read last as the list's cache keeps it.
-    virtual QJsonArray storedPage() const = 0;
+    // The first `most` records of the page read last as the list's cache keeps them.
+    virtual QJsonArray storedPage(qsizetype most) const = 0;
     virtual void appendFillers(int count) = 0;
 
 private:
+    // Whether a first page asked for by the user (told of a failure) or by the list itself.
+    enum class Asker { User, Retry };
+
     QString currentKind() const;
+    QString firstPageUrl() const;
     bool isLastPage() const;
+    // Records of room the list has left (RecordLimit::perList).
+    qsizetype room() const;
     void headerAction();
     void footerAction();
+    void requestFirstPage(Asker asker);
+    // The first page again after a failure, unless one is on its way.
+    void retryFirstPage();
     // A page's reply; failed when the request got no JSON reply (NetWorkRequest::isFailedReply).
-    void firstPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
-    void firstPageFailed(const Query& query);
+    void firstPageArrived(const Query& query, quint64 generation, Asker asker, const QJsonValue& reply, bool failed);
+    void firstPageFailed(const Query& query, Asker asker);
     void tellNetworkFailure();
     void nextPageArrived(const Query& query, quint64 generation, const QJsonValue& reply, bool failed);
+    // Reloads the view after any change of the list.
     void reload();
     void scrollToTop();
     void showNoData(bool shown);
@@ -161,4 +183,7 @@ private:
     bool m_firstPageInFlight = false; // the latest first-page request has no reply yet
     quint64 m_generation = 0;         // number of the latest first-page request
     QString m_shownKind;
+    quint64 m_changes = 0;            // changes of the list (reloads), which a cache read looks at
+    bool m_readingCache = false;
+    std::unique_ptr<OutageRetry> m_retry;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MovieListModel.h"
+#include "RecordLimit.h"
 #include "TVListModel.h"
 #include "TuijianListModel.h"
 
@@ -22,7 +23,7 @@ public:
     static const QString fillerTitle;
 
     // The records of the list under key in reply (series and variety, movies and VR always read
-    // "datas"; recommendations the key given).
+    // "datas", and are given that key; recommendations the key given).
     template <class Record>
     static QList<Record> parse(const QJsonValue& reply, const QString& key);
 
@@ -33,12 +34,13 @@ public:
     {
         return !(record == Record{});
     }
-    // The records of the list under key in reply, as parse() gives them; none when not one of
-    // them was read (a list of numbers, texts, nulls, lists or blank objects holds no record).
+    // The records of the first `most` elements of the list under key in reply (RecordLimit), as
+    // parse() gives them; none when not one of them was read (a list of numbers, texts, nulls,
+    // lists or blank objects holds no record).
     template <class Record>
-    static QList<Record> read(const QJsonValue& reply, const QString& key)
+    static QList<Record> read(const QJsonValue& reply, const QString& key, qsizetype most = RecordLimit::perList)
     {
-        QList<Record> records = parse<Record>(reply, key);
+        QList<Record> records = parse<Record>(RecordLimit::withListCut(reply, key, most), key);
         if (std::none_of(records.cbegin(), records.cend(), isRead<Record>))
             records.clear();
         return records;

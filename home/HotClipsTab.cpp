@@ -5,6 +5,7 @@
 #include "HomeListFeed.h"
 #include "NetWorkRequest.h"
 #include "NetWorkPaser.h"
+#include "RecordLimit.h"
 #include "RequestEnvelope.h"
 #include "YRORootVC.h"
 #include "base/Resources.h"
@@ -252,7 +253,8 @@ void HotClipsTab::hotReplyArrived(int category, quint64 generation, const QJsonV
         emit message(HomeListFeed::networkMessage());
         return;
     }
-    const QList<HotListModel> clips = NetWorkPaser::paseHotSecondListByDic(reply, QStringLiteral("datas"));
+    const QString key = QStringLiteral("datas");
+    const QList<HotListModel> clips = NetWorkPaser::paseHotSecondListByDic(RecordLimit::withListCut(reply, key), key);
     if (!clips.isEmpty())
         m_hotDataArr[size_t(category)] = clips;
     for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

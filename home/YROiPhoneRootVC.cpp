@@ -12,6 +12,7 @@
 #include "MovieTypeTwoFlowLayout.h"
 #include "NetWorkRequest.h"
 #include "NetWorkTest.h"
+#include "OutageRetry.h"
 #include "TVFlowTwoLayout.h"
 #include "TehuiTiles.h"
 #include "TuijianCollectionViewCell.h"
@@ -92,6 +93,7 @@ struct YROiPhoneRootVC::Lists
 YROiPhoneRootVC::YROiPhoneRootVC(QWidget* parent)
     : YRORootVC(parent)
     , m_lists(std::make_unique<Lists>())
+    , m_noticeRetry(std::make_unique<OutageRetry>(this, [this] { todayNoticeRequest(); }))
 {
     setObjectName(QStringLiteral("YROiPhoneRootVC"));
     m_viewHeight = newSCREENH - 48;
@@ -419,9 +421,15 @@ void YROiPhoneRootVC::initLiveUI(View* page)
 
 void YROiPhoneRootVC::todayNoticeRequest()
 {
+    const QString url = AppConfig::apiBaseUrl() + QStringLiteral("/initIndex");
     NetWorkRequest::shareNetWorkRequest()->GetNetWordByApiUrl(
-        AppConfig::apiBaseUrl() + QStringLiteral("/initIndex"), std::nullopt, this,
-        [this](const QJsonValue& reply, const auto&) {
+        url, std::nullopt, this, [this, url](const QJsonValue& reply, const auto& error) {
+            // Until the notices come, the tiles show their own pictures and they are asked again
+            // whenever the back end answers.
+            if (NetWorkRequest::isFailedReply(reply, error))
+                m_noticeRetry->failed(url);
+            else
+                m_noticeRetry->succeeded();
             if (!reply.isObject() || reply.toObject().isEmpty())
                 return; // nothing came: the tiles keep what they show
             m_liveLastdDic = reply.toObject();

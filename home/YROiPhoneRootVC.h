@@ -22,6 +22,7 @@ class Button;
 class CollectionView;
 class HomeListFeed;
 class ImageView;
+class OutageRetry;
 class ScrollView;
 class View;
 class YROBannerView;
@@ -78,7 +79,8 @@ public:
     void todayNoticeRequest();
     void livePhoneAction(Button* tile);
     const QList<ImageView*>& liveBgArr() const { return m_liveBgArr; }
-    // The last reply of "/initIndex" that had entries; empty until one came.
+    // The last reply of "/initIndex" that had entries; empty until one came. A request that got
+    // no reply is made again by itself (OutageRetry) until one comes.
     QJsonObject liveLastdDic() const { return m_liveLastdDic; }
 
     // --- the tab pages ---
@@ -212,4 +214,6 @@ private:
     QString m_recommendType;
     QString m_movieType;
     std::unique_ptr<Lists> m_lists;
+    // Today's notices asked again after a failure.
+    std::unique_ptr<OutageRetry> m_noticeRetry;
 };

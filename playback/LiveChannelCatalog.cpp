@@ -3,7 +3,9 @@
 #include "AppConfig.h"
 #include "Json.h"
 #include "NetWorkPaser.h"
+#include "RecordLimit.h"
 #include "RequestEnvelope.h"
+#include "storage/BackgroundFileReader.h"
 #include "storage/PropertyList.h"
 #include "storage/Storage.h"
 #include "views/ShownText.h"
@@ -124,10 +126,11 @@ QList<LiveChannelListModel> LiveChannelCatalog::channelsOf(const QJsonValue& rep
     const QJsonValue datas = Json::value(reply, QStringLiteral("datas"));
     QList<LiveChannelListModel> channels;
     if (const auto portal = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
-            Json::value(datas, QStringLiteral("zhujiang")), QStringLiteral("zhujiang")))
+            RecordLimit::first(Json::value(datas, QStringLiteral("zhujiang"))), QStringLiteral("zhujiang")))
         channels += *portal;
     if (const auto south = NetWorkPaser::paseSouthAndZhujiangLiveChannelListByArr(
-            Json::value(datas, QStringLiteral("southRibao")), QStringLiteral("south")))
+            RecordLimit::first(Json::value(datas, QStringLiteral("southRibao")), RecordLimit::perList - channels.size()),
+            QStringLiteral("south")))
         channels += *south;
     if (std::none_of(channels.cbegin(), channels.cend(), isRead))
         channels.clear();
@@ -139,10 +142,35 @@ std::optional<QJsonObject> LiveChannelCatalog::readCache(const QString& backTpye
     const auto fileName = cacheFileName(backTpye);
     if (!fileName)
         return std::nullopt;
-    const auto stored = PropertyList::readFile(cachePath(*fileName));
-    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+    return readCacheFile(cachePath(*fileName));
+}
+
+void LiveChannelCatalog::readCacheInBackground(const QString& backTpye, QObject* context,
+                                               std::function<void(std::optional<QList<LiveChannelListModel>>)> done)
+{
+    using Channels = std::optional<QList<LiveChannelListModel>>;
+    const auto fileName = cacheFileName(backTpye);
+    // The path is made here: the data folder is the asking thread's to change.
+    const QString path = fileName ? cachePath(*fileName) : QString();
+    BackgroundFileReader::read<Channels>(
+        context,
+        [path]() -> Channels {
+            if (path.isEmpty())
+                return std::nullopt;
+            const auto stored = readCacheFile(path);
+            if (!stored || stored->isEmpty())
+                return std::nullopt;
+            return channelsOf(*stored);
+        },
+        std::move(done));
+}
+
+std::optional<QJsonObject> LiveChannelCatalog::readCacheFile(const QString& path)
+{
+    const auto stored = PropertyList::readDictionary(path, RecordLimit::maxStoredListBytes);
+    if (!stored)
         return std::nullopt;
-    return QJsonObject::fromVariantMap(stored->toMap());
+    return QJsonObject::fromVariantMap(*stored);
 }
 
 void LiveChannelCatalog::writeCache(const QString& backTpye, const QList<LiveChannelListModel>& channels)

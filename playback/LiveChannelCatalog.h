@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -26,7 +27,10 @@ class QObject;
 // size follows the channels and not what else a reply carried. Files of earlier versions, which
 // hold the whole reply, read the same way. A file is replaced in one step on the background
 // writer's thread, or left as it was when it cannot be written; a read after a write gives what
-// was written; a file that cannot be read counts as none.
+// was written; a file that cannot be read, or is longer than RecordLimit::maxStoredListBytes,
+// counts as none. A screen reads it on a worker thread (readCacheInBackground).
+//
+// A category lists at most RecordLimit::perList channels, the first ones of its reply.
 class LiveChannelCatalog
 {
 public:
@@ -44,13 +48,19 @@ public:
     // poster came from it.
     static bool isRead(const LiveChannelListModel& channel);
     // The channels of a reply: "datas"/"zhujiang" (portal channels), then "datas"/"southRibao"
-    // (regional channels); none when not one of them was read (lists of numbers, texts or blank
-    // objects list no channel).
+    // (regional channels), RecordLimit::perList at most; none when not one of them was read
+    // (lists of numbers, texts or blank objects list no channel).
     static QList<LiveChannelListModel> channelsOf(const QJsonValue& reply);
 
     // The category's stored list, read like a reply (channelsOf); none when the category keeps
-    // none, the file is missing or unreadable, or it holds no dictionary.
+    // none, the file is missing, unreadable or too long, or it holds no dictionary. Read on the
+    // calling thread.
     static std::optional<QJsonObject> readCache(const QString& backTpye);
+    // The channels of the category's stored list (channelsOf of readCache), read and made on a
+    // worker thread; they come to done on context's thread unless context has gone by then (none
+    // when readCache gives none or an empty dictionary).
+    static void readCacheInBackground(const QString& backTpye, QObject* context,
+                                      std::function<void(std::optional<QList<LiveChannelListModel>>)> done);
     // Stores the channels for the category (nothing for a label outside the four).
     static void writeCache(const QString& backTpye, const QList<LiveChannelListModel>& channels);
     // The channels as a cache file keeps them: a reply that channelsOf reads back to them, each
@@ -70,4 +80,7 @@ public:
     // The channels whose id (compared as text) is on the category's list, in their order.
     static QList<LiveChannelListModel> filteredByCategory(const QList<LiveChannelListModel>& channels,
                                                           const QString& backTpye);
+
+private:
+    static std::optional<QJsonObject> readCacheFile(const QString& path);
 };

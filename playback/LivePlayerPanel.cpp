@@ -34,6 +34,8 @@ LivePlayerPanel::LivePlayerPanel(ViewController* screen, const ScreenMetrics& me
     m_player->hide();
     m_player->raise();
     m_player->backView()->show();
+    // The player fills the screen already: a full-screen toggle would have nothing to do.
+    m_player->fullScreenBtn()->hide();
 
     m_channelLabel = new Label(QRectF(35, 10, 0.65 * w, 20), m_player->backView());
     m_channelLabel->setObjectName(QStringLiteral("episodePlayLb"));

@@ -22,7 +22,8 @@ class ViewController;
 // The whole-screen player of the live screens and what they put on its top bar: the channel
 // name, a back button over the player's own and the quality button, whose menu of the stream's
 // variants drops onto a dimming mask on the key window (the top 40 points stay free, so the bar
-// stays usable while the menu is open).
+// stays usable while the menu is open). The player fills the screen, so its tool bar offers no
+// full-screen toggle.
 //
 // The panel belongs to its screen. It stops playback when the screen goes, and the mask leaves
 // the key window with the panel however the screen is torn down.

@@ -391,15 +391,21 @@ void YROiPhoneTVSecondVC::initDataArr()
 {
     m_liveProgramArr.clear();
     m_isClickPlayerButton = true;
-    const auto cached = LiveChannelCatalog::readCache(m_backTpye);
-    if (!cached || cached->isEmpty())
-        return;
-    showChannelList(parseDataDic(*cached));
-    m_middleLb->show();
+    // The stored list is read off the main thread and shows a moment later, unless a list from
+    // the back end has come meanwhile.
+    const quint64 shown = m_channelListsShown;
+    LiveChannelCatalog::readCacheInBackground(
+        m_backTpye, this, [this, shown](std::optional<QList<LiveChannelListModel>> cached) {
+            if (!cached || isLeaving() || m_channelListsShown != shown)
+                return;
+            showChannelList(*cached);
+            m_middleLb->show();
+        });
 }
 
 void YROiPhoneTVSecondVC::showChannelList(const QList<LiveChannelListModel>& channels)
 {
+    ++m_channelListsShown;
     m_liveKeepDataArr = channels;
     m_liveChannelNewDataArr = channels;
     // A new cover flow starts at the first channel, as the table's selection does.

@@ -141,6 +141,8 @@ private:
     qint64 m_currentPage = 0;
     // Number of the last programme request sent.
     quint64 m_programmeGeneration = 0;
+    // Channel lists shown so far (the stored list shows only before any other).
+    quint64 m_channelListsShown = 0;
 
     ImageView* m_leftPanel = nullptr;
     Button* m_backButton = nullptr;

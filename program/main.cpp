@@ -87,6 +87,8 @@ QString desktopEntry()
 
 int main(int argc, char** argv)
 {
+    // Standard error carries the program's own lines; the libraries' only with --verbose.
+    Log::installMessageHandler();
     QCoreApplication::setApplicationName(QStringLiteral("Yarro"));
     QCoreApplication::setApplicationVersion(QStringLiteral(YARRO_VERSION));
 

@@ -4,12 +4,50 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
+#include <cstring>
+
 Q_LOGGING_CATEGORY(lcYarro, "yarro", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcYarroTick, "yarro.tick", QtInfoMsg)
+
+namespace {
+bool isOwnCategory(const char* category)
+{
+    constexpr char own[] = "yarro";
+    constexpr std::size_t length = sizeof(own) - 1;
+    return category && std::strncmp(category, own, length) == 0
+        && (category[length] == '\0' || category[length] == '.');
+}
+
+void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString line = Log::handledLine(type, context, message);
+    if (line.isEmpty())
+        return;
+    // One write per line, so that lines from several threads do not mix.
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+}
 
 void Log::setVerbose(bool on)
 {
     QLoggingCategory::setFilterRules(on ? QStringLiteral("yarro.debug=true") : QString());
+}
+
+void Log::installMessageHandler()
+{
+    qInstallMessageHandler(&writeMessage);
+}
+
+QString Log::handledLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (isOwnCategory(context.category) || type == QtFatalMsg)
+        return qFormatLogMessage(type, context, message);
+    if (!lcYarro().isDebugEnabled())
+        return {};
+    return qFormatLogMessage(type, context, excerpt(message));
 }
 
 QString Log::excerpt(const QString& text)
@@ -23,7 +61,12 @@ QString Log::excerpt(const QString& text)
     }
     QString shown = text.left(cut);
     for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        // Controls, line breaks, and the invisible characters that reorder or hide what follows
+        // them on a terminal (bidi embeddings, overrides and isolates, zero-width spaces, joiners
+        // and marks: the format characters).
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
             c = u' ';
     }
     if (cut < text.size())

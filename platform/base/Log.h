@@ -13,6 +13,10 @@ class QJsonValue;
 // even then and is turned on only by its own rule ("yarro.tick.debug=true"). Warnings (yWarn)
 // are always shown and are kept for what the user can do something about: a back end that does
 // not answer, a setting or an installation that cannot work, a folder that cannot be written.
+//
+// What the libraries write through Qt's logging (Qt itself, the image decoders, the browser
+// engine) is chatter to the user: with the program's handler installed it goes to standard error
+// only while the program's debug lines are on, each message cut like any outside text.
 Q_DECLARE_LOGGING_CATEGORY(lcYarro)
 Q_DECLARE_LOGGING_CATEGORY(lcYarroTick)
 
@@ -26,6 +30,14 @@ public:
     // Turns the debug lines of "yarro" on or off. Rules from the environment (QT_LOGGING_RULES)
     // still decide over this.
     static void setVerbose(bool on);
+
+    // Installs the program's handler of log messages; called first thing in main.
+    static void installMessageHandler();
+    // The line the handler writes for a message (without its line break), or an empty text when
+    // it writes nothing: the program's own messages (categories "yarro" and "yarro.*") as Qt
+    // formats them, a fatal one whatever its category, anything else only while the debug lines of
+    // "yarro" are on and then cut (excerpt).
+    static QString handledLine(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
     // The longest text a log line carries of a reply or of any other outside text, in characters.
     static constexpr qsizetype excerptLength = 160;

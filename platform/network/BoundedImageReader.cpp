@@ -14,15 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
-
-// A picture read whole of at least this many bytes is given back to the system once scaled.
-constexpr qsizetype largeWholeBytes = 4 * 1024 * 1024;
 
 // The pixels of a picture in the format the raster engine draws without converting it, so that
 // neither a pixmap made of it nor a paint converts it again on the interface thread.
@@ -49,8 +47,32 @@ bool decodesWholeToScale(QImageReader& reader)
     return reader.format() == "png" && QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() <= 8;
 }
 
+// Blocks of this size and more are mapped on their own (mapLargeBlocksOnTheirOwn()).
+constexpr int ownMappingBytes = 4 * 1024 * 1024;
+
+// Blocks of ownMappingBytes and more (a picture read whole) are mapped on their own, so that each
+// goes back to the system as soon as it is freed, and no heap keeps more than that much free at
+// its end. Left to itself, the C library raises the first bound to the largest such block freed
+// (up to 32 MB: a picture of 5600 x 5600 at a byte a pixel, or any large block the program freed
+// before) and the second to twice that: such pictures then come from the heap of the thread that
+// reads them, and each worker that had read a huge one kept tens of megabytes it no longer used.
+// Process-wide, set once, before the first picture is read.
+void mapLargeBlocksOnTheirOwn()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
+        mallopt(M_TRIM_THRESHOLD, ownMappingBytes);
+    });
+#endif
+}
+
 // picture scaled to size (smoothly: each pixel the average of the pixels it stands for), a band of
-// rows at a time, so that no more than a band is ever held in 32 bits a pixel.
+// rows at a time, so that no more than a band is ever held in 32 bits a pixel. A band takes half
+// of ownMappingBytes at most: its blocks come from the thread's heap and serve band after band,
+// where blocks mapped on their own would be zeroed anew for each (a huge poster then took 2.5
+// times as long to read).
 QImage scaledInBands(const QImage& picture, const QSize& size)
 {
     const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -59,7 +81,7 @@ QImage scaledInBands(const QImage& picture, const QSize& size)
     QImage scaled(size, format);
     if (scaled.isNull())
         return {};
-    constexpr qint64 bandBytes = 8 * 1024 * 1024;
+    constexpr qint64 bandBytes = ownMappingBytes / 2;
     const double rowsPerRow = double(picture.height()) / size.height();
     const int sourceRowsPerBand = int(std::max<qint64>(1, bandBytes / (qint64(picture.width()) * 4)));
     const int rowsPerBand = std::max(1, int(sourceRowsPerBand / rowsPerRow));
@@ -76,9 +98,8 @@ QImage scaledInBands(const QImage& picture, const QSize& size)
     return scaled;
 }
 
-// Gives the memory of a whole picture just freed back to the system. The C library keeps a freed
-// block of up to 32 MB (a picture of 5600 x 5600 at a byte a pixel) for the thread's next
-// allocations otherwise, and a worker that read such a picture would go on holding its size.
+// Gives back to the system the free memory the heaps still hold after a picture was read whole and
+// scaled (the blocks of its bands among it).
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)
@@ -92,6 +113,7 @@ BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
     : m_reader(device)
     , m_box(box)
 {
+    mapLargeBlocksOnTheirOwn();
     m_reader.setAutoTransform(true);
     const QSize stored = m_reader.size();
     if (!stored.isValid())
@@ -126,7 +148,7 @@ QImage BoundedImageReader::read()
         if (wanted.isEmpty())
             return {};
         if (wanted != image.size()) {
-            const bool large = image.sizeInBytes() >= largeWholeBytes;
+            const bool large = image.sizeInBytes() >= ownMappingBytes;
             image = scaledInBands(image, wanted);
             if (large)
                 returnFreedMemory();

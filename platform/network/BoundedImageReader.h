@@ -22,7 +22,9 @@ class QString;
 // toolkit's allocation limit) and scaled down before they are handed out.
 //
 // A reader may run on any thread; pixelsFor() and largestPicture() look at the screens and belong
-// to the interface thread.
+// to the interface thread. The first reader made has the C library map every block of 4 MB and
+// more on its own, for the whole process: the memory of a picture read whole goes back to the
+// system when the picture goes, whichever thread read it.
 class BoundedImageReader
 {
 public:

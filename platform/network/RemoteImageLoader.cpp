@@ -2,7 +2,9 @@
 
 #include "base/Settings.h"
 #include "network/BoundedImageReader.h"
+#include "network/RequestDeadline.h"
 #include "storage/Storage.h"
+#include "time/Timer.h"
 #include "views/ImageView.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ namespace {
 
 // Memory cache size, in kilobytes of pixels.
 constexpr int memoryCacheKilobytes = 32 * 1024;
+// A download that receives nothing for this long ends, failed.
 constexpr int transferTimeoutMs = 30000;
 
 QString imageFolder()
@@ -322,8 +325,20 @@ void RemoteImageLoader::startDownload(const QString& key, quint64 id)
     ++m_downloads;
     QNetworkRequest request(QUrl::fromEncoded(key.toLatin1()));
     request.setTransferTimeout(transferTimeoutMs);
+    // Pictures are compressed already; they are asked for as they are stored. The toolkit would
+    // otherwise decompress a compressed reply and, doing so, take one cut short for whole (it
+    // reads no length then): a JPEG decoded as its top rows over grey. So a reply that ends
+    // before the length it announced is always a failed fetch, and one compressed all the same
+    // is no picture.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_network.get(request);
     m_fetches[key].reply = reply;
+    // However slowly its bytes come, a download gives its slot up at the deadline.
+    auto* deadline = new Timer(reply);
+    deadline->start(RequestDeadline::milliseconds(), false, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > maximumDownloadBytes || total > maximumDownloadBytes)
             reply->abort();

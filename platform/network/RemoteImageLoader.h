@@ -30,9 +30,12 @@ class QNetworkReply;
 // and so is the picture of an image view that grows past it. The files on disk stay within
 // diskCacheLimit(): when a new one takes them past it, the oldest go first. Each context (the
 // view) shows the result of its newest request only: a newer request, for any address, drops the
-// older one, and a destroyed context drops its request. A failed fetch or a body that is not an
-// image leaves the placeholder and caches nothing. At most maximumDownloads downloads run at
-// once; the others wait their turn, oldest first (a request dropped meanwhile is never sent).
+// older one, and a destroyed context drops its request. A failed fetch, a body shorter than its
+// declared length or one that is not an image leaves the placeholder and caches nothing. At most
+// maximumDownloads downloads run at once; the others wait their turn, oldest first (a request
+// dropped meanwhile is never sent). A download ends, failed, at the request deadline
+// (RequestDeadline, counted from its sending on the program's clock) however its bytes trickle
+// in, and after 30 seconds without a byte.
 class RemoteImageLoader : public QObject
 {
     Q_OBJECT

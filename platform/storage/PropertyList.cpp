@@ -607,10 +607,18 @@ void PropertyList::writeFileInBackground(const QString& path, const QVariant& va
     BackgroundFileWriter::shared().write(path, [value] { return toXml(value); });
 }
 
-std::optional<QVariant> PropertyList::readFile(const QString& path)
+std::optional<QVariant> PropertyList::readFile(const QString& path, qint64 maxBytes)
 {
-    const std::optional<QByteArray> data = Storage::readFile(path);
+    const std::optional<QByteArray> data = Storage::readFile(path, maxBytes);
     if (!data)
         return std::nullopt;
     return fromData(*data);
+}
+
+std::optional<QVariantMap> PropertyList::readDictionary(const QString& path, qint64 maxBytes)
+{
+    const std::optional<QVariant> value = readFile(path, maxBytes);
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value->toMap();
 }

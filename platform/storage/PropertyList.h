@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 // Property lists (XML or binary, read and written with libplist) as QVariant values:
@@ -48,6 +49,10 @@ public:
     // that cannot be written leaves the file as it was, with a warning.
     static void writeFileInBackground(const QString& path, const QVariant& value);
     // Reads the property list at path (as the writes of it asked so far leave it); nullopt when
-    // the file is missing or unreadable.
-    static std::optional<QVariant> readFile(const QString& path);
+    // the file is missing or unreadable, or longer than maxBytes (which is then not read).
+    static std::optional<QVariant> readFile(const QString& path,
+                                            qint64 maxBytes = std::numeric_limits<qint64>::max());
+    // The same for a file that holds a dictionary: nullopt for anything else.
+    static std::optional<QVariantMap> readDictionary(const QString& path,
+                                                     qint64 maxBytes = std::numeric_limits<qint64>::max());
 };

@@ -96,11 +96,14 @@ bool Storage::writeFileAtomically(const QString& path, const QByteArray& data)
     return file.commit();
 }
 
-std::optional<QByteArray> Storage::readFile(const QString& path)
+std::optional<QByteArray> Storage::readFile(const QString& path, qint64 maxBytes)
 {
     BackgroundFileWriter::shared().waitFor(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return std::nullopt;
-    return file.readAll();
+    QByteArray data = file.readAll();
+    if (data.size() > maxBytes)
+        return std::nullopt; // it grew meanwhile
+    return data;
 }

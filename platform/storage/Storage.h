@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // The program's data folder: Documents/, Library/Caches/, Library/Preferences/ (user defaults)
@@ -31,6 +32,8 @@ public:
     // was. The new file is readable and writable by its owner only.
     static bool writeFileAtomically(const QString& path, const QByteArray& data);
     // The file's contents once the writes of it handed to the background writer have ended, so
-    // that a read after a write gives what was written; nullopt when the file cannot be read.
-    static std::optional<QByteArray> readFile(const QString& path);
+    // that a read after a write gives what was written; nullopt when the file cannot be read or
+    // holds more than maxBytes (then it is not read at all).
+    static std::optional<QByteArray> readFile(const QString& path,
+                                              qint64 maxBytes = std::numeric_limits<qint64>::max());
 };

@@ -36,8 +36,10 @@ void Button::setTitle(const QString& title, unsigned state)
         m_titles.remove(state);
     else
         m_titles.insert(state, title);
+    // The toolkit's text (what accessibility reads) with its ampersands doubled: a title is often
+    // a server's text, and a single "&" would make the next letter a key that taps the button.
     if (state == Normal)
-        QAbstractButton::setText(title);
+        QAbstractButton::setText(QString(title).replace(u'&', QStringLiteral("&&")));
     update();
     updateGeometry();
 }

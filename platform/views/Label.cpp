@@ -4,11 +4,28 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The part of the painter's device being painted, in the painter's coordinates: the region of
+// the paint event (the system clip) when there is one, else everything.
+QRectF paintedRect(const QPainter& painter)
+{
+    constexpr double everything = 1e9;
+    const QRectF all(-everything, -everything, 2 * everything, 2 * everything);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->systemClip().isEmpty())
+        return all;
+    bool invertible = false;
+    const QTransform toPainter = painter.deviceTransform().inverted(&invertible);
+    return invertible ? toPainter.mapRect(QRectF(engine->systemClip().boundingRect())) : all;
+}
+}
 
 Label::Label(QWidget* parent)
     : View(parent)
@@ -143,9 +160,21 @@ QStringList Label::layoutLines(double width, int limit) const
     return lines;
 }
 
-QStringList Label::layoutLines(double width) const
+QStringList Label::linesFor(double width, int limit) const
 {
-    return layoutLines(width, m_numberOfLines);
+    if (m_shown.valid && m_shown.width == width) {
+        if (m_shown.limit == limit)
+            return m_shown.lines;
+        // Lines laid out whole (fewer than their limit, or without one) are the lines of any
+        // limit that holds them all: measuring a label and then drawing it at that size lays its
+        // text out once.
+        const qsizetype count = m_shown.lines.size();
+        const bool whole = m_shown.limit == 0 || count < m_shown.limit;
+        if (whole && (limit == 0 || count <= limit))
+            return m_shown.lines;
+    }
+    m_shown = {true, width, limit, layoutLines(width, limit)};
+    return m_shown.lines;
 }
 
 int Label::lineLimitFor(const QSizeF& size) const
@@ -157,10 +186,7 @@ int Label::lineLimitFor(const QSizeF& size) const
 
 QStringList Label::shownLines(const QSizeF& size) const
 {
-    const int limit = lineLimitFor(size);
-    if (!m_shown.valid || m_shown.width != size.width() || m_shown.limit != limit)
-        m_shown = {true, size.width(), limit, layoutLines(size.width(), limit)};
-    return m_shown.lines;
+    return linesFor(size.width(), lineLimitFor(size));
 }
 
 void Label::textChanged()
@@ -182,7 +208,7 @@ QSizeF Label::sizeThatFits(double width) const
         return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
     }
     const QFontMetricsF metrics(m_font);
-    const QStringList lines = layoutLines(width);
+    const QStringList lines = linesFor(width, m_numberOfLines);
     double w = 0;
     for (const QString& line : lines)
         w = std::max(w, metrics.horizontalAdvance(line));
@@ -225,13 +251,17 @@ void Label::drawContent(QPainter& painter, const QRectF& bounds)
     const QFontMetricsF metrics(m_font);
     const double lineHeight = metrics.height();
     double y = bounds.top() + (bounds.height() - lineHeight * lines.size()) / 2;
+    // Only the lines in the part being painted are drawn: a label of many lines (a long text in a
+    // scrolling box) costs what the lines that show cost.
+    const QRectF painted = paintedRect(painter).intersected(bounds);
     painter.setFont(m_font);
     painter.setPen(m_textColor);
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     for (const QString& line : lines) {
-        painter.drawText(QRectF(bounds.left(), y, bounds.width(), lineHeight),
-                         int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        if (y + lineHeight >= painted.top() && y <= painted.bottom())
+            painter.drawText(QRectF(bounds.left(), y, bounds.width(), lineHeight),
+                             int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
         y += lineHeight;
     }
     painter.restore();

@@ -68,10 +68,12 @@ protected:
 private:
     // Draws the attributed text into a picture at the window's pixel ratio.
     void drawAttributedPicture();
-    QStringList layoutLines(double width) const;
     QStringList layoutLines(double width, int limit) const;
+    // The lines at that width and limit, laid out again only when the last lines laid out do not
+    // serve.
+    QStringList linesFor(double width, int limit) const;
     int lineLimitFor(const QSizeF& size) const;
-    // The lines drawn in a box of this size, laid out again only when the box or the text changed.
+    // The lines drawn in a box of this size.
     QStringList shownLines(const QSizeF& size) const;
     // Drops the lines laid out before and asks for a repaint and a new size.
     void textChanged();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QWidget;
 
@@ -43,6 +46,11 @@ public:
     virtual void loadStopped(const QUrl& url) = 0;
     virtual void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) = 0;
 
+    // The process that rendered the page ended while the page was shown (it ran out of memory,
+    // crashed or was killed): the page shows nothing until it is loaded again. A load under way
+    // then ends here, with no other report.
+    virtual void renderProcessEnded(const QUrl& url) = 0;
+
     // A line a page's script wrote to its console (console.log, console.error, ...), at line of
     // the script at source; message and source are the page's own text, of any size or content.
     virtual void consoleMessage(const QString& message, const QString& source, int line) = 0;
@@ -78,21 +86,35 @@ public:
     virtual void pixelRatioChanged() = 0;
 };
 
+// How the engine runs its pages; given before the first page, later it changes nothing.
+struct WebEngineOptions
+{
+    // Pages are drawn on the processor alone, not on the graphics processor (for a display
+    // without a usable one). A choice the user made in the environment (QT_QUICK_BACKEND) stands.
+    bool drawInSoftware = false;
+    // The most memory the scripts of a page may take, in megabytes (0: the engine's own limit).
+    // A page that wants more ends: its renderer stops and its client hears renderProcessEnded.
+    int scriptMegabytes = 0;
+    // The engine's own log lines past its fatal errors.
+    bool engineLog = false;
+    // Where what the engine's other processes (its renderers) write to their standard output and
+    // error goes, a line at a time (without its line break), on a thread of the module's; unset,
+    // it goes to this process's standard error as it comes.
+    std::function<void(const QByteArray& line)> processOutput;
+};
+
 // The root object of the module.
 class WebEngine
 {
 public:
     virtual ~WebEngine() = default;
 
-    // Pages are drawn on the processor alone, not on the graphics processor (for a display
-    // without a usable one). Called before the first page; later it changes nothing. A choice
-    // the user made in the environment (QT_QUICK_BACKEND) stands.
-    virtual void drawInSoftware() = 0;
+    virtual void prepare(const WebEngineOptions& options) = 0;
     // A new page in parent, reporting to client (which must outlive it).
     virtual WebPageEngine* createPage(WebPageClient* client, QWidget* parent) = 0;
     // Forgets every cached response.
     virtual void clearHttpCache() = 0;
 };
 
-#define YarroWebEngine_iid "yarro.WebEngine/3"
+#define YarroWebEngine_iid "yarro.WebEngine/4"
 Q_DECLARE_INTERFACE(WebEngine, YarroWebEngine_iid)

@@ -4,6 +4,8 @@
 #include "base/ModuleLoader.h"
 #include "base/Resources.h"
 #include "base/Settings.h"
+#include "views/Button.h"
+#include "views/Label.h"
 #include "web/WebError.h"
 #include "web/WebUrlPolicy.h"
 #include "web/WebViewDelegate.h"
@@ -13,10 +15,19 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <unistd.h>
+
+// What the engine's processes write: library chatter, shown only with the program's debug lines.
+Q_LOGGING_CATEGORY(lcWebEngineProcess, "webengine", QtInfoMsg)
 
 namespace {
 const QString engineModule = QStringLiteral("webengine");
+
+// The most memory the scripts of one page may take: many times what the portal's pages use,
+// and far below what would crowd out the program and the system.
+constexpr int scriptMegabytes = 256;
 
 // Whether pages are drawn on the processor alone: the setting "WebDrawing" ("gpu" or "software";
 // by default, software where the display has no usable GPU).
@@ -34,9 +45,17 @@ WebEngine* engine()
 {
     const bool first = !ModuleLoader::isLoaded(engineModule);
     WebEngine* e = ModuleLoader::load<WebEngine>(engineModule);
-    if (e && first && drawsInSoftware()) {
-        yLog() << "web view: pages are drawn in software";
-        e->drawInSoftware();
+    if (e && first) {
+        WebEngineOptions options;
+        options.drawInSoftware = drawsInSoftware();
+        if (options.drawInSoftware)
+            yLog() << "web view: pages are drawn in software";
+        options.scriptMegabytes = scriptMegabytes;
+        options.engineLog = lcYarro().isDebugEnabled();
+        options.processOutput = [](const QByteArray& line) {
+            qCInfo(lcWebEngineProcess).noquote() << QString::fromUtf8(line);
+        };
+        e->prepare(options);
     }
     return e;
 }
@@ -106,6 +125,7 @@ void WebView::resizeEvent(QResizeEvent* event)
     View::resizeEvent(event);
     if (m_page)
         m_page->widget()->setGeometry(rect());
+    layoutEndedNotice();
 }
 
 void WebView::showEvent(QShowEvent* event)
@@ -150,6 +170,7 @@ void WebView::loadRequest(const QUrl& url)
         failLater(WebError{WebError::UnsupportedURL, 0, "address refused"});
         return;
     }
+    hideEndedNotice();
     m_page->load(url);
 }
 
@@ -159,6 +180,7 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl)
         failLater(WebError{WebError::Unknown, 0, "no web engine"});
         return;
     }
+    hideEndedNotice();
     m_page->loadHtml(html, baseUrl);
 }
 
@@ -282,6 +304,7 @@ void WebView::loadStarted(const QUrl& url)
     if (isRefused(url, false))
         return;
     m_loading = true;
+    hideEndedNotice();
     if (m_delegate)
         m_delegate->webViewDidStartLoad(this);
 }
@@ -312,6 +335,54 @@ void WebView::loadFailed(const QUrl& url, int engineCode, bool httpStatus, const
         return;
     }
     fail(WebError{WebError::codeForEngineError(engineCode), engineCode, text});
+}
+
+void WebView::renderProcessEnded(const QUrl& url)
+{
+    yLog() << "web view: the page's renderer ended:"
+           << Log::excerpt(url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
+    showEndedNotice();
+    fail(WebError{WebError::Unknown, 0, "the page stopped"});
+}
+
+void WebView::showEndedNotice()
+{
+    if (!m_endedNotice) {
+        m_endedNotice = new View(this);
+        m_endedNotice->setObjectName(QStringLiteral("webEndedNotice"));
+        m_endedNotice->setBackgroundColor(Qt::white);
+        m_endedText = new Label(m_endedNotice);
+        m_endedText->setFont(Label::systemFont(15));
+        m_endedText->setTextColor(QColor(90, 90, 90));
+        m_endedText->setTextAlignment(Qt::AlignHCenter);
+        m_endedText->setText(QStringLiteral("网页已停止运行"));
+        m_endedReload = new Button(m_endedNotice);
+        m_endedReload->setObjectName(QStringLiteral("webEndedReload"));
+        m_endedReload->setTitleFont(Label::systemFont(15));
+        m_endedReload->setTitle(QStringLiteral("重新加载"));
+        m_endedReload->setTitleColor(QColor(0, 122, 255));
+        m_endedReload->setTapAction([this] { reload(); });
+    }
+    layoutEndedNotice();
+    m_endedNotice->show();
+    m_endedNotice->raise();
+}
+
+void WebView::hideEndedNotice()
+{
+    if (m_endedNotice)
+        m_endedNotice->hide();
+}
+
+void WebView::layoutEndedNotice()
+{
+    if (!m_endedNotice)
+        return;
+    const double w = width();
+    const double h = height();
+    m_endedNotice->setFrame(QRectF(0, 0, w, h));
+    m_endedText->setFrame(QRectF(10, h / 2 - 30, std::max(0.0, w - 20), 22));
+    m_endedReload->setGeometry(QRectF(w / 2 - 60, h / 2, 120, 36).toRect());
 }
 
 void WebView::consoleMessage(const QString& message, const QString& source, int line)

@@ -10,6 +10,8 @@
 #include <memory>
 
 struct WebError;
+class Button;
+class Label;
 class WebViewDelegate;
 
 // A view that shows web pages through the browser engine, which is loaded the first time a web
@@ -25,6 +27,12 @@ class WebViewDelegate;
 // process; nothing of the web is written to disk. Deleting the view ends its page at once
 // (sound and scripts included). What a page writes to its console is a debug line of the
 // program's, cut like any outside text (Log::excerpt), never a warning.
+//
+// A page's scripts may take only so much memory (WebView.cpp, scriptMegabytes). A page whose
+// renderer ends while it shows (past that memory, a crash, a kill) fails like a load does
+// (WebError::Unknown), and the view shows that the page stopped, with a button that loads it
+// again. What the engine and its processes write shows only with the program's debug lines
+// (category "webengine"), cut like any outside text.
 //
 // Where the display has no usable graphics processor (software OpenGL, or none) the engine draws
 // its pages in software; the setting "WebDrawing" ("gpu" or "software") chooses otherwise. Pages
@@ -79,6 +87,10 @@ public:
     QWidget* contentWidget() const;
     // The process that renders the page (0 when none).
     qint64 renderProcessId() const;
+    // What the view shows over a page whose renderer ended (null until one has): the words and
+    // the button that loads the page again. Hidden once a load starts.
+    QWidget* endedNotice() const { return m_endedNotice; }
+    Button* endedReloadButton() const { return m_endedReload; }
 
     // Forgets every cached web response of the process (nothing when no page was ever opened).
     static void clearCache();
@@ -95,6 +107,7 @@ private:
     void loadFinished(const QUrl& url) override;
     void loadStopped(const QUrl& url) override;
     void loadFailed(const QUrl& url, int engineCode, bool httpStatus, const QString& text) override;
+    void renderProcessEnded(const QUrl& url) override;
     void consoleMessage(const QString& message, const QString& source, int line) override;
 
     void setUp();
@@ -105,6 +118,9 @@ private:
     bool isRefused(const QUrl& url, bool ending);
     void failLater(const WebError& error);
     void fail(const WebError& error);
+    void showEndedNotice();
+    void hideEndedNotice();
+    void layoutEndedNotice();
 
     WebViewDelegate* m_delegate = nullptr;
     std::unique_ptr<WebPageEngine> m_page;
@@ -115,4 +131,7 @@ private:
     QList<QUrl> m_refused;
     QPointer<QWidget> m_watchedWindow;
     qreal m_pixelRatio = 0;
+    View* m_endedNotice = nullptr;
+    Label* m_endedText = nullptr;
+    Button* m_endedReload = nullptr;
 };

@@ -2,28 +2,27 @@
 
 #include "time/Animation.h"
 #include "time/Timer.h"
+#include "views/Label.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 
 #include <algorithm>
 
 Toast::Toast(QWidget* view, const QString& text, const ToastStyle& style)
     : QWidget(view)
     , m_style(style)
-    , m_label(new QLabel(text, this))
+    , m_label(new Label(this))
 {
     setObjectName("toast");
     setAttribute(Qt::WA_StyledBackground, true);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    setStyleSheet("#toast { background: rgba(0, 0, 0, 204); border-radius: 8px; }"
-                  "#toast QLabel { color: white; }");
-    QFont font = m_label->font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    m_label->setFont(font);
-    m_label->setAlignment(Qt::AlignCenter);
+    setStyleSheet("#toast { background: rgba(0, 0, 0, 204); border-radius: 8px; }");
     m_label->setObjectName("toastLabel");
+    m_label->setFont(Label::systemFont(16, true));
+    m_label->setTextColor(Qt::white);
+    m_label->setTextAlignment(Qt::AlignHCenter);
+    m_label->setNumberOfLines(maximumLines);
+    m_label->setText(text);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     setFade(0);
     layoutInView();
@@ -56,13 +55,15 @@ void Toast::setFade(double fade)
 
 void Toast::layoutInView()
 {
-    // The text stays on one line; the box grows with it, never below its minimum size.
-    const QSize textSize = m_label->sizeHint();
-    const double width = std::max<double>(textSize.width() + 2 * margin, m_style.minimumSize.width());
-    const double height = std::max<double>(textSize.height() + 2 * margin, m_style.minimumSize.height());
+    // The box grows with the text up to the view's width, less a margin on each side; the text
+    // takes a second line past that, never below the box's minimum size.
     const QWidget* view = parentWidget();
+    const double widest = std::max(1.0, view->width() - 4.0 * margin);
+    const QSizeF textSize = m_label->sizeThatFits(widest);
+    const double width = std::max(textSize.width() + 2 * margin, m_style.minimumSize.width());
+    const double height = std::max(textSize.height() + 2 * margin, m_style.minimumSize.height());
     const double centreX = view->width() / 2.0;
     const double centreY = view->height() / 2.0 + m_style.yOffset;
     setGeometry(QRectF(centreX - width / 2, centreY - height / 2, width, height).toRect());
-    m_label->setGeometry(rect());
+    m_label->setFrame(QRectF(margin, 0, this->width() - 2 * margin, this->height()));
 }

@@ -7,6 +7,7 @@
 #include "MinePanelMetrics.h"
 #include "MovieSecondClassVC.h"
 #include "NonRecords.h"
+#include "RecordLimit.h"
 #include "ShareTargets.h"
 #include "TVSecondClassVC.h"
 #include "TestWait.h"
@@ -205,20 +206,30 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
         const char* name;
         Reply answer;
         int items;
+        QStringList firstNames; // of the first cells, in the grid's order
     };
     const QJsonArray three{record("c1", "甲", "01"), record("c2", "乙", "02"), record("c3", "丙", "03")};
+    // As many records as a reply under the reply limit can list: the grid keeps the first ones.
+    QJsonArray many;
+    for (int i = 0; i < 200000; ++i)
+        many.append(QJsonObject{{"name", i}});
     const Case cases[] = {
-        {"three records", Reply::json(QJsonObject{{"status", 1}, {"videoDatas", three}}), 3},
-        {"empty list", status(0, {{"videoDatas", QJsonArray()}}), 0},
-        {"no list", status(0), 0},
-        {"null list", status(0, {{"videoDatas", QJsonValue::Null}}), 0},
-        {"list of no records", status(0, {{"videoDatas", nonRecords()}}), 0},
+        {"three records, in the order sent", Reply::json(QJsonObject{{"status", 1}, {"videoDatas", three}}), 3,
+         {"甲", "乙", "丙"}},
+        {"empty list", status(0, {{"videoDatas", QJsonArray()}}), 0, {}},
+        {"no list", status(0), 0, {}},
+        {"null list", status(0, {{"videoDatas", QJsonValue::Null}}), 0, {}},
+        {"list of no records", status(0, {{"videoDatas", nonRecords()}}), 0, {}},
+        {"200,000 records", status(0, {{"videoDatas", many}}), int(RecordLimit::perList), {"0", "1", "2", "3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reply("/gainUserPlayRecords", c.answer);
         open();
         waitForRequests("/gainUserPlayRecords");
+        if (c.items > 0) {
+            ASSERT_TRUE(waitUntil([&] { return !centre->playRecordDataArr().isEmpty(); }, 60000)) << "the reply came";
+        }
         settle();
         EXPECT_EQ(lastParams("/gainUserPlayRecords"), QString("userId=u1"));
         EXPECT_EQ(centre->playRecordDataArr().size(), c.items);
@@ -228,10 +239,15 @@ TEST_F(YROiPhoneMineVCTest, PlayRecordsFillTheGrid)
             EXPECT_EQ(centre->haveNotplayRecordImg()->frame(), QRectF(547 / 2.0 - 75, 331 / 2.0 - 75, 150, 150));
             continue;
         }
-        auto* cell = qobject_cast<YROMinePlayRecordCollectionViewCell*>(
-            centre->playRecordCollectionView()->cellForItemAtIndexPath(IndexPath::forItem(1, 0)));
-        ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->movieName()->text(), "乙");
+        QStringList shown;
+        centre->playRecordCollectionView()->layoutIfNeeded();
+        for (int i = 0; i < c.firstNames.size(); ++i) {
+            auto* cell = qobject_cast<YROMinePlayRecordCollectionViewCell*>(
+                centre->playRecordCollectionView()->cellForItemAtIndexPath(IndexPath::forItem(i, 0)));
+            ASSERT_TRUE(cell) << i;
+            shown.append(cell->movieName()->text());
+        }
+        EXPECT_EQ(shown, c.firstNames);
     }
 }
 

@@ -159,6 +159,13 @@ TEST_F(YROiPhoneNewLoginVCTest, AFailedLoginShowsWhyAndStoresNothing)
         {"empty reply", Reply::json(QJsonObject()), "登录失败"},
         {"not JSON", Reply::html("<html>busy</html>"), "登录失败"},
         {"no answer at all", Reply::dropped(), "登录失败"},
+        // A success that names no user would sign in as nobody.
+        {"success without a user id", Reply::json(R"({"status":"0","message":"登录成功"})"), "登录失败"},
+        {"success with a null user id", Reply::json(R"({"status":"0","userId":null})"), "登录失败"},
+        {"success with an empty user id", status(0, {{"userId", ""}}), "登录失败"},
+        {"success with a list for a user id", Reply::json(R"({"status":"0","userId":["u1"]})"), "登录失败"},
+        {"success with an object for a user id", Reply::json(R"({"status":0,"userId":{"id":"u1"}})"), "登录失败"},
+        {"success with a boolean user id", Reply::json(R"({"status":0,"userId":true})"), "登录失败"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +181,10 @@ TEST_F(YROiPhoneNewLoginVCTest, AFailedLoginShowsWhyAndStoresNothing)
         EXPECT_EQ(lastToast(login), c.toast);
         EXPECT_FALSE(defaults().boolValue(AccountKeys::YarroisLogin));
         EXPECT_FALSE(defaults().contains(AccountKeys::userId));
+        EXPECT_FALSE(defaults().contains(AccountKeys::phoneNo));
         EXPECT_EQ(root(), login.data());
+        settle();
+        EXPECT_TRUE(requestsTo("/yarroUserLoginServlet").isEmpty()) << "no login is reported";
         // The countdown stopped with the login.
         EXPECT_EQ(codeTitle(), "获取验证码");
         EXPECT_TRUE(login->getYanzhengmaBtn()->isEnabled());

@@ -114,4 +114,20 @@ TEST(JsonTest, CountsEntriesOfContainersOnly)
     EXPECT_FALSE(Json::isNull(parse(R"({"a":null})").value("b")));
 }
 
+// A record written back in the shape of a reply reads the same: an absent field stays absent
+// (not null, not an empty text), and an empty text stays an empty text.
+TEST(JsonTest, InsertKeepsAnAbsentFieldAbsent)
+{
+    QJsonObject object;
+    Json::insert(object, "absent", std::nullopt);
+    Json::insert(object, "empty", QString());
+    Json::insert(object, "text", QStringLiteral("abc"));
+    EXPECT_FALSE(object.contains("absent"));
+    EXPECT_EQ(Json::text(object, "absent"), std::nullopt);
+    ASSERT_TRUE(object.contains("empty"));
+    EXPECT_EQ(Json::text(object, "empty"), QString(""));
+    EXPECT_EQ(Json::text(object, "text"), QStringLiteral("abc"));
+    EXPECT_EQ(object.size(), 2);
+}
+
 } // namespace

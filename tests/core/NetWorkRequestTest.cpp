@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QThreadPool>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -289,6 +290,76 @@ TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
     EXPECT_EQ(Json::count(c.result), 1);
 }
 
+// The gzip form of data: Qt's zlib stream without its own header and check, in gzip's.
+QByteArray gzipOf(const QByteArray& data)
+{
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+
+    const QByteArray zlib = qCompress(data, 9).mid(4);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += zlib.mid(2, zlib.size() - 6);
+    char trailer[8];
+    qToLittleEndian(crc, trailer);
+    qToLittleEndian(quint32(data.size()), trailer + 4);
+    out.append(trailer, 8);
+    return out;
+}
+
+// A reply that inflates past the limit is refused as one that comes too long: one warning with
+// its address, whether its encoding is gzip or deflate, at once (Qt's own check of compression
+// bombs, which then ends it first, follows the limit). A compressed body that is not valid is
+// refused the same way.
+TEST_F(NetWorkRequestTest, AReplyThatInflatesPastTheLimitWarnsOnceAsALongOneDoes)
+{
+    const QByteArray inflated(64 << 20, ' ');
+    const QByteArray gzipBomb = gzipOf(inflated);
+    const QByteArray deflateBomb = qCompress(inflated).mid(4);
+    // A gzip body whose compressed data is broken in its middle.
+    QByteArray corrupt = gzipOf(QByteArray("[") + QByteArray(100000, '1').replace("11", "1,") + "]");
+    for (qsizetype i = 20; i < corrupt.size() - 20; i += 7)
+        corrupt[i] = char(corrupt[i] ^ 0x5a);
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        QString limit = {};
+    } cases[] = {
+        {"long", Reply::json(QByteArray(9 << 20, ' '))},
+        {"gzip, 64 MB inflated", Reply::json(gzipBomb).withHeader("Content-Encoding", "gzip")},
+        {"deflate, 64 MB inflated", Reply::json(deflateBomb).withHeader("Content-Encoding", "deflate")},
+        {"gzip, past a higher limit", Reply::json(gzipBomb).withHeader("Content-Encoding", "gzip"), "16777216"},
+        {"gzip that is not", Reply::json(corrupt).withHeader("Content-Encoding", "gzip")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        setSetting("MaxReplyBytes", tc.limit);
+        peer.on("/bomb", tc.reply);
+        LogCapture log(LogCapture::Lines::AsConfigured);
+        Capture c;
+        client()->GetNetWordByApiUrl(peer.url("/bomb?key=secret"), std::nullopt, &peer, c.callBack());
+        ASSERT_TRUE(c.wait());
+        flushEvents();
+        EXPECT_TRUE(c.error);
+        EXPECT_EQ(Json::count(c.result), 0);
+        const QStringList warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1) << warnings.join("\n").toStdString();
+        EXPECT_TRUE(warnings.first().startsWith("No reply from " + peer.url("/bomb") + " - "))
+            << warnings.first().toStdString();
+        EXPECT_TRUE(warnings.first().contains(QString("longer than %1 bytes").arg(NetWorkRequest::replyBodyLimit())))
+            << warnings.first().toStdString();
+    }
+}
+
 TEST_F(NetWorkRequestTest, NoServerCompletesOnceWithAnEmptyResultAndAnError)
 {
     Capture c;
@@ -441,6 +512,13 @@ TEST_F(NetWorkRequestTest, IfoGetDropsTheEightCharacterPrefix)
     } cases[] = {
         {"prefixed list", Reply::text(R"(abc12345[{"startTime":"2016-06-03 19:30:00"}])"), 1, false},
         {"chinese prefix", Reply::text(R"(节目单节目单節目[{"a":1},{"b":2}])"), 2, false},
+        // The end of a script statement after the list.
+        {"semicolon", Reply::text(R"(callback[{"a":1},{"b":2}];)"), 2, false},
+        {"white space and semicolon", Reply::text("callback [{\"a\":1}] \r\n; \n"), 1, false},
+        {"two semicolons", Reply::text(R"(callback[{"a":1}];;)"), -1, false},
+        {"a space JSON does not know", Reply::text("callback[{\"a\":1}];\u3000"), -1, false},
+        {"a call", Reply::text(R"(callbac([{"a":1}]);)"), -1, false},
+        {"more script after", Reply::text(R"(callback[{"a":1}];go();)"), -1, false},
         {"short", Reply::text("1234567"), -1, false},
         {"prefix only", Reply::text("12345678"), -1, false},
         {"not utf-8", Reply::text("\xff\xff\xff\xff\xff\xff\xff\xff[]"), -1, false},
@@ -521,7 +599,9 @@ TEST_F(NetWorkRequestTest, CompletionOfADestroyedScreenIsDroppedButTheRequestIsS
 TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
 {
     const QString dead = deadAddress();               // http://127.0.0.1:port/x
-    const QString withUser = QString(dead).replace("http://", "http://name:pw-SECRET@");
+    // Another address: the first request to one that answers nothing is the one that warns.
+    const QString otherDead = deadAddress();
+    const QString withUser = QString(otherDead).replace("http://", "http://name:pw-SECRET@");
     peer.on("/stall", Reply::json(QJsonObject{{"status", 0}}).withDelay(30000));
     Reply refused = Reply::json(QByteArray(R"({"status":1})"));
     refused.status = 500;
@@ -542,7 +622,7 @@ TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
              client()->GetNetWordByApiUrl(withUser + "?code=SECRET-QUERY#SECRET-PART", QString("live"), &peer,
                                           c.callBack());
          },
-         dead, "refused"},
+         otherDead, "refused"},
         {"no answer in time",
          [&](Capture& c) {
              client()->postNetWordByApiUrl(peer.url("/stall") + "?code=SECRET-QUERY", "code=SECRET-BODY", &peer,
@@ -573,6 +653,77 @@ TEST_F(NetWorkRequestTest, ARequestWithoutAReplyWarnsOnceWithTheAddressAlone)
         EXPECT_TRUE(warnings[0].contains(tc.error, Qt::CaseInsensitive)) << warnings[0].toStdString();
         EXPECT_FALSE(log.text().contains("SECRET")) << log.text().toStdString();
     }
+}
+
+TEST_F(NetWorkRequestTest, AnOutageOfAnAddressWarnsOnceAndItsEndIsTold)
+{
+    peer.on("/down", Reply::dropped());
+    peer.on("/up", Reply::json(QJsonObject{{"status", 0}}));
+    QStringList answered;
+    QObject listener; // goes before what it writes to
+    QObject::connect(client(), &NetWorkRequest::addressAnswers, &listener,
+                     [&](const QString& origin) { answered.append(origin); });
+    const QString origin = NetWorkRequest::originOf(peer.url("/"));
+    const auto send = [&](const QString& url) {
+        Capture c;
+        client()->postNetWordByApiUrl(url, "a=1", &peer, c.callBack());
+        EXPECT_TRUE(c.wait()) << url.toStdString();
+        flushEvents();
+    };
+
+    // Ten requests to one address, on several paths, while it answers none: one warning.
+    LogCapture log;
+    for (int i = 0; i < 10; ++i)
+        send(peer.url(i % 2 ? "/down" : "/down?page=1"));
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(peer.url("/down"))) << log.warnings()[0].toStdString();
+    EXPECT_EQ(log.lines().filter("No reply from").size(), 10) << "the others are debug lines";
+    EXPECT_TRUE(client()->isOutOfReach(peer.url("/anything")));
+    // Another address is an outage of its own.
+    const QString dead = deadAddress();
+    send(dead);
+    send(dead);
+    EXPECT_EQ(log.warnings().size(), 2);
+    EXPECT_TRUE(answered.isEmpty());
+
+    // A reply ends the outage, and is told once.
+    send(peer.url("/up"));
+    send(peer.url("/up"));
+    EXPECT_EQ(answered, QStringList{origin});
+    EXPECT_FALSE(client()->isOutOfReach(peer.url("/down")));
+    EXPECT_TRUE(client()->isOutOfReach(dead));
+
+    // The next outage warns again.
+    send(peer.url("/down"));
+    EXPECT_EQ(log.warnings().size(), 3);
+
+    // A reply too long is a fault of that reply, told each time; its address did answer.
+    setSetting("MaxReplyBytes", "16");
+    peer.on("/long", Reply::json(QJsonObject{{"text", QString(64, u'x')}}));
+    send(peer.url("/long"));
+    send(peer.url("/long"));
+    EXPECT_EQ(log.warnings().size(), 5);
+    EXPECT_EQ(answered, (QStringList{origin, origin}));
+}
+
+TEST_F(NetWorkRequestTest, AnAddressIsToldApartByItsSchemeHostAndPort)
+{
+    const struct
+    {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8090/yarrovideo/1.1.2/series", "http://127.0.0.1:8090"},
+        {"http://Example.COM/a?b=c#d", "http://example.com:80"},
+        {"http://user:pw@example.com:80/", "http://example.com:80"},
+        {"https://example.com/x", "https://example.com:443"},
+        {"HTTPS://example.com:8443", "https://example.com:8443"},
+        {"file:///etc/passwd", ""},
+        {"no address", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetWorkRequest::originOf(c.url), c.origin) << c.url;
 }
 
 TEST_F(NetWorkRequestTest, NoReplyWithinSixtySecondsOnTheClockTimesOut)
@@ -682,6 +833,11 @@ TEST_F(NetWorkRequestTest, ADrippingReplyEndsAtTheDeadline)
         ASSERT_EQ(log.warnings().size(), 1);
         EXPECT_TRUE(log.warnings()[0].contains("timed out")) << log.warnings()[0].toStdString();
         PeerSettle::settle(peer);
+        // The peer answers again: the next case is an outage of its own, with its own warning.
+        peer.on("/quick", Reply::json(QJsonObject{{"status", 0}}));
+        Capture back;
+        client()->GetNetWordByApiUrl(peer.url("/quick"), std::nullopt, &peer, back.callBack());
+        ASSERT_TRUE(back.wait());
         peer.clearRequests();
     }
 

@@ -212,6 +212,10 @@ TEST_F(HotSecondClassVCTest, WebClipsAreToldByFormatOrAddress)
         {std::nullopt, "http://h/a.html", true},
         {std::nullopt, "http://h/a.m3u8", false},
         {"HTML", "http://h/a.HTML", false},
+        // The address needs only to end in "html", with or without a dot before it.
+        {std::nullopt, "http://h/a.shtml", true},
+        {"mp4", "http://h/clip?view=html", true},
+        {std::nullopt, "http://h/html/a.mp4", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());

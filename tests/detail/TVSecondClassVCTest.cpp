@@ -560,6 +560,10 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     tap(page->playButton());
     advance(3000);
     ASSERT_TRUE(waitForRequestsTo("/savePlayRecords", 1));
+    // The first programme's stream is open (its playlist read) before the next pick, so what
+    // the peer sees of that playlist later can only come from playing it again.
+    FMGVideoPlayView* player = page->fmVideoPlayer();
+    ASSERT_TRUE(waitUntil([&] { return player->playerLayer()->framesRendered() > 0; }, 20000));
 
     // A failed reply changes nothing.
     WatchingStrip* strip = page->watchingStrip();
@@ -575,7 +579,6 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     expectTheProgrammeWithoutEpisodesAlone(page);
     EXPECT_TRUE(page->moreEpisodeBtn()->isHidden());
     EXPECT_TRUE(toastTexts(page).contains("播放地址错误"));
-    FMGVideoPlayView* player = page->fmVideoPlayer();
     EXPECT_EQ(player->player()->rate(), 0.0);
     // The player has given up the programme before: its own play button plays nothing of it.
     EXPECT_FALSE(player->player()->hasItem());
@@ -586,16 +589,18 @@ TEST_F(TVSecondClassVCTest, APickWhilePlayingStartsTheNewProgrammeAndAFailedRepl
     const quint64 frames = player->playerLayer()->framesRendered();
     player->playOrPause(player->playOrPauseBtn());
     advance(3000);
-    QTest::qWait(300);
     EXPECT_FALSE(player->player()->hasItem());
-    EXPECT_EQ(oldStreamRequests(), before);
     EXPECT_EQ(player->playerLayer()->framesRendered(), frames);
     EXPECT_EQ(page->movieNameLb()->text(), "无集");
 
+    // The next programme's stream is asked for after the press: by then a reload of the old
+    // one would have been asked for too.
     TableView* recommend = page->leftTableView();
     recommend->layoutIfNeeded();
     tap(recommend, recommend->rectForRowAtIndexPath(IndexPath::forRow(1, 0)).center().toPoint());
     ASSERT_TRUE(waitForReply(page));
+    ASSERT_TRUE(waitUntil([&] { return !peer.requestsTo("/media/silent/index.m3u8").isEmpty(); }, 20000));
+    EXPECT_EQ(oldStreamRequests(), before);
     EXPECT_EQ(page->episodeDataArr().size(), 2);
     EXPECT_EQ(page->movieNameLb()->text(), "第1集 标题");
     EXPECT_EQ(page->fmVideoPlayer()->urlString(), media("silent"));

@@ -54,6 +54,18 @@ YROiPhoneRootVC* HomeFixture::openHome()
     return m_home;
 }
 
+YROiPhoneRootVC* HomeFixture::openHomeFromCaches()
+{
+    YROiPhoneRootVC* home = openHome();
+    EXPECT_TRUE(waitUntil([&] {
+        for (HomeListFeed* feed : {home->seriesFeed(), home->movieFeed(), home->varietyFeed(), home->vrFeed()})
+            if (feed->isReadingCache())
+                return false;
+        return true;
+    })) << "the caches are read";
+    return home;
+}
+
 YROiPhoneRootVC* HomeFixture::home() const
 {
     return m_home;
@@ -177,6 +189,14 @@ QJsonArray HomeFixture::hotRecords(int count, const QString& prefix)
     QJsonArray records;
     for (int i = 0; i < count; ++i)
         records.append(QJsonObject{{"contentId", prefix + QString::number(i)}, {"contentName", prefix + QString::number(i)}});
+    return records;
+}
+
+QJsonArray HomeFixture::tinyRecords(int count)
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(QJsonObject{{"cid", i}});
     return records;
 }
 

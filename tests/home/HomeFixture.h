@@ -29,8 +29,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new home screen as the window's root (a previous one is replaced).
+    // A new home screen as the window's root (a previous one is replaced). Its lists read their
+    // caches off the main thread: they show them a moment later.
     YROiPhoneRootVC* openHome();
+    // openHome(), then waits until every list has read its cache.
+    YROiPhoneRootVC* openHomeFromCaches();
     YROiPhoneRootVC* home() const;
     // A new tablet home screen as the window's root.
     YROiPadRootVC* openPad();
@@ -70,6 +73,9 @@ protected:
     static QJsonArray movieRecords(int count, const QString& prefix);
     static QJsonArray tuijianRecords(int count, const QString& prefix, const QString& videoType);
     static QJsonArray hotRecords(int count, const QString& prefix);
+    // count records of nothing but a numeric id (0, 1, ...), which every list reads: the most
+    // records a reply of a given size can list.
+    static QJsonArray tinyRecords(int count);
 
     // The titles a grid shows, from its list.
     static QStringList titles(const QList<class TVListModel>& list);

@@ -1,6 +1,7 @@
 // A logged-in start of the program into the real phone home screen, against the fake back end:
 // what the series list's first page does to the list cache the start showed.
 #include "HomeListCache.h"
+#include "HomeListFeed.h"
 #include "LaunchFixture.h"
 #include "NonRecords.h"
 #include "RootScreens.h"
@@ -32,6 +33,9 @@ protected:
         launchToRoot();
         auto* home = qobject_cast<YROiPhoneRootVC*>(delegate().window()->rootViewController());
         EXPECT_TRUE(home);
+        if (!home)
+            return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return !home->seriesFeed()->isReadingCache(); })) << "the cache is read";
         const int asked = int(requestsTo(seriesPath).size());
         advance(2000);
         EXPECT_TRUE(waitForRequests(seriesPath, asked + 1));

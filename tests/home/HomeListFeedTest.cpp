@@ -1,10 +1,13 @@
 #include "AccountKeys.h"
 #include "FailedReplies.h"
+#include "HeldFile.h"
 #include "HomeFixture.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "LogCapture.h"
 #include "NonRecords.h"
+#include "OutageRetry.h"
+#include "RecordLimit.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "WriteFailure.h"
@@ -420,7 +423,7 @@ TEST_F(HomeListFeedTest, FirstPagesAreCachedAndShownFirstOnTheNextStart)
     // The next start, offline: the cached pages as stored, no fillers, totals 0.
     setSetting("NetworkType", "none");
     peer.clearRequests();
-    openHome();
+    openHomeFromCaches();
     EXPECT_EQ(home()->tvDataArr().size(), 20);
     EXPECT_EQ(home()->zongyiDataArr().size(), 4);
     EXPECT_EQ(home()->movieDataArr().size(), 5);
@@ -451,7 +454,7 @@ TEST_F(HomeListFeedTest, WithTheServiceDownTheCachesStay)
     const QString address = QString("http://127.0.0.1:%1/yarrovideo/1.1.2").arg(closed.serverPort());
     closed.close();
     setSetting("ApiBaseUrl", address);
-    openHome();
+    openHomeFromCaches();
     EXPECT_EQ(home()->tvDataArr().size(), 9);
     advance(2000);
     // Every list asks and fails: the cached posters stay, without the no-data picture, and the
@@ -610,7 +613,7 @@ TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedOrForeignOneReadsAs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Storage::writeFileAtomically(HomeListCache::path("zhuiju.plist"), c.content));
-        openHome();
+        openHomeFromCaches();
         EXPECT_EQ(titles(home()->tvDataArr()), c.shown);
     }
     EXPECT_EQ(home()->tvDataArrCount(), 0) << "a cache leaves the total";
@@ -721,7 +724,7 @@ TEST_F(HomeListFeedTest, ACacheKeepsWhatTheListReadsAndTheTotal)
     const TVListModel shownSeries = home()->tvDataArr().first();
     const MovieListModel shownMovie = home()->movieDataArr().first();
     setSetting("NetworkType", "none");
-    openHome();
+    openHomeFromCaches();
     ASSERT_EQ(home()->tvDataArr().size(), 1);
     EXPECT_EQ(home()->tvDataArr().first(), shownSeries);
     ASSERT_EQ(home()->movieDataArr().size(), 1);
@@ -741,7 +744,7 @@ TEST_F(HomeListFeedTest, ACacheKeepsOnlyTheStartOfATitleNoViewShowsWhole)
     EXPECT_LT(cacheBytes("zhuiju.plist").size(), 64 * 1024);
 
     setSetting("NetworkType", "none");
-    openHome();
+    openHomeFromCaches();
     ASSERT_EQ(home()->tvDataArr().size(), 1);
     const QString cached = home()->tvDataArr().first().TVserieName.value_or(QString());
     EXPECT_TRUE(cached.startsWith(huge.left(1000))) << cached.left(20).toStdString();
@@ -773,6 +776,274 @@ TEST_F(HomeListFeedTest, NoNextPageIsAskedWhileAFirstPageIsOnItsWay)
     ASSERT_TRUE(waitUntil([&] { return feed->count() == 54; }));
     EXPECT_EQ(titles(home()->tvDataArr()).mid(26, 2), QStringList({"new26", "page2-0"}));
     EXPECT_EQ(home()->tvPageIndex(), 3);
+}
+
+// --- sizes ---
+
+TEST_F(HomeListFeedTest, AReplyOf200000RecordsKeepsWhatAUserPagesThroughAndCachesTheFirstScreens)
+{
+    constexpr int huge = 200000;
+    const QJsonObject hugeList = listReply(tinyRecords(huge), huge);
+    answer("/series", hugeList);
+    answer("/varietyVideoServlet", hugeList);
+    answerMovies(hugeList, hugeList);
+    answer("/everyoneWatching", QJsonObject{{"datas", tinyRecords(huge)}});
+    openAndLoad();
+    struct Case
+    {
+        const char* name;
+        HomeListFeed* feed;
+        int block;
+        QString cacheFile; // empty: none
+        int cached;        // records the cache keeps: a first page
+    } cases[] = {
+        {"series", home()->seriesFeed(), 9, "zhuiju.plist", 27},
+        {"movies", home()->movieFeed(), 7, "yuanxian.plist", 14},
+        {"variety", home()->varietyFeed(), 9, "zongyi.plist", 27},
+        {"VR", home()->vrFeed(), 6, "vr.plist", 6},
+        {"recommendations", home()->recommendFeed(), 7, {}, 0},
+    };
+    const int kept = int(RecordLimit::perList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first records, padded to a whole block.
+        ASSERT_TRUE(waitUntil([&] { return c.feed->count() > 0; }, 60000)) << "the reply came";
+        EXPECT_EQ(c.feed->count(), kept + (c.block - kept % c.block) % c.block);
+        EXPECT_EQ(c.feed->collectionView()->numberOfItemsInSection(0), c.feed->count());
+        EXPECT_TRUE(c.feed->footer()->isNoMoreData()) << "a full list has no further page";
+        if (c.cacheFile.isEmpty())
+            continue;
+        BackgroundFileWriter::shared().waitForAll();
+        EXPECT_LT(cacheBytes(c.cacheFile).size(), 1024 * 1024);
+        const auto stored = HomeListCache::read(c.cacheFile);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->value("datas").toArray().size(), c.cached);
+        EXPECT_EQ(stored->value("total").toInteger(), huge);
+    }
+    EXPECT_EQ(home()->tvDataArr()[kept - 1].TVcid, QString::number(kept - 1)) << "the first records of the reply";
+
+    // A full list asks for nothing more.
+    peer.clearRequests();
+    pullFooter(home()->seriesFeed());
+    settle();
+    EXPECT_TRUE(peer.requestsTo(apiPath("/series")).isEmpty());
+
+    // The next start shows the cached first screens.
+    setSetting("NetworkType", "none");
+    openHomeFromCaches();
+    EXPECT_EQ(home()->tvDataArr().size(), 27);
+    EXPECT_EQ(home()->movieDataArr().size(), 14);
+    EXPECT_EQ(home()->zongyiDataArr().size(), 27);
+    EXPECT_EQ(home()->vrDataArr().size(), 6);
+}
+
+TEST_F(HomeListFeedTest, NextPagesFillAListUpToTheRecordsAUserPagesThrough)
+{
+    answer("/series", listReply(tinyRecords(27), 1000000));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->count() == 27; }));
+    answer("/series", listReply(tinyRecords(200000), 1000000, 200000));
+    pullFooter(feed);
+    // 973 more records fill the list; the page is padded to a whole block.
+    const int room = int(RecordLimit::perList) - 27;
+    ASSERT_TRUE(waitUntil([&] { return feed->count() > 27; }, 60000)) << "the reply came";
+    EXPECT_EQ(feed->count(), RecordLimit::perList + (9 - room % 9) % 9);
+    EXPECT_EQ(home()->tvDataArr()[26 + room].TVcid, QString::number(room - 1));
+    EXPECT_EQ(home()->tvPageIndex(), 3);
+
+    peer.clearRequests();
+    pullFooter(feed);
+    settle();
+    EXPECT_TRUE(feed->footer()->isNoMoreData());
+    EXPECT_TRUE(peer.requestsTo(apiPath("/series")).isEmpty());
+}
+
+TEST_F(HomeListFeedTest, TheNextPageIsTakenWithinTheTotalCountedInBlocksAndWhenItHoldsSomething)
+{
+    // Page 2 is taken when total / block + 1 >= 2 and "currentTotal" >= 1.
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        std::function<HomeListFeed*(YROiPhoneRootVC*)> feed;
+        int firstPage;
+        qint64 total;
+        qint64 currentTotal;
+        bool taken;
+    } cases[] = {
+        {"series, total a block", "/series", [](YROiPhoneRootVC* h) { return h->seriesFeed(); }, 27, 9, 1, true},
+        {"series, total a block less one", "/series", [](YROiPhoneRootVC* h) { return h->seriesFeed(); }, 27, 8, 1, false},
+        {"series, nothing current", "/series", [](YROiPhoneRootVC* h) { return h->seriesFeed(); }, 27, 100, 0, false},
+        {"movies, total a block", "/movie", [](YROiPhoneRootVC* h) { return h->movieFeed(); }, 14, 7, 3, true},
+        {"movies, total a block less one", "/movie", [](YROiPhoneRootVC* h) { return h->movieFeed(); }, 14, 6, 3, false},
+        {"variety, total a block", "/varietyVideoServlet", [](YROiPhoneRootVC* h) { return h->varietyFeed(); }, 27, 9, 9, true},
+        {"variety, total a block less one", "/varietyVideoServlet", [](YROiPhoneRootVC* h) { return h->varietyFeed(); }, 27, 8, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.path, listReply(tvRecords(c.firstPage, "a"), 1000));
+        answerMovies(listReply(movieRecords(c.firstPage, "a"), 1000), QJsonObject{});
+        openAndLoad();
+        HomeListFeed* feed = c.feed(home());
+        // The first page (a cache leaves the total at 0).
+        ASSERT_TRUE(waitUntil([&] { return feed->total() == 1000 && feed->count() == c.firstPage; }));
+        answer(c.path, listReply(tvRecords(5, "b"), c.total, c.currentTotal));
+        answerMovies(listReply(movieRecords(5, "b"), c.total, c.currentTotal), QJsonObject{});
+        pullFooter(feed);
+        ASSERT_TRUE(waitUntil([&] { return feed->isLoading(); })) << "the answer came";
+        settle();
+        EXPECT_EQ(feed->count(), c.taken ? c.firstPage + 5 + (feed->rules().block - 5) : c.firstPage);
+        EXPECT_EQ(feed->pageIndex(), c.taken ? 3 : 2);
+        answer(c.path, QJsonObject{});
+    }
+}
+
+// --- caches read off the main thread ---
+
+TEST_F(HomeListFeedTest, AStartDoesNotWaitForItsCachesAndShowsThemOnceRead)
+{
+    ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
+    const QVariantMap cached{{"datas", QVariantList{QVariantMap{{"cid", "c0"}, {"serieName", "cached0"}}}},
+                             {"total", 1}};
+    // The series cache gives its contents only when the test lets it (or after 30 s).
+    HeldFile file(HomeListCache::path("zhuiju.plist"), PropertyList::toXml(cached), 30000);
+    ASSERT_TRUE(file.isMade());
+    setSetting("NetworkType", "none");
+    openHome();
+    tap(home()->tabButton(2));
+    flushEvents();
+    EXPECT_FALSE(file.wasReleasedEarly()) << "the screen waited for its cache";
+    EXPECT_TRUE(home()->tabButton(2)->isSelected()) << "the tabs work meanwhile";
+    EXPECT_TRUE(home()->seriesFeed()->isReadingCache());
+    EXPECT_TRUE(home()->tvDataArr().isEmpty());
+
+    file.release();
+    ASSERT_TRUE(waitUntil([&] { return !home()->seriesFeed()->isReadingCache(); }));
+    EXPECT_EQ(titles(home()->tvDataArr()), QStringList{"cached0"});
+    EXPECT_EQ(home()->zhuijuCollectionView()->numberOfItemsInSection(0), 1);
+}
+
+TEST_F(HomeListFeedTest, ACacheReadAfterAReplyChangedTheListIsNotShown)
+{
+    ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
+    const QVariantMap cached{{"datas", QVariantList{QVariantMap{{"cid", "c0"}, {"serieName", "cached0"}}}}};
+    HeldFile file(HomeListCache::path("zhuiju.plist"), PropertyList::toXml(cached), 30000);
+    ASSERT_TRUE(file.isMade());
+    answer("/series", listReply(tvRecords(9, "fresh"), 9));
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9; }));
+    file.release();
+    ASSERT_TRUE(waitUntil([&] { return !home()->seriesFeed()->isReadingCache(); }));
+    EXPECT_FALSE(file.wasReleasedEarly());
+    EXPECT_EQ(titles(home()->tvDataArr()).first(), "fresh0");
+}
+
+// --- outages ---
+
+TEST_F(HomeListFeedTest, AfterAFailedStartTheListsComeByThemselvesOnceTheBackEndAnswers)
+{
+    // The back end answers nothing of use (its server in front of it says it is unavailable).
+    for (const QString& path : listPaths + QStringList{"/initIndex"})
+        peer.on(apiPath(path), Reply::ofStatus(503));
+    openHome();
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 5; }));
+    const auto allRetrying = [&] {
+        for (HomeListFeed* feed : {home()->seriesFeed(), home()->movieFeed(), home()->varietyFeed(),
+                                   home()->vrFeed(), home()->recommendFeed()})
+            if (!feed->isRetrying())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allRetrying());
+    for (Toast* toast : home()->findChildren<Toast*>())
+        delete toast;
+
+    // Still down at the first attempt: nothing is said, and the next one waits longer.
+    const qsizetype asked = peer.requestsTo(apiPath("/everyoneWatching")).size();
+    const qsizetype askedSeries = peer.requestsTo(apiPath("/series")).size();
+    advance(OutageRetry::firstPauseMs - 1);
+    flushEvents();
+    EXPECT_EQ(peer.requestsTo(apiPath("/everyoneWatching")).size(), asked) << "not before its time";
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] {
+        return peer.requestsTo(apiPath("/everyoneWatching")).size() > asked
+               && peer.requestsTo(apiPath("/series")).size() > askedSeries && allRetrying();
+    }));
+    EXPECT_TRUE(toastTexts().isEmpty()) << "the list's own attempts are not told";
+    // A pull of the user's own is told.
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] { return toastTexts() == QStringList{"请检查网络情况"}; }));
+    for (Toast* toast : home()->findChildren<Toast*>())
+        delete toast;
+    // The recommendations, shown empty meanwhile.
+    CollectionView* grid = home()->tuijianCollectionView();
+    tap(home()->tabButton(6));
+    grid->layoutIfNeeded();
+    const QImage empty = grid->grab().toImage();
+
+    // Back: the next attempt fills every list.
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+    answerMovies(listReply(movieRecords(7, "m"), 7), listReply(movieRecords(6, "vr"), 6));
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(7, "r", "01")}});
+    advance(2 * OutageRetry::firstPauseMs);
+    ASSERT_TRUE(waitUntil([&] {
+        return home()->tvDataArr().size() == 9 && home()->zongyiDataArr().size() == 9
+               && home()->movieDataArr().size() == 7 && home()->vrDataArr().size() == 6
+               && home()->recommendDataArr().size() == 7;
+    }));
+    for (HomeListFeed* feed : {home()->seriesFeed(), home()->movieFeed(), home()->varietyFeed(), home()->vrFeed(),
+                               home()->recommendFeed()})
+        EXPECT_FALSE(feed->isRetrying());
+    EXPECT_TRUE(toastTexts().isEmpty());
+    // The grid draws its posters: most of it is no longer the empty background.
+    grid->layoutIfNeeded();
+    const QImage shown = grid->grab().toImage();
+    ASSERT_EQ(shown.size(), empty.size());
+    int changed = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            changed += shown.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_GT(changed, (shown.width() / 4) * (shown.height() / 4) / 2);
+}
+
+TEST_F(HomeListFeedTest, AReplyFromTheBackEndBringsTheOtherListsAtOnce)
+{
+    for (const QString& path : listPaths)
+        peer.on(apiPath(path), Reply::dropped());
+    openAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return home()->recommendFeed()->isRetrying(); }));
+    ASSERT_TRUE(waitUntil([&] { return toastTexts().size() == 5; }));
+
+    // Before the first attempt is due, the user pulls the series and the back end answers: the
+    // others follow without waiting.
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    answer("/everyoneWatching", QJsonObject{{"datas", tuijianRecords(7, "r", "01")}});
+    answer("/varietyVideoServlet", listReply(tvRecords(9, "v"), 9));
+    pullHeader(home()->seriesFeed());
+    ASSERT_TRUE(waitUntil([&] {
+        return home()->tvDataArr().size() == 9 && home()->recommendDataArr().size() == 7
+               && home()->zongyiDataArr().size() == 9;
+    }));
+    EXPECT_FALSE(home()->recommendFeed()->isRetrying());
+}
+
+TEST_F(HomeListFeedTest, WithoutANetworkTheListsComeOnceThereIsOne)
+{
+    setSetting("NetworkType", "none");
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    openAndLoad();
+    EXPECT_TRUE(peer.requestsTo(apiPath("/series")).isEmpty());
+    EXPECT_TRUE(home()->seriesFeed()->isRetrying());
+    advance(OutageRetry::firstPauseMs);
+    settle();
+    EXPECT_TRUE(peer.requestsTo(apiPath("/series")).isEmpty()) << "still no network: nothing is asked";
+    setSetting("NetworkType", "wifi");
+    advance(OutageRetry::longestPauseMs);
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9; }));
+    EXPECT_FALSE(home()->seriesFeed()->isRetrying());
 }
 
 } // namespace

@@ -56,12 +56,14 @@ TEST_F(WebViewVCTest, EachOpeningLoadsTheAgreementAfresh)
 TEST_F(WebViewVCTest, WithoutTheFileThePageStaysBlank)
 {
     QTemporaryDir empty;
+    // The tests after this one, in the same process, find the resources where they were.
+    const QByteArray resources = qgetenv("YARRO_RESOURCES");
     qputenv("YARRO_RESOURCES", empty.path().toUtf8());
     auto* vc = present(new WebViewVC);
     WebView* web = vc->webView();
     flushEvents();
     flushWebEvents(500);
-    qunsetenv("YARRO_RESOURCES");
+    qputenv("YARRO_RESOURCES", resources);
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->url().isEmpty());
     EXPECT_FALSE(web->isLoading());

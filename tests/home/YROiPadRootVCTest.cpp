@@ -3,6 +3,7 @@
 #include "HomeListFeed.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
+#include "RecordLimit.h"
 #include "TVSecondClassVC.h"
 #include "TehuiWebViewVC.h"
 #include "TestWait.h"
@@ -268,6 +269,31 @@ TEST_F(YROiPadRootVCTest, FirstPagesFillWholeBlocksAndEndAtTheirTotal)
         peer.on(apiPath(c.path), Reply::json(QJsonObject{}));
     }
     EXPECT_EQ(titles(pad()->movieDataArr()).mid(9), QStringList({"m9", "敬请期待", "敬请期待", "敬请期待", "敬请期待"}));
+}
+
+TEST_F(YROiPadRootVCTest, RepliesOf200000RecordsKeepTheFirstOnesAUserPagesThrough)
+{
+    constexpr int huge = 200000;
+    const QJsonObject hugeList = listReply(tinyRecords(huge), huge);
+    peer.on(apiPath("/series"), Reply::json(hugeList));
+    peer.on(apiPath("/movie"), Reply::json(hugeList));
+    peer.on(apiPath("/everyoneWatching"), Reply::json(hugeList));
+    QJsonArray clips;
+    for (int i = 0; i < huge; ++i)
+        clips.append(QJsonObject{{"contentId", i}});
+    peer.on(apiPath("/hotPointServlet"), Reply::json(QJsonObject{{"datas", clips}}));
+    open();
+    advance(2000);
+    const int kept = int(RecordLimit::perList);
+    for (HomeListFeed* feed : {pad()->seriesFeed(), pad()->movieFeed(), pad()->recommendFeed()}) {
+        ASSERT_TRUE(waitUntil([&] { return feed->count() > 0; }, 60000)) << "the replies came";
+        const int block = feed->rules().block;
+        EXPECT_EQ(feed->count(), kept + (block - kept % block) % block);
+    }
+    EXPECT_TRUE(pad()->seriesFeed()->footer()->isNoMoreData());
+    ASSERT_TRUE(waitUntil([&] { return !pad()->hotDataArr(1).isEmpty(); }, 60000));
+    EXPECT_EQ(pad()->hotDataArr(1).size(), kept);
+    EXPECT_EQ(thumbnails(1).size(), 9);
 }
 
 TEST_F(YROiPadRootVCTest, TheSeriesPageThroughItsTotal)

@@ -3,6 +3,7 @@
 #include "HomeListFeed.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
+#include "OutageRetry.h"
 #include "PlayerViewController.h"
 #include "TVSecondClassVC.h"
 #include "TehuiWebViewVC.h"
@@ -312,6 +313,28 @@ TEST_F(YROiPhoneRootVCTest, TodaysNoticesReplaceTheTilePicturesAndGiveTheTodayTi
     EXPECT_EQ(movie->contentId(), "m77");
     EXPECT_EQ(movie->backTpye(), "今日看啥");
     EXPECT_FALSE(presentedAnimated());
+}
+
+TEST_F(YROiPhoneRootVCTest, AfterAnOfflineStartTheTilesTakeTheirPicturesOnceTheBackEndAnswers)
+{
+    const QColor colour = QColor::fromHsv(200, 255, 255);
+    peer.on("/pic0.png", Reply::text(pngOfColour(colour), "image/png"));
+    peer.on(apiPath("/initIndex"), Reply::dropped());
+    openHome();
+    ASSERT_TRUE(waitForRequests(apiPath("/initIndex")));
+    settle();
+    EXPECT_EQ(home()->liveBgArr()[0]->image().cacheKey(), Resources::image("bg_all_live.jpg").cacheKey());
+
+    // The back end is back: the next attempt brings the pictures and the today tile's movie.
+    peer.on(apiPath("/initIndex"), Reply::json(QJsonObject{{"allNavImgUrl", peer.url("/pic0.png")}, {"contentId", "m1"}}));
+    advance(OutageRetry::firstPauseMs);
+    ASSERT_TRUE(waitUntil([&] { return colourOf(home()->liveBgArr()[0]->image()).rgb() == colour.rgb(); }));
+    EXPECT_EQ(home()->liveLastdDic().value("contentId"), "m1");
+    // Nothing more is asked once they came.
+    const qsizetype asked = peer.requestsTo(apiPath("/initIndex")).size();
+    advance(OutageRetry::longestPauseMs);
+    settle();
+    EXPECT_EQ(peer.requestsTo(apiPath("/initIndex")).size(), asked);
 }
 
 TEST_F(YROiPhoneRootVCTest, TheEventTileOpensItsLinkOnlyAsAWebAddress)

@@ -4,6 +4,7 @@
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
 #include "NonRecords.h"
+#include "RecordLimit.h"
 #include "TVSecondClassVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -269,6 +270,20 @@ TEST_F(YROiPhoneSearchVCTest, ResultsFillTheGridAndALaterEmptyReplyClearsThem)
     EXPECT_TRUE(vc->searchResultArr().isEmpty());
     tap(findByName<Button>(vc, "cancelButton"));
     EXPECT_EQ(shown(vc), "keywords");
+}
+
+TEST_F(YROiPhoneSearchVCTest, AReplyOf200000ResultsShowsTheFirstOnesAUserPagesThrough)
+{
+    QJsonArray many;
+    for (int i = 0; i < 200000; ++i)
+        many.append(QJsonObject{{"name", i}});
+    peer.on(searchPath, Reply::json(QJsonObject{{"videoData", many}}));
+    auto* vc = open();
+    tap(keyword(vc, 1));
+    ASSERT_TRUE(waitFor([&] { return shown(vc) == "results"; }));
+    EXPECT_EQ(vc->searchResultArr().size(), RecordLimit::perList);
+    EXPECT_EQ(vc->searchRecordCollectionView()->numberOfItemsInSection(0), RecordLimit::perList);
+    EXPECT_EQ(vc->searchResultArr().last().TuijianName, QString::number(RecordLimit::perList - 1));
 }
 
 // Two searches in quick succession, the first one answered last: only the second one's results

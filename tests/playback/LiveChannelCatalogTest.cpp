@@ -1,8 +1,11 @@
 // Categories, the channel-list reply, the category caches and the portal's id lists.
 #include "LiveChannelCatalog.h"
 
+#include "HeldFile.h"
 #include "Json.h"
 #include "NonRecords.h"
+#include "RecordLimit.h"
+#include "TestWait.h"
 #include "WriteFailure.h"
 #include "YarroTest.h"
 #include "storage/BackgroundFileWriter.h"
@@ -212,6 +215,69 @@ TEST_F(LiveChannelCatalogTest, ADamagedCacheReadsAsNone)
         ASSERT_TRUE(Storage::writeFileAtomically(LiveChannelCatalog::cachePath("weishi.plist"), bytes));
         EXPECT_FALSE(LiveChannelCatalog::readCache("卫视")) << bytes.toStdString();
     }
+}
+
+TEST_F(LiveChannelCatalogTest, ACategoryListsAtMostTheChannelsAUserPagesThroughPortalOnesFirst)
+{
+    // As many channels as a reply under the reply limit can list, in each list.
+    QJsonArray portal;
+    QJsonArray south;
+    for (int i = 0; i < 200000; ++i) {
+        portal.append(QJsonObject{{"id", i}});
+        south.append(QJsonObject{{"channelId", i}});
+    }
+    const struct
+    {
+        const char* name;
+        QJsonObject datas;
+        int portalKept;
+    } cases[] = {
+        {"portal channels only", QJsonObject{{"zhujiang", portal}}, int(RecordLimit::perList)},
+        {"both", QJsonObject{{"zhujiang", portal}, {"southRibao", south}}, int(RecordLimit::perList)},
+        {"a few portal channels", QJsonObject{{"zhujiang", QJsonArray{portal[0], portal[1]}}, {"southRibao", south}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<LiveChannelListModel> channels = LiveChannelCatalog::channelsOf(QJsonObject{{"datas", c.datas}});
+        ASSERT_EQ(channels.size(), RecordLimit::perList);
+        EXPECT_EQ(channels[c.portalKept - 1].channelType, "zhujiang");
+        EXPECT_EQ(channels.last().channelType, c.portalKept == RecordLimit::perList ? "zhujiang" : "south");
+        EXPECT_EQ(channels.last().channelId,
+                  QString::number(c.portalKept == RecordLimit::perList ? c.portalKept - 1
+                                                                       : RecordLimit::perList - c.portalKept - 1));
+    }
+}
+
+TEST_F(LiveChannelCatalogTest, AStoredListIsReadOffTheAskingThread)
+{
+    ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
+    const QList<LiveChannelListModel> channels = LiveChannelCatalog::channelsOf(object(kReply));
+    // The file gives its contents only when the test lets it (or after 30 s).
+    HeldFile file(LiveChannelCatalog::cachePath("all.plist"),
+                  PropertyList::toXml(LiveChannelCatalog::storedReply(channels).toVariantMap()), 30000);
+    ASSERT_TRUE(file.isMade());
+    QObject context;
+    std::optional<std::optional<QList<LiveChannelListModel>>> read;
+    LiveChannelCatalog::readCacheInBackground("全国", &context, [&](auto stored) { read = stored; });
+    EXPECT_FALSE(file.wasReleasedEarly()) << "the asking thread waited for the file";
+    flushEvents();
+    EXPECT_FALSE(read);
+    file.release();
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(**read, channels);
+
+    // None for a category that keeps none, a missing file, and a file longer than any list kept.
+    for (const char* label : {"体育", "卫视"}) {
+        read.reset();
+        LiveChannelCatalog::readCacheInBackground(label, &context, [&](auto stored) { read = stored; });
+        ASSERT_TRUE(waitUntil([&] { return read.has_value(); })) << label;
+        EXPECT_FALSE(*read) << label;
+    }
+    QJsonObject tooLong = LiveChannelCatalog::storedReply(channels);
+    tooLong.insert("unused", QString(RecordLimit::maxStoredListBytes, u'x'));
+    ASSERT_TRUE(PropertyList::writeFile(LiveChannelCatalog::cachePath("cctv.plist"), tooLong.toVariantMap()));
+    EXPECT_FALSE(LiveChannelCatalog::readCache("央视"));
 }
 
 TEST_F(LiveChannelCatalogTest, PortalIdsAreComparedAsTexts)

@@ -73,6 +73,8 @@ TEST_F(YROiPhoneSportSecondVCTest, EachHalfTunesItsChannelAndPlaysTheSecondVaria
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath()),
               (QList<QJsonObject>{{{"token", "guest-token"}, {"id", "605"}, {"terminal_type", "1"}}}));
     EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-5"));
+    // The player fills the screen: no full-screen toggle on its bar.
+    EXPECT_TRUE(screen->fmVideoPlayer()->fullScreenBtn()->isHidden());
     EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(variantUrl(2)));
     EXPECT_TRUE(waitFor([&] { return screen->fmVideoPlayer()->player()->videoSize() == TestMedia::variantSize(2); }));
     EXPECT_EQ(screen->selectUrlArr(), (QStringList{variantUrl(2), variantUrl(3), playLink}));

@@ -5,7 +5,10 @@
 #include "FMGVideoPlayView.h"
 #include "JYMaskView.h"
 #include "LiveChannelCatalog.h"
+#include "LogCapture.h"
 #include "NonRecords.h"
+#include "PeerSettle.h"
+#include "RecordLimit.h"
 #include "SBPageFlowView.h"
 #include "TestMedia.h"
 #include "TestWidgets.h"
@@ -27,11 +30,13 @@
 #include "window/Toast.h"
 #include "window/Window.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <functional>
@@ -214,7 +219,8 @@ TEST_F(YROiPhoneTVSecondVCTest, ASecondOpeningShowsTheStoredListBeforeAnyReply)
     backEnd.hold(channelListPath());
     const int guides = guideRequests();
     YROiPhoneTVSecondVC* second = open("卫视");
-    EXPECT_EQ(tableNames(second), (QStringList{"湖南卫视", "浙江卫视"}));
+    // Read off the main thread, the stored list shows a moment later.
+    ASSERT_TRUE(waitFor([&] { return tableNames(second) == QStringList{"湖南卫视", "浙江卫视"}; }));
     EXPECT_EQ(second->leftTableView()->indexPathForSelectedRow(), IndexPath::forRow(0, 0));
     EXPECT_TRUE(second->middleLb()->isVisible());
     EXPECT_EQ(second->middleLb()->text(), QStringLiteral("获取节目列表中..."));
@@ -246,7 +252,7 @@ TEST_F(YROiPhoneTVSecondVCTest, TheStoredListKeepsOnlyTheChannelsAndAWholeReplyS
     answerChannelList(reply);
     backEnd.hold(channelListPath());
     YROiPhoneTVSecondVC* screen = open("全国");
-    EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-1", "南方卫视"}));
+    ASSERT_TRUE(waitFor([&] { return tableNames(screen) == QStringList{"CCTV-1", "南方卫视"}; }));
     EXPECT_TRUE(screen->middleLb()->isVisible());
 
     ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
@@ -306,6 +312,25 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     tapRow(screen->episodePlayTypeTableView(), 2);
     EXPECT_EQ(screen->fmVideoPlayer()->player()->currentUrl(), QUrl(playLink));
     EXPECT_TRUE(firstFrame(screen));
+}
+
+// The live player fills the screen already: its tool bar offers no full-screen toggle. (The
+// end-to-end road looks at the bar on a desktop.)
+TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen));
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    click(player);
+    advance(FMGVideoPlayView::fadeMs);
+    ASSERT_TRUE(player->isShowToolView());
+    EXPECT_TRUE(player->playOrPauseBtn()->isVisible());
+    EXPECT_FALSE(player->fullScreenBtn()->isVisible());
+    EXPECT_FALSE(player->isXuJifull());
 }
 
 // A master playlist as a server writes it, and what comes of it.
@@ -442,6 +467,79 @@ TEST_F(YROiPhoneTVSecondVCTest, TwoFastChannelTapsEndOnTheSecondChannel)
     EXPECT_TRUE(pictureOfSize(screen, TestMedia::variantSize(2)));
     EXPECT_EQ(programmeTitles(screen), QStringList{"二台节目"});
     EXPECT_EQ(screen->selectUrlArr().first(), variantUrl(2));
+}
+
+// Runs an action on the main thread just before the first call queued to the application object
+// (where the variant choices made off the main thread come back) once the log holds a line.
+class BeforeQueuedCallAfterLine : public QObject
+{
+public:
+    BeforeQueuedCallAfterLine(const LogCapture& log, QString line, std::function<void()> action)
+        : m_log(log)
+        , m_line(std::move(line))
+        , m_action(std::move(action))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool ran() const { return m_ran; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_ran && watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall
+            && m_log.lines().contains(m_line)) {
+            m_ran = true;
+            m_action();
+        }
+        return false;
+    }
+
+private:
+    const LogCapture& m_log;
+    QString m_line;
+    std::function<void()> m_action;
+    bool m_ran = false;
+};
+
+// A zap while the variants of the channel before are still being chosen off the main thread:
+// that choice comes back after the new play request went out, and is dropped. Nothing of the
+// channel before plays while the new one is tuned.
+TEST_F(YROiPhoneTVSecondVCTest, AVariantChoiceForAnEarlierZapIsNotPlayed)
+{
+    const QString earlier = QStringLiteral("http://127.0.0.1:9/earlier/");
+    const QString later = QStringLiteral("http://127.0.0.1:9/later/");
+    portal.addChannel("601", "CCTV-1", portal.servePlaylist("601.m3u8",
+        "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n" + earlier + "low.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\n" + earlier
+            + "high.m3u8\n"));
+    const QString laterLink = portal.servePlaylist("602.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n" + later + "only.m3u8\n");
+    portal.addChannel("602", "CCTV-2", laterLink);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 2);
+
+    LogCapture log;
+    // The first channel's choice counts its two variants on the worker; before it comes back,
+    // the user is on the next channel and taps it. Its play reply waits for the test.
+    BeforeQueuedCallAfterLine zap(log, QStringLiteral("----:2"), [&] {
+        scrollOnePage(screen);
+        portal.peer().hold(FakeLivePortal::tvPlayPath());
+        tapCentrePage(screen);
+    });
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return zap.ran(); }));
+    ASSERT_TRUE(waitFor([&] { return portal.peer().heldCount(FakeLivePortal::tvPlayPath()) == 1; }));
+    // Every choice made has come back.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kLong));
+    flushEvents();
+    EXPECT_EQ(screen->fmVideoPlayer()->urlString(), QString());
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+    EXPECT_TRUE(screen->selectUrlArr().isEmpty());
+
+    portal.peer().stopHolding(FakeLivePortal::tvPlayPath());
+    portal.peer().releaseHeld(FakeLivePortal::tvPlayPath());
+    ASSERT_TRUE(waitFor([&] { return !screen->fmVideoPlayer()->urlString().isEmpty(); }));
+    EXPECT_EQ(screen->fmVideoPlayer()->urlString(), later + "only.m3u8");
+    EXPECT_EQ(screen->selectUrlArr(), (QStringList{later + "only.m3u8", laterLink}));
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-2"));
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, TwoQuickTapsSendOnePlayRequest)
@@ -656,9 +754,34 @@ TEST_F(YROiPhoneTVSecondVCTest, ThePortalsOwnChannelListIsKeptToTheCategory)
     ASSERT_TRUE(waitFor([&] { return guideRequests() == 1; }));
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath())[0].value("id"), QJsonValue("11"));
     // The portal's "servicelist" is kept under the category's name.
-    const auto stored = PropertyList::readFile(LiveChannelCatalog::cachePath("cctv.plist"));
+    const QString file = LiveChannelCatalog::cachePath("cctv.plist");
+    const auto stored = PropertyList::readFile(file);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->toList().size(), 2);
+
+    // A list that lists nothing changes neither the screen's channels nor the stored list.
+    const auto bytes = [&] {
+        BackgroundFileWriter::shared().waitForAll();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray storedBytes = bytes();
+    const QList<BrokenReply> empty = {
+        {"an empty servicelist", R"({"servicelist":[]})"},
+        {"no servicelist", R"({"retcode":"0"})"},
+        {"servicelist of another type", R"({"servicelist":{"serviceinfo":[]}})"},
+        {"not JSON", "<html>busy</html>"},
+    };
+    for (const BrokenReply& reply : empty) {
+        SCOPED_TRACE(reply.name);
+        portal.peer().on(FakeLivePortal::channelListPath(), Reply::json(reply.body));
+        const int lists = int(portal.peer().requestsTo(FakeLivePortal::channelListPath()).size());
+        screen->getChannelListDataNetworkRequest(QStringLiteral("guest-token"));
+        ASSERT_TRUE(PeerSettle::waitForRequests(portal.peer(), FakeLivePortal::channelListPath(), lists + 1));
+        EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-11", "CCTV-5"}));
+        EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), (QStringList{"CCTV-11", "CCTV-5"}));
+        EXPECT_EQ(bytes(), storedBytes);
+    }
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
@@ -670,9 +793,14 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
     advance(1000);
 
     answerChannelList(channelListReply({}));
+    // The reply waits until the stored list, read off the main thread, has shown.
+    backEnd.hold(channelListPath());
     YROiPhoneTVSecondVC* screen = open("央视");
-    EXPECT_EQ(screen->leftChannelDataArr().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().size() == 1; }));
     const int guides = guideRequests();
+    ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+    backEnd.stopHolding(channelListPath());
+    backEnd.releaseHeld(channelListPath());
     ASSERT_TRUE(waitFor([&] { return screen->leftChannelDataArr().isEmpty(); }));
     EXPECT_TRUE(screen->liveChannelNewDataArr().isEmpty());
     EXPECT_EQ(screen->leftTableView()->numberOfRowsInSection(0), 0);
@@ -683,14 +811,15 @@ TEST_F(YROiPhoneTVSecondVCTest, AReplyWithoutChannelsEmptiesTheLists)
     EXPECT_EQ(playRequests(), 0);
 }
 
-TEST_F(YROiPhoneTVSecondVCTest, TenThousandChannelsKeepFewLiveWidgets)
+TEST_F(YROiPhoneTVSecondVCTest, TenThousandChannelsListTheFirstOnesWithFewLiveWidgets)
 {
     QList<QJsonObject> channels;
     for (int i = 0; i < 10000; ++i)
         channels << portalChannel(i, QStringLiteral("频道%1").arg(i));
     answerChannelList(channelListReply(channels));
-    YROiPhoneTVSecondVC* screen = openLoaded("全国", 10000);
-    screen->leftTableView()->setContentOffset(QPointF(0, 60 * 5000));
+    YROiPhoneTVSecondVC* screen = openLoaded("全国", int(RecordLimit::perList));
+    EXPECT_EQ(screen->leftChannelDataArr().last().channelName, QStringLiteral("频道%1").arg(RecordLimit::perList - 1));
+    screen->leftTableView()->setContentOffset(QPointF(0, 60 * 500));
     screen->leftTableView()->layoutIfNeeded();
     EXPECT_LT(screen->leftTableView()->cellWidgetCount(), 30);
     EXPECT_EQ(screen->flowView()->inUseCells().size() + screen->flowView()->reusableCells().size(), 5);
@@ -976,8 +1105,13 @@ TEST_F(YROiPhoneTVSecondVCTest, RepliesWithoutChannelsOrWithAStatusOfAnotherType
         SCOPED_TRACE(c.name);
         answerChannelList(c.reply);
         const int lists = int(backEnd.requestsTo(channelListPath()).size());
+        // The reply waits until the stored list, read off the main thread, has shown.
+        backEnd.hold(channelListPath());
         YROiPhoneTVSecondVC* screen = open("全国");
-        EXPECT_EQ(tableNames(screen), QStringList{"CCTV-1"}) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return tableNames(screen) == QStringList{"CCTV-1"}; })) << "the stored list first";
+        ASSERT_TRUE(waitFor([&] { return backEnd.heldCount(channelListPath()) == 1; }));
+        backEnd.stopHolding(channelListPath());
+        backEnd.releaseHeld(channelListPath());
         ASSERT_TRUE(waitFor([&] { return backEnd.requestsTo(channelListPath()).size() > lists; }));
         ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value(); }));
         waitFor([] { return false; }, 300);

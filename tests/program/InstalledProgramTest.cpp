@@ -57,6 +57,10 @@ TEST_F(InstalledProgramTest, ProgramResourcesModulesDesktopEntryAndIcon)
         EXPECT_TRUE(QFileInfo(installed).isFile()) << module.fileName().toStdString();
         binaries << installed;
     }
+    // The program through which the web engine starts its processes lies beside its module.
+    const QString helper = prefix + "/lib/yarro/yarro-webengine-process";
+    EXPECT_TRUE(QFileInfo(helper).isExecutable());
+    binaries << helper;
 #ifdef YARRO_SANITIZE
     GTEST_SKIP() << "a sanitizer build keeps its source paths for the sanitizers' reports";
 #endif

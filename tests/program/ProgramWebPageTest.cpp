@@ -67,5 +67,13 @@ TEST_F(ProgramWebPageTest, OpensAPageAndEndsCleanlyWhenItsWindowCloses)
             << run.err.toStdString();
         EXPECT_EQ(run.err.contains("[yarro debug] ----根视图: YROiPhoneNewLoginVC"), c.debugLines) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("[yarro.tick debug]")) << run.err.toStdString();
+
+        // At the default level standard error carries the program's own lines and nothing of the
+        // libraries: neither the web engine's set-up nor what its renderers write.
+        if (!c.debugLines) {
+            const QRegularExpression own("^(\\[yarro(\\.\\w+)* \\w+\\] |yarro driver: )");
+            for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts))
+                EXPECT_TRUE(own.match(line).hasMatch()) << line.toStdString();
+        }
     }
 }

@@ -1,6 +1,7 @@
 // The main road of the program, end to end, against the stand-in of its back ends: launch, SMS
 // login, the home screen with posters, a series played to its first frame, full screen and back,
-// live channels zapped to a frame, the personal centre with the play record just made, logout.
+// live channels zapped to a frame, a regional channel's guide, the personal centre with the play
+// record just made, logout.
 // The stand-in runs as its own process; the program's real launch and screens run in this one,
 // on the test's manual clock, in a window on a virtual X server with a window manager. A
 // screenshot of each screen, as the X server shows it, goes to screens/ in the build folder; the
@@ -30,6 +31,7 @@
 #include "YROiPhoneMineVC.h"
 #include "YROiPhoneNewLoginVC.h"
 #include "YROiPhoneRootVC.h"
+#include "YROiPhoneTVMiddleCell.h"
 #include "YROiPhoneTVSecondVC.h"
 #include "YarroTest.h"
 #include "base/Settings.h"
@@ -161,6 +163,23 @@ protected:
             }
         const double all = std::max(1.0, double(area.width()) * area.height());
         return {near / all, dark / all};
+    }
+
+    // The pixels brighter than mid-grey, in the window's picture, of an area of a view (in the
+    // view's points).
+    int brightPixels(QWidget* view, const QRect& area) const
+    {
+        const QImage image = windowPicture();
+        const qreal scale = view->devicePixelRatioF();
+        const QRect shown = QRectF(QPointF(view->mapTo(programWindow(), area.topLeft())) * scale, QSizeF(area.size()) * scale)
+                                .toAlignedRect();
+        if (!image.rect().contains(shown))
+            return -1;
+        int bright = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                bright += qGray(image.pixel(x, y)) > 150;
+        return bright;
     }
 
     // Waits until web has loaded its page and its pixels show on colour more than so much text
@@ -367,6 +386,18 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     EXPECT_EQ(live->episodePlayLb()->text(), QStringLiteral("星河一台"));
     screenshot("09-live-playing");
 
+    // Its controls, shown by a tap on the picture: play and pause, the slider, the time. The
+    // player fills the screen already, so nothing follows the time at the bar's right end.
+    tap(livePlayer);
+    advance(FMGVideoPlayView::fadeMs);
+    QWidget* bar = livePlayer->toolView();
+    const int afterTime = livePlayer->timeLabel()->geometry().right() + 1;
+    const QRect barEnd(afterTime, 0, bar->width() - afterTime, bar->height());
+    ASSERT_TRUE(waitUntil([&] { return brightPixels(bar, livePlayer->playOrPauseBtn()->geometry()) > 20; }, 10000));
+    EXPECT_GT(brightPixels(bar, livePlayer->timeLabel()->geometry()), 20);
+    EXPECT_EQ(brightPixels(bar, barEnd), 0);
+    screenshot("09b-live-controls");
+
     ScrollView* flow = live->flowView()->scrollView();
     flow->setContentOffset(QPointF(2 * flow->width(), 0));
     live->flowView()->scrollViewDidEndDecelerating();
@@ -381,6 +412,30 @@ TEST_F(EndToEndTest, LoginHomeSeriesFullScreenLiveZappingRecordsAndLogout)
     screenshot("10-live-zapped");
     live->gobackAction();
     ASSERT_TRUE(advanceUntil([&] { return live.isNull() && home->presentedViewController() == nullptr; }));
+
+    // The "地方台" tile: regional channels, whose guide comes from the regional source's page.
+    tap(findByName<Button>(home, "liveTile3"));
+    flushEvents();
+    QPointer<YROiPhoneTVSecondVC> regional = qobject_cast<YROiPhoneTVSecondVC*>(home->presentedViewController());
+    ASSERT_NE(regional, nullptr);
+    advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return regional->leftChannelDataArr().size() == 3; }, 10000));
+    EXPECT_EQ(regional->leftChannelDataArr().first().channelType, QStringLiteral("south"));
+    // The stand-in's guide: a programme every hour and a half from six in the morning.
+    ASSERT_TRUE(waitUntil([&] { return regional->liveProgramArr().size() == 12; }, 10000))
+        << regional->middleLb()->text().toStdString();
+    EXPECT_FALSE(regional->middleLb()->isVisible()) << regional->middleLb()->text().toStdString();
+    TableView* guide = regional->middleTableView();
+    guide->layoutIfNeeded();
+    auto* firstShow = qobject_cast<YROiPhoneTVMiddleCell*>(guide->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    ASSERT_NE(firstShow, nullptr);
+    EXPECT_EQ(firstShow->timeLb()->text(), QStringLiteral("06:00-07:30"));
+    EXPECT_FALSE(firstShow->tvNameLb()->text().isEmpty());
+    // The rows are painted: white text on the dark guide.
+    EXPECT_TRUE(waitUntil([&] { return pagePixels(guide, Qt::white).first > 0.01; }, 10000));
+    screenshot("10b-live-regional-guide");
+    regional->gobackAction();
+    ASSERT_TRUE(advanceUntil([&] { return regional.isNull() && home->presentedViewController() == nullptr; }));
 
     // The personal centre lists the series just played.
     tap(findByName<Button>(home, "userButton"));

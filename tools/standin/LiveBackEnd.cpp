@@ -174,8 +174,8 @@ StandinReply LiveBackEnd::southProgram(const QString& channelId) const
                                     {"endTime", day + u' ' + end.toString("HH:mm:ss")}});
         }
     }
-    // The page wraps its list in a call-back name of eight characters.
-    return StandinReply::text("callback" + QJsonDocument(rows).toJson(QJsonDocument::Compact) + ";");
+    // The page puts eight characters of its own in front of the list, and nothing after it.
+    return StandinReply::text("callback" + QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 StandinReply LiveBackEnd::masterPlaylist(const QString& fileName) const

@@ -7,9 +7,12 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
-#include <QtGlobal>
+#include <QLoggingCategory>
 
 namespace {
+
+// The module's warnings are the program's own (the module carries none of its code).
+Q_LOGGING_CATEGORY(lcMediaEngine, "yarro", QtInfoMsg)
 
 MediaEngine::EndReason endReason(int reason)
 {
@@ -37,15 +40,15 @@ MpvEngine::MpvEngine(const MediaEngineFactory::Options& options, MediaEngineFact
     EnginePools::bound();
     mpv_handle* mpv = mpv_create();
     if (!mpv) {
-        qWarning("media engine: libmpv could not be created; nothing will play");
+        qCWarning(lcMediaEngine, "media engine: libmpv could not be created; nothing will play");
         return;
     }
     for (const auto& [name, value] : options) {
         if (mpv_set_option_string(mpv, name.constData(), value.constData()) < 0)
-            qWarning("media engine: libmpv refused option %s", name.constData());
+            qCWarning(lcMediaEngine, "media engine: libmpv refused option %s", name.constData());
     }
     if (mpv_initialize(mpv) < 0) {
-        qWarning("media engine: libmpv could not start; nothing will play");
+        qCWarning(lcMediaEngine, "media engine: libmpv could not start; nothing will play");
         mpv_terminate_destroy(mpv);
         return;
     }
@@ -58,7 +61,7 @@ MpvEngine::MpvEngine(const MediaEngineFactory::Options& options, MediaEngineFact
     };
     mpv_render_context* render = nullptr;
     if (mpv_render_context_create(&render, mpv, params) < 0) {
-        qWarning("media engine: libmpv's software renderer could not start; nothing will play");
+        qCWarning(lcMediaEngine, "media engine: libmpv's software renderer could not start; nothing will play");
         mpv_terminate_destroy(mpv);
         return;
     }

@@ -19,21 +19,34 @@ EnginePageView::EnginePageView(QWebEngineProfile* profile, WebPageClient* client
             return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_rendererEnded = false;
             client->loadStarted(info.url());
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             client->loadFinished(info.url());
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
-            client->loadStopped(info.url());
-            break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            client->loadFailed(info.url(), info.errorCode(),
-                               info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain,
-                               info.errorString());
+            // A load under way when the renderer ended ends with it, already reported.
+            if (m_rendererEnded)
+                break;
+            if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+                client->loadStopped(info.url());
+            else
+                client->loadFailed(info.url(), info.errorCode(),
+                                   info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain,
+                                   info.errorString());
             break;
         }
     });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                WebPageClient* client = m_page->client();
+                if (!client || status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_rendererEnded = true;
+                client->renderProcessEnded(m_page->url());
+            });
 }
 
 EnginePageView::~EnginePageView()

@@ -8,7 +8,8 @@ class EnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
-// One page of the engine in its view, reporting its main frame's loads to the client.
+// One page of the engine in its view, reporting its main frame's loads to the client, and the end
+// of its renderer.
 class EnginePageView : public QObject, public WebPageEngine
 {
     Q_OBJECT
@@ -34,4 +35,6 @@ public:
 private:
     EnginePage* m_page;
     QWebEngineView* m_view;
+    // The page's renderer ended and no load has started since.
+    bool m_rendererEnded = false;
 };

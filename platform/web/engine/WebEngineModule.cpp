@@ -1,13 +1,18 @@
 #include "web/engine/WebEngineModule.h"
 
 #include "web/engine/EnginePageView.h"
+#include "web/engine/ProcessOutput.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace {
+// The module's warnings are the program's own (the module carries none of its code).
+Q_LOGGING_CATEGORY(lcWebModule, "yarro", QtInfoMsg)
+
 QWebEngineProfile* sharedProfile = nullptr;
 
 // The profile must end before the engine does, which ends in one of the application's clean-up
@@ -27,6 +32,7 @@ QWebEngineProfile* WebEngineModule::profile()
 {
     if (sharedProfile)
         return sharedProfile;
+    applyOptions();
     // No storage name: nothing is written to disk.
     sharedProfile = new QWebEngineProfile;
     sharedProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -47,13 +53,35 @@ QWebEngineProfile* WebEngineModule::profile()
     return sharedProfile;
 }
 
-void WebEngineModule::drawInSoftware()
+void WebEngineModule::prepare(const WebEngineOptions& options)
 {
-    // The engine reads the scene graph's choice when its first profile is made: then it draws
-    // pages in the renderer process and hands the window finished pictures, with no OpenGL.
-    if (sharedProfile || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
-        return;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!sharedProfile)
+        m_options = options;
+}
+
+void WebEngineModule::applyOptions()
+{
+    // The engine reads all of this when its first profile is made.
+    // Drawn in software, it draws pages in the renderer process and hands the window finished
+    // pictures, with no OpenGL.
+    if (m_options.drawInSoftware && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
+        && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
+    // The engine's switches, before the ones of the environment, which may override them.
+    QByteArrayList flags;
+    if (m_options.scriptMegabytes > 0)
+        flags << "--js-flags=--max-old-space-size=" + QByteArray::number(m_options.scriptMegabytes);
+    if (!m_options.engineLog)
+        flags << "--log-level=3";
+    const QByteArray chosen = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    if (!chosen.isEmpty())
+        flags << chosen;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
+
+    if (m_options.processOutput && !ProcessOutput::take(m_options.processOutput))
+        qCWarning(lcWebModule, "web engine: its helper program could not be started; its processes write to "
+                               "standard error");
 }
 
 WebPageEngine* WebEngineModule::createPage(WebPageClient* client, QWidget* parent)

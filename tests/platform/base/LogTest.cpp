@@ -54,6 +54,12 @@ TEST(LogTest, AnExcerptIsOneShortLine)
         {"at the limit", limit, limit},
         {"one past the limit", limit + "y", limit + QString("… (%1 characters)").arg(Log::excerptLength + 1)},
         {"a megabyte", megabyte, QString(Log::excerptLength, u'x') + "… (1048576 characters)"},
+        // Characters that reorder or hide what follows them on a terminal.
+        {"bidi and zero-width", QString::fromUtf8("a\u202Eb\u200Bc\u200Fd\u2066e\u2069f\u200Dg\u202Ah\uFEFFi"),
+         "a b c d e f g h i"},
+        {"each of them", QString::fromUtf8("\u200B\u200C\u200D\u200E\u200F\u202A\u202B\u202C\u202D\u202E"
+                                           "\u2066\u2067\u2068\u2069"),
+         QString(14, u' ')},
         {"a pair at the cut", tv,
          QString(Log::excerptLength - 1, u'z') + QString("… (%1 characters)").arg(Log::excerptLength + 5)},
     };
@@ -72,4 +78,50 @@ TEST(LogTest, AnExcerptIsOneShortLine)
     EXPECT_EQ(Log::excerpt(QJsonArray{1, 2}), "[1,2]");
     for (const QJsonValue& none : {QJsonValue(), QJsonValue(QJsonValue::Undefined), QJsonValue(3)})
         EXPECT_EQ(Log::excerpt(none), "(none)");
+}
+
+// With the program's handler, standard error carries the program's own lines; what the libraries
+// write shows only while the debug lines are on, cut like any outside text; a fatal message
+// always shows.
+TEST(LogTest, TheHandlerWritesTheProgramsLinesAndTheLibrariesOnlyWhenVerbose)
+{
+    const QString megabyte(1 << 20, u'x');
+    const auto line = [](QtMsgType type, const char* category, const QString& message) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category);
+        return Log::handledLine(type, context, message);
+    };
+    struct Case
+    {
+        const char* name;
+        QtMsgType type;
+        const char* category;
+        QString message;
+        QString quiet;   // at the default level
+        QString verbose; // with --verbose
+    };
+    const QString cut = QString(Log::excerptLength, u'x') + "… (1048576 characters)";
+    const QList<Case> cases{
+        {"own warning", QtWarningMsg, "yarro", "No reply from http://a/", "yarro: No reply from http://a/",
+         "yarro: No reply from http://a/"},
+        {"own sub-category", QtWarningMsg, "yarro.tick", "w", "yarro.tick: w", "yarro.tick: w"},
+        {"a decoder", QtWarningMsg, "default", "libpng error: Read Error", "", "libpng error: Read Error"},
+        {"Qt's image reader", QtWarningMsg, "qt.gui.imageio.jpeg", "Corrupt JPEG data", "",
+         "qt.gui.imageio.jpeg: Corrupt JPEG data"},
+        {"the engine's set-up", QtInfoMsg, "qt.webenginecontext", "GL Type: disabled", "",
+         "qt.webenginecontext: GL Type: disabled"},
+        {"a name like ours", QtWarningMsg, "yarrow", "w", "", "yarrow: w"},
+        {"a library's megabyte", QtCriticalMsg, "default", megabyte, "", cut},
+        {"a library's line breaks", QtWarningMsg, "default", "a\nyarro: forged", "", "a yarro: forged"},
+        {"fatal", QtFatalMsg, "default", "cannot go on", "cannot go on", "cannot go on"},
+    };
+    // Qt's own default.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::setVerbose(false);
+        EXPECT_EQ(line(c.type, c.category, c.message).toStdString(), c.quiet.toStdString());
+        Log::setVerbose(true);
+        EXPECT_EQ(line(c.type, c.category, c.message).toStdString(), c.verbose.toStdString());
+    }
+    Log::setVerbose(false);
 }

@@ -7,6 +7,7 @@
 
 #include <QScroller>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,22 @@ TEST_F(RefreshViewTest, DraggingPastTheEndLoadsTheFooter)
     EXPECT_TRUE(footer->isRefreshing());
     EXPECT_EQ(view->contentInset().bottom(), RefreshFooterView::height);
     footer->endRefreshing();
+    EXPECT_EQ(view->contentInset().bottom(), 0);
+}
+
+TEST_F(RefreshViewTest, TheFooterNeverLoadsWhileTheContentIsShorterThanTheView)
+{
+    view->show();
+    view->setContentSize(QSizeF(200, 80));
+    double furthest = 0;
+    QObject::connect(view.get(), &ScrollView::didScroll, view.get(),
+                     [&] { furthest = std::max(furthest, view->contentOffset().y()); });
+    // The content bounces up under the finger, far past the footer's threshold.
+    drag(-150, [&] { return view->contentOffset().y() > 2 * RefreshFooterView::threshold; });
+    EXPECT_GT(furthest, 2 * RefreshFooterView::threshold) << "the content was pulled past the threshold";
+    EXPECT_TRUE(recorder.began.empty());
+    EXPECT_EQ(footer->state(), RefreshView::State::Idle);
+    EXPECT_FALSE(footer->isVisible());
     EXPECT_EQ(view->contentInset().bottom(), 0);
 }
 

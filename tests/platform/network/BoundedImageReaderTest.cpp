@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +42,47 @@ QByteArray greyJpeg(int side)
     image.fill(128);
     return encoded(image, "JPEG");
 }
+
+// A one-bit PNG of side x side pixels of noise: a file as large as its pixels (side² / 8 bytes),
+// so that reading the picture and reading its header differ by megabytes.
+QByteArray noisyMonochromePng(int side)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    quint32 state = 12345;
+    for (int y = 0; y < side; ++y) {
+        uchar* line = image.scanLine(y);
+        for (qsizetype x = 0; x < image.bytesPerLine(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = uchar(state >> 24);
+        }
+    }
+    return encoded(image, "PNG");
+}
+
+// A file in memory that counts the bytes given to whoever reads it. Not a QBuffer: the toolkit's
+// JPEG reader takes a QBuffer's bytes straight from its memory, past any count.
+class CountingFile : public QIODevice
+{
+public:
+    explicit CountingFile(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return m_data.size(); }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count < 0 ? -1 : 0;
+        memcpy(data, m_data.constData() + pos(), size_t(count));
+        taken += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
 
 class BoundedImageReaderTest : public YarroTest {};
 
@@ -112,6 +155,40 @@ TEST_F(BoundedImageReaderTest, APictureOfTooManyPixelsIsNotReadAtAll)
         EXPECT_EQ(image.isNull(), c.expected.isEmpty()) << c.what;
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(image.size(), c.expected) << c.what;
+        }
+    }
+}
+
+// A picture of too many pixels is refused from its header: the reader takes no more of the file
+// than the header, whatever the picture's size and the place it is meant for.
+TEST_F(BoundedImageReaderTest, APictureOfTooManyPixelsIsRefusedFromItsHeader)
+{
+    struct Case
+    {
+        QByteArray file;
+        QSize box;
+        bool read;
+        const char* what;
+    };
+    const Case cases[] = {
+        {noisyMonochromePng(6000), QSize(100, 100), false, "PNG of 6000 x 6000"},
+        {noisyMonochromePng(6000), QSize(), false, "PNG of 6000 x 6000, without a place"},
+        {greyJpeg(6000), QSize(100, 100), false, "JPEG of 6000 x 6000"},
+        {noisyMonochromePng(5600), QSize(100, 100), true, "PNG of 5600 x 5600"},
+        {greyJpeg(5600), QSize(100, 100), true, "JPEG of 5600 x 5600"},
+    };
+    constexpr qint64 header = 64 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.file.size(), 4 * header) << "a file much larger than any header";
+        CountingFile file(c.file);
+        BoundedImageReader reader(&file, c.box);
+        const QImage image = reader.read();
+        EXPECT_EQ(image.isNull(), !c.read);
+        if (c.read) {
+            EXPECT_GE(file.taken, c.file.size()) << "read whole";
+        } else {
+            EXPECT_LT(file.taken, header) << "of " << c.file.size() << " bytes";
         }
     }
 }

@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -41,6 +43,27 @@ QByteArray noisePng(int side)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A JPEG of 64 x 64 pixels whose top half is one colour and bottom half another, each with a
+// little noise, so that most of its bytes are picture data: a file cut short anywhere past its
+// first quarter still decodes, as its top rows over grey.
+QByteArray twoColourJpeg(const QColor& top, const QColor& bottom)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < 64; ++y) {
+        const QColor colour = y < 32 ? top : bottom;
+        for (int x = 0; x < 64; ++x) {
+            const auto near = [&](int c) { return std::clamp(c + int(random.bounded(-12, 13)), 0, 255); };
+            image.setPixelColor(x, y, QColor(near(colour.red()), near(colour.green()), near(colour.blue())));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
     return bytes;
 }
 
@@ -214,6 +237,115 @@ TEST_F(RemoteImageLoaderTest, AtMostSixDownloadsRunAtOnceAndDroppedOnesAreNeverS
     for (const char* waited : {"/p6.png", "/p7.png", "/p9.png"})
         EXPECT_TRUE(asked.contains(waited)) << waited;
     EXPECT_EQ(loader->downloadsInFlight(), 0);
+}
+
+// Posters that come a byte at a time never stall, so only the request deadline frees their
+// download slots for the posters waiting behind them. The deadline runs on the program's clock
+// from each download's sending.
+TEST_F(RemoteImageLoaderTest, ADownloadEndsAtTheRequestDeadlineHoweverSlowlyItsBytesCome)
+{
+    setSetting("RequestDeadlineSeconds", "20");
+    constexpr qint64 deadlineMs = 20000;
+    const int count = RemoteImageLoader::maximumDownloads + 2;
+    std::vector<QUrl> addresses;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QString("/drip%1.png").arg(i);
+        // A byte every 20 ms of real time: the whole picture would take minutes.
+        peer->on(path, Reply::dripping(pngOfColour(Qt::red, QSize(256, 256)), 20, "image/png"));
+        addresses.push_back(url(path));
+    }
+    QHash<QUrl, bool> ended; // address -> whether it brought a picture
+    QObject::connect(loader.get(), &RemoteImageLoader::fetchFinished,
+                     [&](const QUrl& address, bool gotImage) { ended.insert(address, gotImage); });
+    std::vector<std::unique_ptr<QObject>> views;
+    std::vector<Shown> shown(count);
+    for (int i = 0; i < count; ++i) {
+        views.push_back(std::make_unique<QObject>());
+        loader->load(views.back().get(), addresses[i], shown[i].sink(), placeholder);
+    }
+    const int running = RemoteImageLoader::maximumDownloads;
+    ASSERT_TRUE(waitUntil([&] { return peer->requests().size() == running; }));
+    // The downloads running now, in whatever order their disk reads ended.
+    std::vector<int> first;
+    for (const RecordedRequest& request : peer->requests())
+        first.push_back(request.path.mid(5).chopped(4).toInt());
+    // Bytes are coming in on every slot.
+    const qint64 taken = peer->bytesTaken();
+    ASSERT_TRUE(waitUntil([&] { return peer->bytesTaken() > taken + 2 * running; }));
+
+    advance(deadlineMs - 1);
+    flushEvents();
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_EQ(peer->requests().size(), running) << "the others still wait for a slot";
+
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == running && peer->requests().size() == count; }));
+    for (int i : first) {
+        EXPECT_EQ(ended.value(addresses[i], true), false) << i;
+        EXPECT_EQ(shown[i].colours, std::vector<QColor>{QColor(Qt::gray)}) << i;
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(addresses[i]))) << i;
+    }
+    EXPECT_EQ(loader->downloadsInFlight(), count - running);
+
+    // The later ones have a deadline of their own, from their sending.
+    advance(deadlineMs - 1);
+    flushEvents();
+    EXPECT_EQ(ended.size(), running);
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == count; }));
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
+    // The connections are closed: the peer's drip (a byte every 20 ms on each) stops.
+    qint64 last = -1;
+    QElapsedTimer unchanged;
+    EXPECT_TRUE(waitUntil([&] {
+        if (peer->bytesTaken() != last) {
+            last = peer->bytesTaken();
+            unchanged.start();
+        }
+        return unchanged.elapsed() >= 500;
+    }));
+}
+
+// A picture cut short by a peer that closes the connection before the length it announced is
+// neither shown nor kept, so the next request fetches it again whole: also when the peer
+// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey).
+TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShownNorKept)
+{
+    const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
+    // A zlib stream: what "Content-Encoding: deflate" carries.
+    const QByteArray deflated = qCompress(jpeg, 9).mid(4);
+    struct Case
+    {
+        const char* path;
+        Reply cut;
+    };
+    const Case cases[] = {
+        {"/cut.jpg", Reply::closedEarly(jpeg)},
+        {"/deflated.jpg", Reply::closedEarly(deflated).withHeader("Content-Encoding", "deflate")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        peer->onSequence(c.path, {c.cut, Reply::text(jpeg, "image/jpeg")});
+        const QUrl address = url(c.path);
+        QObject view;
+        Shown shown;
+        loader->load(&view, address, shown.sink(), placeholder);
+        ASSERT_TRUE(waitForFetchOf(address));
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+        EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
+
+        QPixmap whole;
+        loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
+        ASSERT_TRUE(waitForFetchOf(address));
+        EXPECT_EQ(peer->requestsTo(c.path).size(), 2);
+        const QImage picture = whole.toImage();
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        EXPECT_LT(picture.pixelColor(32, 56).red(), 40) << "the bottom half is blue, not grey";
+        EXPECT_GT(picture.pixelColor(32, 56).blue(), 200);
+        QFile kept(RemoteImageLoader::cacheFilePath(address));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), jpeg);
+    }
 }
 
 TEST_F(RemoteImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
@@ -429,6 +561,42 @@ TEST_F(RemoteImageLoaderTest, AListOfHugePostersHoldsEachAtTheSizeItIsDrawn)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), poster);
     RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// Each huge poster is read whole on a worker and scaled down: once the posters are gone, the
+// memory those reads took is given back to the system, not kept by the workers for later.
+TEST_F(RemoteImageLoaderTest, TheMemoryOfReadingHugePostersIsGivenBack)
+{
+    const QByteArray poster = hugePosterPng();
+    constexpr int count = 8;
+    for (int i = 0; i < count; ++i)
+        peer->on(QStringLiteral("/poster/%1.png").arg(i), Reply::text(poster, "image/png"));
+    // A running program has freed large blocks before (a picture, a window's backing store),
+    // after which the C library takes blocks up to that size from the heap of the thread that
+    // asks, unless told otherwise.
+    {
+        QByteArray block(31 * 1024 * 1024, 'x');
+        volatile char last = block.back();
+        (void)last;
+    }
+    const double before = ProcessMemory::residentMegabytes();
+    {
+        std::vector<std::unique_ptr<QObject>> views;
+        std::vector<QPixmap> shown(count);
+        for (int i = 0; i < count; ++i) {
+            views.push_back(std::make_unique<QObject>());
+            loader->load(views.back().get(), url(QStringLiteral("/poster/%1.png").arg(i)),
+                         [&shown, i](const QPixmap& p) { shown[i] = p; }, placeholder, QSize(240, 336));
+        }
+        ASSERT_TRUE(waitUntil([&] { return std::all_of(shown.begin(), shown.end(), [](const QPixmap& p) { return p.width() == 336; }); },
+                              120000));
+        loader->clearMemoryCache();
+    }
+    flushEvents();
+    const double kept = ProcessMemory::residentMegabytes() - before;
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(kept, 16) << "megabytes still held after " << count << " huge posters have come and gone";
+    }
 }
 
 // A list cell is filled before it is laid out: at the size it had before (a reused cell) or at

@@ -379,6 +379,18 @@ TEST_F(UserDefaultsTest, TheChangesOfOneTurnAreWrittenOnceWhenItEnds)
     BackgroundFileWriter::shared().waitForAll();
     EXPECT_EQ(replaced.take(), 1);
     EXPECT_EQ(PropertyList::readFile(file()).value_or(QVariant()).toMap().value("userId"), QVariant("u2"));
+
+    // A turn whose only change is a removal is written too; removing what is not there is no
+    // change.
+    defaults().remove("keepCode");
+    endTurn();
+    BackgroundFileWriter::shared().waitForAll();
+    EXPECT_EQ(replaced.take(), 1);
+    EXPECT_FALSE(PropertyList::readFile(file()).value_or(QVariant()).toMap().contains("keepCode"));
+    defaults().remove("keepCode");
+    endTurn();
+    BackgroundFileWriter::shared().waitForAll();
+    EXPECT_EQ(replaced.take(), 0);
 }
 
 TEST_F(UserDefaultsTest, TheMainThreadDoesNotWaitForTheFile)

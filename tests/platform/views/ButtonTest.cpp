@@ -230,3 +230,28 @@ TEST_F(ButtonTest, WideningToTheContentKeepsTheLeftEdge)
     button.widenToContent();
     EXPECT_EQ(button.width(), 300);
 }
+
+// A title is drawn and kept as given; an "&" in it, as a server's title may have, makes no key
+// that taps the button.
+TEST_F(ButtonTest, AnAmpersandInATitleMakesNoKey)
+{
+    QWidget window;
+    auto* button = new Button(&window);
+    button->resize(120, 40);
+    int taps = 0;
+    button->setTapAction([&] { ++taps; });
+    button->setTitle(QStringLiteral("R&B 精选"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(button->title(Button::Normal), QStringLiteral("R&B 精选"));
+    EXPECT_EQ(button->currentTitle(), QStringLiteral("R&B 精选"));
+    // A key that taps a button presses it at once and lets it go a moment later.
+    QTest::keyClick(&window, Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(button->isDown());
+    QTest::keyClick(button, Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(taps, 0);
+    tap(button);
+    EXPECT_EQ(taps, 1);
+}

@@ -1,8 +1,12 @@
+#include "TestWidgets.h"
 #include "YarroTest.h"
 #include "views/Label.h"
 #include "views/ShownText.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
+
+#include <functional>
 
 class LabelTest : public YarroTest {};
 
@@ -53,6 +57,12 @@ TEST_F(LabelTest, LinesAreLimitedToWhatTheHeightHolds)
         // Tall enough, the whole text shows.
         label.setFrame(QRectF(QPointF(0, 0), label.sizeThatFits(100)));
         EXPECT_GT(label.displayedLines().size(), 5 - 1);
+        // Measured whole, then shown in two lines' height again: cut there.
+        label.sizeThatFits(100);
+        label.setFrame(QRectF(0, 0, 100, lineHeight * 2 + 1));
+        const QStringList again = label.displayedLines();
+        ASSERT_EQ(again.size(), 2) << numberOfLines;
+        EXPECT_TRUE(again.last().endsWith(QChar(0x2026)));
     }
 }
 
@@ -175,4 +185,76 @@ TEST_F(LabelTest, MeasuringAMegabyteTextStaysBounded)
     EXPECT_TRUE(text.startsWith(lines.first())) << lines.first().toStdString();
     EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
     EXPECT_GT(natural.width(), 300);
+}
+
+// A label keeps the lines it laid out until something they depend on changes: after each such
+// change it shows what a new label with the same settings shows, not the lines from before.
+TEST_F(LabelTest, EachChangeOfWhatTheLinesDependOnLaysThemOutAgain)
+{
+    const QString text = QStringLiteral("一个片名 a title that wraps and wraps again");
+    struct Change
+    {
+        const char* name;
+        std::function<void(Label&)> apply;
+    };
+    const QList<Change> changes{
+        {"a larger font", [](Label& l) { l.setFont(Label::systemFont(24)); }},
+        {"a smaller font", [](Label& l) { l.setFont(Label::systemFont(8)); }},
+        {"another text", [](Label& l) { l.setText(QStringLiteral("短")); }},
+        {"one line", [](Label& l) { l.setNumberOfLines(1); }},
+        {"all lines", [](Label& l) { l.setNumberOfLines(0); }},
+        {"narrower", [](Label& l) { l.setFrame(QRectF(0, 0, 60, 200)); }},
+    };
+    // Two lines in a box that holds more at any of these fonts: a new font alone moves the lines.
+    const auto made = [&] {
+        auto label = std::make_unique<Label>(QRectF(0, 0, 150, 200));
+        label->setFont(Label::systemFont(14));
+        label->setNumberOfLines(2);
+        label->setText(text);
+        return label;
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto kept = made();
+        const QStringList before = kept->displayedLines();
+        kept->grab();
+        change.apply(*kept);
+        auto fresh = made();
+        change.apply(*fresh);
+        EXPECT_NE(fresh->displayedLines(), before) << "the change moves the lines";
+        EXPECT_EQ(kept->displayedLines(), fresh->displayedLines());
+        EXPECT_EQ(kept->grab().toImage(), fresh->grab().toImage());
+    }
+}
+
+// A label of many lines, most of them outside the part painted (a long text in a scrolling
+// box): the lines in that part are drawn, at one pixel per point and at two.
+TEST_F(LabelTest, TheLinesInThePartPaintedAreDrawn)
+{
+    QWidget box;
+    box.resize(200, 100);
+    Label label(&box);
+    label.setFont(Label::systemFont(14));
+    label.setNumberOfLines(0);
+    label.setTextColor(Qt::black);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("第%1行\n").arg(i);
+    label.setText(text);
+    label.setFrame(QRectF(QPointF(0, 0), label.sizeThatFits(200)));
+    const double lineHeight = QFontMetricsF(label.font()).height();
+    for (double offset : {0.0, -lineHeight * 150.5, -(label.height() - 100.0)}) {
+        label.move(0, int(offset));
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(QString("offset %1, ratio %2").arg(offset).arg(ratio).toStdString());
+            QImage picture(QSize(200, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::white);
+            box.render(&picture);
+            const QRect ink = inkBounds(picture, [](const QColor& c) { return qGray(c.rgb()) < 128; });
+            // Text from the top of the box to its bottom, a line's height from each at most.
+            EXPECT_LE(ink.top(), lineHeight * ratio) << ink.top();
+            EXPECT_GE(ink.bottom(), (100 - 2 * lineHeight) * ratio) << ink.bottom();
+        }
+    }
 }

@@ -44,3 +44,17 @@ TEST_F(ShownTextTest, CapacityFollowsTheBoxAndStaysBounded)
     for (const auto& [width, lines] : QList<std::pair<double, int>>{{0, 0}, {0, 1}, {100, 0}, {1e9, 1}, {300, 1000}})
         EXPECT_EQ(ShownText::capacity(font, width, lines), ShownText::longest) << width << " " << lines;
 }
+
+// A text kept to be shown later comes back whole up to the bound, and cut past it; absent stays
+// absent.
+TEST_F(ShownTextTest, AKeptTextIsWholeUpToTheBound)
+{
+    const QString bound(ShownText::longest, u'x');
+    const QChar ellipsis(0x2026);
+    EXPECT_EQ(ShownText::kept(std::nullopt), std::nullopt);
+    EXPECT_EQ(ShownText::kept(QString()), QString());
+    EXPECT_EQ(ShownText::kept(bound), bound);
+    EXPECT_EQ(ShownText::kept(bound.left(ShownText::longest - 1)), bound.left(ShownText::longest - 1));
+    EXPECT_EQ(ShownText::kept(bound + "y"), bound + ellipsis);
+    EXPECT_EQ(ShownText::kept(QString(1 << 20, u'z'))->size(), ShownText::longest + 1);
+}

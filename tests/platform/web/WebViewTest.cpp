@@ -7,9 +7,11 @@
 #include "YarroTest.h"
 #include "base/Log.h"
 #include "base/ModuleLoader.h"
+#include "views/Button.h"
 #include "web/WebError.h"
 #include "web/WebViewDelegate.h"
 #include "window/Window.h"
+#include "TestWidgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,6 +99,18 @@ QByteArray linkPage(const QString& title, const QString& href)
                    "style='display:block;width:100%;height:100vh;background:#36c'>go</a></body></html>")
         .arg(title, href)
         .toUtf8();
+}
+
+// The highest resident memory of a process so far, in MB (0 once it is gone).
+double peakMegabytesOf(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
 }
 
 int linkType = int(WebNavigationType::LinkClicked);
@@ -591,6 +605,57 @@ document.title = 'logged';
     }
     EXPECT_TRUE(lines.first().contains("(1048585 characters)"));
     EXPECT_TRUE(log.warnings().filter(fromThePage).isEmpty());
+}
+
+// A page whose script keeps growing an array ends where its scripts' memory is spent, long before
+// it crowds out the machine: the failure is reported as any other, the view shows that the page
+// stopped and offers to load it again, and the engine's report of it comes to the program's log
+// instead of its terminal.
+TEST_F(WebViewTest, APageThatKeepsGrowingEndsAndOffersToLoadAgain)
+{
+    // A picture that never comes keeps the page loading while it grows.
+    peer.on("/held.png", Reply::text("x", "image/png").withDelay(120000));
+    peer.on("/grow", Reply::html(R"(<title>grow</title><body>growing<img src='/held.png'><script>
+var kept = [];
+function grow() {
+  for (var i = 0; i < 200000; ++i)
+    kept.push({n: i, s: 'item ' + i});
+  document.title = 'grown ' + kept.length;
+  setTimeout(grow, 0);
+}
+grow();
+</script></body>)"));
+    LogCapture log;
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/grow")));
+    double peak = 0;
+    const QString failed = QString("fail %1").arg(WebError::Unknown);
+    const bool ended = waitUntil([&] {
+        if (const qint64 pid = view->renderProcessId())
+            peak = std::max(peak, peakMegabytesOf(pid));
+        return delegate.events.contains(failed);
+    }, 4 * webWaitMs);
+    ASSERT_TRUE(ended) << delegate.events.join(", ").toStdString() << " peak " << peak << " MB";
+    ASSERT_FALSE(delegate.events.contains("finish")) << "the page was still loading when it ended";
+    flushWebEvents();
+    EXPECT_LT(peak, 1024) << "the renderer stopped at " << peak << " MB";
+    EXPECT_EQ(delegate.events.count(failed), 1) << delegate.events.join(", ").toStdString();
+    EXPECT_FALSE(view->isLoading());
+
+    ASSERT_TRUE(view->endedNotice());
+    EXPECT_TRUE(view->endedNotice()->isVisible());
+    EXPECT_EQ(view->endedNotice()->geometry(), view->rect());
+    EXPECT_TRUE(waitUntil([&] { return !log.lines().filter(QRegularExpression("Last few GCs|OOM")).isEmpty(); },
+                          webWaitMs))
+        << "the renderer's report comes to the log";
+
+    // Loaded again, the page starts over in a new renderer.
+    delegate.events.clear();
+    tap(view->endedReloadButton());
+    ASSERT_TRUE(waitForEvent("start"));
+    EXPECT_FALSE(view->endedNotice()->isVisible());
+    waitUntil([&] { return peer.requestsTo("/grow").size() >= 2; }, 10000);
+    EXPECT_EQ(peer.requestsTo("/grow").size(), 2) << delegate.events.join(", ").toStdString();
 }
 
 #include "WebViewTest.moc"
