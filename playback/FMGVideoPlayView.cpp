@@ -177,6 +177,9 @@ void FMGVideoPlayView::awakeFromNib()
     auto* surface = new VideoSurface(m_imageView);
     surface->setObjectName(QStringLiteral("playerLayer"));
     surface->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The bars, labels and animations over the picture are the view's: each frame is shown with
+    // them as last drawn, without drawing them again.
+    surface->setOverlayHost(this);
     m_playerLayer = surface;
     surface->setPlayer(player());
 
