@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStringDecoder>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -135,6 +134,7 @@ NetWorkRequest::NetWorkRequest(QObject* parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
 {
+    m_decoding.setMaxThreadCount(1);
 }
 
 NetWorkRequest* NetWorkRequest::shareNetWorkRequest()
@@ -329,7 +329,7 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                     }
                     deliverInOrder();
                 });
-                QThreadPool::globalInstance()->start([promise, decode, outcome = outcome]() {
+                m_decoding.start([promise, decode, outcome = outcome]() {
                     promise->start();
                     promise->addResult(decode(outcome));
                     promise->finish();

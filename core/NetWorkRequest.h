@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QString>
 
 #include <deque>
@@ -123,6 +124,8 @@ public:
     // Requests whose reply has come (or failed to) and whose completion has not been called yet:
     // still being decoded, or waiting for the completion of a reply that came before.
     qsizetype pendingCompletions() const { return qsizetype(m_finished.size()); }
+    // The one worker thread that decodes long bodies, in the order their replies came.
+    QThreadPool* decodingPool() { return &m_decoding; }
 
     // The scheme, host and port of an address ("http://127.0.0.1:8090"); the empty text for an
     // address that is not one.
@@ -169,4 +172,8 @@ private:
     QSet<QString> m_outOfReach;
     // Requests whose reply has come (or failed to), in that order, until they are delivered.
     std::deque<std::shared_ptr<Finished>> m_finished;
+    // Decodes long bodies off the main thread, one at a time: each decoded tree is handed over
+    // (and cut to what its screen keeps) before the next is built, so a burst of huge replies
+    // never holds several whole trees at once.
+    QThreadPool m_decoding;
 };

@@ -287,6 +287,8 @@ bool WebView::acceptNavigation(const QUrl& url, WebEngineNavigation kind, bool m
     m_stopAfterDecision = false;
     if (!accepted)
         refuse(url);
+    else if (mainFrame && kind != WebEngineNavigation::Redirect)
+        m_startUntold = true;
     return accepted;
 }
 
@@ -303,6 +305,12 @@ void WebView::loadStarted(const QUrl& url)
         refuse(url);
     if (isRefused(url, false))
         return;
+    reportStart();
+}
+
+void WebView::reportStart()
+{
+    m_startUntold = false;
     m_loading = true;
     hideEndedNotice();
     if (m_delegate)
@@ -313,6 +321,12 @@ void WebView::loadFinished(const QUrl& url)
 {
     if (isRefused(url, true))
         return;
+    // The engine tells no start for a page that replaces a load still under way (it reports
+    // that one's start and the new page's end), nor when it reports the start under the address
+    // of a refused navigation still pending: the delegate hears of the start all the same,
+    // before the end.
+    if (m_startUntold)
+        reportStart();
     m_loading = false;
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(this);

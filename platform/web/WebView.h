@@ -111,6 +111,8 @@ private:
     void consoleMessage(const QString& message, const QString& source, int line) override;
 
     void setUp();
+    // Tells the delegate that a load started.
+    void reportStart();
     // Has the page drawn again when the window's scale (device pixels per point) has changed.
     void followPixelRatio();
     void refuse(const QUrl& url);
@@ -125,6 +127,8 @@ private:
     WebViewDelegate* m_delegate = nullptr;
     std::unique_ptr<WebPageEngine> m_page;
     bool m_loading = false;
+    // A main-frame navigation was accepted and its start not told yet.
+    bool m_startUntold = false;
     bool m_deciding = false;
     bool m_stopAfterDecision = false;
     // Navigations refused lately: the engine still reports their start and end.

@@ -7,6 +7,8 @@
 #include <QWindow>
 
 #include <private/qhighdpiscaling_p.h>
+#include <private/qwindow_p.h>
+#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -42,6 +44,27 @@ QSize DisplayScale::pixelSize(const QWindow* window)
     return (QSizeF(window->size()) * window->devicePixelRatio()).toSize();
 }
 
+QRect DisplayScale::pixelGeometry(const QWindow* window)
+{
+    if (!window)
+        return {};
+    if (const QPlatformWindow* native = window->handle())
+        return native->geometry();
+    return QRect((QPointF(window->position()) * window->devicePixelRatio()).toPoint(), pixelSize(window));
+}
+
+QMargins DisplayScale::frameMargins(const QWindow* window)
+{
+    const QPlatformWindow* native = window ? window->handle() : nullptr;
+    return native ? native->frameMargins() : QMargins();
+}
+
+QRect DisplayScale::availablePixels(const QWindow* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    return screen && screen->handle() ? screen->handle()->availableGeometry() : QRect();
+}
+
 void DisplayScale::set(QWindow* window, qreal factor)
 {
     if (!window || !(factor > 0) || sameFactor(factor, of(window)))
@@ -67,6 +90,23 @@ void DisplayScale::resize(QWindow* window, const QSize& pixels)
         native->setGeometry(QRect(native->geometry().topLeft(), pixels));
     else
         window->resize((QSizeF(pixels) / of(window)).toSize());
+}
+
+void DisplayScale::setGeometry(QWindow* window, const QRect& pixels)
+{
+    if (!window || pixels.isEmpty())
+        return;
+    QPlatformWindow* native = window->handle();
+    if (!native) {
+        window->setGeometry(QRectF(QPointF(pixels.topLeft()) / of(window), QSizeF(pixels.size()) / of(window)).toRect());
+        return;
+    }
+    // The window's own area, not its frame; a window whose place the program never chose would
+    // only be resized.
+    QWindowPrivate* d = QWindowPrivate::get(window);
+    d->positionAutomatic = false;
+    d->positionPolicy = QWindowPrivate::WindowFrameExclusive;
+    native->setGeometry(pixels);
 }
 
 void DisplayScale::restore(QScreen* screen)

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QMargins;
+class QRect;
 class QScreen;
 class QSize;
 class QWindow;
@@ -16,12 +18,22 @@ public:
     static qreal of(const QWindow* window);
     // The window's size in device pixels, as the window system has it.
     static QSize pixelSize(const QWindow* window);
+    // Where the window is, in device pixels of the desktop: its own area, without the frame the
+    // window manager draws around it.
+    static QRect pixelGeometry(const QWindow* window);
+    // The window manager's frame around the window, in device pixels (none until it is known).
+    static QMargins frameMargins(const QWindow* window);
+    // The part of the window's screen that windows may take (the screen less its panels), in
+    // device pixels.
+    static QRect availablePixels(const QWindow* window);
     // Sets the factor of the window's screen; the window's size in points follows (its resize
     // event comes after this returns). A factor the window already has changes nothing.
     static void set(QWindow* window, qreal factor);
     // Asks the window system for that size in device pixels (a size in points would be rounded
     // through the factor); the resize event comes once the window system has answered.
     static void resize(QWindow* window, const QSize& pixels);
+    // Asks the window system to put the window's own area at that rectangle in device pixels.
+    static void setGeometry(QWindow* window, const QRect& pixels);
     // Gives the screen back the factor it had before set() first changed it.
     static void restore(QScreen* screen);
 };

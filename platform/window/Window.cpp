@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -172,31 +173,63 @@ void Window::applyCanvasSize()
     const QSize size = canvasSize();
     m_canvas->resize(size);
     // The smallest size of the other shape would hold the window back as it turns; fitCanvas()
-    // below sets the new one.
+    // sets the new one, no larger than the window until it has turned.
     setMinimumSize(0, 0);
-    // A window in its plain state turns with the canvas, as the phone would; a maximized or full
-    // screen one keeps its shape and shows the turned canvas between bars.
-    if (isPlain() && windowHandle() && windowHandle()->handle()) {
-        const qreal ratio = scale();
-        QSizeF points = size;
-        if (m_portrait) {
-            m_landscapePixels = DisplayScale::pixelSize(windowHandle());
-            // Kept on the screen: a tall canvas is scaled down to fit it, as far as the smallest
-            // scale allows.
-            if (const QScreen* screen = windowHandle()->screen()) {
-                const QSizeF room = screen->availableGeometry().size();
-                const qreal fit = std::min({1.0, room.width() / points.width(), room.height() / points.height()});
-                points *= std::max(fit, minimumScale / ratio);
-            }
-        } else if (m_landscapePixels.isValid()) {
-            points = QSizeF(m_landscapePixels) / ratio;
-            m_landscapePixels = {};
-        }
-        resize(points.toSize());
-    } else if (!windowHandle() || !windowHandle()->handle()) {
+    QWindow* handle = windowHandle();
+    if (!handle || !handle->handle()) {
         resize(size);
+    } else if (isPlain()) {
+        // A window in its plain state turns with the canvas, as the phone would; a maximized or
+        // full screen one keeps its shape and shows the turned canvas between bars.
+        const QRect now = DisplayScale::pixelGeometry(handle);
+        QRect turned;
+        if (m_portrait) {
+            m_landscapeGeometry = now;
+            turned = placedOnScreen(uprightPixels(), now);
+        } else if (m_landscapeGeometry.isValid()) {
+            turned = std::exchange(m_landscapeGeometry, {});
+        } else {
+            turned = placedOnScreen((QSizeF(size) * scale()).toSize(), now);
+        }
+        // Qt takes the size asked for as the window's until the window manager answers: the
+        // scale fits it now, and follows what the window manager gives.
+        if (turned != now)
+            DisplayScale::setGeometry(handle, turned);
     }
     fitCanvas();
+}
+
+QSize Window::uprightPixels() const
+{
+    // At the present scale where the screen has room for it, else as large as the room allows
+    // (the screen's free area less the window manager's frame), but never below the smallest
+    // scale.
+    const QSizeF canvas = canvasSize();
+    const QWindow* handle = windowHandle();
+    const QMargins frame = DisplayScale::frameMargins(handle);
+    const QSize room = DisplayScale::availablePixels(handle).size().shrunkBy(frame);
+    qreal fit = scale();
+    if (!room.isEmpty())
+        fit = std::min({fit, room.width() / canvas.width(), room.height() / canvas.height()});
+    fit = std::max(fit, minimumScale);
+    // Rounded down: the side that fills the room must not come out a pixel over it.
+    return QSize(int(std::floor(canvas.width() * fit + 1e-6)), int(std::floor(canvas.height() * fit + 1e-6)));
+}
+
+QRect Window::placedOnScreen(const QSize& pixels, const QRect& around) const
+{
+    // Its frame keeps its centre where it fits in the screen's free area, and moves in to the
+    // free area's edges where it would not; one too large for it starts at the top left.
+    const QWindow* handle = windowHandle();
+    const QMargins frame = DisplayScale::frameMargins(handle);
+    const QRect room = DisplayScale::availablePixels(handle);
+    QRect outer(QPoint(0, 0), pixels.grownBy(frame));
+    outer.moveCenter(around.marginsAdded(frame).center());
+    if (!room.isEmpty()) {
+        outer.moveLeft(std::max(room.left(), std::min(outer.left(), room.right() + 1 - outer.width())));
+        outer.moveTop(std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - outer.height())));
+    }
+    return outer.marginsRemoved(frame);
 }
 
 bool Window::isPlain() const
@@ -211,47 +244,93 @@ qreal Window::scaleFor(const QSize& pixels) const
 
 void Window::fitCanvas()
 {
-    const QSize size = canvasSize();
     QWindow* handle = windowHandle();
     if (handle && handle->handle() && keyWindowPointer == this) {
         const QSize pixels = DisplayScale::pixelSize(handle);
-        const bool away = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-        if (away) {
-            m_scaleAway = std::max(m_scaleAway, scale());
+        const qreal wanted = scaleFor(pixels);
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            m_scaleAway = std::max(m_scaleAway, wanted);
             m_pixelsAway = pixels;
-        } else if (isPlain() && m_scaleAway > 0 && pixels != m_pixelsAway) {
-            // Back, and given the plain size by the window manager, perhaps rounded to the steps
-            // of the scale the window had while away: asked for once more, at its own scale, whose
-            // smallest size and steps of single pixels go to the window manager with the request.
-            const int step = int(std::ceil(std::exchange(m_scaleAway, 0.0)));
-            if (m_plainPixels.isValid() && pixels != m_plainPixels
-                && std::abs(pixels.width() - m_plainPixels.width()) <= step
-                && std::abs(pixels.height() - m_plainPixels.height()) <= step) {
-                DisplayScale::set(handle, scaleFor(m_plainPixels));
-                applyMinimumSize();
-                DisplayScale::resize(handle, m_plainPixels);
+        } else if (isPlain()) {
+            if (const std::optional<QSize> meant = sizeMeant(pixels)) {
+                // Asked for once more, at its own scale, whose smallest size and steps go to the
+                // window manager with the request.
+                setScale(scaleFor(*meant));
+                DisplayScale::resize(handle, *meant);
                 return;
             }
         }
-        const qreal wanted = scaleFor(pixels);
         if (std::abs(wanted - scale()) > 1e-4) {
             // The window's size in points is taken again at the new scale; the resize that
             // follows lays the canvas out.
-            DisplayScale::set(handle, wanted);
+            setScale(wanted);
             return;
         }
         if (isPlain() && m_scaleAway == 0)
             m_plainPixels = pixels;
     }
     applyMinimumSize();
+    centreCanvas();
+}
+
+std::optional<QSize> Window::sizeMeant(const QSize& pixels)
+{
+    // The window manager fits every size it gives a plain window to what Qt told it at the
+    // window's scale then: at a scale of s, a smallest size that is the smallest size in points
+    // times s, rounded, and steps of s pixels, rounded.
+    if (m_scaleAway > 0 && pixels != m_pixelsAway) {
+        // Back from maximized or full screen, and given the plain size rounded to the steps of
+        // the scale the window had there.
+        const int step = int(std::ceil(std::exchange(m_scaleAway, 0.0)));
+        if (m_plainPixels.isValid() && pixels != m_plainPixels
+            && std::abs(pixels.width() - m_plainPixels.width()) <= step
+            && std::abs(pixels.height() - m_plainPixels.height()) <= step)
+            return m_plainPixels;
+        return std::nullopt;
+    }
+    if (m_scaleAway > 0)
+        return std::nullopt;
+    // Held at the smallest size on a side where that, rounded at a scale above one, came out
+    // larger than the canvas at minimumScale: made as small as it may be, which is the canvas.
+    const qreal ratio = scale();
+    const QSize told(qRound(minimumWidth() * ratio), qRound(minimumHeight() * ratio));
+    const QSize smallest = smallestPixels();
+    QSize meant = pixels;
+    if (pixels.width() == told.width() && told.width() > smallest.width())
+        meant.setWidth(smallest.width());
+    if (pixels.height() == told.height() && told.height() > smallest.height())
+        meant.setHeight(smallest.height());
+    if (meant == pixels)
+        return std::nullopt;
+    return meant;
+}
+
+void Window::setScale(qreal factor)
+{
+    DisplayScale::set(windowHandle(), factor);
+    // Qt tells the window manager the smallest size again at the new scale when the window next
+    // moves or resizes, from the smallest size in points: one taken at a smaller scale would
+    // hold the window at up to the size of the screen.
+    applyMinimumSize();
+}
+
+void Window::centreCanvas()
+{
+    const QSize size = canvasSize();
     m_canvas->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+QSize Window::smallestPixels() const
+{
+    const QSizeF pixels = QSizeF(canvasSize()) * minimumScale;
+    return QSize(int(std::ceil(pixels.width() - 1e-6)), int(std::ceil(pixels.height() - 1e-6)));
 }
 
 void Window::applyMinimumSize()
 {
     // The fewest points that Qt, rounding them to pixels at the scale, makes no fewer pixels
     // than the canvas has at minimumScale.
-    const QSizeF pixels = QSizeF(canvasSize()) * minimumScale;
+    const QSize pixels = smallestPixels();
     const qreal ratio = scale();
     QSize smallest(int(std::ceil((pixels.width() - 0.5) / ratio)), int(std::ceil((pixels.height() - 0.5) / ratio)));
     // While the window's size in points is still one taken at another scale (the resize that

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QShortcut;
@@ -19,7 +21,8 @@ class ViewController;
 // On the desktop the window can be resized, maximized and made full screen. The canvas keeps its
 // size in points and is scaled to fill the window with its shape kept (black bars where the
 // shapes differ), drawn at the real pixel size: the window's device pixel ratio is the scale. The
-// window is never smaller than the canvas at one pixel per point.
+// window is never smaller than the canvas at one pixel per point. A plain window turns with the
+// canvas, within the screen's free area, and goes back where it was when it turns back.
 // While the top screen is in its full-screen state (a player's full view, say) the window is full
 // screen; Escape then leaves that state as the screen's own control does, and F11 sets the
 // desktop's full screen aside and back. Outside such a state F11 toggles full screen and Escape
@@ -91,8 +94,19 @@ private:
     // The scale for a window of that many pixels: the canvas fits it, at minimumScale at least.
     qreal scaleFor(const QSize& pixels) const;
     void applyCanvasSize();
+    // The turned canvas's size in pixels for a plain window, and where a window of that many
+    // pixels goes on the screen (from where it is now).
+    QSize uprightPixels() const;
+    QRect placedOnScreen(const QSize& pixels, const QRect& around) const;
+    // The canvas at minimumScale, in pixels: the smallest the window is made.
+    QSize smallestPixels() const;
     void applyMinimumSize();
     void fitCanvas();
+    // The size a plain window was meant to have when the window manager gave it pixels, where
+    // that differs: a size it rounded to what Qt told it at the scale the window had.
+    std::optional<QSize> sizeMeant(const QSize& pixels);
+    void setScale(qreal factor);
+    void centreCanvas();
     void applyFullScreen();
     bool topWantsFullScreen() const;
     void raiseOverlays();
@@ -105,9 +119,10 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<QWidget>> m_overlays;
     bool m_portrait = false;
-    // The window's size in pixels before the canvas turned to portrait, given back when it turns
-    // back (a window the user has not maximized or made full screen turns with the canvas).
-    QSize m_landscapePixels;
+    // Where the window was, in pixels, before the canvas turned to portrait: it goes back there
+    // when the canvas turns back (a window the user has not maximized or made full screen turns
+    // with the canvas).
+    QRect m_landscapeGeometry;
     // The window's size in pixels in its plain state; while it is maximized or full screen, the
     // largest scale it has had there (0 when it is back) and its size in pixels there. At such a
     // scale Qt tells the window manager that the window resizes in steps of about that many

@@ -855,11 +855,12 @@ TEST_F(NetWorkRequestTest, ADrippingReplyEndsAtTheDeadline)
     EXPECT_FALSE(quick.error);
 }
 
-TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOffTheMainThreadAndStillCompleteInOrder)
+TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOneAtATimeOffTheMainThreadAndStillCompleteInOrder)
 {
-    // Hold every worker, so that a large reply waits for its decoding.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int workers = pool->maxThreadCount();
+    // Hold the decoding worker with a task of the test's own. Long bodies are decoded one at a
+    // time, so a large reply then waits for its decoding: no second worker takes it.
+    QThreadPool* pool = client()->decodingPool();
+    const int workers = 1;
     struct Gate
     {
         std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();

@@ -60,7 +60,7 @@ TEST_F(DesktopAlertTest, AMegabyteNoticeWithMarkupShowsItsStartAndItsButtonInThe
         if (pixels != QSize(667, 375)) {
             ASSERT_TRUE(resizeTo(w, pixels));
         }
-        settle();
+        ASSERT_TRUE(waitForPicture(w));
         const QImage image = shot(QStringLiteral("alert-megabyte-%1x%2").arg(pixels.width()).arg(pixels.height()));
         const QRect area = pixelRect(w);
         const QRect box = pixelRect(alert->box());

@@ -7,6 +7,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+#include <string>
+
 class VirtualDisplay;
 class QWidget;
 class Window;
@@ -26,21 +29,32 @@ protected:
     VirtualDisplay& display();
     bool xdotool(const QStringList& arguments);
 
-    // The key window on the screen, as the window manager placed it.
+    // The key window on the screen, as the window manager placed it, with its picture painted.
     Window* shownWindow();
-    // Lets the window manager's and the window's answers in, and the window paint.
-    static void settle();
+    // Waits until the window's picture at its present size and scale has gone to the screen.
+    static bool waitForPicture(Window* w);
+
+    // How many times the window manager has told the program the window's place and size (X
+    // configure notifications, real or sent): one comes for every request it answers, even one
+    // that changes nothing.
+    static int geometryAnswers(const Window* w);
 
     // Resizes the window as a user does, through the window manager.
     bool resizeTo(Window* w, QSize pixels);
-    // Waits until the window has that many pixels and its canvas fills it. (The window manager
-    // may give a window back a pixel narrower than it took it.)
+    // Waits until the window has exactly that many pixels, at the scale that fits the canvas to
+    // them, its widgets laid out for it, and its picture at that size on the screen.
     bool waitFor(Window* w, QSize pixels);
+    // The window's size in pixels and scale, for a failure's message.
+    static std::string describe(Window* w);
 
     // A widget's rectangle in pixels of the screen.
     static QRect pixelRect(QWidget* widget);
     // The whole screen now, saved as screens/<name>.png.
     static QImage shot(const QString& name);
+    // Screenshots until shows holds for one (or the deadline passes); the last is saved as
+    // screens/<name>.png and returned.
+    static QImage shotWhen(const QString& name, const std::function<bool(const QImage&)>& shows,
+                           int timeoutMs = 10000);
 };
 
 // 2x2 blocks (aligned to area's corner) whose four pixels are not all one colour: none when a

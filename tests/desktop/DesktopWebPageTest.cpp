@@ -117,7 +117,7 @@ protected:
     {
         xdotool({QStringLiteral("windowmove"), QString::number(w->winId()), QStringLiteral("0"), QStringLiteral("0")});
         waitUntil([&] { return pixelRect(w).right() < display().screenSize().width(); }, 5000);
-        settle();
+        waitForPicture(w);
     }
 
     // The page's area in pixels, less a margin and the scroll bar on its right.

@@ -43,6 +43,7 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -86,21 +87,32 @@ public:
     FMGVideoPlayView* player = nullptr;
 };
 
-// A screen that shows in portrait only, with a box of one colour across it.
+// A screen that shows in portrait only, with a box of one colour across it and a bar of another
+// along its bottom edge, where the special-offer page has its buttons.
 class PortraitScreen : public ViewController
 {
 public:
     PortraitScreen()
     {
-        box = new QWidget(this);
-        box->setAttribute(Qt::WA_StyledBackground, true);
-        box->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
-        box->setGeometry(40, 200, 295, 60);
+        box = filled(colour, QRect(40, 200, 295, 60));
+        bar = filled(barColour, QRect(0, 627, 375, 40));
     }
     unsigned supportedInterfaceOrientations() const override { return Orientation::Portrait; }
 
     static inline const QColor colour{210, 60, 40};
+    static inline const QColor barColour{40, 170, 90};
     QWidget* box = nullptr;
+    QWidget* bar = nullptr;
+
+private:
+    QWidget* filled(const QColor& c, const QRect& frame)
+    {
+        auto* view = new QWidget(this);
+        view->setAttribute(Qt::WA_StyledBackground, true);
+        view->setStyleSheet(QStringLiteral("background: %1;").arg(c.name()));
+        view->setGeometry(frame);
+        return view;
+    }
 };
 
 // The visible windows of this program that do not lie whole on the screen ("" when none).
@@ -126,6 +138,15 @@ QList<QWidget*> otherWindows()
         if (top->isVisible() && top != Window::keyWindow())
             others << top;
     return others;
+}
+
+// Whether other windows of this program are visible, each of them shown by the X server.
+bool otherWindowsShown()
+{
+    const QList<QWidget*> others = otherWindows();
+    return !others.isEmpty() && std::all_of(others.begin(), others.end(), [](QWidget* other) {
+        return other->windowHandle() && other->windowHandle()->isExposed();
+    });
 }
 
 // How far pixels of colour reach along the row through y inside area: from the first to the
@@ -298,20 +319,35 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
 
 TEST_F(DesktopWindowTest, F11TogglesFullScreenAndMaximizeFillsTheScreensRoom)
 {
-    window()->setRootViewController(new YROiPhoneNewLoginVC);
-    Window* w = shownWindow();
     const QSize screen = display().screenSize();
+    for (const QSize canvas : phoneScreens()) {
+        const QString name = QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height());
+        SCOPED_TRACE(name.toStdString());
+        YROiPhoneNewLoginVC* login = nullptr;
+        Window* w = showLoginOn(canvas, login);
+        if (DisplayScale::pixelSize(w->windowHandle()) != canvas)
+            continue;
 
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
-    ASSERT_TRUE(waitUntil([&] { return w->isFullScreen(); }, 10000));
-    ASSERT_TRUE(waitFor(w, screen));
-    shot(QStringLiteral("window-f11-full-screen"));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
-    ASSERT_TRUE(waitUntil([&] { return !w->isFullScreen(); }, 10000));
-    ASSERT_TRUE(waitFor(w, QSize(667, 375)));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+        ASSERT_TRUE(waitUntil([&] { return w->isFullScreen(); }, 10000));
+        ASSERT_TRUE(waitFor(w, screen)) << describe(w);
+        shot(QStringLiteral("window-f11-full-screen-%1").arg(name));
+        // The window manager tells the window where it is once more, as it may at any time (here
+        // because it was asked to move it): Qt then tells it the window's smallest size again, at
+        // the full screen's scale.
+        const int answers = geometryAnswers(w);
+        ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(w->winId()), QStringLiteral("0"), QStringLiteral("0")}));
+        ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000));
+        // Back, the window manager gives the phone screen in steps of the full screen's scale:
+        // the window asks for it again to the pixel.
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+        ASSERT_TRUE(waitUntil([&] { return !w->isFullScreen(); }, 10000));
+        EXPECT_TRUE(waitFor(w, canvas)) << describe(w);
+    }
 
     // Maximized (as the title bar's button does), the window takes the screen's room less the
     // window manager's frame, and the canvas follows.
+    Window* w = window();
     w->showMaximized();
     ASSERT_TRUE(waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()).width() > 1800; }));
     ASSERT_TRUE(waitFor(w, DisplayScale::pixelSize(w->windowHandle())));
@@ -346,13 +382,14 @@ TEST_F(DesktopWindowTest, TheProgramShowsItsLoginScreenInAWindowMadeTwiceItsSize
         return !id.isEmpty();
     };
     ASSERT_TRUE(waitUntil(findWindow, 20000));
+    // (xwininfo, not xdotool, which counts the frame's offset twice in the window's position.)
     const auto geometry = [&] {
         QString out;
-        display().run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id}, &out);
-        const auto position = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(out);
-        const auto size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(out);
-        return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
-                     size.captured(2).toInt());
+        display().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &out);
+        const auto number = [&](const char* label) {
+            return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(label))).match(out).captured(1).toInt();
+        };
+        return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
     };
     const QColor blue = FormScreenParts::rowBorderColor();
     // The login screen comes after the launch picture.
@@ -401,8 +438,10 @@ TEST_F(DesktopWindowTest, AWindowMadeSmallerThanThePhoneScreenKeepsItAndShowsThe
         const QRect button = pixelRect(login->loginBtn());
 
         // The window manager keeps the window at the phone screen at scale 1 where it is smaller.
+        const int answers = geometryAnswers(w);
         xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("500"),
                  QStringLiteral("300")});
+        ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000));
         const QSize kept = canvas.expandedTo(QSize(500, 300));
         ASSERT_TRUE(waitFor(w, kept)) << DisplayScale::pixelSize(w->windowHandle()).width() << "x"
                                       << DisplayScale::pixelSize(w->windowHandle()).height();
@@ -422,13 +461,105 @@ TEST_F(DesktopWindowTest, AWindowMadeSmallerThanThePhoneScreenKeepsItAndShowsThe
     Window* w = shownWindow();
     auto* portrait = new PortraitScreen;
     root->presentViewController(portrait, false);
-    ASSERT_TRUE(waitFor(w, QSize(375, 667)));
+    ASSERT_TRUE(waitFor(w, QSize(375, 667))) << describe(w);
+    const int answers = geometryAnswers(w);
     xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("300"), QStringLiteral("500")});
-    ASSERT_TRUE(waitFor(w, QSize(375, 667)));
+    ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000));
+    ASSERT_TRUE(waitFor(w, QSize(375, 667))) << describe(w);
     EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), QSize(375, 667));
     const QImage turned = shot(QStringLiteral("window-portrait-made-300x500"));
     const QRect box = pixelRect(portrait->box);
     EXPECT_NEAR(extentOf(turned, pixelRect(w), box.center().y(), PortraitScreen::colour), 295, 2);
+}
+
+TEST_F(DesktopWindowTest, AWindowMadeAsSmallAsItMayAtALargerScaleEndsAtThePhoneScreenToThePixel)
+{
+    // At a scale above one Qt tells the window manager a smallest size rounded to whole points,
+    // which can come out a pixel or two larger than the phone screen, and steps of about the
+    // scale in pixels. Made the phone screen's size, or smaller, from such scales (1.8, 2, 2.8,
+    // 2.5, 1.63), the window ends at the phone screen all the same.
+    struct Case
+    {
+        QSize canvas;
+        QSize from;
+        QSize asked;
+    };
+    const Case cases[] = {
+        {{667, 375}, {1200, 900}, {667, 375}},
+        {{667, 375}, twice, {667, 375}},
+        {{667, 375}, {1890, 1050}, {500, 300}},
+        {{480, 320}, {1200, 900}, {480, 320}},
+        {{736, 414}, {1200, 900}, {736, 414}},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1x%2-from-%3x%4")
+                                 .arg(c.canvas.width()).arg(c.canvas.height()).arg(c.from.width()).arg(c.from.height());
+        SCOPED_TRACE(name.toStdString());
+        YROiPhoneNewLoginVC* login = nullptr;
+        Window* w = showLoginOn(c.canvas, login);
+        ASSERT_TRUE(resizeTo(w, c.from)) << describe(w);
+        xdotool({QStringLiteral("windowsize"), QString::number(w->winId()), QString::number(c.asked.width()),
+                 QString::number(c.asked.height())});
+        EXPECT_TRUE(waitFor(w, c.canvas)) << describe(w);
+        EXPECT_NEAR(w->scale(), 1.0, 1e-4);
+
+        // The screen reaches the window's last row and column: no black line along either.
+        const QRect area = pixelRect(w);
+        const QImage image = shot(QStringLiteral("window-login-%1-made-smallest").arg(name));
+        const QColor background(image.pixel(area.topLeft() + QPoint(3, 60)));
+        for (int i = 0; i < 4; ++i) {
+            const QPoint bottom(area.left() + 3 + (area.width() - 6) * i / 3, area.bottom());
+            const QPoint right(area.right(), area.top() + 60 + (area.height() - 63) * i / 3);
+            for (const QPoint at : {bottom, right})
+                EXPECT_TRUE(colorNear(QColor(image.pixel(at)), background, 6))
+                    << at.x() << "," << at.y() << " is " << QColor(image.pixel(at)).name().toStdString();
+        }
+    }
+}
+
+TEST_F(DesktopWindowTest, AnUprightScreenLiesWholeOnTheScreensFreeAreaAndTheWindowComesBackWhereItWas)
+{
+    auto* root = new YROiPhoneNewLoginVC;
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    QWindow* handle = w->windowHandle();
+    ASSERT_TRUE(resizeTo(w, twice)) << describe(w);
+    // Lower on the screen: upright at the same scale the window would be 1334 pixels high, more
+    // than the screen has, and from there it would run off its bottom.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(w->winId()), QStringLiteral("200"), QStringLiteral("200")}));
+    ASSERT_TRUE(waitUntil([&] { return DisplayScale::pixelGeometry(handle).topLeft() == QPoint(200, 200); }, 10000))
+        << describe(w);
+    ASSERT_TRUE(waitForPicture(w));
+    const QRect before = DisplayScale::pixelGeometry(handle);
+
+    // Turned as the window manager answers (Qt takes the size asked for as the window's until then).
+    const int answers = geometryAnswers(w);
+    auto* portrait = new PortraitScreen;
+    root->presentViewController(portrait, false);
+    ASSERT_TRUE(waitUntil([&] { return geometryAnswers(w) > answers; }, 10000)) << describe(w);
+    ASSERT_TRUE(waitFor(w, DisplayScale::pixelSize(handle))) << describe(w);
+    // The window with its frame lies on the screen's free area, as tall as that (less the window
+    // manager's steps).
+    const QRect turned = DisplayScale::pixelGeometry(handle);
+    const QMargins frame = DisplayScale::frameMargins(handle);
+    const QRect room = DisplayScale::availablePixels(handle);
+    EXPECT_TRUE(room.contains(turned.marginsAdded(frame))) << describe(w);
+    EXPECT_GE(turned.height() + frame.top() + frame.bottom(), room.height() - 2) << describe(w);
+    // The bar along the screen's bottom edge shows from side to side, its last row too.
+    const QRect bar = pixelRect(portrait->bar);
+    const auto barShown = [&](const QImage& image) {
+        return extentOf(image, pixelRect(w), bar.bottom() - 1, PortraitScreen::barColour);
+    };
+    const QImage image = shotWhen(QStringLiteral("window-upright-on-the-screen"),
+                                  [&](const QImage& image) { return barShown(image) >= bar.width() - 2; });
+    EXPECT_TRUE(QRect(QPoint(0, 0), display().screenSize()).contains(bar));
+    EXPECT_NEAR(barShown(image), bar.width(), 2);
+
+    // Back to the first screen, back where it was, at the size it had.
+    portrait->dismissViewController(false);
+    EXPECT_TRUE(waitFor(w, twice)) << describe(w);
+    EXPECT_EQ(DisplayScale::pixelGeometry(handle), before) << describe(w);
+    shot(QStringLiteral("window-upright-and-back"));
 }
 
 TEST_F(DesktopWindowTest, LeavingMaximizedGivesThePhoneScreenBackToThePixel)
@@ -453,9 +584,7 @@ TEST_F(DesktopWindowTest, LeavingMaximizedGivesThePhoneScreenBackToThePixel)
         ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id,
                                   QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")}));
         ASSERT_TRUE(waitUntil([&] { return !w->isMaximized(); }));
-        waitUntil([&] { return DisplayScale::pixelSize(w->windowHandle()) == canvas; });
-        settle();
-        EXPECT_EQ(DisplayScale::pixelSize(w->windowHandle()), canvas);
+        EXPECT_TRUE(waitFor(w, canvas)) << describe(w);
         EXPECT_NEAR(w->scale(), 1.0, 1e-4);
         const QImage image = shot(QStringLiteral("window-login-%1-after-maximized").arg(name));
         EXPECT_NEAR(extentOf(image, pixelRect(w), pixelRect(login->loginBtn()).center().y(), blue), buttonWidth, 2);
@@ -483,7 +612,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
         dialog = w->findChild<QFileDialog*>();
         return dialog && dialog->isVisible();
     }));
-    settle();
+    ASSERT_TRUE(waitForPicture(w));
     const QImage shown = shot(QStringLiteral("window-maximized-picture-dialog"));
     EXPECT_EQ(windowsOffTheScreen(screen), "");
     EXPECT_EQ(otherWindows(), QList<QWidget*>());
@@ -514,8 +643,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     for (const char* combo : {"lookInCombo", "fileTypeCombo"}) {
         SCOPED_TRACE(combo);
         press(dialog->findChild<QComboBox*>(QString::fromLatin1(combo)), 1);
-        ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }));
-        settle();
+        ASSERT_TRUE(waitUntil(otherWindowsShown));
         shot(QStringLiteral("window-maximized-%1").arg(QString::fromLatin1(combo)));
         EXPECT_EQ(windowsOffTheScreen(screen), "");
         ASSERT_TRUE(closePopUp());
@@ -529,7 +657,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
         if (!menu)
             return;
         look.stop();
-        settle();
+        waitUntil(otherWindowsShown);
         shot(QStringLiteral("window-maximized-file-menu"));
         menuOff = windowsOffTheScreen(screen);
         menu->close();
@@ -545,8 +673,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
     auto* up = dialog->findChild<QToolButton*>(QStringLiteral("toParentButton"));
     const QPoint tipAt = pixelRect(up).center();
     xdotool({QStringLiteral("mousemove"), QString::number(tipAt.x()), QString::number(tipAt.y())});
-    ASSERT_TRUE(waitUntil([] { return !otherWindows().isEmpty(); }, 10000));
-    settle();
+    ASSERT_TRUE(waitUntil(otherWindowsShown, 10000));
     shot(QStringLiteral("window-maximized-tool-tip"));
     EXPECT_EQ(windowsOffTheScreen(screen), "");
 
@@ -558,8 +685,7 @@ TEST_F(DesktopWindowTest, OverAMaximizedWindowThePictureDialogAndEveryPopUpLieOn
 
     // A text field's menu.
     press(login->phoneNoTF(), 3);
-    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
-    settle();
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) && otherWindowsShown(); }));
     shot(QStringLiteral("window-maximized-text-menu"));
     EXPECT_EQ(windowsOffTheScreen(screen), "");
     ASSERT_TRUE(closePopUp());

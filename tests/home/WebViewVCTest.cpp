@@ -1,5 +1,6 @@
 #include "WebViewVC.h"
 
+#include "ResourcesAt.h"
 #include "TestWeb.h"
 #include "TestWidgets.h"
 #include "WebScreenFixture.h"
@@ -56,14 +57,12 @@ TEST_F(WebViewVCTest, EachOpeningLoadsTheAgreementAfresh)
 TEST_F(WebViewVCTest, WithoutTheFileThePageStaysBlank)
 {
     QTemporaryDir empty;
-    // The tests after this one, in the same process, find the resources where they were.
-    const QByteArray resources = qgetenv("YARRO_RESOURCES");
-    qputenv("YARRO_RESOURCES", empty.path().toUtf8());
+    ResourcesAt resources(empty.path());
     auto* vc = present(new WebViewVC);
     WebView* web = vc->webView();
     flushEvents();
     flushWebEvents(500);
-    qputenv("YARRO_RESOURCES", resources);
+    resources.restore();
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->url().isEmpty());
     EXPECT_FALSE(web->isLoading());

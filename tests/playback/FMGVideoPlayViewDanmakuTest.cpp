@@ -4,6 +4,7 @@
 
 #include "CFDanmaku.h"
 #include "CFDanmakuInfo.h"
+#include "ResourcesAt.h"
 #include "base/Resources.h"
 #include "time/Timer.h"
 #include "views/Label.h"
@@ -71,14 +72,10 @@ TEST_F(FMGVideoPlayViewDanmakuTest, TheTimelineComesFromTheBundledList)
 TEST_F(FMGVideoPlayViewDanmakuTest, WithoutTheListTheTimelineIsEmpty)
 {
     QTemporaryDir emptyResources;
-    const QByteArray saved = qgetenv("YARRO_RESOURCES");
-    qputenv("YARRO_RESOURCES", emptyResources.path().toLocal8Bit());
+    ResourcesAt resources(emptyResources.path());
     view->setupDanmakuView();
     view->setupDanmakuData();
-    if (saved.isEmpty())
-        qunsetenv("YARRO_RESOURCES");
-    else
-        qputenv("YARRO_RESOURCES", saved);
+    resources.restore();
     EXPECT_TRUE(view->danmakuView()->danmakus().isEmpty());
     view->danmakuView()->start();
     EXPECT_EQ(view->danmakuView()->timer(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "FakePeer.h"
 #include "LogCapture.h"
+#include "ResourcesAt.h"
 #include "TestWait.h"
 #include "TestWeb.h"
 #include "YarroTest.h"
@@ -327,12 +328,12 @@ try {
 fetch('%3').then(function(r) { return r.text(); }).then(function(t) { done('fetch', t ? 'loaded' : 'blocked'); },
                                                          function() { done('fetch', 'blocked'); });
 </script></body></html>)").arg(outsideSvg, peer.url("/remote.svg"), outsideTxt).toUtf8());
-    qputenv("YARRO_RESOURCES", root.filePath("bundle").toUtf8());
+    ResourcesAt resources(root.filePath("bundle"));
 
     WebView* view = makeView();
     view->loadBundledFile("page.html");
     const bool reported = waitUntil([&] { return view->title().startsWith("inside="); }, webWaitMs);
-    qunsetenv("YARRO_RESOURCES");
+    resources.restore();
     ASSERT_TRUE(reported) << view->title().toStdString();
     EXPECT_EQ(view->title(), "inside=loaded outside=blocked remote=blocked xhr=blocked fetch=blocked");
     EXPECT_TRUE(peer.requestsTo("/remote.svg").isEmpty());
@@ -387,6 +388,26 @@ TEST_F(WebViewTest, EngineErrorsMapToTheirCodes)
     };
     for (const auto& [engineCode, code] : table)
         EXPECT_EQ(WebError::codeForEngineError(engineCode), code) << engineCode;
+}
+
+// A page asked for while another is still loading: the delegate hears of its start before its
+// end, whatever the engine reports of the load it replaced.
+TEST_F(WebViewTest, APageThatReplacesALoadStillUnderWayStartsBeforeItFinishes)
+{
+    peer.on("/slow", Reply::html("<title>slow</title>").withDelay(3000));
+    peer.on("/fast", Reply::html("<title>fast</title>"));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/slow")));
+    ASSERT_TRUE(waitForEvent("start"));
+    view->loadRequest(QUrl(peer.url("/fast")));
+    ASSERT_TRUE(waitUntil([&] { return view->title() == "fast" && !view->isLoading(); }, webWaitMs))
+        << delegate.events.join(", ").toStdString();
+    flushWebEvents();
+    const QStringList events = delegate.events;
+    const qsizetype asked = events.indexOf(QString("ask /fast %1").arg(otherType));
+    ASSERT_GE(asked, 0) << events.join(", ").toStdString();
+    EXPECT_EQ(events.mid(asked).filter(QRegularExpression("^(start|finish)$")), QStringList({"start", "finish"}))
+        << events.join(", ").toStdString();
 }
 
 TEST_F(WebViewTest, AStoppedLoadIsACancelledOne)

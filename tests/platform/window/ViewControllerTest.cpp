@@ -160,6 +160,8 @@ TEST_F(ViewControllerTest, APortraitOnlyScreenTurnsTheCanvasWhileOnTop)
     auto* portrait = new LoggingScreen("portrait", &log, Orientation::Portrait);
     root->presentViewController(portrait, false);
     EXPECT_TRUE(window()->isPortrait());
+    // The window system answers the turn.
+    flushEvents();
     EXPECT_EQ(window()->size(), QSize(320, 568));
     EXPECT_EQ(portrait->size(), QSize(320, 568));
 

@@ -188,26 +188,31 @@ TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximize
     window()->setRootViewController(root);
     resizeToPixels({1000, 562});
     const qreal scale = window()->scale();
+    QWindow* handle = window()->windowHandle();
+    const QRect before = DisplayScale::pixelGeometry(handle);
 
     auto* portrait = new ButtonScreen(Orientation::Portrait);
     root->presentViewController(portrait, false);
     flushEvents();
     ASSERT_TRUE(window()->isPortrait());
     EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
-    // The plain window turned, at the same scale as far as the screen has room (1000 pixels
-    // high would not fit).
-    const QSize turned = pixelsOf(window());
-    const int room = screenPixels(window()).height();
+    // The plain window turned, at the same scale as far as the screen has room: 1000 pixels high
+    // would not fit, so it fills the free area's height, frame and all.
+    const QRect turned = DisplayScale::pixelGeometry(handle);
+    const QMargins frame = DisplayScale::frameMargins(handle);
+    const QRect room = DisplayScale::availablePixels(handle);
+    const int roomHeight = room.height() - frame.top() - frame.bottom();
     EXPECT_LT(turned.width(), turned.height());
-    EXPECT_NEAR(turned.height(), std::min(room, 1000), 2);
-    EXPECT_NEAR(window()->scale(), std::min(scale, room / 667.0), 0.01);
+    EXPECT_TRUE(room.contains(turned.marginsAdded(frame))) << turned.x() << "," << turned.y() << " " << turned.width()
+                                                           << "x" << turned.height();
+    EXPECT_NEAR(turned.height(), std::min(roomHeight, 1000), 1);
+    EXPECT_NEAR(window()->scale(), std::min(scale, roomHeight / 667.0), 0.01);
 
     portrait->dismissViewController(false);
     flushEvents();
     EXPECT_FALSE(window()->isPortrait());
-    // Back at the size it had.
-    EXPECT_NEAR(pixelsOf(window()).width(), 1000, 2);
-    EXPECT_NEAR(pixelsOf(window()).height(), 562, 2);
+    // Back where it was, at the size it had.
+    EXPECT_EQ(DisplayScale::pixelGeometry(handle), before);
 
     // Maximized, the window keeps its shape; the turned canvas fills its height.
     window()->showMaximized();
@@ -218,6 +223,57 @@ TEST_F(WindowTest, APortraitCanvasTurnsAPlainWindowAndLiesBetweenBarsInAMaximize
     EXPECT_EQ(pixelsOf(window()), maximized);
     EXPECT_NEAR(window()->scale(), maximized.height() / 667.0, 0.01);
     EXPECT_EQ(window()->canvas()->size(), QSize(375, 667));
+}
+
+TEST_F(WindowTest, TheSmallestSizeIsTheFewestPointsThatMakeThePhoneScreenAtTheScale)
+{
+    // Qt tells the window manager the smallest size in points times the scale, rounded to
+    // pixels: never fewer pixels than the canvas has at one pixel per point, and at the fewest
+    // points that do. (So the window manager never gives a window that cuts the canvas.) At
+    // scales of 1.05, 1.5, 1.8, 2, 2.8 and 1.63.
+    const QSize canvas(667, 375);
+    const QSize windows[] = {{700, 400}, {1000, 562}, {1200, 900}, {1334, 750}, {1890, 1050}, {1086, 700}};
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    for (const QSize pixels : windows) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()).toStdString());
+        resizeToPixels(pixels);
+        ASSERT_EQ(pixelsOf(window()), pixels);
+        const qreal scale = window()->scale();
+        ASSERT_NEAR(scale, Window::fittingScale(pixels, canvas), 1e-3);
+        const QSize smallest = window()->minimumSize();
+        EXPECT_GE(qRound(smallest.width() * scale), canvas.width()) << scale;
+        EXPECT_GE(qRound(smallest.height() * scale), canvas.height()) << scale;
+        EXPECT_LT(qRound((smallest.width() - 1) * scale), canvas.width()) << scale;
+        EXPECT_LT(qRound((smallest.height() - 1) * scale), canvas.height()) << scale;
+    }
+}
+
+TEST_F(WindowTest, AWindowHeldAtTheSmallestSizeQtToldAsksForThePhoneScreen)
+{
+    // At 1200x900 pixels (scale 1.8) the smallest size Qt tells comes out 667x376; at 1334x750
+    // (scale 2), 668x376. A window manager asked for less holds the window there; the window then
+    // asks for the phone screen itself, at one pixel per point.
+    const QSize canvas(667, 375);
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    for (const QSize from : {QSize(1200, 900), QSize(1334, 750)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(from.width()).arg(from.height()).toStdString());
+        resizeToPixels(from);
+        const qreal scale = window()->scale();
+        const QSize told(qRound(window()->minimumWidth() * scale), qRound(window()->minimumHeight() * scale));
+        ASSERT_NE(told, canvas);
+        DisplayScale::resize(window()->windowHandle(), told);
+        EXPECT_TRUE(waitUntil([&] { return pixelsOf(window()) == canvas; }))
+            << pixelsOf(window()).width() << "x" << pixelsOf(window()).height();
+        EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
+        EXPECT_EQ(window()->canvas()->geometry(), QRect(QPoint(0, 0), canvas));
+    }
+    // A window given a pixel more than the phone screen at one pixel per point keeps it: there
+    // the smallest size Qt tells is the phone screen itself.
+    DisplayScale::resize(window()->windowHandle(), QSize(667, 376));
+    flushEvents();
+    EXPECT_EQ(pixelsOf(window()), QSize(667, 376));
 }
 
 TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
