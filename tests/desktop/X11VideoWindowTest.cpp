@@ -93,33 +93,40 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
     }, 60000));
     auto* speck = new QWidget(page);
     speck->setGeometry(0, 0, 1, 1);
+    // From the window's place in pixels (a place in points may be half a pixel off).
+    const QRect area(w->windowHandle()->handle()->geometry().topLeft()
+                         + (QPointF(player->mapTo(w, QPoint())) * w->devicePixelRatioF()).toPoint(),
+                     pixelRect(player).size());
     for (const double alpha : {0.8, 0.0}) {
         FMGVideoPlayView::setAlpha(player->toolView(), alpha);
-        speck->show();
-        speck->raise();
-        ASSERT_TRUE(waitUntil([&] { return !surface->isShowingFramesDirectly() && !videoWindow->isVisible(); }, 10000));
-        // From the window's place in pixels (a place in points may be half a pixel off).
-        const QRect area(w->windowHandle()->handle()->geometry().topLeft()
-                             + (QPointF(player->mapTo(w, QPoint())) * w->devicePixelRatioF()).toPoint(),
-                         pixelRect(player).size());
-        QImage painted;
+        bool same = false;
         int differing = -1;
-        ASSERT_TRUE(waitUntil([&] {
-            painted = asShown(player->grab().toImage());
-            differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-painted")), area, painted);
-            return differing == 0;
-        }, 10000)) << "bars at " << alpha << ": " << differing << " pixels differ";
+        // A frame the engine still showed after the pause makes the comparison void: again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const quint64 frame = surface->framesRendered();
+            speck->show();
+            speck->raise();
+            ASSERT_TRUE(waitUntil([&] { return !surface->isShowingFramesDirectly() && !videoWindow->isVisible(); }, 10000));
+            QImage painted;
+            ASSERT_TRUE(waitUntil([&] {
+                painted = asShown(player->grab().toImage());
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-painted")), area, painted);
+                return differing == 0;
+            }, 10000)) << "bars at " << alpha << ": " << differing << " pixels differ";
 
-        speck->hide();
-        ASSERT_TRUE(waitUntil([&] { return surface->isShowingFramesDirectly() && videoWindow->isVisible(); }, 10000));
-        // All but where the speck was (2x2 pixels). Blending the bars over the frame in either order
-        // rounds a little differently, and the engine may have drawn the paused frame again
-        // meanwhile, dithered a little differently: a bar left out, or blended twice, is off by
-        // far more.
-        const bool same = waitUntil([&] {
-            differing = pixelsDiffering(shot(QStringLiteral("x11-video-window")), area, painted, 12);
-            return differing >= 0 && differing <= 4;
-        }, 10000);
+            speck->hide();
+            ASSERT_TRUE(waitUntil([&] { return surface->isShowingFramesDirectly() && videoWindow->isVisible(); }, 10000));
+            // All but where the speck was (2x2 pixels). Blending the bars over the frame in either
+            // order rounds a little differently, and the engine may have drawn the paused frame
+            // again meanwhile, dithered a little differently: a bar left out, or blended twice, is
+            // off by far more.
+            same = waitUntil([&] {
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window")), area, painted, 12);
+                return differing >= 0 && differing <= 4;
+            }, 10000);
+            if (surface->framesRendered() == frame)
+                break;
+        }
         EXPECT_TRUE(same) << "bars at " << alpha << ": " << differing << " pixels differ";
     }
     EXPECT_TRUE(surface->isShowingFramesDirectly());
