@@ -24,6 +24,9 @@ VideoSurface::VideoSurface(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    m_overlayTimer.setSingleShot(true);
+    m_overlayTimer.setInterval(overlayWaitMs);
+    connect(&m_overlayTimer, &QTimer::timeout, this, &VideoSurface::overlayChanged);
 }
 
 VideoSurface::~VideoSurface()
@@ -122,6 +125,7 @@ bool VideoSurface::presentDirectly()
         return false;
     }
     m_presenting = true;
+    m_overlayTimer.stop();
     return true;
 }
 
@@ -152,23 +156,22 @@ bool VideoSurface::eventFilter(QObject* watched, QEvent* event)
     // The window repaints what changed: what lies over the surface may have. Where the frames'
     // own window hides the window's painting, the frame is shown again with it; and a frame
     // the window painted (something else lay over it) goes straight to the screen again once
-    // nothing does, even while no new frame comes (paused).
+    // nothing does. Not at once: a new frame coming meanwhile brings the change (the bars'
+    // loaded share changes many times a second while playing), and only without one (paused,
+    // or waiting for data) is the last frame shown again.
     if (watched == m_watchedWindow && event->type() == QEvent::UpdateRequest) {
         m_overlayStale = true;
         if (m_player && isVisible() && pixelSize() != m_askedSize)
             askForFrames();
         const bool showAgain = m_presenting ? m_presenter->hidesWindowPainting() : m_presenter && !m_image.isNull();
-        if (showAgain && !m_overlayChangeQueued) {
-            m_overlayChangeQueued = true;
-            QMetaObject::invokeMethod(this, &VideoSurface::overlayChanged, Qt::QueuedConnection);
-        }
+        if (showAgain && !m_overlayTimer.isActive())
+            m_overlayTimer.start();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void VideoSurface::overlayChanged()
 {
-    m_overlayChangeQueued = false;
     const bool wasPresenting = m_presenting;
     if (!presentDirectly() && wasPresenting)
         update();

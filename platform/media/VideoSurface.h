@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -81,6 +82,8 @@ private:
     std::unique_ptr<FramePresenter> m_presenter;
     QPointer<QWidget> m_watchedWindow;
     bool m_overlayStale = true;
-    bool m_overlayChangeQueued = false;
+    // How long a change over the surface waits for a new frame to bring it.
+    static constexpr int overlayWaitMs = 50;
+    QTimer m_overlayTimer;
     bool m_presenting = false;
 };
