@@ -10,24 +10,38 @@
 // playlist lists before it plays any: about 10 KB each while it reads the list, then a request
 // for each variant's own playlist and the opening of its first segment (some MB each). A list of
 // 200,000 variants held 1.9 GB before the first of those requests, and no option of either
-// library bounds it. The player therefore reads a remote item's reply beside the engine and
-// stops the item once the reply lists more streams than mostStreams.
+// library bounds it. The engine's reads therefore pass through MediaProxy, which checks every
+// playlist the engine is given and fails the item once its playlists list more streams than
+// allowed.
 //
 // The reply is read as the engine's reader reads it: lines end at a line feed, a carriage return
 // or a zero byte, and only a line's beginning tells what it is, however long the line.
 class MasterPlaylistCheck
 {
 public:
-    // Variant streams ("#EXT-X-STREAM-INF:") and renditions ("#EXT-X-MEDIA:") a playlist may
-    // list: well above what services send (a ladder of 4 to 12 variants, each perhaps in two or
-    // three codecs, and a few audio and subtitle renditions).
+    // Variant streams ("#EXT-X-STREAM-INF:") and renditions ("#EXT-X-MEDIA:") the playlists of an
+    // item may list: well above what services send (a ladder of 4 to 12 variants, each perhaps in
+    // two or three codecs, and a few audio and subtitle renditions).
     static constexpr int mostStreams = 64;
 
     enum class Verdict {
         Reading,      // nothing to say yet: read on
         NotRefused,   // not a playlist, or the whole reply read within the limit
-        Refused,      // a playlist listing more than mostStreams streams
+        Refused,      // a playlist listing more streams than allowed
     };
+
+    // What a reply is, from its first bytes.
+    enum class Kind {
+        Undecided,  // too little of it yet to tell
+        Playlist,   // "#EXTM3U", after at most a byte-order mark and blank space
+        Other,
+    };
+    static Kind kindOf(QByteArrayView start);
+    // Whether the engine's reader ends a line at c.
+    static bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+    // A playlist may list up to allowedStreams streams (none below 0).
+    explicit MasterPlaylistCheck(int allowedStreams = mostStreams);
 
     // Takes the next piece of the reply; once the verdict is not Reading, further pieces change
     // nothing (and need not be read).
@@ -41,6 +55,7 @@ public:
 private:
     void lineEnded();
 
+    int m_allowed = mostStreams;
     Verdict m_verdict = Verdict::Reading;
     bool m_firstLine = true;
     int m_streams = 0;

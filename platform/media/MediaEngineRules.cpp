@@ -5,9 +5,10 @@
 
 namespace {
 
-// What a stream may open beyond its own address: a remote stream only more http(s), a bundled
-// one only more files (its segments and keys).
-const char* const kRemoteProtocols = "http,https,tcp,tls,crypto";
+// What a stream may open beyond its own address: a remote stream only more plain http (it reads
+// through the program's proxy, which reads the servers over http or https), a bundled one only
+// more files (its segments and keys).
+const char* const kRemoteProtocols = "http,tcp,crypto";
 const char* const kFileProtocols = "file,crypto";
 
 }  // namespace
@@ -84,7 +85,7 @@ QString MediaEngineRules::addressFor(const QUrl& url, const QString& allowedFile
     return canonical;
 }
 
-QVariantMap MediaEngineRules::loadCommand(const QString& address, double startSeconds)
+QVariantMap MediaEngineRules::loadCommand(const QString& address, double startSeconds, const QString& httpProxy)
 {
     const bool remote = !address.startsWith('/');
     // Every item is read as a media stream: libmpv's own playlist reader never sees a reply, so
@@ -97,6 +98,8 @@ QVariantMap MediaEngineRules::loadCommand(const QString& address, double startSe
     };
     if (startSeconds > 0)
         options.insert("start", QString::number(startSeconds, 'f', 6));
+    if (remote && !httpProxy.isEmpty())
+        options.insert("http-proxy", httpProxy);
     return {
         {"name", "loadfile"},
         {"url", address},

@@ -9,10 +9,11 @@
 // What the media engine is given and what it may do: the options every libmpv starts with, the
 // form an item's address is handed over in (or its refusal), and the command that loads an item.
 //
-// Only http and https addresses and regular files inside an allowed root are handed over. libmpv
-// runs without config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe
-// playlists, and reads every item as a media stream (never as a list of further addresses); a
-// remote stream may only pull further data over http or https, a bundled one only from files.
+// Only http and https addresses and regular files inside an allowed root are handed over (a
+// remote one as an address of MediaProxy, through which the engine reads it). libmpv runs without
+// config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists, and
+// reads every item as a media stream (never as a list of further addresses); a remote stream may
+// only pull further data over plain http, through the proxy, a bundled one only from files.
 class MediaEngineRules
 {
 public:
@@ -26,7 +27,9 @@ public:
     // allowedFileRoot; empty when the address is refused.
     static QString addressFor(const QUrl& url, const QString& allowedFileRoot);
 
-    // libmpv's "loadfile" for an address addressFor gave, with named arguments: the item
-    // replaces whatever the engine plays and starts at startSeconds when that is above 0.
-    static QVariantMap loadCommand(const QString& address, double startSeconds);
+    // libmpv's "loadfile" for an address, with named arguments: the item replaces whatever the
+    // engine plays and starts at startSeconds when that is above 0. A remote item's reading goes
+    // through httpProxy ("http://HOST:PORT"), which the engine's http requests name as their
+    // proxy.
+    static QVariantMap loadCommand(const QString& address, double startSeconds, const QString& httpProxy = {});
 };

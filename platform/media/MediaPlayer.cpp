@@ -5,11 +5,8 @@
 #include "media/MediaEngine.h"
 #include "media/MediaEngineFactory.h"
 #include "media/MediaEngineRules.h"
+#include "media/MediaProxy.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QThreadPool>
 #include <QVariant>
@@ -53,10 +50,6 @@ std::optional<double> finiteDouble(const QVariant& value)
     return number;
 }
 
-// A remote item's reply is read for the playlist check in pieces of this size, and no more of it
-// waits unread.
-constexpr qint64 kPlaylistPiece = 64 * 1024;
-
 const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
                                  "demuxer-cache-state", "video-out-params"};
 
@@ -82,6 +75,15 @@ struct MediaPlayer::EngineLink
         if (player && !(player->*queued).exchange(true))
             QMetaObject::invokeMethod(player, slot, Qt::QueuedConnection);
     }
+
+    // Runs call on the player's thread, unless the player is gone by then.
+    void post(std::function<void(MediaPlayer*)> call)
+    {
+        std::lock_guard guard(lock);
+        if (player)
+            QMetaObject::invokeMethod(player, [target = player, call = std::move(call)] { call(target); },
+                                      Qt::QueuedConnection);
+    }
 };
 
 MediaPlayer::MediaPlayer(QObject* parent)
@@ -102,7 +104,7 @@ MediaPlayer::~MediaPlayer()
         arrived = std::move(m_link->engine);
     }
     finishSeeks(false);
-    endPlaylistCheck();
+    closeProxySession();
     // Engines shut down on their own threads.
     arrived.reset();
     m_engine.reset();
@@ -208,6 +210,7 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
     m_loadPending = false;
     m_deferred.clear();
     resetItemState();
+    closeProxySession();
     m_engineAddress = engineAddressFor(url, m_allowedFileRoot);
     if (m_engineAddress.isEmpty()) {
         itemFailed(QStringLiteral("This address is not played"));
@@ -215,6 +218,11 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
     }
     if (m_engineFailed) {
         itemFailed(QStringLiteral("The media engine is unavailable"));
+        return;
+    }
+    // A bundled file is the program's own; what a server sends is read through the proxy.
+    if (!m_engineAddress.startsWith('/') && !openProxySession()) {
+        itemFailed(QStringLiteral("The media proxy is unavailable"));
         return;
     }
     if (std::isfinite(startSeconds) && startSeconds > 0) {
@@ -227,80 +235,45 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
         loadItem();
     else
         m_loadWaiting = true;
-    // After the engine has its command, which setting up the reading would only hold back.
-    checkPlaylist();
 }
 
 void MediaPlayer::loadItem()
 {
     m_loadWaiting = false;
     m_loadPending = true;
-    m_engine->command(MediaEngineRules::loadCommand(m_engineAddress, m_startAt), tagFor(Request::Load, m_itemId));
+    const MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
+    m_engine->command(MediaEngineRules::loadCommand(proxy ? m_proxyAddress : m_engineAddress, m_startAt,
+                                                    proxy ? proxy->address() : QString()),
+                      tagFor(Request::Load, m_itemId));
 }
 
-QNetworkAccessManager* MediaPlayer::playlistNetwork()
+bool MediaPlayer::openProxySession()
 {
-    // One for the players of the application's thread, which lives as long as the application
-    // (a manager per player would start a network thread of its own for every page that plays);
-    // a player elsewhere keeps its own.
-    static QPointer<QNetworkAccessManager> shared;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application && thread() == application->thread()) {
-        if (!shared) {
-            shared = new QNetworkAccessManager(application);
-            // Gone while the application is still whole: its network thread may still be
-            // cancelling the request of a reply deleted just before, and events are delivered
-            // through the application.
-            qAddPostRoutine([] { delete shared; });
-        }
-        return shared;
-    }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
+    MediaProxy* proxy = MediaProxy::instance();
+    if (!proxy)
+        return false;
+    // A breach fails the item it happened in, if that is still the current one.
+    const quint64 item = m_itemId;
+    const MediaProxy::Session session = proxy->open(
+        QUrl::fromEncoded(m_engineAddress.toUtf8()), [link = m_link, item](const QString& reason) {
+            link->post([item, reason](MediaPlayer* player) {
+                if (player->m_itemId == item && player->m_status != Status::Failed)
+                    player->itemFailed(reason);
+            });
+        });
+    m_proxySession = session.token;
+    m_proxyAddress = session.address;
+    return true;
 }
 
-void MediaPlayer::checkPlaylist()
+void MediaPlayer::closeProxySession()
 {
-    endPlaylistCheck();
-    m_playlistCheck = {};
-    // A bundled file is the program's own; only what a server sends is checked.
-    if (m_engineAddress.startsWith('/'))
+    if (m_proxySession.isEmpty())
         return;
-    QNetworkReply* reply = playlistNetwork()->get(QNetworkRequest(QUrl::fromEncoded(m_engineAddress.toUtf8())));
-    reply->setReadBufferSize(kPlaylistPiece);
-    m_playlistReply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &MediaPlayer::readPlaylist);
-    connect(reply, &QNetworkReply::finished, this, &MediaPlayer::readPlaylist);
-}
-
-void MediaPlayer::readPlaylist()
-{
-    if (!m_playlistReply || sender() != m_playlistReply)
-        return;
-    using Verdict = MasterPlaylistCheck::Verdict;
-    Verdict verdict = m_playlistCheck.verdict();
-    while (verdict == Verdict::Reading && m_playlistReply->bytesAvailable() > 0)
-        verdict = m_playlistCheck.feed(m_playlistReply->read(kPlaylistPiece));
-    if (verdict == Verdict::Reading && m_playlistReply->isFinished())
-        verdict = m_playlistCheck.end();
-    if (verdict == Verdict::Reading)
-        return;
-    endPlaylistCheck();
-    if (verdict == Verdict::Refused)
-        itemFailed(QStringLiteral("The stream lists more streams than a player plays"));
-}
-
-void MediaPlayer::endPlaylistCheck()
-{
-    QNetworkReply* reply = std::exchange(m_playlistReply, nullptr);
-    if (!reply)
-        return;
-    reply->disconnect(this);
-    // Deleting a reply cancels its request. (abort() would too, but gives the reply an error of
-    // its own, and Qt warns on standard error when the server's error, a 404 say, was already
-    // on its way to it.)
-    reply->deleteLater();
+    if (MediaProxy* proxy = MediaProxy::instance())
+        proxy->close(m_proxySession);
+    m_proxySession.clear();
+    m_proxyAddress.clear();
 }
 
 void MediaPlayer::stopEngine()
@@ -313,7 +286,7 @@ void MediaPlayer::stopEngine()
 void MediaPlayer::clearCurrentItem()
 {
     finishSeeks(false);
-    endPlaylistCheck();
+    closeProxySession();
     stopEngine();
     m_itemId = 0;
     m_url = QUrl();
@@ -362,14 +335,17 @@ void MediaPlayer::setStatus(Status status, const QString& error)
 void MediaPlayer::itemFailed(const QString& error)
 {
     finishSeeks(false);
-    endPlaylistCheck();
+    // A breach of what the item may read is why, whatever the engine made of its reading's end.
+    MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
+    const QString breach = proxy ? proxy->breachOf(m_proxySession) : QString();
+    closeProxySession();
     m_startedEntry = -1;
     m_loadWaiting = false;
     m_loadPending = false;
     m_deferred.clear();
     // Whatever the engine still holds of the item goes: no frame, no further fetch.
     stopEngine();
-    setStatus(Status::Failed, error.isEmpty() ? QStringLiteral("Playback failed") : error);
+    setStatus(Status::Failed, !breach.isEmpty() ? breach : error.isEmpty() ? QStringLiteral("Playback failed") : error);
 }
 
 void MediaPlayer::setRate(double rate)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "media/MasterPlaylistCheck.h"
-
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -19,8 +17,6 @@
 #include <vector>
 
 class MediaEngine;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // A media player: one item at a time, loaded from an address, played at a rate, observed
 // through signals (item status, current time, duration, loaded ranges, end of item).
@@ -36,10 +32,11 @@ class QNetworkReply;
 // refused: the item fails at once and the address never reaches libmpv. libmpv runs without
 // config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists, and
 // reads every item as a media stream (never as a list of further addresses); a remote stream may
-// only pull further data over http or https, a bundled one only from files. A remote item's
-// reply is read beside the engine as well: an HLS playlist that lists more streams than a player
-// plays fails the item (see MasterPlaylistCheck). A failed item stops the engine: no frame is
-// shown and nothing more is fetched for it.
+// only pull further data over http or https, a bundled one only from files. The engine reads a
+// remote item through the program's own proxy (MediaProxy), which sees every request and every
+// playlist the engine reads for it: past the limits of what one item may read (see
+// EngineReadLimits), the item fails. A failed item stops the engine: no frame is shown and
+// nothing more is fetched for it.
 class MediaPlayer final : public QObject
 {
     Q_OBJECT
@@ -72,7 +69,9 @@ public:
     // Grows with every replaceCurrentItem; 0 when there is no item.
     quint64 itemId() const { return m_itemId; }
     QUrl currentUrl() const { return m_url; }
-    // What was handed to libmpv for the current item; empty when the address was refused.
+    // The current item's address as the engine reads it (see engineAddressFor); empty when the
+    // address was refused. A remote item reaches libmpv as an address of the program's proxy,
+    // which reads this one.
     QString engineAddress() const { return m_engineAddress; }
 
     Status status() const { return m_status; }
@@ -203,10 +202,8 @@ private:
     void handleReply(const EngineEvent& event);
     void handlePropertyChange(const EngineEvent& event);
     void loadItem();
-    QNetworkAccessManager* playlistNetwork();
-    void checkPlaylist();
-    void readPlaylist();
-    void endPlaylistCheck();
+    bool openProxySession();
+    void closeProxySession();
     void stopEngine();
     void sendRate();
     void sendFilter(const FilterRequest& request);
@@ -252,10 +249,10 @@ private:
     double m_itemStart = 0;     // the time of the item's first frame
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
-    // A remote item's reply, read beside the engine (see MasterPlaylistCheck).
-    QNetworkAccessManager* m_network = nullptr;  // this player's own, off the application's thread
-    QPointer<QNetworkReply> m_playlistReply;
-    MasterPlaylistCheck m_playlistCheck;
+    // The proxy session a remote item is read through (see MediaProxy), and the address of the
+    // item the session gave, which libmpv is handed; empty for none.
+    QByteArray m_proxySession;
+    QString m_proxyAddress;
     QSize m_videoSize;
 
     quint64 m_seekSerial = 0;

@@ -155,8 +155,8 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AForgottenStreamIsNeitherResumedNorAdvanced
         if (c.stage == Stage::Playing)
             ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
         else if (c.stage == Stage::Loading)
-            // The player's own look at the reply, and the engine's request.
-            ASSERT_TRUE(waitUntil([&] { return peer.heldCount(held) == 2; }, kLong));
+            // The engine's request, through the program's proxy.
+            ASSERT_TRUE(waitUntil([&] { return peer.heldCount(held) == 1; }, kLong));
         else
             ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
         EXPECT_EQ(view->animationImg()->isAnimating(), c.stage == Stage::Loading);

@@ -995,14 +995,13 @@ TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextS
     }
 }
 
-// A live playlist that lists itself keeps the engine fetching it while it plays, and while it is
-// paused. Closing the player unloads the stream: nothing more is fetched.
+// A live playlist keeps the engine fetching it while it plays, and while it is paused. Closing
+// the player unloads the stream: nothing more is fetched.
 TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerStopsTheStreamsLoading)
 {
-    const QString path = QStringLiteral("/live/self.m3u8");
-    const QString self = portal.peer().url(path);
-    portal.servePlaylist("self.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000000\n" + self + "\n");
-    portal.addChannel("601", "CCTV-1", self);
+    serveMedia();
+    const QString path = "/media/" + TestMedia::livePath();
+    portal.addChannel("601", "CCTV-1", portal.peer().url(path));
     answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
     YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
     const auto fetches = [&] { return portal.peer().requestsTo(path).size(); };

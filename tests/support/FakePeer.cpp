@@ -225,6 +225,16 @@ QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const
     return found;
 }
 
+QList<RecordedRequest> FakePeer::requestsTo(const QString& path, const QByteArray& userAgent) const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& request : m_requests) {
+        if (request.path == path && request.header("User-Agent").contains(userAgent))
+            found.append(request);
+    }
+    return found;
+}
+
 bool FakePeer::waitForRequests(int count, int timeoutMs)
 {
     return waitUntil([this, count] { return m_requests.size() >= count; }, timeoutMs);
@@ -232,7 +242,10 @@ bool FakePeer::waitForRequests(int count, int timeoutMs)
 
 qint64 FakePeer::bytesTaken() const
 {
-    return m_bytesSent - queuedOnLoopback(m_port);
+    qint64 queued = queuedOnLoopback(m_port);
+    for (const quint16 port : m_clientProxyPorts)
+        queued += queuedOnLoopback(port);
+    return m_bytesSent - queued;
 }
 
 void FakePeer::on(const QString& path, Reply reply)

@@ -89,6 +89,8 @@ public:
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
+    // Those of them whose User-Agent holds userAgent (the media engine's say "libmpv").
+    QList<RecordedRequest> requestsTo(const QString& path, const QByteArray& userAgent) const;
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until count requests have been recorded in all.
     bool waitForRequests(int count, int timeoutMs = 5000);
@@ -97,6 +99,10 @@ public:
     // connections at either end when the client is in this process (a socket's buffers can hold
     // megabytes a client never asked for). What a closed connection left unread counts as taken.
     qint64 bytesTaken() const;
+    // Connections of this process with the local port, a proxy the client reads through (the
+    // media engine's), hold what the client has not taken yet either: what waits in their
+    // buffers is not counted as taken.
+    void addClientProxyPort(quint16 port) { m_clientProxyPorts.append(port); }
 
     // Every request to path (any method) gets reply. Replaces an earlier script for that path.
     void on(const QString& path, Reply reply);
@@ -145,6 +151,7 @@ private:
 
     quint16 m_port = 0;
     qint64 m_bytesSent = 0;
+    QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;
     QHash<QString, Route> m_routes;
     QList<QPair<QString, QString>> m_fileRoots;  // URL prefix without trailing '/', folder

@@ -205,6 +205,14 @@ QSize TestMedia::variantSize(int n)
     return QSize(192 + 32 * (n - 1), 108 + 18 * (n - 1));
 }
 
+QByteArray TestMedia::floodPlaylist(int count, const QByteArray& address)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < count; ++i)
+        text += "#EXT-X-STREAM-INF:BANDWIDTH=" + QByteArray::number(100000 + i) + ",RESOLUTION=320x180\n" + address + '\n';
+    return text;
+}
+
 QString TestMedia::masterPlaylist(int count, const QString& baseUrl)
 {
     QString text = QStringLiteral("#EXTM3U\n");

@@ -45,6 +45,11 @@ public:
     // in order of rising bandwidth, every attribute line as long as the others (so the variants
     // are taken in the order listed).
     static QString masterPlaylist(int count, const QString& baseUrl);
+    // A master playlist of count variants that all name address (as written: relative or not),
+    // for servers that flood the engine (200,000 variants are 9 MB).
+    static QByteArray floodPlaylist(int count, const QByteArray& address);
+    // The content type of HLS playlists.
+    static constexpr const char* playlistType = "application/vnd.apple.mpegurl";
 
     // Makes the streams in folder, unless it already holds them as this recipe makes them;
     // empty on success, else why not.

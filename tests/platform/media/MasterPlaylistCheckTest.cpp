@@ -130,4 +130,69 @@ TEST(MasterPlaylistCheckTest, RefusesAFloodAfterItsFirstEntries)
     EXPECT_EQ(checker.end(), Verdict::Refused);
 }
 
+// The limit is the caller's: what the item's playlists have left.
+TEST(MasterPlaylistCheckTest, RefusesPastTheStreamsAllowed)
+{
+    for (const int allowed : {0, 1, 5}) {
+        SCOPED_TRACE(allowed);
+        EXPECT_EQ(MasterPlaylistCheck(allowed).feed(playlist(allowed) + "x\n"), Verdict::Reading);
+        EXPECT_EQ(MasterPlaylistCheck(allowed).feed(playlist(allowed + 1)), Verdict::Refused);
+    }
+    EXPECT_EQ(MasterPlaylistCheck(-3).feed(playlist(1)), Verdict::Refused);
+    MasterPlaylistCheck none(0);
+    none.feed("#EXTM3U\n#EXTINF:1,\nseg.ts\n");
+    EXPECT_EQ(none.end(), Verdict::NotRefused);
+}
+
+struct KindCase
+{
+    const char* name;
+    QByteArray start;
+    MasterPlaylistCheck::Kind kind;
+};
+
+void PrintTo(const KindCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MasterPlaylistCheckKindTest : public ::testing::TestWithParam<KindCase>
+{
+};
+
+// A reply is told a playlist from its first bytes as the check tells it: every case the check
+// reads as a playlist (it counts its streams) is one, and the rest are not.
+TEST_P(MasterPlaylistCheckKindTest, TellsAPlaylistFromItsFirstBytes)
+{
+    const KindCase& c = GetParam();
+    EXPECT_EQ(MasterPlaylistCheck::kindOf(c.start), c.kind);
+    if (c.kind == MasterPlaylistCheck::Kind::Undecided)
+        return;
+    // What the check makes of the same start followed by a flood of variants.
+    MasterPlaylistCheck checker;
+    const bool counted = checker.feed(c.start + "\n" + playlist(MasterPlaylistCheck::mostStreams + 1).sliced(8)) ==
+                         Verdict::Refused;
+    EXPECT_EQ(counted, c.kind == MasterPlaylistCheck::Kind::Playlist);
+}
+
+using Kind = MasterPlaylistCheck::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Starts, MasterPlaylistCheckKindTest,
+    ::testing::Values(KindCase{"Header", "#EXTM3U", Kind::Playlist},
+                      KindCase{"HeaderAndMore", "#EXTM3U\n#EXT-X-VERSION:3\n", Kind::Playlist},
+                      KindCase{"BlankLinesAndAByteOrderMarkFirst", QByteArray("\r\n \t\n\0\xEF\xBB\xBF#EXTM3U", 16),
+                               Kind::Playlist},
+                      KindCase{"BlankBeforeTheMark", "  \xEF\xBB\xBF#EXTM3U\n", Kind::Playlist},
+                      KindCase{"PartOfTheHeader", "#EXT", Kind::Undecided},
+                      KindCase{"PartOfTheMark", "\n\xEF\xBB", Kind::Undecided},
+                      KindCase{"OnlyBlank", "\n\n   ", Kind::Undecided},
+                      KindCase{"Nothing", "", Kind::Undecided},
+                      KindCase{"BlankAfterTheMark", "\xEF\xBB\xBF #EXTM3U\n", Kind::Other},
+                      KindCase{"AnotherTag", "#EXTINF:1,\n", Kind::Other},
+                      KindCase{"LowerCase", "#extm3u\n", Kind::Other},
+                      KindCase{"ATransportStream", kTsStart, Kind::Other},
+                      KindCase{"AnHtmlPage", "<!DOCTYPE html>", Kind::Other},
+                      KindCase{"WebVtt", "\xEF\xBB\xBFWEBVTT\n", Kind::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "media/MediaEngineRules.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaProxy.h"
 
 #include "FakePeer.h"
 #include "TestMedia.h"
@@ -48,12 +49,14 @@ class MediaEngineRulesLoadTest : public ::testing::TestWithParam<LoadCase>
 {
 };
 
-// A remote item may pull more only over http(s), a bundled one only from files; either is read
-// as a media stream and starts where asked (only a start above 0 is passed on).
+// A remote item may pull more only over plain http, through the program's proxy, a bundled one
+// only from files; either is read as a media stream and starts where asked (only a start above 0
+// is passed on).
 TEST_P(MediaEngineRulesLoadTest, LoadsTheItemAsAStreamWithItsOwnProtocols)
 {
     const LoadCase& item = GetParam();
-    const QVariantMap load = MediaEngineRules::loadCommand(QString::fromUtf8(item.address), item.start);
+    const QString proxy = QStringLiteral("http://127.0.0.1:9");
+    const QVariantMap load = MediaEngineRules::loadCommand(QString::fromUtf8(item.address), item.start, proxy);
     EXPECT_EQ(load.value("name").toString(), "loadfile");
     EXPECT_EQ(load.value("url").toString(), QString::fromUtf8(item.address));
     EXPECT_EQ(load.value("flags").toString(), "replace");
@@ -63,8 +66,10 @@ TEST_P(MediaEngineRulesLoadTest, LoadsTheItemAsAStreamWithItsOwnProtocols)
     const QStringList protocols = protocolsOf(load);
     ASSERT_FALSE(protocols.isEmpty());
     EXPECT_EQ(protocols.contains("file"), item.bundled);
-    EXPECT_EQ(protocols.contains("http") || protocols.contains("https") || protocols.contains("tcp"),
-              !item.bundled);
+    EXPECT_EQ(protocols.contains("http") && protocols.contains("tcp"), !item.bundled);
+    // Nothing the proxy could not read in the clear.
+    EXPECT_FALSE(protocols.contains("https") || protocols.contains("tls") || protocols.contains("httpproxy"));
+    EXPECT_EQ(options.value("http-proxy").toString(), item.bundled ? QString() : proxy);
 
     if (item.startOption)
         EXPECT_EQ(options.value("start").toString(), QString::fromUtf8(item.startOption));
@@ -120,7 +125,7 @@ protected:
     static constexpr int kFrames = 300;
     static constexpr double kBytesPerSecond = 640 * 360 * 1.5 * 25;
     static constexpr qint64 kAhead = 32 * kMiB;
-    // Read besides what is kept: the reply's first bytes the player's own check reads, the
+    // Read besides what is kept: what waits at the program's proxy on the way to the engine, the
     // engine's probe of the file's start and end on connections it then closes, and the
     // engine's read buffers (8 MiB in all when measured).
     static constexpr qint64 kBesides = 16 * kMiB;
@@ -140,6 +145,10 @@ protected:
         ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
         MediaPlayer::setAudioOutput("null");
         peer.serveFiles("/media", s_folder->path());
+        // What waits on the way from the program's proxy to the engine is not read by the engine
+        // yet, as what waits in the engine's own connection to a server is not.
+        ASSERT_NE(MediaProxy::instance(), nullptr);
+        peer.addClientProxyPort(QUrl(MediaProxy::instance()->address()).port());
     }
 
     // Loads the file, paused, and lets the engine read until it stops.

@@ -1,10 +1,13 @@
 #include "MpvCallRecorder.h"
 #include "base/ModuleLoader.h"
+#include "media/EngineReadLimits.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaProxy.h"
 #include "media/VideoSurface.h"
 #include "window/DisplayScale.h"
 
 #include "FakePeer.h"
+#include "HostileStreams.h"
 #include "MappedLibraries.h"
 #include "ProcessMemory.h"
 #include "TestMedia.h"
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -902,38 +906,147 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     EXPECT_TRUE(peer.requestsTo("/flood/" + TestMedia::variantPath(1)).isEmpty());
 }
 
-// Replies the program's network managers are still reading.
-int repliesInFlight()
-{
-    int count = 0;
-    for (const QNetworkAccessManager* manager : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>())
-        for (const QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
-            count += reply->isRunning() ? 1 : 0;
-    return count;
-}
-
-// The reading beside the engine lasts no longer than its item, nor than its player.
-TEST_F(MediaPlayerTest, TheReadingOfAnItemsReplyEndsWithTheItemAndThePlayer)
+// What the engine reads for an item goes with the item, and with its player.
+TEST_F(MediaPlayerTest, WhatTheEngineReadsForAnItemGoesWithTheItemAndThePlayer)
 {
     peer.on("/slow.m3u8", Reply::dripping("#EXTM3U\n" + QByteArray(100000, '#'), 50, "application/vnd.apple.mpegurl"));
     const QString slow = peer.url("/slow.m3u8");
-    ASSERT_EQ(repliesInFlight(), 0);
+    ASSERT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+    // The engine's request has reached the server, through the proxy.
+    const auto reading = [&] {
+        return waitUntil([&] {
+            return MediaProxy::upstreamReplies() == 1 && !peer.requestsTo("/slow.m3u8", "libmpv").isEmpty();
+        }, kLong);
+    };
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
-    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    ASSERT_TRUE(reading());
+    player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/a.m3u8"));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
 
-    // The reply goes at the next turn of the event loop.
+    peer.clearRequests();
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
+    ASSERT_TRUE(reading());
     player->clearCurrentItem();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
 
+    peer.clearRequests();
     player->replaceCurrentItem(slow);
-    EXPECT_EQ(repliesInFlight(), 1);
+    ASSERT_TRUE(reading());
     player.reset();
-    EXPECT_TRUE(waitUntil([] { return repliesInFlight() == 0; }, kLong));
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+}
+
+class MediaPlayerFloodTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileStream>
+{
+};
+
+// The address libmpv was handed for the item that loaded last (an address of the program's
+// proxy, for a remote item).
+QString loadedAddress()
+{
+    const QList<QVariant> loads = MpvCallRecorder::commands("loadfile");
+    return loads.isEmpty() ? QString() : loads.last().toMap().value("url").toString();
+}
+
+// Reads address as the engine would, outside it: the status of the answer (0 for none).
+int statusOfRead(const QString& address)
+{
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(address)));
+    waitUntil([&] { return reply->isFinished(); }, kLong);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status;
+}
+
+// An item's proxy session ends with the item, whatever ends it: its address reads nothing more,
+// even for an engine that went on asking.
+TEST_F(MediaPlayerTest, AnItemsProxyAddressReadsNothingOnceTheItemGoes)
+{
+    const QString vod = mediaUrl(TestMedia::vodPath());
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"cleared", [&] { player->clearCurrentItem(); }},
+        {"replaced", [&] { player->replaceCurrentItem(mediaUrl(TestMedia::silentPath())); }},
+        {"failed", [&] { player->replaceCurrentItem(QStringLiteral("ftp://127.0.0.1/a.m3u8")); }},
+        {"gone with its player", [&] { player.reset(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        if (!player)
+            player = std::make_unique<MediaPlayer>();
+        MpvCallRecorder::clear();
+        player->replaceCurrentItem(vod);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+        const QString address = loadedAddress();
+        ASSERT_TRUE(address.startsWith(MediaProxy::instance()->address())) << address.toStdString();
+        EXPECT_EQ(statusOfRead(address), 200);
+        end();
+        const qsizetype requests = peer.requestsTo("/media/" + TestMedia::vodPath()).size();
+        EXPECT_EQ(statusOfRead(address), 404);
+        EXPECT_EQ(peer.requestsTo("/media/" + TestMedia::vodPath()).size(), requests);
+    }
+}
+
+// Whatever the server does, the item fails with the player's failure, the engine's reading stops
+// there, and the process's memory stays within 100 MB of where it stood (each of these took it
+// from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
+TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
+{
+    const QString path = GetParam().serve(peer);
+    ASSERT_TRUE(ProcessMemory::resetPeak());
+    const double before = ProcessMemory::residentMegabytes();
+    player->setFrameSize(QSize(160, 90));
+    player->replaceCurrentItem(peer.url(path));
+    player->play();
+    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
+    const double peak = ProcessMemory::peakResidentMegabytes();
+    std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", before, peak,
+                static_cast<long long>(peer.requests().size()));
+    ASSERT_TRUE(failed);
+    // Failed by the proxy, at the limit the server broke.
+    EXPECT_TRUE(player->errorText() == EngineReadLimits::streamsRefused(0) ||
+                player->errorText() == EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth))
+        << player->errorText().toStdString();
+    EXPECT_LT(peak - before, 100.0);
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+    EXPECT_EQ(player->frameNumber(), 0u);
+
+    // The engine read a few playlists, and nothing once the item had failed (what it had under
+    // way before it heard of the failure comes in first).
+    waitUntil([] { return false; }, 1000);
+    const qsizetype requests = peer.requests().size();
+    EXPECT_LE(requests, 2 * (EngineReadLimits::mostDepth + 1));
+    for (const RecordedRequest& request : peer.requests())
+        EXPECT_TRUE(request.header("User-Agent").contains("libmpv")) << request.path.toStdString();
+    waitUntil([] { return false; }, 2000);
+    EXPECT_EQ(peer.requests().size(), requests);
+    EXPECT_TRUE(peer.requestsTo("/variant/index.m3u8").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaReplies, MediaPlayerFloodTest, ::testing::ValuesIn(HostileStream::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An address that reaches the engine other than through a playlist the proxy gave it (here the
+// segment of a DASH manifest, on a server of its own) is refused at the proxy: nothing reaches
+// that server.
+TEST_F(MediaPlayerTest, AnAddressTheProxyDidNotGiveIsNotRead)
+{
+    FakePeer elsewhere;
+    elsewhere.serveFiles("/media", TestMedia::folder());
+    const QByteArray manifest =
+        "<?xml version=\"1.0\"?>\n"
+        "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" mediaPresentationDuration=\"PT3S\" "
+        "minBufferTime=\"PT1S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
+        "<Period><AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"100000\">"
+        "<BaseURL>" + elsewhere.url("/media/vod/seg0.ts").toUtf8() + "</BaseURL>"
+        "</Representation></AdaptationSet></Period></MPD>\n";
+    peer.on("/manifest.mpd", Reply::text(manifest, "application/dash+xml"));
+    player->replaceCurrentItem(peer.url("/manifest.mpd"));
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(peer.requestsTo("/manifest.mpd", "libmpv").isEmpty());
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 // libmpv's loadfile has grown a positional argument (the index to insert at) before the options
@@ -960,7 +1073,17 @@ TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
         ASSERT_EQ(loads.size(), 1);
         ASSERT_EQ(loads.first().typeId(), QMetaType::QVariantMap);
         const QVariantMap load = loads.first().toMap();
-        EXPECT_EQ(load.value("url").toString(), player->engineAddress());
+        const QString url = load.value("url").toString();
+        if (player->engineAddress().startsWith('/')) {
+            EXPECT_EQ(url, player->engineAddress());
+        } else {
+            // A remote item reaches libmpv as an address of the program's proxy, which its http
+            // requests name as their proxy too.
+            const QString proxy = MediaProxy::instance()->address();
+            EXPECT_TRUE(url.startsWith(proxy + '/')) << url.toStdString();
+            EXPECT_TRUE(url.endsWith(QUrl(player->engineAddress()).path())) << url.toStdString();
+            EXPECT_EQ(load.value("options").toMap().value("http-proxy").toString(), proxy);
+        }
         EXPECT_EQ(load.value("flags").toString(), "replace");
         EXPECT_EQ(load.value("options").toMap().value("demuxer").toString(), "lavf");
     }

@@ -1,0 +1,98 @@
+// Plays one remote address with a MediaPlayer, as the movie page and the live screen hand theirs
+// over, and watches what the engine's reading of it costs (run by engine_limits.py): from the
+// address set and played until the item fails, SECONDS pass, or the process's resident memory
+// passes LIMIT MB (the reading is then stopped as unbounded). Then the item goes
+// (clearCurrentItem), and 3 seconds later the memory is read again.
+// Prints "failed_at <s>" the moment the item fails, and at the end
+// "outcome <failed|playing|limit> seconds <s> before_mb <mb> peak_mb <mb> after_mb <mb>".
+//
+//   engine_limits URL SECONDS LIMIT_MB
+#include "media/MediaPlayer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A figure of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMegabytes(const QByteArray& name)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake;
+    wake.start(20);
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
+        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: engine_limits URL SECONDS LIMIT_MB\n");
+        return 2;
+    }
+    const QString url = QString::fromUtf8(argv[1]);
+    const int seconds = QByteArray(argv[2]).toInt();
+    const double limit = QByteArray(argv[3]).toDouble();
+    MediaPlayer::setAudioOutput("null");
+    MediaPlayer player;
+    if (!waitUntil([&] { return player.isEngineStarted(); }, 60000)) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
+    player.setFrameSize(QSize(320, 180));
+    const double before = statusMegabytes("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    player.replaceCurrentItem(url);
+    player.play();
+    const char* outcome = "playing";
+    QObject::connect(&player, &MediaPlayer::statusChanged, [&](MediaPlayer::Status status) {
+        if (status == MediaPlayer::Status::Failed) {
+            std::printf("failed_at %.2f\n", clock.elapsed() / 1000.0);
+            std::fflush(stdout);
+        }
+    });
+    waitUntil([&] {
+        if (player.status() == MediaPlayer::Status::Failed)
+            outcome = "failed";
+        else if (statusMegabytes("VmRSS") > limit)
+            outcome = "limit";
+        return outcome[0] != 'p';
+    }, seconds * 1000);
+    const double elapsed = clock.elapsed() / 1000.0;
+    const double peak = statusMegabytes("VmHWM");
+    player.clearCurrentItem();
+    waitUntil([] { return false; }, 3000);
+    std::printf("outcome %s seconds %.1f before_mb %.0f peak_mb %.0f after_mb %.0f\n", outcome, elapsed, before,
+                peak, statusMegabytes("VmRSS"));
+    std::fflush(stdout);
+    // A reading without bound is not waited for.
+    std::_Exit(0);
+}

@@ -1,0 +1,235 @@
+#include "media/MediaProxy.h"
+
+#include "base/Log.h"
+#include "media/MediaProxyConnection.h"
+#include "media/MediaProxySession.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex s_instanceLock;
+MediaProxy* s_instance = nullptr;
+QThread* s_thread = nullptr;
+bool s_started = false;
+std::atomic<int> s_replies{0};
+
+// Random and long enough that no one but the engine, which is given it, names a session.
+QByteArray newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
+}
+
+bool isToken(QByteArrayView text)
+{
+    if (text.size() != 32)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Where a refused address leads.
+const QByteArray kRefused = QByteArrayLiteral("refused");
+
+}  // namespace
+
+MediaProxy* MediaProxy::instance()
+{
+    std::lock_guard guard(s_instanceLock);
+    if (s_started || !QCoreApplication::instance())
+        return s_instance;
+    s_started = true;
+    auto* proxy = new MediaProxy;
+    if (!proxy->m_server->isListening()) {
+        yWarn() << "media proxy: cannot listen on the loopback address; remote items will not play";
+        delete proxy;
+        return nullptr;
+    }
+    s_thread = new QThread;
+    s_thread->setObjectName(QStringLiteral("media proxy"));
+    proxy->moveToThread(s_thread);
+    s_thread->start();
+    s_instance = proxy;
+    // Stopped while the application is still whole (the sessions' network managers have threads
+    // of their own, which report through the application).
+    qAddPostRoutine(&MediaProxy::stop);
+    return s_instance;
+}
+
+void MediaProxy::stop()
+{
+    MediaProxy* proxy = nullptr;
+    QThread* thread = nullptr;
+    {
+        std::lock_guard guard(s_instanceLock);
+        proxy = std::exchange(s_instance, nullptr);
+        thread = std::exchange(s_thread, nullptr);
+    }
+    if (!proxy)
+        return;
+    QMetaObject::invokeMethod(proxy, [proxy] { delete proxy; }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+MediaProxy::MediaProxy() : m_server(new QTcpServer(this))
+{
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        return;
+    m_authority = "127.0.0.1:" + QByteArray::number(m_server->serverPort());
+    m_address = QStringLiteral("http://") + QString::fromLatin1(m_authority);
+    connect(m_server, &QTcpServer::newConnection, this, &MediaProxy::accept);
+}
+
+MediaProxy::~MediaProxy()
+{
+    // The sessions not closed yet go with it (a player that outlives the application).
+    QMutexLocker locker(&m_lock);
+    const QList<MediaProxySession*> sessions = m_sessions.values();
+    m_sessions.clear();
+    locker.unlock();
+    qDeleteAll(sessions);
+}
+
+void MediaProxy::accept()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection())
+        new MediaProxyConnection(socket, this);
+}
+
+MediaProxy::Session MediaProxy::open(const QUrl& upstream, Breach breached)
+{
+    Session session;
+    session.token = newToken();
+    session.address = QString::fromLatin1(addressOf(session.token, upstream, 0));
+    auto* state = new MediaProxySession(this, session.token, std::move(breached));
+    state->moveToThread(thread());
+    QMutexLocker locker(&m_lock);
+    m_sessions.insert(session.token, state);
+    return session;
+}
+
+void MediaProxy::close(const QByteArray& token)
+{
+    MediaProxySession* session = nullptr;
+    {
+        QMutexLocker locker(&m_lock);
+        session = m_sessions.take(token);
+        m_breaches.remove(token);
+    }
+    // Gone on the proxy's thread, where it is used.
+    if (session)
+        session->deleteLater();
+}
+
+MediaProxySession* MediaProxy::session(const QByteArray& token) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sessions.value(token);
+}
+
+QString MediaProxy::breachOf(const QByteArray& token) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_breaches.value(token);
+}
+
+void MediaProxy::recordBreach(const QByteArray& token, const QString& reason)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_sessions.contains(token))
+        m_breaches.insert(token, reason);
+}
+
+int MediaProxy::upstreamReplies()
+{
+    return s_replies.load();
+}
+
+void MediaProxy::countReply(int change)
+{
+    s_replies += change;
+}
+
+QByteArray MediaProxy::addressOf(const QByteArray& token, const QUrl& upstream, int depth) const
+{
+    QByteArray address = m_address.toLatin1() + '/' + token + '/';
+    const QString scheme = upstream.scheme().toLower();
+    if (!upstream.isValid() || (scheme != "http" && scheme != "https") || upstream.host().isEmpty())
+        return address + kRefused;
+    address += QByteArray::number(depth) + '/' + scheme.toLatin1() + '/' +
+               QUrl::toPercentEncoding(upstream.authority(QUrl::FullyEncoded), ":@");
+    const QByteArray path = upstream.path(QUrl::FullyEncoded).toLatin1();
+    address += path.startsWith('/') ? path : '/' + path;
+    if (upstream.hasQuery())
+        address += '?' + upstream.query(QUrl::FullyEncoded).toLatin1();
+    return address;
+}
+
+std::optional<MediaProxy::Target> MediaProxy::targetOf(const QByteArray& requestTarget) const
+{
+    QByteArrayView target = requestTarget;
+    // An absolute address comes when the engine reads through its http proxy option: only the
+    // proxy's own addresses are read.
+    if (target.startsWith("http://")) {
+        target = target.sliced(7);
+        const qsizetype slash = target.indexOf('/');
+        const QByteArrayView authority = slash < 0 ? target : target.first(slash);
+        if (authority.compare(m_authority, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        target = slash < 0 ? QByteArrayView() : target.sliced(slash);
+    }
+    if (!target.startsWith('/'))
+        return std::nullopt;
+    QByteArrayView query;
+    if (const qsizetype mark = target.indexOf('?'); mark >= 0) {
+        query = target.sliced(mark);
+        target = target.first(mark);
+    }
+    // /TOKEN/DEPTH/SCHEME/AUTHORITY/PATH, or /TOKEN/refused
+    const QList<QByteArrayView> parts = [&] {
+        QList<QByteArrayView> list;
+        qsizetype at = 1;
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype next = target.indexOf('/', at);
+            list.append(target.sliced(at, (next < 0 ? target.size() : next) - at));
+            if (next < 0)
+                return list;
+            at = next + 1;
+        }
+        list.append(target.sliced(at - 1));
+        return list;
+    }();
+    if (parts.isEmpty() || !isToken(parts[0]))
+        return std::nullopt;
+    Target result;
+    result.token = parts[0].toByteArray();
+    if (parts.size() == 2 && parts[1] == kRefused)
+        return result;
+    if (parts.size() < 4 || parts[1].size() != 1 || parts[1][0] < '0' || parts[1][0] > '9' ||
+        (parts[2] != "http" && parts[2] != "https"))
+        return std::nullopt;
+    result.depth = parts[1][0] - '0';
+    const QByteArray authority = QByteArray::fromPercentEncoding(parts[3].toByteArray());
+    const QByteArray path = parts.size() > 4 ? parts[4].toByteArray() : QByteArray("/");
+    const QUrl upstream = QUrl::fromEncoded(parts[2].toByteArray() + "://" + authority + path + query.toByteArray(),
+                                            QUrl::TolerantMode);
+    if (!upstream.isValid() || upstream.host().isEmpty() || upstream.scheme() != QLatin1String(parts[2]))
+        return std::nullopt;
+    result.upstream = upstream;
+    return result;
+}

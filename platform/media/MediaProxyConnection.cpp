@@ -1,0 +1,397 @@
+#include "media/MediaProxyConnection.h"
+
+#include "media/MediaProxySession.h"
+#include "media/PlaylistRewriter.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+
+namespace {
+
+// A request's head: the engine's are a few hundred bytes.
+constexpr qsizetype kMostHead = 16 * 1024;
+// What of a reply waits for the engine: at the proxy, written to the socket to the engine, and in
+// the system's buffer of that socket; the rest stays with the server until the engine has taken
+// this.
+constexpr qint64 kReplyBuffer = 128 * 1024;
+constexpr qint64 kSocketBacklog = 128 * 1024;
+constexpr int kSocketBuffer = 256 * 1024;
+constexpr qint64 kPiece = 64 * 1024;
+constexpr int kMostRedirects = 5;
+// A connection without a request this long is closed (the engine opens another when it needs).
+constexpr int kIdleMs = 60000;
+// Headers of the engine's requests that the server gets; cookies the session's manager keeps.
+const char* const kForwarded[] = {"User-Agent", "Range", "If-Range", "Accept"};
+// Headers of a server's reply the engine gets, besides the length (see sendHead).
+const char* const kReturned[] = {"Content-Type", "Content-Range", "Accept-Ranges", "Last-Modified", "ETag"};
+
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    case 431: return "Request Header Fields Too Large";
+    case 502: return "Bad Gateway";
+    default: return "Status";
+    }
+}
+
+// A server's header value as the engine may get it: one line of at most 1 KiB.
+bool isPlainValue(const QByteArray& value)
+{
+    return value.size() <= 1024 && !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+}  // namespace
+
+MediaProxyConnection::MediaProxyConnection(QTcpSocket* socket, MediaProxy* proxy)
+    : QObject(proxy)
+    , m_proxy(proxy)
+    , m_socket(socket)
+{
+    m_socket->setParent(this);
+    // Requests are read a head at a time; nothing more of what the engine sends waits in memory.
+    m_socket->setReadBufferSize(kMostHead);
+    // A head and its body go out as separate writes: without this the body would wait for the
+    // engine's delayed acknowledgement.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBuffer);
+    connect(m_socket, &QTcpSocket::readyRead, this, &MediaProxyConnection::readRequest);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_stage == Stage::Relaying)
+            pump();
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, &MediaProxyConnection::end);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &MediaProxyConnection::end);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kIdleMs);
+    connect(&m_idle, &QTimer::timeout, this, &MediaProxyConnection::end);
+    m_idle.start();
+    readRequest();
+}
+
+MediaProxyConnection::~MediaProxyConnection()
+{
+    dropReply();
+}
+
+void MediaProxyConnection::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_stage = Stage::Closing;
+    m_idle.stop();
+    dropReply();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    deleteLater();
+}
+
+void MediaProxyConnection::readRequest()
+{
+    if (m_stage != Stage::Request)
+        return;
+    m_input += m_socket->read(kMostHead + 4 - m_input.size());
+    const qsizetype end = m_input.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_input.size() > kMostHead)
+            refuse(431);
+        return;
+    }
+    m_idle.stop();
+    const QByteArray head = m_input.left(end);
+    m_input.remove(0, end + 4);
+
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || (requestLine[2] != "HTTP/1.1" && requestLine[2] != "HTTP/1.0")) {
+        refuse(400);
+        return;
+    }
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray connection;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        if (name.compare("Connection", Qt::CaseInsensitive) == 0)
+            connection = value.toLower();
+        // GET and HEAD have no body: a request that sends one is not the engine's.
+        if ((name.compare("Content-Length", Qt::CaseInsensitive) == 0 && value != "0") ||
+            name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            refuse(400);
+            return;
+        }
+        headers.append({name, value});
+    }
+    m_keepAlive = requestLine[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    const QByteArray& method = requestLine[0];
+    if (method != "GET" && method != "HEAD") {
+        refuse(405);
+        return;
+    }
+    const std::optional<MediaProxy::Target> target = m_proxy->targetOf(requestLine[1]);
+    MediaProxySession* session = target ? m_proxy->session(target->token) : nullptr;
+    if (!session || (m_session && m_session != session)) {
+        refuse(404);
+        return;
+    }
+    if (!m_session) {
+        m_session = session;
+        setParent(session);
+    }
+    if (session->isBreached()) {
+        refuse(403);
+        return;
+    }
+    // An address of another scheme than http(s), found in a playlist.
+    if (!target->upstream.isValid()) {
+        refuse(404);
+        return;
+    }
+    startRequest(method, *target, headers);
+}
+
+void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
+                                        const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QNetworkRequest request(target.upstream);
+    request.setMaximumRedirectsAllowed(kMostRedirects);
+    for (const auto& [name, value] : headers) {
+        for (const char* forwarded : kForwarded) {
+            if (name.compare(forwarded, Qt::CaseInsensitive) == 0)
+                request.setRawHeader(forwarded, value);
+        }
+    }
+    QNetworkAccessManager* network = m_session->network();
+    m_headOnly = method == "HEAD";
+    m_depth = target.depth;
+    m_status = 0;
+    m_start.clear();
+    m_body.clear();
+    m_check.reset();
+    m_reply = m_headOnly ? network->head(request) : network->get(request);
+    MediaProxy::countReply(1);
+    connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
+    m_reply->setReadBufferSize(kReplyBuffer);
+    connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
+    connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
+    m_stage = Stage::Waiting;
+}
+
+void MediaProxyConnection::readReply()
+{
+    if (!m_reply || sender() != m_reply)
+        return;
+    if (m_stage == Stage::Waiting) {
+        m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (m_status == 0) {
+            // No answer from the server (refused, unreachable, a certificate not trusted, a
+            // redirect elsewhere than http(s)).
+            if (m_reply->isFinished())
+                refuse(502);
+            return;
+        }
+        if (m_status < 200 || m_status >= 300) {
+            refuse(m_status);
+            return;
+        }
+        if (m_headOnly || m_status == 204) {
+            sendHead(m_status, -1);
+            exchangeDone();
+            return;
+        }
+        m_stage = Stage::Sniffing;
+    }
+    if (m_stage == Stage::Sniffing) {
+        // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start);
+        while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
+               m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
+            m_start += m_reply->read(kPiece);
+            kind = MasterPlaylistCheck::kindOf(m_start);
+        }
+        // Blank space as long as the largest playlist is read as one (and found too long).
+        if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
+            kind = MasterPlaylistCheck::Kind::Playlist;
+        if (kind == MasterPlaylistCheck::Kind::Undecided && !m_reply->isFinished())
+            return;
+        if (kind != MasterPlaylistCheck::Kind::Playlist) {
+            if (m_reply->error() != QNetworkReply::NoError && m_start.isEmpty()) {
+                refuse(502);
+                return;
+            }
+            // The length is the server's unless its reply came compressed (the manager gives it
+            // plain).
+            bool known = false;
+            const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&known);
+            sendHead(m_status, known && !m_reply->hasRawHeader("Content-Encoding") ? length : -1);
+            m_stage = Stage::Relaying;
+            pump();
+            return;
+        }
+        EngineReadLimits& limits = m_session->limits();
+        if (const QString broken = limits.beginPlaylist(m_depth, m_session->now()); !broken.isEmpty()) {
+            breach(broken);
+            return;
+        }
+        m_check.emplace(limits.streamsAllowed(m_depth));
+        m_stage = Stage::Playlist;
+    }
+    if (m_stage == Stage::Playlist)
+        readPlaylist();
+    else if (m_stage == Stage::Relaying)
+        pump();
+}
+
+void MediaProxyConnection::readPlaylist()
+{
+    EngineReadLimits& limits = m_session->limits();
+    // The first bytes, read to tell what the reply is, then the rest as it comes.
+    while (!m_start.isEmpty() || m_reply->bytesAvailable() > 0) {
+        const QByteArray piece = !m_start.isEmpty() ? std::exchange(m_start, {}) : m_reply->read(kPiece);
+        m_body += piece;
+        if (const QString broken = limits.playlistBytes(piece.size(), m_body.size(), m_session->now());
+            !broken.isEmpty()) {
+            breach(broken);
+            return;
+        }
+        if (m_check->feed(piece) == MasterPlaylistCheck::Verdict::Refused) {
+            breach(EngineReadLimits::streamsRefused(m_depth));
+            return;
+        }
+    }
+    if (!m_reply->isFinished())
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        refuse(502);
+        return;
+    }
+    if (m_check->end() == MasterPlaylistCheck::Verdict::Refused) {
+        breach(EngineReadLimits::streamsRefused(m_depth));
+        return;
+    }
+    limits.playlistRead(m_check->streams());
+    const QByteArray& token = m_session->token();
+    const int depth = m_depth + 1;
+    const QByteArray playlist = PlaylistRewriter::rewrite(m_body, m_reply->url(), [&](const QUrl& address) {
+        return m_proxy->addressOf(token, address, depth);
+    });
+    m_body.clear();
+    sendHead(200, playlist.size());
+    write(playlist);
+    exchangeDone();
+}
+
+void MediaProxyConnection::sendHead(int status, qint64 length)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+    for (const char* name : kReturned) {
+        const QByteArray value = m_reply ? m_reply->rawHeader(name) : QByteArray();
+        if (!value.isEmpty() && isPlainValue(value))
+            head += name + QByteArray(": ") + value + "\r\n";
+    }
+    m_chunked = false;
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    else if (!m_headOnly && status != 204)
+        m_chunked = true;
+    if (m_chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    head += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    m_socket->write(head);
+}
+
+void MediaProxyConnection::pump()
+{
+    while (m_socket->bytesToWrite() < kSocketBacklog) {
+        QByteArray data;
+        if (!m_start.isEmpty())
+            data = std::exchange(m_start, {});
+        else if (m_reply && m_reply->bytesAvailable() > 0)
+            data = m_reply->read(kPiece);
+        else
+            break;
+        write(data);
+    }
+    if (!m_reply || !m_reply->isFinished() || m_reply->bytesAvailable() > 0 || !m_start.isEmpty())
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        // Cut short at the server: so it is for the engine.
+        end();
+        return;
+    }
+    if (m_chunked)
+        m_socket->write("0\r\n\r\n");
+    exchangeDone();
+}
+
+void MediaProxyConnection::write(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return;
+    if (m_chunked)
+        m_socket->write(QByteArray::number(data.size(), 16) + "\r\n");
+    m_socket->write(data);
+    if (m_chunked)
+        m_socket->write("\r\n");
+}
+
+void MediaProxyConnection::exchangeDone()
+{
+    dropReply();
+    m_start.clear();
+    m_body.clear();
+    m_check.reset();
+    if (!m_keepAlive) {
+        m_stage = Stage::Closing;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_stage = Stage::Request;
+    m_idle.start();
+    // A request that came meanwhile.
+    if (!m_input.isEmpty() || m_socket->bytesAvailable() > 0)
+        readRequest();
+}
+
+void MediaProxyConnection::refuse(int status)
+{
+    dropReply();
+    m_keepAlive = false;
+    m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    m_stage = Stage::Closing;
+    m_idle.stop();
+    m_socket->disconnectFromHost();
+}
+
+void MediaProxyConnection::dropReply()
+{
+    QNetworkReply* reply = m_reply.data();
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    // Deleting the reply cancels its request. (abort() would too, but gives the reply an error of
+    // its own, which Qt reports on standard error when the server's error was already on its
+    // way to it.)
+    reply->deleteLater();
+}
+
+void MediaProxyConnection::breach(const QString& reason)
+{
+    if (m_session)
+        m_session->breach(reason);
+    end();
+}

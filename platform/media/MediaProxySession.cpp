@@ -1,0 +1,47 @@
+#include "media/MediaProxySession.h"
+
+#include "base/Log.h"
+#include "media/MediaProxyConnection.h"
+
+#include <QNetworkAccessManager>
+
+MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached)
+    : m_proxy(proxy)
+    , m_token(std::move(token))
+    , m_onBreach(std::move(breached))
+{
+    m_clock.start();
+}
+
+MediaProxySession::~MediaProxySession()
+{
+    // The connections first: each lets go of its reply before the manager deletes them all.
+    qDeleteAll(findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly));
+}
+
+QNetworkAccessManager* MediaProxySession::network()
+{
+    if (!m_network && !m_breached) {
+        m_network = new QNetworkAccessManager(this);
+        // Redirects are followed here, a few, over http and https only and never from https to
+        // http; the engine sees where they led.
+        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return m_network;
+}
+
+void MediaProxySession::breach(const QString& reason)
+{
+    if (m_breached)
+        return;
+    m_breached = true;
+    yWarn() << QStringLiteral("media proxy: %1; the item fails").arg(reason);
+    // Known, and reported, before the engine can see its reading end and fail the item for that.
+    m_proxy->recordBreach(m_token, reason);
+    if (m_onBreach)
+        m_onBreach(reason);
+    for (MediaProxyConnection* connection : findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly))
+        connection->end();
+    if (m_network)
+        std::exchange(m_network, nullptr)->deleteLater();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "media/EngineReadLimits.h"
+#include "media/MediaProxy.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// What MediaProxy keeps of one item while the engine reads it: the limits counted so far, the
+// network manager its requests go through, and the connections that serve it (its children),
+// all on the proxy's thread. A breach ends them and refuses the rest.
+class MediaProxySession final : public QObject
+{
+    Q_OBJECT
+public:
+    MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached);
+    ~MediaProxySession() override;
+
+    const QByteArray& token() const { return m_token; }
+    EngineReadLimits& limits() { return m_limits; }
+    // Milliseconds on a steady clock, for the limits.
+    qint64 now() const { return m_clock.elapsed(); }
+    bool isBreached() const { return m_breached; }
+    // The session's network manager, made on first use; nullptr once breached.
+    QNetworkAccessManager* network();
+    // The session broke a limit: recorded and reported once, before every connection serving it
+    // is closed and its requests cancelled.
+    void breach(const QString& reason);
+
+private:
+    MediaProxy* m_proxy = nullptr;
+    QByteArray m_token;
+    MediaProxy::Breach m_onBreach;
+    EngineReadLimits m_limits;
+    QElapsedTimer m_clock;
+    QNetworkAccessManager* m_network = nullptr;
+    bool m_breached = false;
+};
