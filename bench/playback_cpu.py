@@ -5,8 +5,8 @@ window of the video's size) against a reference player, side by side.
 Both play the same HLS stream, made here with ffmpeg and served over loopback HTTP, with null
 audio; each is measured over the same seconds of playback from its first frame on (a span that
 came out a little longer or shorter is scaled to those seconds). Runs alternate; prints every run,
-the medians and the ratio view / reference with its aim. --compare DIR adds the view of another
-build.
+the medians and the ratio view / reference with its aim, and exits with 1 when a view is past its
+aim. --compare DIR adds the view of another build (with that build's media module).
 
 Two modes:
   offscreen (the default): the view draws offscreen; the reference is a bare libmpv client
@@ -17,6 +17,11 @@ Two modes:
       view's window; the reference is `mpv --vo=x11` showing the stream in a window of the same
       size. The CPU of the player and of the X server is counted over the same seconds (from
       /proc for mpv and the X server). Aim: 1.1 or less, player and X server together.
+      Both sides must hand their frames to the X server the same way, in shared memory: mpv's
+      X output uses it only on displays :0 to :9 (on a higher one it sends every frame through
+      the socket and looks costlier), so the display is taken from those, and each run checks
+      what each side wrote to the socket per frame. A run where a side sent its frames through
+      the socket fails the bench.
 
 --scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
 view keeps WxH in points, the video and the reference are S times that in pixels. The views also
@@ -31,7 +36,6 @@ usage: bench/playback_cpu.py [--display offscreen|x11] [--runs N] [--size WxH] [
 import argparse
 import json
 import os
-import select
 import socket
 import statistics
 import subprocess
@@ -66,29 +70,54 @@ def process_cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
+def process_written_bytes(pid):
+    """Bytes a running process has written so far (to files and sockets), from /proc."""
+    with open(f"/proc/{pid}/io") as io:
+        for line in io:
+            if line.startswith("wchar:"):
+                return int(line.split()[1])
+    return 0
+
+
+# The X displays on which mpv's X output hands frames over in shared memory.
+SHARED_MEMORY_DISPLAYS = range(10)
+
+
+def transport(written_bytes, frames, pixels):
+    """How a side handed its frames to the X server, from what it wrote meanwhile: through the
+    socket it writes each frame whole (4 bytes a pixel), in shared memory only the requests."""
+    width, height = (int(v) for v in pixels.split("x"))
+    per_frame = written_bytes / max(frames, 1)
+    return "socket" if per_frame > width * height * 4 / 4 else "shared memory"
+
+
 class VirtualDisplay:
-    """Xvfb with openbox on it, as tests/support/VirtualDisplay starts them."""
+    """Xvfb with openbox on it, as tests/support/VirtualDisplay starts them, on the first free
+    display of :0 to :9 (see SHARED_MEMORY_DISPLAYS)."""
 
     def __init__(self, pin):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            pin + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            if select.select([read_end], [], [], 0.1)[0]:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.endswith(b"\n"):
-            self.close()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
+        self.server = None
+        for number in SHARED_MEMORY_DISPLAYS:
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            server = subprocess.Popen(
+                pin + ["Xvfb", f":{number}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Xvfb takes the display by writing its process id into the display's lock file; a
+            # display taken meanwhile (other programs start servers too) makes it exit.
+            deadline = time.monotonic() + 15
+            while server.poll() is None and time.monotonic() < deadline and not self.owns(number, server.pid):
+                time.sleep(0.05)
+            if server.poll() is None and self.owns(number, server.pid) and self.answers(f":{number}"):
+                self.server = server
+                self.name = f":{number}"
+                break
+            if server.poll() is None:
+                server.kill()
+            server.wait()
+        if self.server is None:
+            raise RuntimeError("no X display of :0 to :9 is free: mpv's X output would send its frames "
+                               "through the socket on a higher one, and the comparison would be unfair")
         self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
@@ -99,6 +128,27 @@ class VirtualDisplay:
             time.sleep(0.05)
         self.close()
         raise RuntimeError("the window manager did not start")
+
+    @staticmethod
+    def owns(number, pid):
+        """Whether the server with that process id holds the display's lock."""
+        try:
+            with open(f"/tmp/.X{number}-lock") as lock:
+                return lock.read().strip() == str(pid)
+        except (OSError, ValueError):
+            return False
+
+    @staticmethod
+    def answers(name):
+        """Whether the X server at name takes clients yet."""
+        deadline = time.monotonic() + 15
+        env = dict(os.environ, DISPLAY=name)
+        while time.monotonic() < deadline:
+            probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True)
+            if probe.returncode == 0:
+                return True
+            time.sleep(0.05)
+        return False
 
     def cpu_ms(self):
         return process_cpu_ms(self.server.pid)
@@ -115,9 +165,9 @@ class VirtualDisplay:
 
 
 def view_on_display(command, seconds, env, display):
-    """Player CPU ms, X server CPU ms over the same span, frames and paint time per frame (us) of a
-    view on the display. The view times its own span and says at its end how long it was; the X
-    server's CPU is sampled all along and taken over that span."""
+    """Player CPU ms, X server CPU ms over the same span, frames, paint time per frame (us) and
+    bytes written of a view on the display. The view times its own span and says at its end how
+    long it was; the X server's CPU is sampled all along and taken over that span."""
     samples = []
     stop = threading.Event()
 
@@ -128,7 +178,7 @@ def view_on_display(command, seconds, env, display):
 
     sampler = threading.Thread(target=sample)
     sampler.start()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=None, text=True)
     result = None
     for line in process.stdout:
         if line.startswith("cpu_ms "):
@@ -140,7 +190,8 @@ def view_on_display(command, seconds, env, display):
             last = samples[-1]
             scale = seconds * 1000 / value["wall_ms"]
             x_ms = (last[1] - first[1]) * seconds / max(last[0] - first[0], 1e-3)
-            result = (value["cpu_ms"] * scale, x_ms, int(value["frames"]), value.get("paint_us_per_frame", 0.0))
+            result = (value["cpu_ms"] * scale, x_ms, int(value["frames"]), value.get("paint_us_per_frame", 0.0),
+                      value.get("written_bytes", -1))
     process.wait()
     stop.set()
     sampler.join()
@@ -169,8 +220,9 @@ def mpv_property(path, name):
 
 
 def mpv_on_display(url, seconds, pixels, pin, display, work):
-    """mpv's CPU ms, the X server's over the same span and the frames mpv showed, from its first
-    frame on; mpv shows the stream with --vo=x11 in a window of the given size."""
+    """mpv's CPU ms, the X server's over the same span, the frames mpv showed and the bytes it
+    wrote, from its first frame on; mpv shows the stream with --vo=x11 in a window of the given
+    size."""
     ipc = os.path.join(work, "mpv.socket")
     if os.path.exists(ipc):
         os.remove(ipc)
@@ -195,15 +247,17 @@ def mpv_on_display(url, seconds, pixels, pin, display, work):
             time.sleep(0.01)
         if not frames:
             raise RuntimeError("mpv showed no frame")
+        written_start = process_written_bytes(process.pid)
         player_start, x_start, started = process_cpu_ms(process.pid), display.cpu_ms(), time.monotonic()
         time.sleep(seconds)
         player_ms, x_ms = process_cpu_ms(process.pid) - player_start, display.cpu_ms() - x_start
         span = time.monotonic() - started
+        written = process_written_bytes(process.pid) - written_start
         shown = mpv_property(ipc, "estimated-frame-number") - frames
     finally:
         process.terminate()
         process.wait()
-    return player_ms * seconds / span, x_ms * seconds / span, shown, 0.0
+    return player_ms * seconds / span, x_ms * seconds / span, shown, 0.0, written
 
 
 def load_average():
@@ -225,9 +279,9 @@ def main():
     args = parser.parse_args()
     on_x11 = args.display == "x11"
 
-    tools = {"view": os.path.join(args.build, "bench", "player_view_bench")}
+    tools = {"view": os.path.join(os.path.abspath(args.build), "bench", "player_view_bench")}
     if args.compare:
-        tools["compared"] = os.path.join(args.compare, "bench", "player_view_bench")
+        tools["compared"] = os.path.join(os.path.abspath(args.compare), "bench", "player_view_bench")
     bare = os.path.join(args.build, "bench", "bare_mpv_client")
     for tool in list(tools.values()) + ([] if on_x11 else [bare]):
         if not os.access(tool, os.X_OK):
@@ -238,6 +292,7 @@ def main():
     pin = ["taskset", "-c", args.cpus] if args.cpus else []
     print(f"load average before: {load_average()}")
     display = VirtualDisplay(pin) if on_x11 else None
+    display_name = display.name if display else None
     # Every view draws with the program's artwork, whichever build it comes from.
     view_env = dict(display.env if display else os.environ, QT_SCALE_FACTOR=str(args.scale),
                     YARRO_RESOURCES=os.path.join(ROOT, "resources"))
@@ -250,16 +305,21 @@ def main():
             commands = {name: pin + [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
             commands["bare"] = pin + [bare, url, str(args.seconds), pixels]
 
+            # Each view loads the media module of its own build.
+            envs = {name: dict(view_env, YARRO_MODULES=os.path.join(os.path.dirname(os.path.dirname(tool)), "modules"))
+                    for name, tool in tools.items()}
+
             def run(name):
                 if name == "mpv":
                     return mpv_on_display(url, args.seconds, pixels, pin, display, work)
                 if on_x11:
-                    return view_on_display(commands[name], args.seconds, view_env, display)
-                cpu, frames, paint = measure(commands[name], args.seconds, None if name == "bare" else view_env)
-                return cpu, 0.0, frames, paint
+                    return view_on_display(commands[name], args.seconds, envs[name], display)
+                cpu, frames, paint = measure(commands[name], args.seconds, None if name == "bare" else envs[name])
+                return cpu, 0.0, frames, paint, 0
 
             names = list(tools) + [reference]
             results = {name: [] for name in names}
+            unfair = []
             columns = "  ".join(f"{name + (' cpu ms (+X)' if on_x11 else ' cpu ms'):>22}" for name in names)
             print("run  " + columns)
             for number in range(1, args.runs + 1):
@@ -269,6 +329,10 @@ def main():
                 print(f"{number:>3}  " + "  ".join(
                     f"{r[0]:>7.0f}" + (f" +{r[1]:>5.0f}" if on_x11 else "") + f" ({r[2]:>3}f)"
                     for r in (results[n][-1] for n in names)))
+                if on_x11:
+                    ways = {n: transport(results[n][-1][4], results[n][-1][2], pixels) for n in names}
+                    if set(ways.values()) != {"shared memory"}:
+                        unfair.append(f"run {number}: " + ", ".join(f"{n} {way}" for n, way in ways.items()))
             server.shutdown()
     finally:
         if display:
@@ -282,18 +346,30 @@ def main():
         ratios = statistics.median(v / r for v, r in zip(values, references))
         return med, ref, ratios
 
-    aim = "1.10" if on_x11 else "1.20"
+    aim = 1.10 if on_x11 else 1.20
+    past = []
     for name in tools:
         paint = statistics.median(r[3] for r in results[name])
         med, ref, ratios = summary(name, lambda r: r[0])
         print(f"median {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
-              f"(per-run ratios, median {ratios:.2f}){'' if on_x11 else f'; aim: {aim} or less'}  "
+              f"(per-run ratios, median {ratios:.2f}){'' if on_x11 else f'; aim: {aim:.2f} or less'}  "
               f"paint {paint:.0f} us per frame")
         if on_x11:
             med, ref, ratios = summary(name, lambda r: r[0] + r[1])
             print(f"  with the X server: {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
-                  f"(per-run ratios, median {ratios:.2f}; aim: {aim} or less)")
+                  f"(per-run ratios, median {ratios:.2f}; aim: {aim:.2f} or less)")
+        if med / ref > aim:
+            past.append(f"{name} {med / ref:.2f}")
+    if on_x11:
+        print(f"display {display_name}; frames handed to the X server in shared memory by every side: "
+              f"{'no' if unfair else 'yes'}")
+    failures = [f"frames went through the socket ({'; '.join(unfair)}): not a fair comparison"] if unfair else []
+    if past:
+        failures.append(f"past the aim of {aim:.2f}: {', '.join(past)}")
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

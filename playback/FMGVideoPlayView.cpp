@@ -36,6 +36,9 @@ constexpr double kTimeLabelWidth = 84;
 constexpr double kIndicatorWidth = 80;
 constexpr double kIndicatorHeight = 60;
 constexpr double kAnimationSide = 150;
+constexpr double kFailureBoxHeight = 30;
+constexpr double kFailureBoxPadding = 16;
+const QColor kFailureBoxColor(0, 0, 0, 166);
 
 // Seconds of a known, usable duration; nothing for an unknown (live) or broken one.
 std::optional<double> usableDuration(const std::optional<double>& duration)
@@ -118,12 +121,15 @@ void FMGVideoPlayView::buildViews()
     m_backImageView->setImage(Resources::image(QStringLiteral("player_rewind")));
     m_backImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
 
+    // White on a dark box of its own, readable over the brightest picture the failed item left.
     m_failureLabel = new Label(this);
     m_failureLabel->setObjectName(QStringLiteral("failureLabel"));
     m_failureLabel->setText(QStringLiteral("播放失败"));
     m_failureLabel->setTextColor(Qt::white);
     m_failureLabel->setFont(Label::systemFont(15));
-    m_failureLabel->setTextAlignment(Qt::AlignHCenter);
+    m_failureLabel->setTextAlignment(Qt::AlignCenter);
+    m_failureLabel->setBackgroundColor(kFailureBoxColor);
+    m_failureLabel->setCornerRadius(kFailureBoxHeight / 2);
     m_failureLabel->hide();
 
     m_toolView = new View(this);
@@ -171,6 +177,9 @@ void FMGVideoPlayView::awakeFromNib()
     auto* surface = new VideoSurface(m_imageView);
     surface->setObjectName(QStringLiteral("playerLayer"));
     surface->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The bars, labels and animations over the picture are the view's: each frame is shown with
+    // them as last drawn, without drawing them again.
+    surface->setOverlayHost(this);
     m_playerLayer = surface;
     surface->setPlayer(player());
 
@@ -236,8 +245,10 @@ void FMGVideoPlayView::layoutSubviews()
         m_forwardImageView->setFrame(QRectF(w * 3 / 4 - kIndicatorWidth / 2, y, kIndicatorWidth, kIndicatorHeight));
         m_backImageView->setFrame(QRectF(w / 4 - kIndicatorWidth / 2, y, kIndicatorWidth, kIndicatorHeight));
     }
-    if (m_failureLabel)
-        m_failureLabel->setFrame(QRectF(0, h / 2 - 15, w, 30));
+    if (m_failureLabel) {
+        const double boxWidth = std::min(w, m_failureLabel->sizeThatFits(0).width() + 2 * kFailureBoxPadding);
+        m_failureLabel->setFrame(QRectF((w - boxWidth) / 2, (h - kFailureBoxHeight) / 2, boxWidth, kFailureBoxHeight));
+    }
 }
 
 void FMGVideoPlayView::resizeEvent(QResizeEvent* event)
@@ -282,6 +293,7 @@ void FMGVideoPlayView::setUrlString(const QString& urlString, double startSecond
 {
     startLoadingAnimation();
     m_urlString = urlString;
+    m_startSeconds = startSeconds;
     m_failed = false;
     m_failureLabel->hide();
     player()->replaceCurrentItem(urlString, startSeconds);
@@ -340,6 +352,18 @@ void FMGVideoPlayView::showFailure()
     stopLoadingAnimation();
     m_failureLabel->show();
     m_failureLabel->raise();
+    // Nothing plays: the button offers play, which tries the item again.
+    player()->pause();
+    m_playOrPauseBtn->setSelected(false);
+}
+
+double FMGVideoPlayView::retryPosition() const
+{
+    // An item that had played in part goes on where it stopped; one that never loaded starts
+    // where it was asked to.
+    if (m_player && usableDuration(m_player->duration()))
+        return m_player->currentTime();
+    return m_startSeconds;
 }
 
 bool FMGVideoPlayView::isShowingFailure() const
@@ -428,6 +452,7 @@ void FMGVideoPlayView::reachedEndOfList()
 void FMGVideoPlayView::forgetStream()
 {
     m_urlString.clear();
+    m_startSeconds = 0;
     m_playUrlArr.clear();
     m_currentPlayNo = 0;
     m_isKeepPlay = false;
@@ -666,11 +691,19 @@ void FMGVideoPlayView::playOrPause(Button* sender)
     } else {
         m_playOrPauseBtn->setSelected(false);
     }
+    if (play && m_urlString.isEmpty() && !player()->hasItem()) {
+        // Nothing to play (none given yet, or forgotten): the button stays at play.
+        sender->setSelected(false);
+        return;
+    }
     if (play) {
         removeTapTimer();
         // The end of the list gave up the item: what played last plays again, from its start.
+        // A failed item is tried again.
         if (!player()->hasItem() && !m_urlString.isEmpty())
             setUrlString(m_urlString);
+        else if (m_failed && !m_urlString.isEmpty())
+            setUrlString(m_urlString, retryPosition());
         player()->play();
         addShowTimer();
         addProgressTimer();

@@ -83,7 +83,8 @@ public:
     double availableDuration() const;
     void moviePlayDidEnd();
 
-    // The current item failed: the loading animation is stopped and the failed state shown.
+    // The current item failed: the loading animation is stopped, the failed state shown and the
+    // player paused, with the button at play.
     bool isShowingFailure() const;
 
     // --- the host ---
@@ -170,7 +171,8 @@ public:
     void removeShowTimer() { m_bars->removeShowTimer(); }
     void hidden() { m_bars->hidden(); }
     // The play/pause button (null: pause and unselect the button). Play after the end of the
-    // list starts the last address again from its beginning.
+    // list starts the last address again from its beginning; play after a failure tries the
+    // item again, from where it stopped. With nothing to play the button stays at play.
     void playOrPause(Button* sender);
     void startSlider();
     void sliderValueChange();
@@ -212,6 +214,8 @@ private:
     void itemStatusChanged(MediaPlayer::Status status);
     void loadedTimeRangesChanged();
     void showFailure();
+    // Where a failed item starts when tried again.
+    double retryPosition() const;
     void startLoadingAnimation();
     void stopLoadingAnimation();
     void moveLoadingAnimation(const QRectF& frame);
@@ -225,6 +229,7 @@ private:
     MediaPlayer* m_player = nullptr;
     QPointer<VideoSurface> m_playerLayer;
     QString m_urlString;
+    double m_startSeconds = 0;  // where the item was asked to start
     QStringList m_playUrlArr;
     qint64 m_currentPlayNo = 0;
     FMGVideoPlayViewDelegate* m_delegate = nullptr;

@@ -9,8 +9,9 @@
 //       Prints "first_frame_ms <ms>" per run.
 //   player_view_bench cpu URL SECONDS WIDTHxHEIGHT
 //       Plays the address and, from the first frame on, measures the process's CPU time over
-//       SECONDS of playback, and the main thread's time painting the window per frame. Prints
-//       "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us>".
+//       SECONDS of playback, the main thread's time painting the window per frame and the bytes
+//       the process wrote meanwhile (an X window fed through the socket writes every frame).
+//       Prints "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us> written_bytes <n>".
 //
 // QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
 // the program's window does when it is made twice the phone's size.
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +32,20 @@
 #include <memory>
 
 namespace {
+
+// Bytes this process has written so far (to files and sockets), from /proc: a window whose
+// frames go to the X server through the socket writes each frame's bytes, one that hands them
+// over in shared memory writes only the requests.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 double processCpuMs()
 {
@@ -167,6 +183,7 @@ int main(int argc, char** argv)
             continue;
         }
         const quint64 frames = view->playerLayer()->framesRendered();
+        const qint64 writtenStart = bytesWritten();
         const double cpuStart = processCpuMs();
         QElapsedTimer wall;
         wall.start();
@@ -176,10 +193,11 @@ int main(int argc, char** argv)
         app.countPaint = true;
         playing.exec();
         app.countPaint = false;
+        const double cpuMs = processCpuMs() - cpuStart;
         const quint64 shown = view->playerLayer()->framesRendered() - frames;
-        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f paint_us_per_frame %.1f\n", processCpuMs() - cpuStart,
+        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f paint_us_per_frame %.1f written_bytes %lld\n", cpuMs,
                     static_cast<unsigned long long>(shown), wall.nsecsElapsed() / 1e6,
-                    shown ? app.paintNs / 1e3 / double(shown) : 0.0);
+                    shown ? app.paintNs / 1e3 / double(shown) : 0.0, bytesWritten() - writtenStart);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

@@ -509,14 +509,15 @@ void MediaPlayer::takeNewFrame()
         return;
     quint64 number = 0;
     QImage frame = m_engine->takeFrame(&number);
+    // A frame passed over is still a frame seen: the redraw that comes after it is not new.
+    const bool newFrame = number != m_engineFrameNumber;
+    m_engineFrameNumber = number;
     // Frames of an item that failed or went are not shown.
     if (frame.isNull() || m_itemId == 0 || m_status == Status::Failed)
         return;
     m_frame = std::move(frame);
-    if (number != m_engineFrameNumber) {
-        m_engineFrameNumber = number;
+    if (newFrame)
         ++m_frameNumber;
-    }
     emit frameReady();
 }
 

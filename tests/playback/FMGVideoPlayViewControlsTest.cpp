@@ -20,7 +20,27 @@
 
 namespace {
 
-using FMGVideoPlayViewControlsTest = PlayerTest;
+// The view is given an address whose playlist the peer holds back: play and pause act on an item
+// that is loading, and no picture, readiness or failure comes in between.
+class FMGVideoPlayViewControlsTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        peer.hold(kLoading);
+        view->setUrlString(peer.url(kLoading));
+    }
+    void TearDown() override
+    {
+        peer.stopHolding(kLoading);
+        while (peer.heldCount(kLoading) > 0)
+            peer.releaseHeld(kLoading);
+        PlayerTest::TearDown();
+    }
+
+    static constexpr const char* kLoading = "/loading.m3u8";
+};
 
 double toolAlpha(FMGVideoPlayView* view)
 {

@@ -19,6 +19,7 @@
 #include "views/ViewTag.h"
 
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -180,13 +181,17 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AForgottenStreamIsNeitherResumedNorAdvanced
         const qsizetype requests = peer.requestsTo(playlist).size();
         const quint64 frames = view->playerLayer()->framesRendered();
         view->playOrPause(view->playOrPauseBtn());
+        // Nothing to play: the button stays at play and the player stands.
+        EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+        EXPECT_EQ(view->player()->rate(), 0.0);
         advance(5000);
         QTest::qWait(300);
         EXPECT_FALSE(view->player()->hasItem());
         EXPECT_EQ(peer.requestsTo(playlist).size(), requests);
         EXPECT_EQ(view->playerLayer()->framesRendered(), frames);
         EXPECT_TRUE(host->playNoCalls.isEmpty());
-        view->playOrPause(view->playOrPauseBtn());  // paused again for the next case
+        EXPECT_EQ(view->showTimer(), nullptr);
+        EXPECT_EQ(view->progressTimer(), nullptr);
     }
     // Let the held request go, to a view that no longer wants it.
     peer.stopHolding(held);
@@ -202,6 +207,95 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AForgottenStreamIsNeitherResumedNorAdvanced
     ASSERT_TRUE(waitTicking([&] { return !view->player()->hasItem() || !host->playNoCalls.isEmpty(); }));
     EXPECT_TRUE(host->playNoCalls.isEmpty());
     EXPECT_EQ(view->urlString(), vod());
+}
+
+// A view that was given nothing to play has nothing to start.
+TEST_F(FMGVideoPlayViewPlaybackTest, PlayWithNothingGivenLeavesTheButtonAtPlay)
+{
+    view->playOrPause(view->playOrPauseBtn());
+    EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+    EXPECT_EQ(view->player()->rate(), 0.0);
+    EXPECT_FALSE(view->player()->hasItem());
+    EXPECT_EQ(view->showTimer(), nullptr);
+    EXPECT_EQ(view->progressTimer(), nullptr);
+}
+
+// An item that could not be loaded (the back end was away) leaves the button at play, and play
+// loads it again once the back end is back: from its start, or from where it was asked to start.
+TEST_F(FMGVideoPlayViewPlaybackTest, PlayTriesAFailedItemAgain)
+{
+    const struct
+    {
+        const char* name;
+        double start;
+    } cases[] = {{"from the start", 0}, {"from where it was asked to start", 20}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Not served yet: the peer answers 404.
+        const QString prefix = QStringLiteral("/later%1").arg(++n);
+        const QString address = peer.url(prefix + '/' + TestMedia::longPath());
+        view->setUrlString(address, c.start);
+        view->player()->play();
+        view->playOrPauseBtn()->setSelected(true);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+        EXPECT_TRUE(view->isShowingFailure());
+        EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+        EXPECT_EQ(view->player()->rate(), 0.0);
+
+        peer.serveFiles(prefix, TestMedia::folder());
+        view->playOrPause(view->playOrPauseBtn());
+        EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
+        EXPECT_FALSE(view->isShowingFailure());
+        EXPECT_EQ(view->player()->currentUrl(), QUrl(address));
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        EXPECT_EQ(view->player()->rate(), 1.0);
+        EXPECT_TRUE(framesKeepArriving());
+        EXPECT_GE(view->player()->currentTime(), c.start);
+        EXPECT_LT(view->player()->currentTime(), c.start + 15);
+    }
+}
+
+// The failure text stands white on a dark box of its own: readable over the brightest picture a
+// failed item can leave behind.
+TEST_F(FMGVideoPlayViewPlaybackTest, TheFailureReadsWhiteOnDarkOverAWhitePicture)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString made = TestMedia::makeUncompressed(folder.filePath("white.nut"), QSize(160, 90), 25, "white");
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    peer.serveFiles("/white", folder.path());
+    startPlaying(peer.url("/white/white.nut"));
+    // The white picture painted where the failure text will stand.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shown = shownInWindow(view);
+        return !shown.isNull() && qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 240;
+    }, kLong));
+
+    // The next item fails (the back end is away): the text stands over the picture the last one
+    // left.
+    peer.on("/away.m3u8", Reply::ofStatus(404));
+    startPlaying(peer.url("/away.m3u8"));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    ASSERT_TRUE(view->isShowingFailure());
+    const QImage box = shownInWindow(view->failureLabel());
+    ASSERT_FALSE(box.isNull());
+    int darkest = 255;
+    int brightest = 0;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x) {
+            darkest = std::min(darkest, qGray(box.pixel(x, y)));
+            brightest = std::max(brightest, qGray(box.pixel(x, y)));
+        }
+    // White text on a box dark enough for a contrast of more than 4.5 to 1.
+    EXPECT_GT(brightest, 230);
+    EXPECT_LT(darkest, 100);
+    // The box is the text's, not the picture's: the picture beside it is still white.
+    const QImage beside = shownInWindow(view);
+    const QRect label = view->failureLabel()->geometry();
+    const qreal ratio = view->window()->devicePixelRatioF();
+    EXPECT_GT(qGray(beside.pixel(int(ratio * (label.left() - 10)), int(ratio * label.center().y()))), 240);
+    EXPECT_LT(label.width(), view->width() / 2);
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)

@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QScreen>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -917,21 +916,12 @@ TEST_F(YROiPhoneTVSecondVCTest, ClosingThePlayerClosesTheMenuAndLeavingTakesTheM
 // shows it: dark under the bar, bright where the test picture shows through.
 double barStripBrightness(FMGVideoPlayView* player)
 {
-    YarroTest::flushEvents();
-    QWidget* top = player->window();
-    const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    // The live player makes the window full screen, where the canvas is drawn scaled: the grab is
-    // in device pixels.
-    const qreal ratio = top->devicePixelRatioF();
-    const QRect strip = QRectF(QPointF(player->toolView()->mapTo(top, QPoint(0, 0))) * ratio,
-                               QSizeF(player->toolView()->size()) * ratio)
-                            .toAlignedRect()
-                            .intersected(shown.rect());
+    const QImage strip = shownInWindow(player->toolView());
     double sum = 0;
     int count = 0;
-    for (int y = strip.top(); y <= strip.bottom(); y += 2)
-        for (int x = strip.left(); x <= strip.right(); x += 2) {
-            const QColor c = shown.pixelColor(x, y);
+    for (int y = 0; y < strip.height(); y += 2)
+        for (int x = 0; x < strip.width(); x += 2) {
+            const QColor c = strip.pixelColor(x, y);
             sum += (c.red() + c.green() + c.blue()) / 3.0;
             ++count;
         }
@@ -991,8 +981,9 @@ TEST_F(YROiPhoneTVSecondVCTest, BarsHeldUpWhenThePlayerClosesStillHideOnTheNextS
         advance(6000 + FMGVideoPlayView::fadeMs);
         EXPECT_FALSE(player->isShowToolView());
         EXPECT_EQ(FMGVideoPlayView::alphaOf(player->toolView()), 0.0);
-        // The picture shows where the bar was.
-        EXPECT_GT(barStripBrightness(player), 80.0);
+        // The stream's picture shows where the bar was, once it is painted.
+        EXPECT_TRUE(waitFor([&] { return barStripBrightness(player) > 80.0; }))
+            << "bar strip brightness " << barStripBrightness(player);
         // A tap shows them, and they hide six seconds later.
         click(player);
         advance(FMGVideoPlayView::fadeMs);

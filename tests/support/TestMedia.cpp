@@ -143,13 +143,14 @@ QString TestMedia::generate(const QString& folder)
     return {};
 }
 
-QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames)
+QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames, const QString& color)
 {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty())
         return QStringLiteral("ffmpeg is not installed");
+    const QString picture = color.isEmpty() ? QStringLiteral("testsrc2=") : QStringLiteral("color=c=%1:").arg(color);
     return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
-                              QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
+                              picture + QStringLiteral("size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
                               "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "yuv420p",
                               file});
 }

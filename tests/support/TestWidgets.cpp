@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -84,6 +85,19 @@ QImage drawnAlone(QWidget* widget)
     picture.fill(Qt::transparent);
     widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     return picture;
+}
+
+QImage shownInWindow(const QWidget* widget)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QWidget* top = widget->window();
+    const QImage shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = top->devicePixelRatioF();
+    const QRect area = QRectF(QPointF(widget->mapTo(top, QPoint(0, 0))) * ratio, QSizeF(widget->size()) * ratio)
+                           .toAlignedRect()
+                           .intersected(shown.rect());
+    return shown.copy(area);
 }
 
 QRect inkBounds(const QImage& image, const std::function<bool(const QColor&)>& ink)

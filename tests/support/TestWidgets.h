@@ -50,5 +50,8 @@ bool showsWholeText(const Label* label);
 // What the widget and its children draw, on a transparent picture of its size: no background but
 // what they paint themselves.
 QImage drawnAlone(QWidget* widget);
+// What the window shows where the widget lies, in device pixels: the window as its screen
+// grabs it (posted events handled first, so what is pending is painted).
+QImage shownInWindow(const QWidget* widget);
 // The bounding box of the pixels of image that ink takes for ink; empty when there are none.
 QRect inkBounds(const QImage& image, const std::function<bool(const QColor&)>& ink);

@@ -169,9 +169,9 @@ void MpvRenderThread::run()
             redraw = std::exchange(m_redrawPending, false);
             size = m_size;
         }
-        const bool newFrame = update && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
-        if (newFrame || (redraw && m_hasFrame))
-            draw(size, newFrame);
+        const bool frameWaiting = update && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
+        if (frameWaiting || (redraw && m_hasFrame))
+            draw(size, frameWaiting && isNewVideoFrame());
     }
     // The render context goes before the handle, both on this thread.
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
@@ -181,6 +181,17 @@ void MpvRenderThread::run()
     m_mpv = nullptr;
     std::lock_guard guard(m_lock);
     m_keepAlive.reset();
+}
+
+bool MpvRenderThread::isNewVideoFrame()
+{
+    // What libmpv asks to render is a new frame of the video, or a redraw of what it shows (the
+    // last frame again as the item stops at its end, say). Only the first kind is a new frame.
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(m_render, param) < 0)
+        return true;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
 }
 
 QImage MpvRenderThread::frameBuffer(QSize size)

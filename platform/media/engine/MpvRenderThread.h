@@ -43,6 +43,7 @@ private:
     MpvRenderThread(mpv_handle* mpv, mpv_render_context* render, Wakeup frameWaiting);
     static void updateCallback(void* self);
     void run();
+    bool isNewVideoFrame();
     void draw(QSize size, bool newFrame);
     void publish(QImage frame, quint64 number);
     QImage frameBuffer(QSize size);

@@ -12,6 +12,7 @@
 #include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
+#include "TestWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
@@ -36,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -616,6 +619,129 @@ TEST_F(VideoSurfaceTest, AtAFractionalScaleTheWindowShowsTheFramePixelForPixel)
         QImage::Format_RGB32);
     ASSERT_TRUE(hasColour(frame));
     EXPECT_EQ(shown, frame);
+}
+
+// Only frames of the video count: not libmpv's redraw of the last frame as the item stops at its
+// end, nor the redraws of that frame at each new size of the surface (the picture changes size,
+// but no new frame was shown).
+TEST_F(VideoSurfaceTest, CountsTheVideosFramesAndNotItsRedraws)
+{
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.setPlayer(player.get());
+    surface.show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return ends == 1 && surface.framesRendered() > 0; }, kLong));
+    // Three seconds at 25 frames a second (a frame that came while an older one was still being
+    // shown is passed over, so there may be fewer).
+    const quint64 frames = surface.framesRendered();
+    EXPECT_LE(frames, 75u);
+    for (const QSize size : {QSize(320, 180), QSize(240, 135), QSize(160, 90)}) {
+        surface.resize(size);
+        ASSERT_TRUE(waitUntil([&] { return surface.currentFrame().size() == size; }, kLong)) << size.width();
+        EXPECT_TRUE(hasColour(surface.currentFrame()));
+    }
+    EXPECT_EQ(surface.framesRendered(), frames);
+}
+
+// A window as a player lays one out: the surface fills a host, and a translucent bar of the
+// host's lies over its lower part.
+struct PlayerWindow
+{
+    explicit PlayerWindow(MediaPlayer* player)
+    {
+        window.resize(320, 180);
+        host = new QWidget(&window);
+        host->setGeometry(window.rect());
+        surface = new VideoSurface(host);
+        surface->setGeometry(host->rect());
+        surface->setPlayer(player);
+        bar = new QLabel(QStringLiteral("00:12 / 01:00"), host);
+        bar->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 140); color: white;"));
+        bar->setGeometry(0, 140, 320, 40);
+        window.show();
+    }
+
+    QRect area() const { return QRect(surface->mapTo(&window, QPoint()), surface->size()); }
+    // What the window shows where the surface lies.
+    QImage shown() const
+    {
+        return window.backingStore()->handle()->toImage().copy(area()).convertToFormat(QImage::Format_RGB32);
+    }
+    // What the window's painting of its widgets gives there, with the frame the surface holds.
+    QImage painted() { return window.grab(area()).toImage().convertToFormat(QImage::Format_RGB32); }
+    // Whether the window shows what its painting gives (blending the bar over the frame in
+    // either order rounds a little differently).
+    bool showsItsPainting()
+    {
+        const QImage a = shown();
+        const QImage b = painted();
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!colorNear(a.pixelColor(x, y), b.pixelColor(x, y), 3))
+                    return false;
+        return true;
+    }
+
+    QWidget window;
+    QWidget* host = nullptr;
+    VideoSurface* surface = nullptr;
+    QLabel* bar = nullptr;
+};
+
+// Each frame goes to the window with the bar over it as the window paints it, without the
+// window's widgets being painted for it; a change of the bar comes with the next frame.
+TEST_F(VideoSurfaceTest, EachFrameReachesTheWindowWithoutRepaintingTheWidgetsOverIt)
+{
+    PlayerWindow w(player.get());
+    player->replaceCurrentItem(mediaUrl(TestMedia::longPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] {
+        return w.surface->framesRendered() >= 5 && w.surface->isShowingFramesDirectly();
+    }, kLong));
+    const quint64 paints = w.surface->windowPaints();
+    quint64 frames = w.surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return w.surface->framesRendered() >= frames + 10; }, kLong));
+    EXPECT_EQ(w.surface->windowPaints(), paints);
+    EXPECT_TRUE(w.showsItsPainting());
+
+    const std::function<void()> changes[] = {
+        [&] { w.bar->setText(QStringLiteral("00:13 / 01:00")); },
+        [&] { w.bar->setGeometry(0, 0, 320, 40); },
+        [&] { w.bar->hide(); },
+        [&] { w.bar->show(); },
+    };
+    for (const auto& change : changes) {
+        change();
+        frames = w.surface->framesRendered();
+        ASSERT_TRUE(waitUntil([&] { return w.surface->framesRendered() >= frames + 2; }, kLong));
+        EXPECT_TRUE(w.surface->isShowingFramesDirectly());
+        EXPECT_TRUE(w.showsItsPainting()) << "bar at " << w.bar->y() << (w.bar->isVisible() ? "" : ", hidden");
+    }
+}
+
+// A widget from outside the host over the surface (a toast over the player) is not drawn with
+// the frames: while it is there, the window paints each frame, and the toast stays on top.
+TEST_F(VideoSurfaceTest, AWidgetFromOutsideTheHostOverTheSurfaceStaysOnTopOfTheFrames)
+{
+    PlayerWindow w(player.get());
+    auto* toast = new QLabel(QStringLiteral("Saved"), &w.window);
+    toast->setStyleSheet(QStringLiteral("background: rgb(200, 40, 40); color: white;"));
+    toast->setGeometry(100, 60, 120, 40);
+    toast->show();
+    player->replaceCurrentItem(mediaUrl(TestMedia::longPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return w.surface->framesRendered() >= 5; }, kLong));
+    const quint64 frames = w.surface->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return w.surface->framesRendered() >= frames + 10; }, kLong));
+    EXPECT_FALSE(w.surface->isShowingFramesDirectly());
+    EXPECT_TRUE(colorNear(w.shown().pixelColor(105, 65), QColor(200, 40, 40), 3));
+
+    toast->hide();
+    EXPECT_TRUE(waitUntil([&] { return w.surface->isShowingFramesDirectly(); }, kLong));
 }
 
 TEST_F(VideoSurfaceTest, OutlivesItsPlayer)

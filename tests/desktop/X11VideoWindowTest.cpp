@@ -1,0 +1,133 @@
+// The player's frames on an X display: put into a window of their own from shared memory, with
+// the bars over the picture blended in. What the X server shows there is what painting the
+// player's widgets gives, with the bars shown and hidden, at twice the phone's size.
+#include "DesktopTest.h"
+#include "FMGVideoPlayView.h"
+#include "FakePeer.h"
+#include "PeerSettle.h"
+#include "TestMedia.h"
+#include "TestWait.h"
+#include "TestWidgets.h"
+#include "media/MediaPlayer.h"
+#include "media/VideoSurface.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
+
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
+
+namespace {
+
+// How many pixels of the screen's area differ from painted by more than tolerance in a channel,
+// or -1 when the sizes differ.
+int pixelsDiffering(const QImage& screen, const QRect& area, const QImage& painted, int tolerance = 0)
+{
+    if (area.size() != painted.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            differing += !colorNear(screen.pixelColor(area.topLeft() + QPoint(x, y)), painted.pixelColor(x, y), tolerance);
+    return differing;
+}
+
+// A picture of the widgets as the screen shows it. The video's frames leave the spare byte of
+// their 32-bit pixels unset, as the X server reads them; a picture taken of the widgets keeps that
+// byte as their alpha, which the screen does not show.
+QImage asShown(const QImage& grabbed)
+{
+    const QImage pixels = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32).copy();
+}
+
+} // namespace
+
+class X11VideoWindowTest : public DesktopTest
+{
+protected:
+    void TearDown() override
+    {
+        PeerSettle::settle(peer);
+        DesktopTest::TearDown();
+    }
+
+    FakePeer peer;
+};
+
+TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsPaint)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    MediaPlayer::setAudioOutput(QStringLiteral("null"));
+    peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+    auto* page = new ViewController;
+    window()->setRootViewController(page);
+    auto* player = FMGVideoPlayView::videoPlayView(page);
+    player->setFrame(QRectF(0, 0, player->inlineWidth(), player->inlineHeight()));
+    player->isSetFullscreen(false);
+    player->show();
+    Window* w = shownWindow();
+    ASSERT_TRUE(resizeTo(w, twice));
+
+    player->setUrlString(peer.url(QStringLiteral("/media/") + TestMedia::vodPath()));
+    player->player()->play();
+    VideoSurface* surface = player->playerLayer();
+    ASSERT_TRUE(waitUntil([&] { return surface->framesRendered() >= 5 && surface->isShowingFramesDirectly(); }, 60000));
+    auto* videoWindow = surface->findChild<QWidget*>(QStringLiteral("videoWindow"));
+    ASSERT_NE(videoWindow, nullptr);
+    EXPECT_TRUE(videoWindow->isVisible());
+    EXPECT_TRUE(videoWindow->internalWinId() != 0);
+    // The picture at the surface's size in pixels (twice its size in points).
+    EXPECT_EQ(surface->currentFrame().size(), pixelRect(surface).size());
+
+    // Paused, the screen keeps one frame. A speck of another screen over the surface's corner
+    // makes the window paint the picture and the bars as it paints any widget; with it gone, the
+    // frame goes to the screen through its own window again, and looks the same.
+    player->player()->pause();
+    // Loaded whole: the bar's loaded share stands still.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto loaded = player->player()->loadedTimeRanges();
+        const auto duration = player->player()->duration();
+        return duration && !loaded.isEmpty() && loaded.first().end() >= *duration - 0.1;
+    }, 60000));
+    auto* speck = new QWidget(page);
+    speck->setGeometry(0, 0, 1, 1);
+    // From the window's place in pixels (a place in points may be half a pixel off).
+    const QRect area(w->windowHandle()->handle()->geometry().topLeft()
+                         + (QPointF(player->mapTo(w, QPoint())) * w->devicePixelRatioF()).toPoint(),
+                     pixelRect(player).size());
+    for (const double alpha : {0.8, 0.0}) {
+        FMGVideoPlayView::setAlpha(player->toolView(), alpha);
+        bool same = false;
+        int differing = -1;
+        // A frame the engine still showed after the pause makes the comparison void: again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const quint64 frame = surface->framesRendered();
+            speck->show();
+            speck->raise();
+            ASSERT_TRUE(waitUntil([&] { return !surface->isShowingFramesDirectly() && !videoWindow->isVisible(); }, 10000));
+            QImage painted;
+            ASSERT_TRUE(waitUntil([&] {
+                painted = asShown(player->grab().toImage());
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-painted")), area, painted);
+                return differing == 0;
+            }, 10000)) << "bars at " << alpha << ": " << differing << " pixels differ";
+
+            speck->hide();
+            ASSERT_TRUE(waitUntil([&] { return surface->isShowingFramesDirectly() && videoWindow->isVisible(); }, 10000));
+            // All but where the speck was (2x2 pixels). Blending the bars over the frame in either
+            // order rounds a little differently, and the engine may have drawn the paused frame
+            // again meanwhile, dithered a little differently: a bar left out, or blended twice, is
+            // off by far more.
+            same = waitUntil([&] {
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window")), area, painted, 12);
+                return differing >= 0 && differing <= 4;
+            }, 10000);
+            if (surface->framesRendered() == frame)
+                break;
+        }
+        EXPECT_TRUE(same) << "bars at " << alpha << ": " << differing << " pixels differ";
+    }
+    EXPECT_TRUE(surface->isShowingFramesDirectly());
+}
