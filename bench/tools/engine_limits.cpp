@@ -7,46 +7,13 @@
 // "outcome <failed|playing|limit> seconds <s> before_mb <mb> peak_mb <mb> after_mb <mb>".
 //
 //   engine_limits URL SECONDS LIMIT_MB
+#include "EventLoopWait.h"
+#include "ResidentMemory.h"
 #include "media/MediaPlayer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-// A figure of /proc/self/status in megabytes ("VmRSS", "VmHWM").
-double statusMegabytes(const QByteArray& name)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer wake;
-    wake.start(20);
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,7 +29,7 @@ int main(int argc, char** argv)
     const double limit = QByteArray(argv[3]).toDouble();
     MediaPlayer::setAudioOutput("null");
     MediaPlayer player;
-    if (!waitUntil([&] { return player.isEngineStarted(); }, 60000)) {
+    if (!runEventsUntil([&] { return player.isEngineStarted(); }, 60000)) {
         std::fprintf(stderr, "the engine did not start\n");
         return 1;
     }
@@ -79,7 +46,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     });
-    waitUntil([&] {
+    runEventsUntil([&] {
         if (player.status() == MediaPlayer::Status::Failed)
             outcome = "failed";
         else if (statusMegabytes("VmRSS") > limit)
@@ -89,7 +56,7 @@ int main(int argc, char** argv)
     const double elapsed = clock.elapsed() / 1000.0;
     const double peak = statusMegabytes("VmHWM");
     player.clearCurrentItem();
-    waitUntil([] { return false; }, 3000);
+    runEventsUntil([] { return false; }, 3000);
     std::printf("outcome %s seconds %.1f before_mb %.0f peak_mb %.0f after_mb %.0f\n", outcome, elapsed, before,
                 peak, statusMegabytes("VmRSS"));
     std::fflush(stdout);
