@@ -7,6 +7,7 @@
 // "outcome <failed|playing|limit> seconds <s> before_mb <mb> peak_mb <mb> after_mb <mb>".
 //
 //   engine_limits URL SECONDS LIMIT_MB
+#include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "ResidentMemory.h"
 #include "media/MediaPlayer.h"
@@ -17,8 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
+    prepareBenchEnvironment();
     QCoreApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: engine_limits URL SECONDS LIMIT_MB\n");

@@ -15,6 +15,7 @@
 //
 // QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
 // the program's window does when it is made twice the phone's size.
+#include "BenchEnvironment.h"
 #include "FMGVideoPlayView.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
@@ -120,14 +121,9 @@ void waitForEngine(Player* player)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's loadable modules, from this build.
-    if (qEnvironmentVariableIsEmpty("YARRO_MODULES"))
-        qputenv("YARRO_MODULES", YARRO_BENCH_MODULES);
-    // The view's artwork (its bars, buttons and loading animation), as the program draws it.
-    if (qEnvironmentVariableIsEmpty("YARRO_RESOURCES"))
-        qputenv("YARRO_RESOURCES", YARRO_BENCH_RESOURCES);
+    // The program's modules and the view's artwork (its bars, buttons and loading animation),
+    // from this build.
+    prepareBenchEnvironment();
     BenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {

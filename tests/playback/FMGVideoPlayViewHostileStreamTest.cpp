@@ -17,11 +17,7 @@ TEST_P(FMGVideoPlayViewHostileStreamTest, ShowsTheFailureAndFetchesNothingMore)
 {
     startPlaying(peer.url(GetParam().serve(peer)));
     EXPECT_TRUE(view->animationImg()->isAnimating());
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
-    EXPECT_FALSE(view->animationImg()->isAnimating());
-    EXPECT_TRUE(view->isShowingFailure());
-    EXPECT_TRUE(view->failureLabel()->isVisible());
-    EXPECT_EQ(view->failureLabel()->text(), QStringLiteral("播放失败"));
+    ASSERT_NO_FATAL_FAILURE(expectFailureShown());
 
     // What the engine had under way when it heard of the failure may still come in first.
     waitUntil([] { return false; }, 1000);

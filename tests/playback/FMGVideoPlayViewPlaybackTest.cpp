@@ -329,11 +329,7 @@ TEST_P(FMGVideoPlayViewFailedStreamTest, StopsTheLoadingAnimationAndShowsTheFail
     peer.on("/bad.m3u8", GetParam().reply);
     startPlaying(peer.url("/bad.m3u8"));
     EXPECT_TRUE(view->animationImg()->isAnimating());
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
-    EXPECT_FALSE(view->animationImg()->isAnimating());
-    EXPECT_TRUE(view->isShowingFailure());
-    EXPECT_TRUE(view->failureLabel()->isVisible());
-    EXPECT_EQ(view->failureLabel()->text(), QStringLiteral("播放失败"));
+    ASSERT_NO_FATAL_FAILURE(expectFailureShown());
     EXPECT_EQ(view->progressTimer(), nullptr);
     // Pressing play and jumping on a failed item change nothing for the worse.
     view->playOrPause(view->playOrPauseBtn());

@@ -6,6 +6,8 @@
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "views/Button.h"
+#include "views/ImageView.h"
+#include "views/Label.h"
 #include "window/Window.h"
 
 #include <QElapsedTimer>
@@ -96,6 +98,15 @@ void PlayerTest::startPlaying(const QString& address)
     view->setUrlString(address);
     view->player()->play();
     view->playOrPauseBtn()->setSelected(true);
+}
+
+void PlayerTest::expectFailureShown()
+{
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_FALSE(view->animationImg()->isAnimating());
+    EXPECT_TRUE(view->isShowingFailure());
+    EXPECT_TRUE(view->failureLabel()->isVisible());
+    EXPECT_EQ(view->failureLabel()->text(), QStringLiteral("播放失败"));
 }
 
 void PlayerTest::TearDown()

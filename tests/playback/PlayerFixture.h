@@ -49,6 +49,8 @@ protected:
     QString mediaUrl(const QString& path) const;
     // Starts the address as the hosts do: address, play, button selected.
     void startPlaying(const QString& address);
+    // The item has failed: the view's loading animation has stopped and it shows "播放失败".
+    void expectFailureShown();
 
     FakePeer peer;
     PlayerHost* host = nullptr;
