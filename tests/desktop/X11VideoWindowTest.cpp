@@ -1,6 +1,6 @@
 // The player's frames on an X display: put into a window of their own from shared memory, with
 // the bars over the picture blended in. What the X server shows there is what painting the
-// player's widgets gives, with the bars shown and hidden, at twice the phone's size.
+// player's widgets gives, with the bars shown and hidden, at the phone's size and at twice it.
 #include "DesktopTest.h"
 #include "FMGVideoPlayView.h"
 #include "FakePeer.h"
@@ -47,6 +47,10 @@ QImage asShown(const QImage& grabbed)
 class X11VideoWindowTest : public DesktopTest
 {
 protected:
+    // Plays a video in the player on a page of the window made size pixels, and compares the
+    // screen with the player's widgets painted, with the bars shown and hidden.
+    void checkPlayerAt(const QSize& size);
+
     void TearDown() override
     {
         PeerSettle::settle(peer);
@@ -61,6 +65,15 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
     MediaPlayer::setAudioOutput(QStringLiteral("null"));
     peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+    // The phone's screen at one pixel a point (the smallest the window may be), and twice that.
+    for (const QSize size : {QSize(667, 375), twice}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        ASSERT_NO_FATAL_FAILURE(checkPlayerAt(size));
+    }
+}
+
+void X11VideoWindowTest::checkPlayerAt(const QSize& size)
+{
     auto* page = new ViewController;
     window()->setRootViewController(page);
     auto* player = FMGVideoPlayView::videoPlayView(page);
@@ -68,7 +81,7 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
     player->isSetFullscreen(false);
     player->show();
     Window* w = shownWindow();
-    ASSERT_TRUE(resizeTo(w, twice));
+    ASSERT_TRUE(resizeTo(w, size));
 
     player->setUrlString(peer.url(QStringLiteral("/media/") + TestMedia::vodPath()));
     player->player()->play();
@@ -78,7 +91,7 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
     ASSERT_NE(videoWindow, nullptr);
     EXPECT_TRUE(videoWindow->isVisible());
     EXPECT_TRUE(videoWindow->internalWinId() != 0);
-    // The picture at the surface's size in pixels (twice its size in points).
+    // The picture at the surface's size in pixels.
     EXPECT_EQ(surface->currentFrame().size(), pixelRect(surface).size());
 
     // Paused, the screen keeps one frame. A speck of another screen over the surface's corner
@@ -110,7 +123,7 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
             QImage painted;
             ASSERT_TRUE(waitUntil([&] {
                 painted = asShown(player->grab().toImage());
-                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-painted")), area, painted);
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-painted-%1x%2").arg(size.width()).arg(size.height())), area, painted);
                 return differing == 0;
             }, 10000)) << "bars at " << alpha << ": " << differing << " pixels differ";
 
@@ -121,7 +134,7 @@ TEST_F(X11VideoWindowTest, ThePlayersPictureAndBarsOnTheScreenAreWhatItsWidgetsP
             // again meanwhile, dithered a little differently: a bar left out, or blended twice, is
             // off by far more.
             same = waitUntil([&] {
-                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window")), area, painted, 12);
+                differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-%1x%2").arg(size.width()).arg(size.height())), area, painted, 12);
                 return differing >= 0 && differing <= 4;
             }, 10000);
             if (surface->framesRendered() == frame)
