@@ -30,11 +30,13 @@
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
 
-// Leaks of other libraries that are not ours are listed in the suppressions file, undefined
-// behaviour is reported with its stack. LSAN_OPTIONS and UBSAN_OPTIONS still add to these.
+// Leaks of other libraries that are not ours are listed in the suppressions file, and pass
+// without a word (a count of them on standard error at the end would read as a line of the
+// program's own), undefined behaviour is reported with its stack. LSAN_OPTIONS and
+// UBSAN_OPTIONS still add to these.
 extern "C" const char* __lsan_default_options()
 {
-    return "suppressions=" YARRO_LSAN_SUPPRESSIONS;
+    return "suppressions=" YARRO_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 
 extern "C" const char* __ubsan_default_options()
