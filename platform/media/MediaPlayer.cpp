@@ -5,7 +5,7 @@
 #include "media/MediaEngine.h"
 #include "media/MediaEngineFactory.h"
 #include "media/MediaEngineRules.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/MediaProxy.h"
 
 #include <QPainter>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #include "media/MediaEngineRules.h"
 #include "media/MediaPlayer.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/MediaProxy.h"
 
 #include "FakePeer.h"
 #include "TestMedia.h"

@@ -1,8 +1,8 @@
 #include "MpvCallRecorder.h"
 #include "base/ModuleLoader.h"
-#include "media/EngineReadLimits.h"
+#include "media/proxy/EngineReadLimits.h"
 #include "media/MediaPlayer.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/MediaProxy.h"
 #include "media/VideoSurface.h"
 #include "window/DisplayScale.h"
 

@@ -1,8 +1,8 @@
-#include "media/MediaProxy.h"
+#include "media/proxy/MediaProxy.h"
 
 #include "base/Log.h"
-#include "media/MediaProxyConnection.h"
-#include "media/MediaProxySession.h"
+#include "media/proxy/MediaProxyConnection.h"
+#include "media/proxy/MediaProxySession.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

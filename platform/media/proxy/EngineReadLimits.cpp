@@ -1,4 +1,4 @@
-#include "media/EngineReadLimits.h"
+#include "media/proxy/EngineReadLimits.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "media/EngineReadLimits.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/EngineReadLimits.h"
+#include "media/proxy/MediaProxy.h"
 
 #include "FakePeer.h"
 #include "TestMedia.h"

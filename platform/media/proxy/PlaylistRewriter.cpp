@@ -1,6 +1,6 @@
-#include "media/PlaylistRewriter.h"
+#include "media/proxy/PlaylistRewriter.h"
 
-#include "media/MasterPlaylistCheck.h"
+#include "media/proxy/MasterPlaylistCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "media/MasterPlaylistCheck.h"
+#include "media/proxy/MasterPlaylistCheck.h"
 
 #include <algorithm>
 #include <utility>

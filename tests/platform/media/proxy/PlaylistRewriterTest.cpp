@@ -1,4 +1,4 @@
-#include "media/PlaylistRewriter.h"
+#include "media/proxy/PlaylistRewriter.h"
 
 #include <gtest/gtest.h>
 

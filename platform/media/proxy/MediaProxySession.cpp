@@ -1,7 +1,7 @@
-#include "media/MediaProxySession.h"
+#include "media/proxy/MediaProxySession.h"
 
 #include "base/Log.h"
-#include "media/MediaProxyConnection.h"
+#include "media/proxy/MediaProxyConnection.h"
 
 #include <QNetworkAccessManager>
 

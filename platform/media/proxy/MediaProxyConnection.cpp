@@ -1,7 +1,7 @@
-#include "media/MediaProxyConnection.h"
+#include "media/proxy/MediaProxyConnection.h"
 
-#include "media/MediaProxySession.h"
-#include "media/PlaylistRewriter.h"
+#include "media/proxy/MediaProxySession.h"
+#include "media/proxy/PlaylistRewriter.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

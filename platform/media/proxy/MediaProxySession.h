@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/EngineReadLimits.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/EngineReadLimits.h"
+#include "media/proxy/MediaProxy.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

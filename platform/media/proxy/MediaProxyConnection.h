@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/MasterPlaylistCheck.h"
-#include "media/MediaProxy.h"
+#include "media/proxy/MasterPlaylistCheck.h"
+#include "media/proxy/MediaProxy.h"
 
 #include <QByteArray>
 #include <QObject>
