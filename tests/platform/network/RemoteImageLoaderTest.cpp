@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
@@ -345,6 +346,75 @@ TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShown
         QFile kept(RemoteImageLoader::cacheFilePath(address));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), jpeg);
+    }
+}
+
+// A JPEG cut short before its end marker, in a reply as long as it says (the server's file is cut,
+// not the transfer), would decode as its top rows over grey: it is neither shown nor kept, and a
+// file like it already on disk is not shown but fetched again.
+TEST_F(RemoteImageLoaderTest, AJpegWithoutItsEndInACompleteReplyIsNeitherShownNorKept)
+{
+    const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
+    const QByteArray cut = jpeg.left(jpeg.size() * 3 / 4);
+    ASSERT_FALSE(QImage::fromData(cut).isNull()) << "the toolkit alone would show it";
+    peer->onSequence("/cut.jpg", {Reply::text(cut, "image/jpeg"), Reply::text(jpeg, "image/jpeg")});
+    const QUrl address = url("/cut.jpg");
+    QObject view;
+    Shown shown;
+    loader->load(&view, address, shown.sink(), placeholder);
+    ASSERT_TRUE(waitForFetchOf(address));
+    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
+
+    // Asked again, it comes whole and is shown with its bottom half blue.
+    QPixmap whole;
+    loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
+    ASSERT_TRUE(waitForFetchOf(address));
+    EXPECT_EQ(peer->requestsTo("/cut.jpg").size(), 2);
+    EXPECT_GT(whole.toImage().pixelColor(32, 56).blue(), 200);
+    QFile kept(RemoteImageLoader::cacheFilePath(address));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), jpeg);
+    kept.close();
+
+    // A file cut short on disk (kept by an earlier version) is fetched again.
+    const QUrl other = url("/other.jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(RemoteImageLoader::cacheFilePath(other)).path()));
+    QFile old(RemoteImageLoader::cacheFilePath(other));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(cut);
+    old.close();
+    peer->on("/other.jpg", Reply::text(jpeg, "image/jpeg"));
+    RemoteImageLoader fresh;
+    QPixmap fetched;
+    fresh.load(&view, other, [&](const QPixmap& p) { fetched = p; }, placeholder);
+    ASSERT_TRUE(waitForFetchOf(other, &fresh));
+    EXPECT_EQ(peer->requestsTo("/other.jpg").size(), 1);
+    EXPECT_GT(fetched.toImage().pixelColor(32, 56).blue(), 200);
+}
+
+// A picture whose length is not announced (sent in chunks, or ended by closing the connection) is
+// counted as it comes: one byte past the most a download may bring, it is neither shown nor kept.
+// The picture is a small PNG padded with bytes its reader never looks at, so that only its length
+// tells the two cases apart.
+TEST_F(RemoteImageLoaderTest, APictureWithoutAnnouncedLengthPastTheMostADownloadBringsIsNeitherShownNorKept)
+{
+    const QByteArray png = pngOfColour(Qt::red);
+    for (const Reply::Framing framing : {Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(framing == Reply::Chunked ? "chunked" : "until the connection closes");
+        for (const qint64 length : {RemoteImageLoader::maximumDownloadBytes, RemoteImageLoader::maximumDownloadBytes + 1}) {
+            SCOPED_TRACE(length);
+            const QString path = QString("/open%1-%2.png").arg(int(framing)).arg(length);
+            peer->on(path, Reply::text(png + QByteArray(length - png.size(), '\0'), "image/png").withFraming(framing));
+            const QUrl address = url(path);
+            QObject view;
+            Shown shown;
+            loader->load(&view, address, shown.sink(), placeholder);
+            ASSERT_TRUE(waitForFetchOf(address, nullptr));
+            const bool within = length <= RemoteImageLoader::maximumDownloadBytes;
+            EXPECT_EQ(shown.colours.back(), within ? QColor(Qt::red) : QColor(Qt::gray));
+            EXPECT_EQ(QFile::exists(RemoteImageLoader::cacheFilePath(address)), within);
+        }
     }
 }
 
