@@ -307,14 +307,18 @@ TEST_F(RemoteImageLoaderTest, ADownloadEndsAtTheRequestDeadlineHoweverSlowlyItsB
     }));
 }
 
-// A picture cut short by a peer that closes the connection before the length it announced is
-// neither shown nor kept, so the next request fetches it again whole: also when the peer
-// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey).
-TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShownNorKept)
+// A picture cut short is neither shown nor kept, so the next request fetches it again whole:
+// one whose peer closes the connection before the length it announced, also when the peer
+// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey), and
+// a JPEG cut before its end marker in a reply as long as it says (the server's file is cut, not the
+// transfer), which the toolkit alone would show as its top rows over grey.
+TEST_F(RemoteImageLoaderTest, APictureCutShortIsNeitherShownNorKept)
 {
     const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
     // A zlib stream: what "Content-Encoding: deflate" carries.
     const QByteArray deflated = qCompress(jpeg, 9).mid(4);
+    const QByteArray withoutEnd = jpeg.left(jpeg.size() * 3 / 4);
+    ASSERT_FALSE(QImage::fromData(withoutEnd).isNull()) << "the toolkit alone would show it";
     struct Case
     {
         const char* path;
@@ -323,6 +327,7 @@ TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShown
     const Case cases[] = {
         {"/cut.jpg", Reply::closedEarly(jpeg)},
         {"/deflated.jpg", Reply::closedEarly(deflated).withHeader("Content-Encoding", "deflate")},
+        {"/without-end.jpg", Reply::text(withoutEnd, "image/jpeg")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -349,35 +354,13 @@ TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShown
     }
 }
 
-// A JPEG cut short before its end marker, in a reply as long as it says (the server's file is cut,
-// not the transfer), would decode as its top rows over grey: it is neither shown nor kept, and a
-// file like it already on disk is not shown but fetched again.
-TEST_F(RemoteImageLoaderTest, AJpegWithoutItsEndInACompleteReplyIsNeitherShownNorKept)
+// A JPEG cut short before its end marker already on disk (kept by an earlier version) is not
+// shown but fetched again.
+TEST_F(RemoteImageLoaderTest, AJpegCutShortOnDiskIsFetchedAgain)
 {
     const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
     const QByteArray cut = jpeg.left(jpeg.size() * 3 / 4);
-    ASSERT_FALSE(QImage::fromData(cut).isNull()) << "the toolkit alone would show it";
-    peer->onSequence("/cut.jpg", {Reply::text(cut, "image/jpeg"), Reply::text(jpeg, "image/jpeg")});
-    const QUrl address = url("/cut.jpg");
     QObject view;
-    Shown shown;
-    loader->load(&view, address, shown.sink(), placeholder);
-    ASSERT_TRUE(waitForFetchOf(address));
-    EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
-    EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(address)));
-
-    // Asked again, it comes whole and is shown with its bottom half blue.
-    QPixmap whole;
-    loader->load(&view, address, [&](const QPixmap& p) { whole = p; }, placeholder);
-    ASSERT_TRUE(waitForFetchOf(address));
-    EXPECT_EQ(peer->requestsTo("/cut.jpg").size(), 2);
-    EXPECT_GT(whole.toImage().pixelColor(32, 56).blue(), 200);
-    QFile kept(RemoteImageLoader::cacheFilePath(address));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), jpeg);
-    kept.close();
-
-    // A file cut short on disk (kept by an earlier version) is fetched again.
     const QUrl other = url("/other.jpg");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(RemoteImageLoader::cacheFilePath(other)).path()));
     QFile old(RemoteImageLoader::cacheFilePath(other));
@@ -385,10 +368,9 @@ TEST_F(RemoteImageLoaderTest, AJpegWithoutItsEndInACompleteReplyIsNeitherShownNo
     old.write(cut);
     old.close();
     peer->on("/other.jpg", Reply::text(jpeg, "image/jpeg"));
-    RemoteImageLoader fresh;
     QPixmap fetched;
-    fresh.load(&view, other, [&](const QPixmap& p) { fetched = p; }, placeholder);
-    ASSERT_TRUE(waitForFetchOf(other, &fresh));
+    loader->load(&view, other, [&](const QPixmap& p) { fetched = p; }, placeholder);
+    ASSERT_TRUE(waitForFetchOf(other));
     EXPECT_EQ(peer->requestsTo("/other.jpg").size(), 1);
     EXPECT_GT(fetched.toImage().pixelColor(32, 56).blue(), 200);
 }
