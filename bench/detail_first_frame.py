@@ -25,8 +25,10 @@ for reading, without an aim: mpv has nothing like it to compare with (its second
 player, where a new page makes a new one).
 
 With --cycles N it measures memory instead: one process opens the page, plays it to its first
-frame and closes it N times, and the resident memory after each close is printed with the growth
-from the 5th opening to the 30th and to the last (the aim: within 10 %). --compare DIR measures
+frame and closes it N times, and the resident memory after each close (once the page's engine has
+shut down: no libmpv thread left) is printed with the growth from the 5th opening to the 30th and
+to the last (the aim: within 10 %), and how long each close took to settle (a close that reaches
+the tool's 5 s cap is counted and told). --compare DIR measures
 another build (for example one from before a change) the same way, right after.
 
 Pin it to two cores (taskset -c 2,3 bench/detail_first_frame.py).
@@ -49,6 +51,7 @@ from benchkit import (QuietHandler, Ratio, RequestLog, Verdict, bench_tools, def
 BASE = "/yarrovideo/1.1.2"
 AIM = 1.3
 MEMORY_AIM = 10  # per cent, from the 5th opening to the last
+SETTLE_CAP_MS = 5000  # the longest the tool waits for a closed page's engine to shut down
 KINDS = ("cold", "warm")
 DETAIL_REQUEST = {"movie": BASE + "/movieContentView", "hot": BASE + "/hotVideoContentViewServlet"}
 
@@ -82,17 +85,19 @@ def page_run(tool, server, api, page):
 
 
 def memory_run(tool, api, page, cycles):
-    """Resident memory (kB) and threads after each of cycles openings in one process."""
+    """Resident memory (kB), threads and the milliseconds the process took to settle after each of
+    cycles openings in one process."""
     out = subprocess.run([tool, api, "m1", str(cycles), page], capture_output=True, text=True)
-    rss, threads = [], []
+    rss, threads, settled = [], [], []
     for line in out.stdout.splitlines():
         fields = line.split()
         if fields and fields[0] == "rss_kb":
             rss.append(int(fields[2]))
             threads.append(int(fields[4]))
+            settled.append(int(fields[6]) if len(fields) > 6 else -1)
     if out.returncode != 0 or len(rss) != cycles:
         raise RuntimeError(f"{tool} failed: " + out.stderr[-2000:])
-    return rss, threads
+    return rss, threads, settled
 
 
 def memory_report(builds, api, page, cycles, verdict):
@@ -102,7 +107,11 @@ def memory_report(builds, api, page, cycles, verdict):
     for n in marks:
         print(f"{n:>7}  " + "  ".join(f"{results[name][0][n - 1] / 1024:>12.1f}  {results[name][1][n - 1]:>7}"
                                         for name in builds))
-    for name, (rss, _) in results.items():
+    for name, (rss, _, settled) in results.items():
+        if min(settled) >= 0:
+            capped = sum(1 for ms in settled if ms >= SETTLE_CAP_MS)
+            print(f"{name}: settled after each closing in {statistics.median(settled):.0f} ms (median), "
+                  f"{max(settled)} ms at most; the {SETTLE_CAP_MS} ms cap reached {capped} times")
         base = rss[min(5, cycles) - 1]
         line = f"{name}: 5th {base / 1024:.1f} MB"
         for n in (30, cycles):

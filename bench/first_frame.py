@@ -36,8 +36,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# playback_cpu.py takes the stream and its server from here.
-from benchkit import (ROOT, Ratio, Verdict, bench_tools, default_build, load_average,  # noqa: E402,F401
+from benchkit import (Ratio, Verdict, bench_tools, default_build, load_average,  # noqa: E402
                       make_stream, mpv_run, run_until_decided, serve, tool_values)
 
 AIM = 1.1
