@@ -84,7 +84,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def handle_one_request(self):
         self.arrived = None
-        super().handle_one_request()
+        try:
+            super().handle_one_request()
+        except (BrokenPipeError, ConnectionResetError):
+            # The client went before the reply was whole (a page closed while its player read).
+            self.close_connection = True
 
     def parse_request(self):
         self.arrived = time.monotonic()
@@ -252,14 +256,18 @@ class Ratio:
 
 def run_until_decided(run_once, ratios, least, most):
     """Calls run_once(number) for runs 1, 2, ... until every ratio is decided, at least least and
-    at most most times."""
-    run = 0
-    while run < most:
-        run += 1
-        run_once(run)
-        if run >= least and all(ratio.decided() for ratio in ratios):
+    at most most runs that count. A run_once that returns False measured nothing that counts (its
+    figures are not added): it is not counted, and at most most such runs are tried besides.
+    Returns the runs that counted."""
+    counted = tried = 0
+    while counted < most and tried < 2 * most:
+        tried += 1
+        if run_once(tried) is False:
+            continue
+        counted += 1
+        if counted >= least and all(ratio.decided() for ratio in ratios):
             break
-    return run
+    return counted
 
 
 class Verdict:
@@ -291,5 +299,6 @@ class Verdict:
 
 
 def load_average():
+    """The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them."""
     with open("/proc/loadavg") as f:
-        return f.read().split()[0]
+        return " ".join(f.read().split()[:3])
