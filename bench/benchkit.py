@@ -177,10 +177,27 @@ def bench_tools(program, name, build, compare=None):
     return tools
 
 
-def tool_values(command, keys):
-    """Runs a bench program and reads "key value" lines of its output: the values of each key, in
-    order."""
-    out = subprocess.run(command, capture_output=True, text=True)
+def direct_engine(build, address):
+    """The environment of a bench program of build whose media engine reads address straight from
+    its server, not through the program's media proxy: the build's bench-only module
+    bench/direct-engine/libyarro_media.so in place of its media module (see
+    tools/direct_engine/DirectEngineFactory.h). Everything else is the client as it is, the proxy
+    started and its session opened; the engine only never reads through it. The program prints
+    "engine_direct 1" for each item loaded so (see DIRECT_LOADS)."""
+    folder = os.path.join(build, "bench", "direct-engine")
+    if not os.path.isfile(os.path.join(folder, "libyarro_media.so")):
+        sys.exit(f"{folder}/libyarro_media.so not found: build first (scripts/build)")
+    return dict(os.environ, YARRO_MODULES=folder, YARRO_BENCH_DIRECT_ADDRESS=address)
+
+
+# The key of the line a program with the direct engine prints for each item it loaded directly.
+DIRECT_LOADS = "engine_direct"
+
+
+def tool_values(command, keys, env=None):
+    """Runs a bench program (in env, when given) and reads "key value" lines of its output: the
+    values of each key, in order."""
+    out = subprocess.run(command, capture_output=True, text=True, env=env)
     values = {key: [] for key in keys}
     for line in out.stdout.splitlines():
         key, _, value = line.partition(" ")
@@ -224,9 +241,9 @@ def median_interval(values, confidence=0.95):
 
 
 class Ratio:
-    """A ratio measured run by run against an aim (at most aim)."""
+    """A ratio measured run by run against an aim (at most aim), or only for reading (aim None)."""
 
-    def __init__(self, name, aim):
+    def __init__(self, name, aim=None):
         self.name = name
         self.aim = aim
         self.values = []
@@ -238,10 +255,13 @@ class Ratio:
         return median_interval(self.values)
 
     def decided(self):
-        """Whether the runs so far tell the ratio against its aim."""
+        """Whether the runs so far tell the ratio against its aim (without one: whether its
+        interval is narrow enough)."""
         median, low, high = self.summary()
         if low is None:
             return False
+        if self.aim is None:
+            return high - low <= 2 * PRECISION
         return high - low <= 2 * PRECISION or high <= self.aim or low > self.aim
 
     def met(self):
@@ -268,6 +288,27 @@ def run_until_decided(run_once, ratios, least, most):
         if counted >= least and all(ratio.decided() for ratio in ratios):
             break
     return counted
+
+
+class ProxyShare:
+    """The media proxy's share of a time, run by run: the same client with the proxy in front
+    (measured) and with its engine reading the server directly (direct, see direct_engine); the
+    median of the runs' ratios measured / direct and of their differences, each with its 95 %
+    interval. For reading: it has no aim of its own."""
+
+    def __init__(self, name):
+        self.name = name
+        self.ratio = Ratio(f"{name}: with the proxy / direct")
+        self.differences = []
+
+    def add(self, measured, direct):
+        self.ratio.add(measured / direct)
+        self.differences.append(measured - direct)
+
+    def line(self):
+        median, low, high = median_interval(self.differences)
+        interval = "" if low is None else f" (95 % interval {low:+.1f} to {high:+.1f})"
+        return f"{self.ratio.line()}; with the proxy - direct: median {median:+.1f} ms{interval}"
 
 
 class Verdict:
