@@ -271,7 +271,9 @@ class Ratio:
         median, low, high = self.summary()
         interval = "too few runs for an interval" if low is None else f"95 % interval {low:.2f} to {high:.2f}"
         told = "" if self.decided() else "; the runs did not settle it"
-        return f"{self.name}: median {median:.2f} ({interval}, {len(self.values)} runs{told})"
+        # A median that rounds to its aim shows which side of it it lies.
+        shown = f"{median:.3f}" if self.aim is not None and round(median, 2) == round(self.aim, 2) else f"{median:.2f}"
+        return f"{self.name}: median {shown} ({interval}, {len(self.values)} runs{told})"
 
 
 def run_until_decided(run_once, ratios, least, most):
