@@ -247,6 +247,9 @@ private:
     bool m_indefinite = false;  // a live stream: no duration
     bool m_itemStartKnown = false;
     double m_itemStart = 0;     // the time of the item's first frame
+    // The engine is kept paused, whatever the rate, from an item's load until its start is known
+    // (or the next item's is: an item that fails first leaves it held).
+    bool m_startHeld = false;
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
     // The proxy session a remote item is read through (see MediaProxy), and the address of the
