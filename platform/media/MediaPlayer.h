@@ -57,8 +57,10 @@ public:
     ~MediaPlayer() override;
 
     // Replaces the current item with one for the address. The rate is kept, so a playing player
-    // goes on playing the new item once it is loaded. Pending seeks of the old item complete
-    // unfinished. A refused or unreadable address gives an item whose status is Failed at once.
+    // goes on playing the new item once it is loaded (its first frame shown, the engine stands
+    // still on it for a round trip, until the player knows where it lies; the rate reads as set
+    // meanwhile). Pending seeks of the old item complete unfinished. A refused or unreadable
+    // address gives an item whose status is Failed at once.
     // A start position above 0 loads the item from there (the same stream in another quality
     // goes on where the last one was); the current time reads it until the item is ready.
     void replaceCurrentItem(const QUrl& url, double startSeconds = 0);
