@@ -1,3 +1,4 @@
+#include "LatePositionReads.h"
 #include "MpvCallRecorder.h"
 #include "base/ModuleLoader.h"
 #include "media/proxy/EngineReadLimits.h"
@@ -124,6 +125,48 @@ TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
         EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
         player->play();
         EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
+}
+
+// Where an item's first frame lies is asked of the engine as the item starts; on a busy machine
+// the question can reach the engine late. Here every read of the position reaches it half a
+// second late whenever it was last asked to play. The item is asked to play at once, as pages
+// do: on a new player, and on one playing another item.
+TEST_F(MediaPlayerTest, ASeekToTheStartLandsOnTheFirstFrameThoughTheEngineIsAskedLate)
+{
+    const LatePositionReads late(0.5);
+    const QSize frameSize(160, 90);
+    // The item's first picture: what a player that loads it and stands still shows.
+    MediaPlayer still;
+    still.setFrameSize(frameSize);
+    still.replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return still.status() == MediaPlayer::Status::ReadyToPlay && still.frameNumber() > 0; }, kLong));
+    const QImage first = still.currentFrame();
+
+    player->setFrameSize(frameSize);
+    QList<double> rates;
+    QObject::connect(player.get(), &MediaPlayer::rateChanged, [&](double rate) { rates.append(rate); });
+    for (const bool playingBefore : {false, true}) {
+        SCOPED_TRACE(playingBefore ? "replacing an item that plays" : "on a new player");
+        if (playingBefore) {
+            player->replaceCurrentItem(mediaUrl(TestMedia::longPath()));
+            player->play();
+            ASSERT_TRUE(waitUntil([&] { return player->currentTime() > 0.6; }, kLong));
+        }
+        ends = 0;
+        rates.clear();
+        player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+        // The rate read as the caller set it all along: its one change is the pause at the end.
+        EXPECT_EQ(rates, (playingBefore ? QList<double>{0.0} : QList<double>{1.0, 0.0}));
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+        EXPECT_TRUE(waitUntil([&] { return player->currentFrame() == first; }, kLong));
     }
 }
 

@@ -9,7 +9,8 @@
 
 // Records which thread makes each libmpv call of the media module in this test program, and
 // the commands it sends: the program exports functions of libmpv's names (ENABLE_EXPORTS), which
-// the module binds to when it is loaded; each notes the call and hands it on to libmpv.
+// the module binds to when it is loaded; each notes the call and hands it on to libmpv (reads of
+// the position late while a LatePositionReads lives).
 class MpvCallRecorder
 {
 public:
