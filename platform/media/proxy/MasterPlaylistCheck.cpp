@@ -17,6 +17,66 @@ bool isBlank(char c)
 constexpr QByteArrayView kHeader = "#EXTM3U";
 constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
 
+// The beginnings of replies that list streams or addresses in a form other than an HLS playlist
+// (letter case aside), after blank space and a byte-order mark. None is the beginning of a
+// segment format the engine reads (an MPEG transport stream, MP4 boxes, ADTS or MP3 frames,
+// AC-3, WebVTT).
+constexpr QByteArrayView kManifests[] = {
+    "<?xml",                  // any XML: DASH, Smooth Streaming, HDS (f4m), SMIL, XSPF, ASX, IMF
+    "<MPD",                   // DASH without a declaration
+    "<SmoothStreamingMedia",  // Smooth Streaming
+    "<manifest",              // HDS
+    "<smil",
+    "<playlist",              // XSPF
+    "<asx",
+    "ffconcat version",       // libavformat's concat list
+    "v=0\n",                  // a session description (SDP)
+    "v=0\r",
+    "[playlist]",             // PLS
+    "[Reference]",            // ASF reference list
+    "#EXT",                   // an M3U or HLS playlist without its header
+    "http://",                // a plain list of addresses
+    "https://",
+    "rtsp://",
+    "rtmp://",
+    "file:",
+};
+
+// Content types of manifests, and of playlists.
+constexpr QByteArrayView kManifestTypes[] = {
+    "application/dash+xml", "video/vnd.mpeg.dash.mpd", "application/vnd.ms-sstr+xml", "application/f4m+xml",
+    "application/sdp", "application/smil+xml", "application/xspf+xml", "audio/x-scpls", "video/x-ms-asf",
+};
+constexpr QByteArrayView kPlaylistTypes[] = {
+    "application/vnd.apple.mpegurl", "application/x-mpegurl", "audio/x-mpegurl", "audio/mpegurl",
+};
+
+bool startsWithCaseless(QByteArrayView text, QByteArrayView prefix)
+{
+    return text.size() >= prefix.size() && text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the content type (its parameters aside) is one of types.
+bool isOneOf(QByteArrayView contentType, const auto& types)
+{
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArrayView type = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](QByteArrayView known) { return type.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
+// What rest, the text after blank space, begins with: a manifest, none, or too little to tell.
+MasterPlaylistCheck::Kind manifestKindOf(QByteArrayView rest)
+{
+    bool undecided = false;
+    for (QByteArrayView signature : kManifests) {
+        if (startsWithCaseless(rest, signature))
+            return MasterPlaylistCheck::Kind::Manifest;
+        undecided = undecided || (rest.size() < signature.size() && startsWithCaseless(signature, rest));
+    }
+    return undecided ? MasterPlaylistCheck::Kind::Undecided : MasterPlaylistCheck::Kind::Other;
+}
+
 }  // namespace
 
 MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
@@ -44,8 +104,18 @@ MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
         }
         if (rest.startsWith(kHeader))
             return Kind::Playlist;
-        return rest.size() < kHeader.size() && kHeader.startsWith(rest) ? Kind::Undecided : Kind::Other;
+        if (rest.size() < kHeader.size() && kHeader.startsWith(rest))
+            return Kind::Undecided;
+        return manifestKindOf(rest.sliced(blank));
     }
+}
+
+MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start, QByteArrayView contentType)
+{
+    const Kind kind = kindOf(start);
+    if (kind != Kind::Other)
+        return kind;
+    return isOneOf(contentType, kManifestTypes) || isOneOf(contentType, kPlaylistTypes) ? Kind::Manifest : Kind::Other;
 }
 
 MasterPlaylistCheck::MasterPlaylistCheck(int allowedStreams) : m_allowed(std::max(0, allowedStreams)) {}

@@ -165,6 +165,26 @@ void MediaProxyConnection::readRequest()
 void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
                                         const QList<QPair<QByteArray, QByteArray>>& headers)
 {
+    m_stage = Stage::Waiting;
+    m_target = target;
+    AddressScope::lookUp(target.upstream.host(), this,
+                         [this, method, target, headers](std::optional<AddressScope::Kind> scope) {
+                             if (m_ended || m_stage != Stage::Waiting || m_reply)
+                                 return;
+                             if (!scope) {
+                                 refuse(502);
+                             } else if (!AddressScope::stepAllowed(target.floor, *scope)) {
+                                 refuse(403);
+                             } else {
+                                 m_scope = *scope;
+                                 sendRequest(method, target, headers);
+                             }
+                         });
+}
+
+void MediaProxyConnection::sendRequest(const QByteArray& method, const MediaProxy::Target& target,
+                                       const QList<QPair<QByteArray, QByteArray>>& headers)
+{
     QNetworkRequest request(target.upstream);
     request.setMaximumRedirectsAllowed(kMostRedirects);
     for (const auto& [name, value] : headers) {
@@ -175,7 +195,7 @@ void MediaProxyConnection::startRequest(const QByteArray& method, const MediaPro
     }
     QNetworkAccessManager* network = m_session->network();
     m_headOnly = method == "HEAD";
-    m_depth = target.depth;
+    m_hop = target.upstream;
     m_status = 0;
     m_start.clear();
     m_body.clear();
@@ -186,7 +206,31 @@ void MediaProxyConnection::startRequest(const QByteArray& method, const MediaPro
     m_reply->setReadBufferSize(kReplyBuffer);
     connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
     connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
-    m_stage = Stage::Waiting;
+    connect(m_reply, &QNetworkReply::redirected, this, &MediaProxyConnection::checkRedirect);
+}
+
+void MediaProxyConnection::checkRedirect(const QUrl& next)
+{
+    const QPointer<QNetworkReply> reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    const QString scheme = next.scheme().toLower();
+    if ((scheme != "http" && scheme != "https") || next.host().isEmpty() ||
+        (m_hop.scheme().toLower() == "https" && scheme != "https")) {
+        refuse(502);
+        return;
+    }
+    AddressScope::lookUp(next.host(), this, [this, reply, next](std::optional<AddressScope::Kind> scope) {
+        if (!reply || reply != m_reply)
+            return;
+        if (!scope || !AddressScope::stepAllowed(m_scope, *scope)) {
+            refuse(scope ? 403 : 502);
+            return;
+        }
+        m_scope = *scope;
+        m_hop = next;
+        emit reply->redirectAllowed();
+    });
 }
 
 void MediaProxyConnection::readReply()
@@ -215,11 +259,17 @@ void MediaProxyConnection::readReply()
     }
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
-        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start);
+        const QByteArray type = m_reply->rawHeader("Content-Type");
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type);
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
                m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
             m_start += m_reply->read(kPiece);
-            kind = MasterPlaylistCheck::kindOf(m_start);
+            kind = MasterPlaylistCheck::kindOf(m_start, type);
+        }
+        // Streams listed in another form: the engine is not to read them at all.
+        if (kind == MasterPlaylistCheck::Kind::Manifest) {
+            breach(EngineReadLimits::manifestRefused());
+            return;
         }
         // Blank space as long as the largest playlist is read as one (and found too long).
         if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
@@ -241,11 +291,11 @@ void MediaProxyConnection::readReply()
             return;
         }
         EngineReadLimits& limits = m_session->limits();
-        if (const QString broken = limits.beginPlaylist(m_depth, m_session->now()); !broken.isEmpty()) {
+        if (const QString broken = limits.beginPlaylist(m_target.depth, m_session->now()); !broken.isEmpty()) {
             breach(broken);
             return;
         }
-        m_check.emplace(limits.streamsAllowed(m_depth));
+        m_check.emplace(limits.streamsAllowed(m_target.depth, m_target.index));
         m_stage = Stage::Playlist;
     }
     if (m_stage == Stage::Playlist)
@@ -267,7 +317,7 @@ void MediaProxyConnection::readPlaylist()
             return;
         }
         if (m_check->feed(piece) == MasterPlaylistCheck::Verdict::Refused) {
-            breach(EngineReadLimits::streamsRefused(m_depth));
+            breach(EngineReadLimits::streamsRefused(m_target.depth));
             return;
         }
     }
@@ -278,18 +328,49 @@ void MediaProxyConnection::readPlaylist()
         return;
     }
     if (m_check->end() == MasterPlaylistCheck::Verdict::Refused) {
-        breach(EngineReadLimits::streamsRefused(m_depth));
+        breach(EngineReadLimits::streamsRefused(m_target.depth));
         return;
     }
-    limits.playlistRead(m_check->streams());
+    // Each address becomes the index of its entry in the session's table, which keeps it for
+    // the engine's next request; what the engine is given is counted as given.
     const QByteArray& token = m_session->token();
-    const int depth = m_depth + 1;
-    const QByteArray playlist = PlaylistRewriter::rewrite(m_body, m_reply->url(), [&](const QUrl& address) {
-        return m_proxy->addressOf(token, address, depth);
-    });
+    const int depth = m_target.depth + 1;
+    ProxyAddressTable& table = m_session->addresses();
+    ProxyAddressTable::Listing listing;
+    int entries = 0;
+    QString broken;
+    const std::optional<QByteArray> playlist = PlaylistRewriter::rewrite(
+        m_body, m_reply->url(),
+        [&](const QUrl& address) -> std::optional<QByteArray> {
+            if (++entries > EngineReadLimits::mostPlaylistEntries) {
+                broken = EngineReadLimits::tooManyEntries();
+                return std::nullopt;
+            }
+            const QString scheme = address.scheme().toLower();
+            if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty())
+                return m_proxy->addressOf(token, -1, depth, address);
+            const std::optional<int> index = table.add(address, m_scope, listing, EngineReadLimits::mostAddressBytes);
+            if (!index) {
+                broken = EngineReadLimits::addressesTooLong();
+                return std::nullopt;
+            }
+            return m_proxy->addressOf(token, *index, depth, address);
+        },
+        EngineReadLimits::mostPlaylistBytes);
     m_body.clear();
-    sendHead(200, playlist.size());
-    write(playlist);
+    if (!playlist) {
+        table.release(listing);
+        breach(!broken.isEmpty() ? broken : EngineReadLimits::playlistTooLarge());
+        return;
+    }
+    broken = m_session->playlistGiven(m_target.index, std::move(listing),
+                                      {m_check->streams(), entries, qint64(playlist->size())});
+    if (!broken.isEmpty()) {
+        breach(broken);
+        return;
+    }
+    sendHead(200, playlist->size());
+    write(*playlist);
     exchangeDone();
 }
 

@@ -45,8 +45,14 @@ private:
     };
 
     void readRequest();
+    // Looks up where target leads first: a server nearer to the program than the one that named
+    // it is not asked (see AddressScope).
     void startRequest(const QByteArray& method, const MediaProxy::Target& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers);
+    void sendRequest(const QByteArray& method, const MediaProxy::Target& target,
+                     const QList<QPair<QByteArray, QByteArray>>& headers);
+    // The server redirects to next: followed once checked as the first step was.
+    void checkRedirect(const QUrl& next);
     void readReply();
     void readPlaylist();
     void sendHead(int status, qint64 length);
@@ -68,7 +74,10 @@ private:
     bool m_headOnly = false;
     bool m_keepAlive = true;
     bool m_chunked = false;
-    int m_depth = 0;
+    MediaProxy::Target m_target;
+    // Where the reply comes from now (after the redirects followed so far), and its scope.
+    QUrl m_hop;
+    AddressScope::Kind m_scope = AddressScope::Loopback;
     int m_status = 0;
     // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text
     // read so far.

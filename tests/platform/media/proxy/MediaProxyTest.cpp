@@ -213,7 +213,9 @@ TEST_F(MediaProxyTest, APlaylistsAddressesAreReadThroughTheProxy)
     const QList<QByteArray> listed = addresses(playlist->body);
     ASSERT_EQ(listed.size(), 2);
     const QByteArray token = item.split('/').value(1);
-    EXPECT_TRUE(listed[0].startsWith(proxy->address().toLatin1() + '/' + token + "/1/http/"));
+    // An index into the session's table, a level deeper, with the address's own extension.
+    EXPECT_TRUE(listed[0].startsWith(proxy->address().toLatin1() + '/' + token + "/1/")) << listed[0].constData();
+    EXPECT_TRUE(listed[0].endsWith(".ts")) << listed[0].constData();
     EXPECT_EQ(listed[1], proxy->address().toLatin1() + '/' + token + "/refused");
     const qsizetype key = playlist->body.indexOf("URI=\"") + 5;
     const QByteArray keyAddress = playlist->body.mid(key, playlist->body.indexOf('"', key) - key);
@@ -289,20 +291,23 @@ TEST_F(MediaProxyTest, NothingElseIsReadThroughIt)
 // One connection serves request after request, as the engine keeps it open.
 TEST_F(MediaProxyTest, AConnectionServesOneRequestAfterAnother)
 {
+    peer.on("/list.m3u8", Reply::text("#EXTM3U\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n", TestMedia::playlistType));
     peer.on("/a.ts", Reply::text("first", "video/mp2t"));
     peer.on("/b.ts", Reply::text("second", "video/mp2t"));
-    const QByteArray a = open("/a.ts");
     EngineClient engine(*proxy);
+    const std::optional<Answer> playlist = engine.get(open("/list.m3u8"));
+    ASSERT_TRUE(playlist);
+    const QList<QByteArray> listed = addresses(playlist->body);
+    ASSERT_EQ(listed.size(), 2);
     for (int round = 0; round < 3; ++round) {
-        const std::optional<Answer> first = engine.get(a);
+        const std::optional<Answer> first = engine.get(targetOf(listed[0]));
         ASSERT_TRUE(first);
         EXPECT_EQ(first->body, "first");
-        const QByteArray b = a.left(a.indexOf("/a.ts")) + "/b.ts";
-        const std::optional<Answer> second = engine.get(b);
+        const std::optional<Answer> second = engine.get(targetOf(listed[1]));
         ASSERT_TRUE(second);
         EXPECT_EQ(second->body, "second");
     }
-    EXPECT_EQ(peer.requests().size(), 6);
+    EXPECT_EQ(peer.requests().size(), 7);
 }
 
 // A redirect is followed at the proxy, and a playlist's addresses are resolved against where it
@@ -311,13 +316,17 @@ TEST_F(MediaProxyTest, RedirectsAreFollowedOverHttpOnly)
 {
     peer.on("/moved.m3u8", Reply::empty(302).withHeader("Location", peer.url("/real/index.m3u8").toLatin1()));
     peer.on("/real/index.m3u8", Reply::text("#EXTM3U\n#EXTINF:1,\nseg.ts\n", TestMedia::playlistType));
+    peer.on("/real/seg.ts", Reply::text("segment", "video/mp2t"));
     peer.on("/away.m3u8", Reply::empty(302).withHeader("Location", "file:///etc/passwd"));
     EngineClient engine(*proxy);
     const std::optional<Answer> playlist = engine.get(open("/moved.m3u8"));
     ASSERT_TRUE(playlist);
     EXPECT_EQ(playlist->status, 200);
     ASSERT_EQ(addresses(playlist->body).size(), 1);
-    EXPECT_TRUE(addresses(playlist->body).first().endsWith("/real/seg.ts"));
+    const std::optional<Answer> segment = engine.get(targetOf(addresses(playlist->body).first()));
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->body, "segment");
+    EXPECT_EQ(peer.requestsTo("/real/seg.ts").size(), 1);
 
     EngineClient other(*proxy);
     const std::optional<Answer> away = other.get(open("/away.m3u8"));
