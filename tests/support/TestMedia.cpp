@@ -151,7 +151,7 @@ QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames,
     const QString picture = color.isEmpty() ? QStringLiteral("testsrc2=") : QStringLiteral("color=c=%1:").arg(color);
     return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
                               picture + QStringLiteral("size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
-                              "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "yuv420p",
+                              "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "uyvy422",
                               file});
 }
 

@@ -42,6 +42,18 @@ constexpr QByteArrayView kManifests[] = {
     "file:",
 };
 
+// Marks of manifests anywhere in a reply's text, as the engine's own readers of such formats look
+// for them (in lower case): a DASH manifest (both marks), Smooth Streaming, HDS, an IMF
+// composition playlist, a session description (a line beginning so), and playlist tags without
+// the header where it belongs.
+constexpr QByteArrayView kDashMarks[] = {"<mpd", "dash:profile"};
+constexpr QByteArrayView kTextMarks[] = {
+    "<smoothstreamingmedia", "ns.adobe.com/f4m", "<compositionplaylist", "\nc=in ip", "#ext-x-", "#extinf:",
+};
+// How much of a reply's text is searched for them: what the engine's readers of such formats
+// look at first. Text ends at a zero byte, as it does for them.
+constexpr qsizetype kTextWindow = 4096;
+
 // Content types of manifests, and of playlists.
 constexpr QByteArrayView kManifestTypes[] = {
     "application/dash+xml", "video/vnd.mpeg.dash.mpd", "application/vnd.ms-sstr+xml", "application/f4m+xml",
@@ -77,7 +89,27 @@ MasterPlaylistCheck::Kind manifestKindOf(QByteArrayView rest)
     return undecided ? MasterPlaylistCheck::Kind::Undecided : MasterPlaylistCheck::Kind::Other;
 }
 
+// What the marks in the text at the start of a reply make it: a manifest, none, or too little
+// text yet to tell.
+MasterPlaylistCheck::Kind markedKindOf(QByteArrayView start)
+{
+    const qsizetype zero = start.indexOf('\0');
+    const QByteArray text = "\n" + start.first(std::min(zero < 0 ? start.size() : zero, kTextWindow)).toByteArray().toLower();
+    const auto has = [&](QByteArrayView mark) { return text.contains(mark); };
+    if (std::all_of(std::begin(kDashMarks), std::end(kDashMarks), has) ||
+        std::any_of(std::begin(kTextMarks), std::end(kTextMarks), has))
+        return MasterPlaylistCheck::Kind::Manifest;
+    return zero < 0 && start.size() < kTextWindow ? MasterPlaylistCheck::Kind::Undecided
+                                                  : MasterPlaylistCheck::Kind::Other;
+}
+
 }  // namespace
+
+MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start, bool whole)
+{
+    const Kind kind = kindOf(start);
+    return kind == Kind::Undecided && whole ? Kind::Other : kind;
+}
 
 MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
 {
@@ -106,13 +138,14 @@ MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start)
             return Kind::Playlist;
         if (rest.size() < kHeader.size() && kHeader.startsWith(rest))
             return Kind::Undecided;
-        return manifestKindOf(rest.sliced(blank));
+        const Kind kind = manifestKindOf(rest.sliced(blank));
+        return kind != Kind::Other ? kind : markedKindOf(start.sliced(at));
     }
 }
 
-MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start, QByteArrayView contentType)
+MasterPlaylistCheck::Kind MasterPlaylistCheck::kindOf(QByteArrayView start, QByteArrayView contentType, bool whole)
 {
-    const Kind kind = kindOf(start);
+    const Kind kind = kindOf(start, whole);
     if (kind != Kind::Other)
         return kind;
     return isOneOf(contentType, kManifestTypes) || isOneOf(contentType, kPlaylistTypes) ? Kind::Manifest : Kind::Other;

@@ -260,11 +260,12 @@ void MediaProxyConnection::readReply()
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
         const QByteArray type = m_reply->rawHeader("Content-Type");
-        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type);
+        const auto whole = [&] { return m_reply->isFinished() && m_reply->bytesAvailable() == 0; };
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
                m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
             m_start += m_reply->read(kPiece);
-            kind = MasterPlaylistCheck::kindOf(m_start, type);
+            kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         }
         // Streams listed in another form: the engine is not to read them at all.
         if (kind == MasterPlaylistCheck::Kind::Manifest) {

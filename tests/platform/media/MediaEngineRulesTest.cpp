@@ -20,15 +20,22 @@ namespace {
 // Real playback on a loaded machine: wait long, never assert how long it took.
 constexpr int kStatusWaitMs = 60000;
 
+// A list among libavformat's options of an item's load command (protocol_whitelist=[a,b],...).
+QStringList lavfListOf(const QVariantMap& load, const QString& name)
+{
+    const QString options = load.value("options").toMap().value("demuxer-lavf-o").toString();
+    const QString prefix = name + QStringLiteral("=[");
+    const qsizetype start = options.indexOf(prefix);
+    const qsizetype end = options.indexOf(']', start);
+    if (start < 0 || end < 0 || (start > 0 && options[start - 1] != ','))
+        return {};
+    return options.mid(start + prefix.size(), end - start - prefix.size()).split(',');
+}
+
 // The protocols an item's stream may open beyond its own address, as its load command says.
 QStringList protocolsOf(const QVariantMap& load)
 {
-    QString list = load.value("options").toMap().value("demuxer-lavf-o").toString();
-    const QString prefix = QStringLiteral("protocol_whitelist=[");
-    if (!list.startsWith(prefix) || !list.endsWith(']'))
-        return {};
-    list = list.mid(prefix.size(), list.size() - prefix.size() - 1);
-    return list.split(',');
+    return lavfListOf(load, QStringLiteral("protocol_whitelist"));
 }
 
 struct LoadCase
@@ -119,23 +126,23 @@ class MediaEngineRulesCacheTest : public ::testing::Test
 {
 protected:
     static constexpr qint64 kMiB = 1024 * 1024;
-    // 640x360 pictures at 1.5 bytes a pixel, 25 a second: 8.24 MiB a second; 300 of them are 12
+    // 480x360 pictures at 2 bytes a pixel, 25 a second: 8.24 MiB a second; 300 of them are 12
     // seconds and 98.9 MiB, more than the engine may keep ahead and behind together.
-    static constexpr QSize kPicture{640, 360};
+    static constexpr QSize kPicture{480, 360};
     static constexpr int kFrames = 300;
-    static constexpr double kBytesPerSecond = 640 * 360 * 1.5 * 25;
+    static constexpr double kBytesPerSecond = 480 * 360 * 2 * 25;
     static constexpr qint64 kAhead = 32 * kMiB;
     // Read besides what is kept: what waits at the program's proxy on the way to the engine, the
     // engine's probe of the file's start and end on connections it then closes, and the
     // engine's read buffers (8 MiB in all when measured).
     static constexpr qint64 kBesides = 16 * kMiB;
-    static constexpr const char* kPath = "/media/pictures.nut";
+    static constexpr const char* kPath = "/media/pictures.mov";
 
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<QTemporaryDir>();
         s_error = s_folder->isValid()
-                      ? TestMedia::makeUncompressed(s_folder->filePath("pictures.nut"), kPicture, kFrames)
+                      ? TestMedia::makeUncompressed(s_folder->filePath("pictures.mov"), kPicture, kFrames)
                       : QStringLiteral("no temporary folder");
     }
     static void TearDownTestSuite() { s_folder.reset(); }

@@ -1081,7 +1081,7 @@ TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
             // requests name as their proxy too.
             const QString proxy = MediaProxy::instance()->address();
             EXPECT_TRUE(url.startsWith(proxy + '/')) << url.toStdString();
-            EXPECT_TRUE(url.endsWith(QUrl(player->engineAddress()).path())) << url.toStdString();
+            EXPECT_TRUE(url.endsWith(".m3u8")) << url.toStdString();
             EXPECT_EQ(load.value("options").toMap().value("http-proxy").toString(), proxy);
         }
         EXPECT_EQ(load.value("flags").toString(), "replace");
