@@ -155,6 +155,16 @@ QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames,
                               file});
 }
 
+QString TestMedia::makeClip(const QString& file, int frames)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        return QStringLiteral("ffmpeg is not installed");
+    return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                              "testsrc2=size=160x90:rate=25", "-frames:v", QString::number(frames), "-c:v", "libx264",
+                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", file});
+}
+
 bool TestMedia::available()
 {
     return generated().error.isEmpty() && !generated().folder.isEmpty();

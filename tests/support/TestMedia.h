@@ -61,4 +61,8 @@ public:
     // make at any size, for tests of how much of a stream a player reads. The picture is
     // ffmpeg's test picture, or the colour given ("white").
     static QString makeUncompressed(const QString& file, QSize size, int frames, const QString& color = {});
+    // Makes file: frames of the test picture at 160x90, 25 a second, in H.264 without sound, in
+    // the container its extension names (".mkv", ".nut", ".flv", ".mov", ".ts", ...); empty on
+    // success, else why not.
+    static QString makeClip(const QString& file, int frames);
 };

@@ -120,6 +120,73 @@ TEST(MediaEngineRulesTest, ABundledPlaylistCannotPullRemoteAddresses)
     EXPECT_TRUE(peer.requests().isEmpty());
 }
 
+struct FormatCase
+{
+    const char* path;  // on the peer
+    bool plays;
+};
+
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.path;
+}
+
+// Clips of the same pictures in several containers, made once for the tests below.
+class MediaEngineRulesFormatTest : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<QTemporaryDir>();
+        for (const char* container : {"mkv", "nut", "flv", "mov", "ts"}) {
+            if (s_error.isEmpty())
+                s_error = TestMedia::makeClip(s_folder->filePath(QStringLiteral("clip.") + container), 25);
+        }
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline QString s_error;
+};
+
+// The engine reads a stream only in the formats of the service's streams, at the item's level and
+// as a playlist's segment: a clip in another container (each of which libmpv plays when let)
+// fails the item without a frame, while the same pictures in a format on the list play.
+TEST_P(MediaEngineRulesFormatTest, OnlyTheServicesFormatsPlay)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const auto [path, plays] = GetParam();
+    MediaPlayer::setAudioOutput("null");
+    FakePeer peer;
+    peer.serveFiles("/clips", s_folder->path());
+    for (const char* segment : {"mkv", "ts"})
+        peer.on(QStringLiteral("/clips/%1.m3u8").arg(segment),
+                Reply::text(QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nclip.") + segment +
+                                "\n#EXT-X-ENDLIST\n",
+                            TestMedia::playlistType));
+    MediaPlayer player;
+    player.setFrameSize(QSize(160, 90));
+    player.replaceCurrentItem(peer.url(QString::fromLatin1(path)));
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kStatusWaitMs));
+    if (plays) {
+        ASSERT_EQ(player.status(), MediaPlayer::Status::ReadyToPlay) << player.errorText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return player.frameNumber() > 0; }, kStatusWaitMs));
+    } else {
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Failed);
+        EXPECT_EQ(player.frameNumber(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaEngineRulesFormatTest,
+                         ::testing::Values(FormatCase{"/clips/clip.mov", true}, FormatCase{"/clips/ts.m3u8", true},
+                                           FormatCase{"/clips/clip.mkv", false}, FormatCase{"/clips/clip.nut", false},
+                                           FormatCase{"/clips/clip.flv", false}, FormatCase{"/clips/mkv.m3u8", false}),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.path).section('/', -1);
+                             return name.replace('.', '_').toStdString();
+                         });
+
 // How much of a remote stream the engine holds in memory: a file of uncompressed pictures, far
 // larger than a player keeps, served with ranges by a peer that counts the bytes the engine takes.
 class MediaEngineRulesCacheTest : public ::testing::Test
