@@ -165,37 +165,44 @@ void MediaProxyConnection::readRequest()
 void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
                                         const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    m_stage = Stage::Waiting;
     m_target = target;
-    AddressScope::lookUp(target.upstream.host(), this,
-                         [this, method, target, headers](std::optional<AddressScope::Kind> scope) {
-                             if (m_ended || m_stage != Stage::Waiting || m_reply)
-                                 return;
-                             if (!scope) {
-                                 refuse(502);
-                             } else if (!AddressScope::stepAllowed(target.floor, *scope)) {
-                                 refuse(403);
-                             } else {
-                                 m_scope = *scope;
-                                 sendRequest(method, target, headers);
-                             }
-                         });
-}
-
-void MediaProxyConnection::sendRequest(const QByteArray& method, const MediaProxy::Target& target,
-                                       const QList<QPair<QByteArray, QByteArray>>& headers)
-{
-    QNetworkRequest request(target.upstream);
-    request.setMaximumRedirectsAllowed(kMostRedirects);
+    m_headOnly = method == "HEAD";
+    m_redirects = 0;
+    m_forwarded.clear();
     for (const auto& [name, value] : headers) {
         for (const char* forwarded : kForwarded) {
             if (name.compare(forwarded, Qt::CaseInsensitive) == 0)
-                request.setRawHeader(forwarded, value);
+                m_forwarded.append({forwarded, value});
         }
     }
+    readFrom(target.upstream, target.floor);
+}
+
+void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind floor)
+{
+    dropReply();
+    m_stage = Stage::Waiting;
+    m_hop = upstream;
+    AddressScope::lookUp(upstream.host(), this, [this, upstream, floor](std::optional<AddressScope::Kind> scope) {
+        if (m_ended || m_stage != Stage::Waiting || m_reply || m_hop != upstream)
+            return;
+        if (!scope) {
+            refuse(502);
+        } else if (!AddressScope::stepAllowed(floor, *scope)) {
+            refuse(403);
+        } else {
+            m_scope = *scope;
+            sendRequest();
+        }
+    });
+}
+
+void MediaProxyConnection::sendRequest()
+{
+    QNetworkRequest request(m_hop);
+    for (const auto& [name, value] : std::as_const(m_forwarded))
+        request.setRawHeader(name, value);
     QNetworkAccessManager* network = m_session->network();
-    m_headOnly = method == "HEAD";
-    m_hop = target.upstream;
     m_status = 0;
     m_start.clear();
     m_body.clear();
@@ -206,31 +213,26 @@ void MediaProxyConnection::sendRequest(const QByteArray& method, const MediaProx
     m_reply->setReadBufferSize(kReplyBuffer);
     connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
     connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
-    connect(m_reply, &QNetworkReply::redirected, this, &MediaProxyConnection::checkRedirect);
 }
 
-void MediaProxyConnection::checkRedirect(const QUrl& next)
+bool MediaProxyConnection::followRedirect()
 {
-    const QPointer<QNetworkReply> reply = m_reply;
-    if (!reply || sender() != reply)
-        return;
+    if (m_status != 301 && m_status != 302 && m_status != 303 && m_status != 307 && m_status != 308)
+        return false;
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl next = m_hop.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
     const QString scheme = next.scheme().toLower();
-    if ((scheme != "http" && scheme != "https") || next.host().isEmpty() ||
+    // A few, over http and https only and never from https to http, and never nearer to the
+    // program (see readFrom); the engine sees where they led.
+    if (++m_redirects > kMostRedirects || (scheme != "http" && scheme != "https") || next.host().isEmpty() ||
         (m_hop.scheme().toLower() == "https" && scheme != "https")) {
         refuse(502);
-        return;
+        return true;
     }
-    AddressScope::lookUp(next.host(), this, [this, reply, next](std::optional<AddressScope::Kind> scope) {
-        if (!reply || reply != m_reply)
-            return;
-        if (!scope || !AddressScope::stepAllowed(m_scope, *scope)) {
-            refuse(scope ? 403 : 502);
-            return;
-        }
-        m_scope = *scope;
-        m_hop = next;
-        emit reply->redirectAllowed();
-    });
+    readFrom(next, m_scope);
+    return true;
 }
 
 void MediaProxyConnection::readReply()
@@ -246,6 +248,8 @@ void MediaProxyConnection::readReply()
                 refuse(502);
             return;
         }
+        if (followRedirect())
+            return;
         if (m_status < 200 || m_status >= 300) {
             refuse(m_status);
             return;

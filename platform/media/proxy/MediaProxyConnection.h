@@ -45,14 +45,14 @@ private:
     };
 
     void readRequest();
-    // Looks up where target leads first: a server nearer to the program than the one that named
-    // it is not asked (see AddressScope).
     void startRequest(const QByteArray& method, const MediaProxy::Target& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers);
-    void sendRequest(const QByteArray& method, const MediaProxy::Target& target,
-                     const QList<QPair<QByteArray, QByteArray>>& headers);
-    // The server redirects to next: followed once checked as the first step was.
-    void checkRedirect(const QUrl& next);
+    // Reads upstream, a step of the request: once its server is looked up, as a server no nearer
+    // to the program than floor allows (see AddressScope).
+    void readFrom(const QUrl& upstream, AddressScope::Kind floor);
+    void sendRequest();
+    // Follows the redirect the server answered, if it did; false when it did not.
+    bool followRedirect();
     void readReply();
     void readPlaylist();
     void sendHead(int status, qint64 length);
@@ -75,9 +75,12 @@ private:
     bool m_keepAlive = true;
     bool m_chunked = false;
     MediaProxy::Target m_target;
+    // The engine's headers the server gets.
+    QList<QPair<QByteArray, QByteArray>> m_forwarded;
     // Where the reply comes from now (after the redirects followed so far), and its scope.
     QUrl m_hop;
     AddressScope::Kind m_scope = AddressScope::Loopback;
+    int m_redirects = 0;
     int m_status = 0;
     // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text
     // read so far.

@@ -25,10 +25,9 @@ QNetworkAccessManager* MediaProxySession::network()
 {
     if (!m_network && !m_breached) {
         m_network = new QNetworkAccessManager(this);
-        // Redirects are followed here, a few, each checked first (see MediaProxyConnection): over
-        // http and https only, never from https to http, never nearer to the program; the engine
-        // sees where they led.
-        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        // Redirects are followed by the connection, each checked as the first step of a request
+        // is (see MediaProxyConnection).
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return m_network;
 }
