@@ -112,6 +112,12 @@ public:
     }
 
     QTcpSocket& socket() { return m_socket; }
+    // What came and was not read as an answer.
+    QByteArray unread()
+    {
+        m_buffer += m_socket.readAll();
+        return m_buffer;
+    }
 
 private:
     // Runs until condition holds, reading what comes; false when the connection closed first or
@@ -883,17 +889,24 @@ TEST_F(MediaProxyTest, ListensOnTheLoopbackAddressAlone)
 }
 
 // A server's reply cut short in the middle of its body is cut short for the engine too: its
-// connection ends before the length announced, so the engine never takes the part for the whole
-// nor waits for the rest.
+// connection ends there, before the length announced, so the engine never takes the part for the
+// whole nor waits for the rest (and nothing else follows on the connection, not even the answer
+// to a request the engine sent on behind it).
 TEST_F(MediaProxyTest, AReplyCutShortAtTheServerIsCutShortForTheEngine)
 {
     QByteArray body(256 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < body.size(); ++i)
         body[i] = char(i * 7);
     peer.on("/cut.ts", Reply::closedEarly(body));
+    const QByteArray cut = open("/cut.ts");
     EngineClient engine(*proxy);
-    EXPECT_FALSE(engine.get(open("/cut.ts")));
+    engine.send("GET", cut);
+    engine.send("GET", cut);
     EXPECT_TRUE(engine.closed());
+    const QByteArray received = engine.unread();
+    EXPECT_EQ(received.count("HTTP/1.1 "), 1);
+    EXPECT_LT(received.size(), body.size());
+    EXPECT_EQ(peer.requestsTo("/cut.ts").size(), 1);
 }
 
 // A reply that came compressed is given plain, with a length that is the plain body's, if any.
