@@ -3,6 +3,7 @@
 #include "media/proxy/MediaProxy.h"
 
 #include "FakePeer.h"
+#include "HostileManifests.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -784,60 +785,14 @@ TEST_F(MediaProxyTest, WhatALivePlaylistNoLongerListsGoes)
 
 // Replies that list streams in another form than an HLS playlist, which the engine would set up
 // whole: none reaches the engine, and the item fails with its first.
-struct ManifestCase
-{
-    const char* name;
-    QByteArray body;
-    QByteArray contentType;
-};
-
-void PrintTo(const ManifestCase& manifest, std::ostream* out)
-{
-    *out << manifest.name;
-}
-
-// A DASH manifest of count representations, each a small TS segment at the peer.
-QByteArray dashManifest(int count, const QByteArray& before = "<?xml version=\"1.0\"?>\n")
-{
-    QByteArray text = before + "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
-                               "mediaPresentationDuration=\"PT3S\" minBufferTime=\"PT1S\" "
-                               "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
-                               "<Period><AdaptationSet mimeType=\"video/mp2t\">\n";
-    for (int i = 0; i < count; ++i)
-        text += "<Representation id=\"" + QByteArray::number(i) + "\" bandwidth=\"" + QByteArray::number(100000 + i) +
-                "\"><BaseURL>media/vod/seg0.ts?r=" + QByteArray::number(i) + "</BaseURL></Representation>\n";
-    return text + "</AdaptationSet></Period></MPD>\n";
-}
-
-const ManifestCase kManifests[] = {
-    {"Dash", dashManifest(450), "application/dash+xml"},
-    {"DashAfterAComment", dashManifest(450, "<!-- packaged -->\n"), "text/xml"},
-    {"DashAsAnyType", dashManifest(3), "application/octet-stream"},
-    {"SmoothStreaming",
-     "<?xml version=\"1.0\"?><SmoothStreamingMedia MajorVersion=\"2\" MinorVersion=\"0\" Duration=\"30000000\">"
-     "<StreamIndex Type=\"video\" Chunks=\"1\" Url=\"QualityLevels({bitrate})/Fragments(video={start time})\">"
-     "<QualityLevel Index=\"0\" Bitrate=\"100000\" FourCC=\"H264\"/></StreamIndex></SmoothStreamingMedia>",
-     "application/vnd.ms-sstr+xml"},
-    {"HdsManifest",
-     "<manifest xmlns=\"http://ns.adobe.com/f4m/1.0\"><id>x</id><media url=\"a.f4v\" bitrate=\"100\"/></manifest>",
-     "application/f4m+xml"},
-    {"ConcatList", "ffconcat version 1.0\nfile media/vod/seg0.ts\nfile media/vod/seg1.ts\n", "text/plain"},
-    {"SessionDescription", "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\nm=video 5004 RTP/AVP 96\r\n",
-     "application/sdp"},
-    {"APlaylistWithoutItsHeader", "#EXT-X-STREAM-INF:BANDWIDTH=1\nmedia/vod/index.m3u8\n",
-     "application/vnd.apple.mpegurl"},
-    {"AListOfAddresses", "media/vod/seg0.ts\nmedia/vod/seg1.ts\n", "application/x-mpegurl"},
-    {"PlsList", "[playlist]\nFile1=media/vod/seg0.ts\nNumberOfEntries=1\n", "audio/x-scpls"},
-};
-
-class MediaProxyManifestTest : public MediaProxyTest, public ::testing::WithParamInterface<ManifestCase>
+class MediaProxyManifestTest : public MediaProxyTest, public ::testing::WithParamInterface<HostileManifest>
 {
 };
 
 // At the item's level and as what a playlist lists.
 TEST_P(MediaProxyManifestTest, IsNotGivenToTheEngine)
 {
-    peer.on("/manifest", Reply::text(GetParam().body, GetParam().contentType));
+    peer.on("/manifest", GetParam().reply());
     peer.on("/list.m3u8",
             Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nmanifest\n", TestMedia::playlistType));
     for (const char* item : {"/manifest", "/list.m3u8"}) {
@@ -859,7 +814,7 @@ TEST_P(MediaProxyManifestTest, IsNotGivenToTheEngine)
     EXPECT_EQ(peer.requests().size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MediaProxyManifestTest, ::testing::ValuesIn(kManifests),
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaProxyManifestTest, ::testing::ValuesIn(HostileManifest::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The proxy is reached on the loopback address alone: another process of this machine reaches
