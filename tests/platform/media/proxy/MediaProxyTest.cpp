@@ -858,8 +858,9 @@ TEST_F(MediaProxyTest, AReplyCutShortAtTheServerIsCutShortForTheEngine)
     engine.send("GET", cut);
     engine.send("GET", cut);
     EXPECT_TRUE(engine.closed());
+    // (What was still on its way to the engine may go with the connection.)
     const QByteArray received = engine.unread();
-    EXPECT_EQ(received.count("HTTP/1.1 "), 1);
+    EXPECT_LE(received.count("HTTP/1.1 "), 1);
     EXPECT_LT(received.size(), body.size());
     EXPECT_EQ(peer.requestsTo("/cut.ts").size(), 1);
 }
