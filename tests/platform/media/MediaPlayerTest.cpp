@@ -74,6 +74,30 @@ protected:
         return waitUntil([&] { return player->status() == status; }, kLong);
     }
 
+    // How an item that is to fail went: whether it failed, and the process's resident memory
+    // before and at its peak meanwhile.
+    struct Failure
+    {
+        bool failed = false;
+        double before = 0;
+        double peak = 0;
+    };
+    // Plays the address until the item fails.
+    Failure playUntilFailed(const QString& address)
+    {
+        Failure failure;
+        EXPECT_TRUE(ProcessMemory::resetPeak());
+        failure.before = ProcessMemory::residentMegabytes();
+        player->setFrameSize(QSize(160, 90));
+        player->replaceCurrentItem(address);
+        player->play();
+        failure.failed = waitForStatus(MediaPlayer::Status::Failed);
+        failure.peak = ProcessMemory::peakResidentMegabytes();
+        std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", failure.before,
+                    failure.peak, static_cast<long long>(peer.requests().size()));
+        return failure;
+    }
+
     FakePeer peer;
     std::unique_ptr<MediaPlayer> player;
     QList<MediaPlayer::Status> statuses;
@@ -893,15 +917,10 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     ASSERT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
     EXPECT_FALSE(peer.requestsTo("/variants/" + TestMedia::variantPath(3)).isEmpty());
 
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
     statuses.clear();
-    player->replaceCurrentItem(peer.url("/long.m3u8"));
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before the long list, peak %.0f MB after it\n", before, peak);
-    EXPECT_LT(peak - before, 100.0);
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url("/long.m3u8"));
+    EXPECT_LT(failure.peak - failure.before, 100.0);
+    ASSERT_TRUE(failure.failed);
     const qsizetype requests = peer.requests().size();
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(statuses, (QList<MediaPlayer::Status>{MediaPlayer::Status::Unknown, MediaPlayer::Status::Failed}));
@@ -995,22 +1014,13 @@ TEST_F(MediaPlayerTest, AnItemsProxyAddressReadsNothingOnceTheItemGoes)
 // from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
 TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
 {
-    const QString path = GetParam().serve(peer);
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
-    player->setFrameSize(QSize(160, 90));
-    player->replaceCurrentItem(peer.url(path));
-    player->play();
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", before, peak,
-                static_cast<long long>(peer.requests().size()));
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url(GetParam().serve(peer)));
+    ASSERT_TRUE(failure.failed);
     // Failed by the proxy, at the limit the server broke.
     EXPECT_TRUE(player->errorText() == EngineReadLimits::streamsRefused(0) ||
                 player->errorText() == EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth))
         << player->errorText().toStdString();
-    EXPECT_LT(peak - before, 100.0);
+    EXPECT_LT(failure.peak - failure.before, 100.0);
     EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
     EXPECT_EQ(player->frameNumber(), 0u);
 
@@ -1077,17 +1087,10 @@ class MediaPlayerManifestTest : public MediaPlayerTest, public ::testing::WithPa
 TEST_P(MediaPlayerManifestTest, FailsTheItemAndLeavesNothingBehind)
 {
     peer.on("/manifest", GetParam().reply());
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
-    player->setFrameSize(QSize(160, 90));
-    player->replaceCurrentItem(peer.url("/manifest"));
-    player->play();
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before, peak %.0f MB\n", before, peak);
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url("/manifest"));
+    ASSERT_TRUE(failure.failed);
     EXPECT_EQ(player->errorText(), EngineReadLimits::manifestRefused());
-    EXPECT_LT(peak - before, 100.0);
+    EXPECT_LT(failure.peak - failure.before, 100.0);
     EXPECT_EQ(player->frameNumber(), 0u);
     player->clearCurrentItem();
     EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
@@ -1106,22 +1109,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MediaPlayerManifestTest, ::testing::ValuesIn(Hos
 // the item fails within 100 MB of where the process stood.
 TEST_F(MediaPlayerTest, APlaylistMadeHugeByItsRewritingFailsWithinItsBounds)
 {
-    const QString path = "/" + QString(3800, 'p') + "/list.m3u8";
-    peer.on("/movie.m3u8", Reply::empty(302).withHeader("Location", path.toLatin1()));
-    QByteArray list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
-    for (int i = 0; i < 322000; ++i)
-        list += "#EXTINF:1\n" + QByteArray::number(i % 1296, 36).rightJustified(2, '0') + "\n";
+    const QByteArray list = HostileStream::serveBehindALongPath(peer, "/movie.m3u8", 322000, [](int i) {
+        return QByteArray::number(i % 1296, 36).rightJustified(2, '0');
+    });
     ASSERT_LT(list.size(), EngineReadLimits::mostPlaylistBytes);
-    peer.on(path, Reply::text(list, TestMedia::playlistType));
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
-    player->replaceCurrentItem(peer.url("/movie.m3u8"));
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before, peak %.0f MB\n", before, peak);
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url("/movie.m3u8"));
+    ASSERT_TRUE(failure.failed);
     EXPECT_EQ(player->errorText(), EngineReadLimits::tooManyEntries());
-    EXPECT_LT(peak - before, 100.0);
+    EXPECT_LT(failure.peak - failure.before, 100.0);
 }
 
 // A FakePeer that answers on a thread of its own, so that a test may hold its own thread, and with

@@ -4,6 +4,7 @@
 
 #include "FakePeer.h"
 #include "HostileManifests.h"
+#include "HostileStreams.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -583,12 +584,8 @@ INSTANTIATE_TEST_SUITE_P(
         // to: what the proxy keeps of them is bounded too.
         BreachCase{"AddressesMadeLongByTheirBase",
                    [](FakePeer& peer) {
-                       const QString path = "/" + QString(3800, 'p') + "/list.m3u8";
-                       peer.on("/short.m3u8", Reply::empty(302).withHeader("Location", path.toLatin1()));
-                       QByteArray list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
-                       for (int i = 0; i < 10000; ++i)
-                           list += "#EXTINF:1\n" + QByteArray::number(i, 36) + "\n";
-                       peer.on(path, Reply::text(list, TestMedia::playlistType));
+                       HostileStream::serveBehindALongPath(peer, "/short.m3u8", 10000,
+                                                           [](int i) { return QByteArray::number(i, 36); });
                        return QStringLiteral("/short.m3u8");
                    },
                    1, EngineReadLimits::addressesTooLong()}),
@@ -663,13 +660,9 @@ TEST_F(MediaProxyTest, AServersFailureIsTheEnginesToo)
 // it reads what the server meant.
 TEST_F(MediaProxyTest, ARewrittenAddressDoesNotGrowWithTheServers)
 {
-    const QString path = "/" + QString(3800, 'p') + "/list.m3u8";
-    peer.on("/short.m3u8", Reply::empty(302).withHeader("Location", path.toLatin1()));
-    QByteArray list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
-    for (int i = 0; i < 1000; ++i)
-        list += "#EXTINF:1\n" + QByteArray::number(i, 36) + ".ts\n";
-    peer.on(path, Reply::text(list, TestMedia::playlistType));
-    const QString segment = "/" + QString(3800, 'p') + "/" + QString::number(777, 36) + ".ts";
+    const QByteArray list = HostileStream::serveBehindALongPath(
+        peer, "/short.m3u8", 1000, [](int i) { return QByteArray::number(i, 36) + ".ts"; });
+    const QString segment = HostileStream::longPath() + "/" + QString::number(777, 36) + ".ts";
     peer.on(segment, Reply::text("segment", "video/mp2t"));
 
     EngineClient engine(*proxy);
