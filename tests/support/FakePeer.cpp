@@ -220,18 +220,23 @@ Reply Reply::withFraming(Framing framing) const
     return reply;
 }
 
-FakePeer::FakePeer()
+FakePeer::FakePeer() : FakePeer(QHostAddress(QHostAddress::LocalHost)) {}
+
+FakePeer::FakePeer(const QHostAddress& address)
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(address, 0);
     if (m_port == 0)
-        qFatal("FakePeer: cannot listen on 127.0.0.1");
+        qFatal("FakePeer: cannot listen on %s", qPrintable(address.toString()));
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address.toString() + ']'
+                                                                              : address.toString();
+    m_authority = host + ':' + QString::number(m_port);
 }
 
 FakePeer::~FakePeer() = default;
 
 QString FakePeer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+    return QStringLiteral("http://") + m_authority + path;
 }
 
 QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const

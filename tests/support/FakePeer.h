@@ -88,10 +88,12 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     FakePeer();
+    // Listening on another address of this machine (a server of its network, to the client).
+    explicit FakePeer(const QHostAddress& address);
     ~FakePeer() override;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:PORT" + path.
+    // "http://127.0.0.1:PORT" + path (or the address listened on).
     QString url(const QString& path = {}) const;
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -158,6 +160,7 @@ private:
     void countSent(qint64 bytes) { m_bytesSent += bytes; }
 
     quint16 m_port = 0;
+    QString m_authority;  // "127.0.0.1:PORT"
     qint64 m_bytesSent = 0;
     QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;

@@ -17,6 +17,7 @@ namespace {
 std::mutex s_lock;
 QList<MpvCallRecorder::Call> s_calls;
 std::atomic<bool> s_laterLoadfile{false};
+std::atomic<mpv_handle*> s_lastHandle{nullptr};
 
 QString commandName(const QVariant& arguments)
 {
@@ -122,6 +123,16 @@ bool MpvCallRecorder::laterLoadfile()
     return s_laterLoadfile;
 }
 
+bool MpvCallRecorder::lastEngineIdle()
+{
+    mpv_handle* handle = s_lastHandle.load();
+    int idle = 0;
+    using Function = int (*)(mpv_handle*, const char*, mpv_format, void*);
+    return handle &&
+           reinterpret_cast<Function>(real("mpv_get_property"))(handle, "idle-active", MPV_FORMAT_FLAG, &idle) >= 0 &&
+           idle != 0;
+}
+
 void MpvCallRecorder::note(const char* function, QVariant arguments)
 {
     std::lock_guard guard(s_lock);
@@ -161,6 +172,7 @@ int mpv_command_node_async(mpv_handle* ctx, uint64_t reply, mpv_node* args)
 {
     const QVariant arguments = args ? MpvNode::toVariant(*args) : QVariant();
     MpvCallRecorder::note("mpv_command_node_async", arguments);
+    s_lastHandle = ctx;
     if (refusedAsLaterLoadfile(arguments))
         return MPV_ERROR_INVALID_PARAMETER;
     using Function = int (*)(mpv_handle*, uint64_t, mpv_node*);

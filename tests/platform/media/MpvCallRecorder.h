@@ -34,6 +34,12 @@ public:
     // argument is not a number is refused, as libmpv refuses it there. Named arguments pass.
     static void setLaterLoadfile(bool on);
 
+    // Whether the engine that was sent the last command has no item loaded (libmpv's
+    // "idle-active"), asked of libmpv directly, past the stand-ins, on the calling thread: by
+    // then libmpv has queued the end of its last item among its events. The engine must still
+    // be alive.
+    static bool lastEngineIdle();
+
     // Called by the stand-ins.
     static void note(const char* function, QVariant arguments = {});
     static bool laterLoadfile();
