@@ -18,6 +18,7 @@
 #include "views/Slider.h"
 #include "views/ViewTag.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,46 @@ TEST_F(FMGVideoPlayViewPlaybackTest, PlayTriesAFailedItemAgain)
         EXPECT_GE(view->player()->currentTime(), c.start);
         EXPECT_LT(view->player()->currentTime(), c.start + 15);
     }
+}
+
+// An item that failed part way through (a segment the server answers with a flood of variants
+// fails it once the engine reads that far) plays on from where it stopped when play is pressed,
+// not from its start.
+TEST_F(FMGVideoPlayViewPlaybackTest, PlayResumesAnItemThatFailedPartWayFromWhereItStopped)
+{
+    const QString segment = QStringLiteral("/media/long/seg6.ts");
+    QFile file(TestMedia::folder() + QStringLiteral("/long/seg6.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray media = file.readAll();
+    bool healed = false;
+    peer.on(segment, [&](const RecordedRequest&) {
+        return healed ? Reply::text(media, "video/mp2t")
+                      : Reply::text(TestMedia::floodPlaylist(200000, "flood.m3u8"), TestMedia::playlistType);
+    });
+    // The engine's read of the segment waits: the picture plays up to it and stands there.
+    peer.hold(segment);
+    startPlaying(mediaUrl(TestMedia::longPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(segment) == 1 && view->player()->currentTime() > 4; }, kLong))
+        << view->player()->currentTime();
+
+    peer.stopHolding(segment);
+    peer.releaseHeld(segment);
+    ASSERT_NO_FATAL_FAILURE(expectFailureShown());
+    const double stopped = view->player()->currentTime();
+    ASSERT_GT(stopped, 4);
+    EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+
+    // The server is well again; play goes on where the picture stood.
+    healed = true;
+    view->playOrPause(view->playOrPauseBtn());
+    EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(view->isShowingFailure());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    EXPECT_TRUE(framesKeepArriving());
+    EXPECT_GE(view->player()->currentTime(), stopped - 0.5);
+    EXPECT_LT(view->player()->currentTime(), stopped + 15);
+    EXPECT_GT(peer.requestsTo(segment).size(), 1);
 }
 
 // The failure text stands white on a dark box of its own: readable over the brightest picture a
