@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -331,6 +332,30 @@ TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
     EXPECT_TRUE(player->playOrPauseBtn()->isVisible());
     EXPECT_FALSE(player->fullScreenBtn()->isVisible());
     EXPECT_FALSE(player->isXuJifull());
+}
+
+// A channel has no duration: the tool bar's time text counts the time the channel has played,
+// over "00:00", whole in its bar.
+TEST_F(YROiPhoneTVSecondVCTest, TheTimeTextCountsTheChannelsTimeOverNoDuration)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen));
+    FMGVideoPlayView* player = screen->fmVideoPlayer();
+    click(player);
+    advance(FMGVideoPlayView::fadeMs);
+    ASSERT_TRUE(player->isShowToolView());
+    const QRegularExpression played("^00:0[1-9]/00:00$");
+    ASSERT_TRUE(waitFor([&] {
+        advance(1000);
+        return played.match(player->timeLabel()->text()).hasMatch();
+    })) << player->timeLabel()->text().toStdString();
+    EXPECT_GE(player->player()->currentTime(), 1.0);
+    EXPECT_TRUE(player->timeLabel()->isVisible());
+    EXPECT_TRUE(showsWholeText(player->timeLabel()));
 }
 
 // A master playlist as a server writes it, and what comes of it.
