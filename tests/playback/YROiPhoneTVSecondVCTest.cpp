@@ -761,6 +761,37 @@ TEST_F(YROiPhoneTVSecondVCTest, ChoosingARowRotatesTheReplyOrderIntoTheCoverFlow
     EXPECT_EQ(pageTags(screen), (QList<int>{54, 50, 51}));
 }
 
+// The cover flow as a hand moves it: a flick of a third of a poster, a click on the poster
+// beside the centre and a notch of the wheel each bring a channel to the centre and show its
+// guide; none of them tunes a channel.
+TEST_F(YROiPhoneTVSecondVCTest, AFlickAClickBesideAndTheWheelEachShowTheNextChannelsGuide)
+{
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    portal.setProgramme("603", {{"21:00", "三台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2"),
+                                        portalChannel("603", "CCTV-3")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 3);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"一台节目"}; }));
+    ScrollView* centre = screen->flowView()->scrollView();
+    ASSERT_EQ(centre->width(), 205);
+
+    drag(centre, centre->rect().center(), -70, 150);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 1);
+
+    click(screen->flowView(), centre->geometry().center() + QPoint(centre->width() / 2 + 40, 0));
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"三台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 2);
+
+    turnWheel(centre, centre->rect().center(), 1);
+    advance(1000);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 1);
+    EXPECT_EQ(playRequests(), 0);
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+}
+
 TEST_F(YROiPhoneTVSecondVCTest, ThePortalsOwnChannelListIsKeptToTheCategory)
 {
     // The back end does not answer; the portal's list fills the screen.
