@@ -18,6 +18,7 @@
 #include "views/Slider.h"
 #include "views/ViewTag.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -448,6 +449,58 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNev
     liveView->slider();
     advance(3000);
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+// A live channel whose stream's clock starts again every three seconds (a loop of the three
+// one-second segments of vod/ with a discontinuity at each start, as a broadcast's breaks have
+// them): a window of four segments that moves on with real time. The player's time falls back
+// at each start; the time text counts on.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheRestartsOfItsStreamsClock)
+{
+    QElapsedTimer since;
+    since.start();
+    peer.on("/loop.m3u8", [&](const RecordedRequest&) {
+        const qint64 first = since.elapsed() / 1000;
+        QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
+                          + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / 3)
+                          + "\n";
+        for (qint64 sequence = first; sequence < first + 4; ++sequence) {
+            if (sequence % 3 == 0 && sequence > first)
+                text += "#EXT-X-DISCONTINUITY\n";
+            text += "#EXTINF:1.0,\n/media/vod/seg" + QByteArray::number(sequence % 3) + ".ts\n";
+        }
+        return Reply::text(text, TestMedia::playlistType);
+    });
+    FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+    liveView->isSetFullscreen(true);
+    liveView->showToolView(false);
+    liveView->setUrlString(peer.url("/loop.m3u8"));
+    liveView->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+        << liveView->player()->errorText().toStdString();
+    liveView->addProgressTimer();
+
+    // The tick once a quarter of a second of real time.
+    double highest = 0;
+    bool playerFellBack = false;
+    int shown = 0;
+    QStringList texts;
+    for (int tick = 0; tick < 400 && !(playerFellBack && shown >= 6); ++tick) {
+        waitUntil([] { return false; }, 250);
+        advance(1000);
+        const double time = liveView->player()->currentTime();
+        playerFellBack = playerFellBack || time < highest - 0.5;
+        highest = std::max(highest, time);
+        const QString text = liveView->timeLabel()->text();
+        if (texts.isEmpty() || texts.last() != text)
+            texts << text;
+        ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
+        const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
+        ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
+        shown = seconds;
+    }
+    EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
+    EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, TheOnceASecondTickWritesNoDebugLineUnlessItsOwnRuleAsks)
