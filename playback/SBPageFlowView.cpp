@@ -5,10 +5,10 @@
 #include "lists/ScrollView.h"
 #include "time/Animation.h"
 #include "views/ImageView.h"
+#include "views/TapGestureRecognizer.h"
 #include "views/ViewTag.h"
 #include "window/Screen.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -72,6 +72,9 @@ void SBPageFlowView::initialize()
     connect(m_scrollView, &ScrollView::didEndDecelerating, this, &SBPageFlowView::scrollViewDidEndDecelerating);
     connect(m_scrollView, &ScrollView::didEndDragging, this, &SBPageFlowView::dragEnded);
     connect(m_scrollView, &ScrollView::didTap, this, [this] { handleTapGesture(); });
+    m_neighbourTap = new TapGestureRecognizer(this, [this] { neighbourTapped(); });
+    m_neighbourTap->setShouldReceiveTouch(
+        [this](QWidget*) { return neighbourAt(m_neighbourTap->locationInView(this)) >= 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -649,40 +652,25 @@ void SBPageFlowView::handleTapGesture()
         listener->didSelectItemAtIndex(m_currentPageIndex, this);
 }
 
-void SBPageFlowView::mousePressEvent(QMouseEvent* event)
+int SBPageFlowView::neighbourAt(QPoint at) const
 {
-    if (event->button() != Qt::LeftButton) {
-        View::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    m_pressPos = event->position().toPoint();
-    event->accept();
-}
-
-void SBPageFlowView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        View::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressed = false;
-    event->accept();
-    const QPoint at = event->position().toPoint();
-    if ((at - m_pressPos).manhattanLength() > QApplication::startDragDistance())
-        return;
-    // A neighbour clicked: its page comes to the centre, as a drag to it would bring it.
-    if (m_inUseCells.size() != 3 || m_reusableCells.size() < 2 || m_settleQueued
-        || m_scrollView->scroller()->state() != QScroller::Inactive)
-        return;
-    const double w = m_scrollView->width();
+    if (m_inUseCells.size() != 3 || m_reusableCells.size() < 2)
+        return -1;
     for (int i : {0, 2}) {
         const View* cell = m_inUseCells.at(i);
-        if (cell && cell->isVisible() && cell->geometry().contains(at)) {
-            settleAt(i == 0 ? 0.0 : 2 * w);
-            return;
-        }
+        if (cell && cell->isVisible() && cell->geometry().contains(at))
+            return i;
     }
+    return -1;
+}
+
+void SBPageFlowView::neighbourTapped()
+{
+    // Its page comes to the centre, as a drag to it would bring it, unless the flow is moving.
+    const int neighbour = neighbourAt(m_neighbourTap->locationInView(this));
+    if (neighbour < 0 || m_settleQueued || m_scrollView->scroller()->state() != QScroller::Inactive)
+        return;
+    settleAt(neighbour == 0 ? 0.0 : 2 * m_scrollView->width());
 }
 
 void SBPageFlowView::wheelEvent(QWheelEvent* event)

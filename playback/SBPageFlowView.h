@@ -13,6 +13,7 @@
 class SBPageFlowViewDataSource;
 class SBPageFlowViewDelegate;
 class ScrollView;
+class TapGestureRecognizer;
 
 // A looping, paged cover flow: one page in the centre at full size and opacity, its neighbours
 // at the sides, smaller and fainter, and paging past the last page comes back to the first.
@@ -103,8 +104,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -134,6 +133,9 @@ private:
     double releaseSpeed() const;
     // Moves the flow to the content offset and comes to rest there.
     void settleAt(double offset);
+    // The neighbour (0 before the centre page, 2 after it) at a point of the flow; -1 for none.
+    int neighbourAt(QPoint at) const;
+    void neighbourTapped();
 
     View* m_container = nullptr;
     ScrollView* m_scrollView = nullptr;
@@ -166,7 +168,6 @@ private:
     // A drag has ended and the flow is about to settle: scrolls coming to rest meanwhile are not
     // page moves.
     bool m_settleQueued = false;
-    QPoint m_pressPos;
-    bool m_pressed = false;
+    TapGestureRecognizer* m_neighbourTap = nullptr;
     bool m_forwardingWheel = false;
 };

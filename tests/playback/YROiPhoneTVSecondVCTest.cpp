@@ -315,9 +315,10 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     EXPECT_TRUE(firstFrame(screen));
 }
 
-// The live player fills the screen already: its tool bar offers no full-screen toggle. (The
-// end-to-end road looks at the bar on a desktop.)
-TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
+// The live player fills the screen already: its tool bar offers no full-screen toggle. A channel
+// has no duration: the bar's time text counts the time the channel has played, over "00:00",
+// whole in its bar. (The end-to-end road looks at the bar on a desktop.)
+TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarHasNoFullScreenToggleAndCountsTheChannelsTime)
 {
     serveMedia();
     addPlayableChannel("601", "CCTV-1", 1);
@@ -332,22 +333,7 @@ TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
     EXPECT_TRUE(player->playOrPauseBtn()->isVisible());
     EXPECT_FALSE(player->fullScreenBtn()->isVisible());
     EXPECT_FALSE(player->isXuJifull());
-}
 
-// A channel has no duration: the tool bar's time text counts the time the channel has played,
-// over "00:00", whole in its bar.
-TEST_F(YROiPhoneTVSecondVCTest, TheTimeTextCountsTheChannelsTimeOverNoDuration)
-{
-    serveMedia();
-    addPlayableChannel("601", "CCTV-1", 1);
-    answerChannelList(channelListReply({portalChannel("601", "CCTV-1")}));
-    YROiPhoneTVSecondVC* screen = openLoaded("央视", 1);
-    tapCentrePage(screen);
-    ASSERT_TRUE(firstFrame(screen));
-    FMGVideoPlayView* player = screen->fmVideoPlayer();
-    click(player);
-    advance(FMGVideoPlayView::fadeMs);
-    ASSERT_TRUE(player->isShowToolView());
     const QRegularExpression played("^00:0[1-9]/00:00$");
     ASSERT_TRUE(waitFor([&] {
         advance(1000);

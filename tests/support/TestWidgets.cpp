@@ -52,7 +52,7 @@ void drag(QWidget* widget, QPoint pos, const QList<DragLeg>& legs, int holdMs)
         const QPoint from = at;
         const int steps = std::max(1, leg.ms / 10);
         for (int i = 1; i <= steps; ++i) {
-            at = from + QPoint(leg.dx * i / steps, 0);
+            at = from + QPoint(leg.dx * i / steps, leg.dy * i / steps);
             QTest::mouseMove(window, at, 10);
             QTest::qWait(10);
         }

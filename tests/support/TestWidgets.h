@@ -37,11 +37,12 @@ void click(QWidget* widget, QPoint pos);
 // step. The events carry those times, and the drag takes as long in real time, so whatever
 // follows the hand on a timer of its own follows it as it would a user's.
 void drag(QWidget* widget, QPoint pos, int dx, int ms, int holdMs = 0);
-// The same in legs of their own speed: each (dx, ms) after the one before.
+// The same in legs of their own speed, each after the one before: dx (and dy) points in ms.
 struct DragLeg
 {
     int dx = 0;
     int ms = 0;
+    int dy = 0;
 };
 void drag(QWidget* widget, QPoint pos, const QList<DragLeg>& legs, int holdMs = 0);
 // Notches of a mouse wheel at pos of the widget (positive: turned away from the user, as to go
