@@ -11,7 +11,6 @@
 #include "VirtualDisplay.h"
 #include "YROiPhoneTVSecondVC.h"
 #include "lists/ScrollView.h"
-#include "media/MediaPlayer.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
@@ -71,7 +70,6 @@ protected:
 
 TEST_F(DesktopLiveScreenTest, InAMaximizedWindowAQuickDragAClickBesideAndTheWheelPageTheCoverFlow)
 {
-    MediaPlayer::setAudioOutput(QStringLiteral("null"));
     Window* w = shownWindow();
     YROiPhoneTVSecondVC* screen = open();
     ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {"-i", "-r", QString::number(w->winId()), "-b",
