@@ -39,6 +39,7 @@ QByteArray reasonOf(int status)
     case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
@@ -69,17 +70,25 @@ MediaProxyConnection::MediaProxyConnection(QTcpSocket* socket, MediaProxy* proxy
             pump();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, &MediaProxyConnection::end);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &MediaProxyConnection::end);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // (A timeout is only that of the look below for what came before the connection was
+        // taken.)
+        if (error != QAbstractSocket::SocketTimeoutError)
+            end();
+    });
     m_idle.setSingleShot(true);
-    m_idle.setInterval(kIdleMs);
+    // The first request comes at once, or the connection is not the engine's.
+    m_idle.setInterval(MediaProxy::firstRequestMs);
     connect(&m_idle, &QTimer::timeout, this, &MediaProxyConnection::end);
     m_idle.start();
-    readRequest();
+    // What the engine sent before the connection was taken (its request, as a rule).
+    m_socket->waitForReadyRead(0);
 }
 
 MediaProxyConnection::~MediaProxyConnection()
 {
     dropReply();
+    m_proxy->connectionGone(this);
 }
 
 void MediaProxyConnection::end()
@@ -107,6 +116,11 @@ void MediaProxyConnection::readRequest()
         return;
     }
     m_idle.stop();
+    m_idle.setInterval(kIdleMs);
+    if (!m_requested) {
+        m_requested = true;
+        m_proxy->requestArrived(this);
+    }
     const QByteArray head = m_input.left(end);
     m_input.remove(0, end + 4);
 
@@ -147,6 +161,10 @@ void MediaProxyConnection::readRequest()
         return;
     }
     if (!m_session) {
+        if (!m_proxy->roomIn(session)) {
+            refuse(503);
+            return;
+        }
         m_session = session;
         setParent(session);
     }

@@ -21,7 +21,8 @@ class QTcpSocket;
 // read from the server no faster than the engine takes it.
 //
 // The connection serves one session: a child of the proxy until its first request names one,
-// then of that session, with which it goes.
+// then of that session, with which it goes. Its first request must come within
+// MediaProxy::firstRequestMs and name an open session with room for one more connection.
 class MediaProxyConnection final : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     // Stops at once: the request under way is cancelled and the connection closed; the object
     // is deleted later.
     void end();
+    bool isEnded() const { return m_ended; }
+    bool debugPeek() const;
+    // No whole request has come yet.
+    bool awaitsFirstRequest() const { return !m_ended && !m_requested; }
 
 private:
     enum class Stage {
@@ -65,6 +70,7 @@ private:
     QByteArray m_input;  // what the engine sent that is not taken yet
     QPointer<QNetworkReply> m_reply;
     bool m_ended = false;
+    bool m_requested = false;  // a whole request has come
     bool m_headOnly = false;
     bool m_keepAlive = true;
     bool m_chunked = false;

@@ -15,7 +15,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,94 @@ TEST_F(MediaProxyTest, NothingElseIsReadThroughIt)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, "segment");
     EXPECT_EQ(peer.requests().size(), 1);
+}
+
+// A connection whose first request names no open session is refused and closed at once, so that
+// however many come, they never fill the proxy's connections: the engine's are still served.
+TEST_F(MediaProxyTest, ConnectionsNamingNoSessionAreClosedAtOnce)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    const QByteArray unknown = "/" + QByteArray(32, 'b') + item.mid(33);
+    // One after the other, each kept open on this side: more than the proxy holds.
+    std::vector<std::unique_ptr<EngineClient>> others;
+    for (int i = 0; i < MediaProxy::mostConnections + MediaProxy::mostWaitingConnections + 10; ++i) {
+        others.push_back(std::make_unique<EngineClient>(*proxy));
+        const std::optional<Answer> answer = others.back()->get(unknown);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        ASSERT_TRUE(others.back()->closed());
+    }
+    EngineClient engine(*proxy);
+    const std::optional<Answer> answer = engine.get(item);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "segment");
+    EXPECT_EQ(peer.requests().size(), 1);
+}
+
+// A connection that does not send a whole first request soon is closed, and reaches no server.
+TEST_F(MediaProxyTest, AConnectionWithoutARequestIsClosed)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    const struct
+    {
+        const char* name;
+        QByteArray sent;
+    } cases[] = {
+        {"nothing", {}},
+        {"a request line", "GET " + item + " HTTP/1.1\r\n"},
+        {"a head without its end", "GET " + item + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+    };
+    std::vector<std::unique_ptr<EngineClient>> engines;
+    for (const auto& c : cases) {
+        engines.push_back(std::make_unique<EngineClient>(*proxy));
+        engines.back()->socket().write(c.sent);
+    }
+    for (size_t i = 0; i < engines.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(engines[i]->closed());
+    }
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// One session is served over a bounded number of connections: a request on one more is refused
+// and its connection closed; once one of them ends, a new one is served.
+TEST_F(MediaProxyTest, ASessionIsServedOverABoundedNumberOfConnections)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    // Each served once and kept open, as the engine keeps its connections.
+    std::vector<std::unique_ptr<EngineClient>> engines;
+    for (int i = 0; i < MediaProxy::mostConnectionsPerSession; ++i) {
+        engines.push_back(std::make_unique<EngineClient>(*proxy));
+        const std::optional<Answer> answer = engines.back()->get(item);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+    }
+    const qsizetype requests = peer.requests().size();
+    EngineClient refused(*proxy);
+    const std::optional<Answer> answer = refused.get(item);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+    EXPECT_TRUE(refused.closed());
+    EXPECT_EQ(peer.requests().size(), requests);
+
+    // Another session is not held back by this one.
+    EngineClient elsewhere(*proxy);
+    const std::optional<Answer> served = elsewhere.get(open("/a.ts"));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, "segment");
+
+    engines.front().reset();
+    std::optional<Answer> again;
+    // The proxy learns of the end of the one let go on its own thread.
+    ASSERT_TRUE(waitUntil([&] {
+        EngineClient engine(*proxy);
+        again = engine.get(item);
+        return again && again->status == 200;
+    }, kProxyWaitMs));
+    EXPECT_EQ(again->body, "segment");
 }
 
 // One connection serves request after request, as the engine keeps it open.
