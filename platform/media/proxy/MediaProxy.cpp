@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "media/proxy/MediaProxyConnection.h"
 #include "media/proxy/MediaProxySession.h"
+#include "media/proxy/UpstreamClient.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -75,8 +76,7 @@ MediaProxy* MediaProxy::instance()
     proxy->moveToThread(s_thread);
     s_thread->start();
     s_instance = proxy;
-    // Stopped while the application is still whole (the sessions' network managers have threads
-    // of their own, which report through the application).
+    // Stopped while the application is still whole.
     qAddPostRoutine(&MediaProxy::stop);
     return s_instance;
 }
@@ -98,7 +98,7 @@ void MediaProxy::stop()
     delete thread;
 }
 
-MediaProxy::MediaProxy() : m_server(new QTcpServer(this))
+MediaProxy::MediaProxy() : m_server(new QTcpServer(this)), m_upstream(new UpstreamClient(this))
 {
     m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(QHostAddress::LocalHost, 0))

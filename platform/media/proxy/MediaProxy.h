@@ -16,6 +16,7 @@ class MediaProxyConnection;
 class MediaProxySession;
 class QTcpServer;
 class QThread;
+class UpstreamClient;
 
 // A loopback HTTP proxy of the program's own through which the media engine reads every remote
 // item, so that what the engine reads for one item is bounded whatever the servers send (see
@@ -37,8 +38,9 @@ class QThread;
 // no faster than the engine takes them, so a few hundred KiB of each wait in memory at most.
 //
 // The proxy runs on a thread of its own: playlists are read and segment bytes pass without the
-// main thread. A session's requests share a network manager of their own (their connections and
-// cookies, as the engine's own reading would), which goes with the session.
+// main thread. It reads the servers through an UpstreamClient on that thread, which keeps its
+// connections to them across requests and items; each session keeps its own cookies (as the
+// engine's own reading of the item would).
 //
 // Any local process can connect to the proxy's port, so the proxy never lets connections take the
 // program's descriptors: it holds at most mostConnections at once (past that, further ones wait
@@ -108,6 +110,8 @@ public:
     QByteArray addressOf(const QByteArray& token, const QUrl& upstream, int depth) const;
     // The open session of token, or nullptr.
     MediaProxySession* session(const QByteArray& token) const;
+    // How the sessions' requests reach the servers.
+    UpstreamClient* upstream() const { return m_upstream; }
     // A reply from a server was made or went.
     static void countReply(int change);
     // The session of token broke a limit.
@@ -126,6 +130,7 @@ private:
     void accept();
 
     QTcpServer* m_server = nullptr;
+    UpstreamClient* m_upstream = nullptr;
     int m_connections = 0;
     bool m_full = false;  // at mostConnections: not accepting
     // Connections without a whole first request, oldest first.

@@ -3,9 +3,8 @@
 #include "media/proxy/MediaProxySession.h"
 #include "media/proxy/PlaylistRewriter.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "media/proxy/UpstreamReply.h"
+
 #include <QTcpSocket>
 
 namespace {
@@ -19,10 +18,9 @@ constexpr qint64 kReplyBuffer = 128 * 1024;
 constexpr qint64 kSocketBacklog = 128 * 1024;
 constexpr int kSocketBuffer = 256 * 1024;
 constexpr qint64 kPiece = 64 * 1024;
-constexpr int kMostRedirects = 5;
 // A connection without a request this long is closed (the engine opens another when it needs).
 constexpr int kIdleMs = 60000;
-// Headers of the engine's requests that the server gets; cookies the session's manager keeps.
+// Headers of the engine's requests that the server gets; cookies the session keeps.
 const char* const kForwarded[] = {"User-Agent", "Range", "If-Range", "Accept"};
 // Headers of a server's reply the engine gets, besides the length (see sendHead).
 const char* const kReturned[] = {"Content-Type", "Content-Range", "Accept-Ranges", "Last-Modified", "ETag"};
@@ -183,27 +181,25 @@ void MediaProxyConnection::readRequest()
 void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
                                         const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    QNetworkRequest request(target.upstream);
-    request.setMaximumRedirectsAllowed(kMostRedirects);
+    QList<QPair<QByteArray, QByteArray>> forwarded;
     for (const auto& [name, value] : headers) {
-        for (const char* forwarded : kForwarded) {
-            if (name.compare(forwarded, Qt::CaseInsensitive) == 0)
-                request.setRawHeader(forwarded, value);
+        for (const char* kept : kForwarded) {
+            if (name.compare(kept, Qt::CaseInsensitive) == 0)
+                forwarded.append({kept, value});
         }
     }
-    QNetworkAccessManager* network = m_session->network();
     m_headOnly = method == "HEAD";
     m_depth = target.depth;
     m_status = 0;
     m_start.clear();
     m_body.clear();
     m_check.reset();
-    m_reply = m_headOnly ? network->head(request) : network->get(request);
+    m_reply = new UpstreamReply(m_proxy->upstream(), target.upstream, m_headOnly, forwarded, m_session->cookies(),
+                                kReplyBuffer, this);
     MediaProxy::countReply(1);
     connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
-    m_reply->setReadBufferSize(kReplyBuffer);
-    connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
-    connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
+    connect(m_reply, &UpstreamReply::readyRead, this, &MediaProxyConnection::readReply);
+    connect(m_reply, &UpstreamReply::finished, this, &MediaProxyConnection::readReply);
     m_stage = Stage::Waiting;
 }
 
@@ -212,7 +208,7 @@ void MediaProxyConnection::readReply()
     if (!m_reply || sender() != m_reply)
         return;
     if (m_stage == Stage::Waiting) {
-        m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_status = m_reply->status();
         if (m_status == 0) {
             // No answer from the server (refused, unreachable, a certificate not trusted, a
             // redirect elsewhere than http(s)).
@@ -245,15 +241,14 @@ void MediaProxyConnection::readReply()
         if (kind == MasterPlaylistCheck::Kind::Undecided && !m_reply->isFinished())
             return;
         if (kind != MasterPlaylistCheck::Kind::Playlist) {
-            if (m_reply->error() != QNetworkReply::NoError && m_start.isEmpty()) {
+            if (m_reply->failed() && m_start.isEmpty()) {
                 refuse(502);
                 return;
             }
-            // The length is the server's unless its reply came compressed (the manager gives it
-            // plain).
+            // The length is the server's unless its reply came compressed (it is read plain).
             bool known = false;
-            const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&known);
-            sendHead(m_status, known && !m_reply->hasRawHeader("Content-Encoding") ? length : -1);
+            const qint64 length = m_reply->header("Content-Length").toLongLong(&known);
+            sendHead(m_status, known && !m_reply->hasHeader("Content-Encoding") ? length : -1);
             m_stage = Stage::Relaying;
             pump();
             return;
@@ -291,7 +286,7 @@ void MediaProxyConnection::readPlaylist()
     }
     if (!m_reply->isFinished())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (m_reply->failed()) {
         refuse(502);
         return;
     }
@@ -315,7 +310,7 @@ void MediaProxyConnection::sendHead(int status, qint64 length)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
     for (const char* name : kReturned) {
-        const QByteArray value = m_reply ? m_reply->rawHeader(name) : QByteArray();
+        const QByteArray value = m_reply ? m_reply->header(name) : QByteArray();
         if (!value.isEmpty() && isPlainValue(value))
             head += name + QByteArray(": ") + value + "\r\n";
     }
@@ -344,7 +339,7 @@ void MediaProxyConnection::pump()
     }
     if (!m_reply || !m_reply->isFinished() || m_reply->bytesAvailable() > 0 || !m_start.isEmpty())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (m_reply->failed()) {
         // Cut short at the server: so it is for the engine.
         end();
         return;
@@ -396,14 +391,12 @@ void MediaProxyConnection::refuse(int status)
 
 void MediaProxyConnection::dropReply()
 {
-    QNetworkReply* reply = m_reply.data();
+    UpstreamReply* reply = m_reply.data();
     m_reply = nullptr;
     if (!reply)
         return;
     reply->disconnect(this);
-    // Deleting the reply cancels its request. (abort() would too, but gives the reply an error of
-    // its own, which Qt reports on standard error when the server's error was already on its
-    // way to it.)
+    // Deleting the reply cancels its request.
     reply->deleteLater();
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 class MediaProxySession;
-class QNetworkReply;
+class UpstreamReply;
 class QTcpSocket;
 
 // One connection of the engine to MediaProxy: reads its requests one after the other (HTTP/1.1,
@@ -68,7 +68,7 @@ private:
     QPointer<MediaProxySession> m_session;
     Stage m_stage = Stage::Request;
     QByteArray m_input;  // what the engine sent that is not taken yet
-    QPointer<QNetworkReply> m_reply;
+    QPointer<UpstreamReply> m_reply;
     bool m_ended = false;
     bool m_requested = false;  // a whole request has come
     bool m_headOnly = false;

@@ -3,8 +3,6 @@
 #include "base/Log.h"
 #include "media/proxy/MediaProxyConnection.h"
 
-#include <QNetworkAccessManager>
-
 MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached)
     : m_proxy(proxy)
     , m_token(std::move(token))
@@ -15,19 +13,7 @@ MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaP
 
 MediaProxySession::~MediaProxySession()
 {
-    // The connections first: each lets go of its reply before the manager deletes them all.
     qDeleteAll(findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly));
-}
-
-QNetworkAccessManager* MediaProxySession::network()
-{
-    if (!m_network && !m_breached) {
-        m_network = new QNetworkAccessManager(this);
-        // Redirects are followed here, a few, over http and https only and never from https to
-        // http; the engine sees where they led.
-        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return m_network;
 }
 
 void MediaProxySession::breach(const QString& reason)
@@ -42,6 +28,4 @@ void MediaProxySession::breach(const QString& reason)
         m_onBreach(reason);
     for (MediaProxyConnection* connection : findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly))
         connection->end();
-    if (m_network)
-        std::exchange(m_network, nullptr)->deleteLater();
 }
