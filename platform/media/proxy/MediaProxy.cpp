@@ -74,6 +74,8 @@ MediaProxy* MediaProxy::instance()
     s_thread = new QThread;
     s_thread->setObjectName(QStringLiteral("media proxy"));
     proxy->moveToThread(s_thread);
+    // Its reading of the servers is set up on its thread while the engine gets the first item.
+    QMetaObject::invokeMethod(proxy, [proxy] { proxy->upstream(); }, Qt::QueuedConnection);
     s_thread->start();
     s_instance = proxy;
     // Stopped while the application is still whole.
@@ -98,7 +100,7 @@ void MediaProxy::stop()
     delete thread;
 }
 
-MediaProxy::MediaProxy() : m_server(new QTcpServer(this)), m_upstream(new UpstreamClient(this))
+MediaProxy::MediaProxy() : m_server(new QTcpServer(this))
 {
     m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(QHostAddress::LocalHost, 0))
@@ -194,6 +196,13 @@ void MediaProxy::close(const QByteArray& token)
     // Gone on the proxy's thread, where it is used.
     if (session)
         session->deleteLater();
+}
+
+UpstreamClient* MediaProxy::upstream()
+{
+    if (!m_upstream)
+        m_upstream = new UpstreamClient(this);
+    return m_upstream;
 }
 
 MediaProxySession* MediaProxy::session(const QByteArray& token) const

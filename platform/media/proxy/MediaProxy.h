@@ -110,8 +110,8 @@ public:
     QByteArray addressOf(const QByteArray& token, const QUrl& upstream, int depth) const;
     // The open session of token, or nullptr.
     MediaProxySession* session(const QByteArray& token) const;
-    // How the sessions' requests reach the servers.
-    UpstreamClient* upstream() const { return m_upstream; }
+    // How the sessions' requests reach the servers (made on the proxy's thread).
+    UpstreamClient* upstream();
     // A reply from a server was made or went.
     static void countReply(int change);
     // The session of token broke a limit.

@@ -358,6 +358,8 @@ void MediaProxyConnection::write(const QByteArray& data)
     m_socket->write(data);
     if (m_chunked)
         m_socket->write("\r\n");
+    // Out now (with the head before it), not on the event loop's next turn.
+    m_socket->flush();
 }
 
 void MediaProxyConnection::exchangeDone()

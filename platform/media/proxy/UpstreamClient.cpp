@@ -70,8 +70,10 @@ int UpstreamClient::onSocket(CURL*, curl_socket_t socket, int what, void* client
         const Watch watch = self->m_watched.take(socket);
         // Possibly called from within one of them: they go once it has returned.
         for (QSocketNotifier* notifier : {watch.read, watch.write}) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
         }
         return 0;
     }

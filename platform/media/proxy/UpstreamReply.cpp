@@ -46,6 +46,8 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     // Redirects are followed here, each checked (see done).
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    // Straight to the servers: no proxy from the environment (nor from anywhere else).
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
     curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReadSize);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &UpstreamReply::onHeader);

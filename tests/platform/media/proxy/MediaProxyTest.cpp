@@ -173,6 +173,14 @@ protected:
     {
         return waitUntil([&] { return !breachesSoFar().isEmpty(); }, kProxyWaitMs);
     }
+    // The engine reads target over a connection of its own and gets body.
+    void expectRead(const QByteArray& target, const QByteArray& body)
+    {
+        EngineClient engine(*proxy);
+        const std::optional<Answer> answer = engine.get(target);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->body, body);
+    }
     // The addresses of a playlist as the engine got it.
     static QList<QByteArray> addresses(const QByteArray& playlist)
     {
@@ -304,10 +312,7 @@ TEST_F(MediaProxyTest, ConnectionsNamingNoSessionAreClosedAtOnce)
         EXPECT_EQ(answer->status, 404);
         ASSERT_TRUE(others.back()->closed());
     }
-    EngineClient engine(*proxy);
-    const std::optional<Answer> answer = engine.get(item);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->body, "segment");
+    expectRead(item, "segment");
     EXPECT_EQ(peer.requests().size(), 1);
 }
 
@@ -360,10 +365,7 @@ TEST_F(MediaProxyTest, ASessionIsServedOverABoundedNumberOfConnections)
     EXPECT_EQ(peer.requests().size(), requests);
 
     // Another session is not held back by this one.
-    EngineClient elsewhere(*proxy);
-    const std::optional<Answer> served = elsewhere.get(open("/a.ts"));
-    ASSERT_TRUE(served);
-    EXPECT_EQ(served->body, "segment");
+    expectRead(open("/a.ts"), "segment");
 
     engines.front().reset();
     std::optional<Answer> again;
