@@ -17,7 +17,8 @@ constexpr qsizetype kMostHead = 16 * 1024;
 constexpr qint64 kReplyBuffer = 128 * 1024;
 constexpr qint64 kSocketBacklog = 128 * 1024;
 constexpr int kSocketBuffer = 256 * 1024;
-constexpr qint64 kPiece = 64 * 1024;
+// What is taken of a reply at once: all that waits of it, so that it is handed on without a copy.
+constexpr qint64 kPiece = 4 * kReplyBuffer;
 // A connection without a request this long is closed (the engine opens another when it needs).
 constexpr int kIdleMs = 60000;
 // Headers of the engine's requests that the server gets; cookies the session keeps.

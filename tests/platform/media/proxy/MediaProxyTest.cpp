@@ -1,5 +1,6 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
+#include "media/proxy/UpstreamReply.h"
 
 #include "FakePeer.h"
 #include "TestMedia.h"
@@ -416,6 +417,31 @@ TEST_F(MediaProxyTest, RedirectsAreFollowedOverHttpOnly)
     ASSERT_TRUE(away);
     EXPECT_GE(away->status, 300);
     EXPECT_TRUE(away->body.isEmpty());
+}
+
+// Redirects are followed at most UpstreamReply::mostRedirects times: one more and the engine gets
+// a failure, and the address past the limit is never asked for.
+TEST_F(MediaProxyTest, RedirectsAreFollowedAFewTimesAtMost)
+{
+    for (const int hops : {UpstreamReply::mostRedirects, UpstreamReply::mostRedirects + 1}) {
+        SCOPED_TRACE(hops);
+        const QString chain = QStringLiteral("/chain%1/").arg(hops);
+        for (int hop = 0; hop < hops; ++hop)
+            peer.on(chain + QString::number(hop),
+                    Reply::empty(302).withHeader("Location", QByteArray::number(hop + 1)));
+        peer.on(chain + QString::number(hops), Reply::text("segment", "video/mp2t"));
+        EngineClient engine(*proxy);
+        const std::optional<Answer> answer = engine.get(open(chain + "0"));
+        ASSERT_TRUE(answer);
+        if (hops <= UpstreamReply::mostRedirects) {
+            EXPECT_EQ(answer->status, 200);
+            EXPECT_EQ(answer->body, "segment");
+        } else {
+            EXPECT_EQ(answer->status, 502);
+            EXPECT_TRUE(peer.requestsTo(chain + QString::number(hops)).isEmpty());
+        }
+        EXPECT_EQ(peer.requestsTo(chain + QString::number(UpstreamReply::mostRedirects)).size(), 1);
+    }
 }
 
 // What the session reads keeps its own cookies, as the engine's own reading of an item did.
