@@ -262,10 +262,10 @@ TEST_F(FMGVideoPlayViewPlaybackTest, TheFailureReadsWhiteOnDarkOverAWhitePicture
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString made = TestMedia::makeUncompressed(folder.filePath("white.nut"), QSize(160, 90), 25, "white");
+    const QString made = TestMedia::makeUncompressed(folder.filePath("white.mov"), QSize(160, 90), 25, "white");
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     peer.serveFiles("/white", folder.path());
-    startPlaying(peer.url("/white/white.nut"));
+    startPlaying(peer.url("/white/white.mov"));
     // The white picture painted where the failure text will stand.
     ASSERT_TRUE(waitUntil([&] {
         const QImage shown = shownInWindow(view);

@@ -2,7 +2,6 @@
 
 #include "media/proxy/MediaProxySession.h"
 #include "media/proxy/PlaylistRewriter.h"
-
 #include "media/proxy/UpstreamReply.h"
 
 #include <QTcpSocket>
@@ -19,6 +18,7 @@ constexpr qint64 kSocketBacklog = 128 * 1024;
 constexpr int kSocketBuffer = 256 * 1024;
 // What is taken of a reply at once: all that waits of it, so that it is handed on without a copy.
 constexpr qint64 kPiece = 4 * kReplyBuffer;
+constexpr int kMostRedirects = 5;
 // A connection without a request this long is closed (the engine opens another when it needs).
 constexpr int kIdleMs = 60000;
 // Headers of the engine's requests that the server gets; cookies the session keeps.
@@ -182,26 +182,54 @@ void MediaProxyConnection::readRequest()
 void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
                                         const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    QList<QPair<QByteArray, QByteArray>> forwarded;
+    m_target = target;
+    m_headOnly = method == "HEAD";
+    m_redirects = 0;
+    m_forwarded.clear();
     for (const auto& [name, value] : headers) {
-        for (const char* kept : kForwarded) {
-            if (name.compare(kept, Qt::CaseInsensitive) == 0)
-                forwarded.append({kept, value});
+        for (const char* forwarded : kForwarded) {
+            if (name.compare(forwarded, Qt::CaseInsensitive) == 0)
+                m_forwarded.append({forwarded, value});
         }
     }
-    m_headOnly = method == "HEAD";
-    m_depth = target.depth;
+    readFrom(target.upstream, target.floor);
+}
+
+void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind floor)
+{
+    dropReply();
+    m_stage = Stage::Waiting;
+    m_hop = upstream;
     m_status = 0;
     m_start.clear();
     m_body.clear();
     m_check.reset();
-    m_reply = new UpstreamReply(m_proxy->upstream(), target.upstream, m_headOnly, forwarded, m_session->cookies(),
-                                kReplyBuffer, this);
+    m_reply = new UpstreamReply(m_proxy->upstream(), upstream, m_headOnly, m_forwarded, m_session->cookies(),
+                                floor, kReplyBuffer, this);
     MediaProxy::countReply(1);
     connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
     connect(m_reply, &UpstreamReply::readyRead, this, &MediaProxyConnection::readReply);
     connect(m_reply, &UpstreamReply::finished, this, &MediaProxyConnection::readReply);
-    m_stage = Stage::Waiting;
+}
+
+bool MediaProxyConnection::followRedirect()
+{
+    if (m_status != 301 && m_status != 302 && m_status != 303 && m_status != 307 && m_status != 308)
+        return false;
+    const QByteArray location = m_reply->header("Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl next = m_hop.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    const QString scheme = next.scheme().toLower();
+    // A few, over http and https only and never from https to http, and never nearer to the
+    // program than the server that answered (see readFrom); the engine sees where they led.
+    if (++m_redirects > kMostRedirects || (scheme != "http" && scheme != "https") || next.host().isEmpty() ||
+        (m_hop.scheme().toLower() == "https" && scheme != "https")) {
+        refuse(502);
+        return true;
+    }
+    readFrom(next, m_reply->scope());
+    return true;
 }
 
 void MediaProxyConnection::readReply()
@@ -211,12 +239,14 @@ void MediaProxyConnection::readReply()
     if (m_stage == Stage::Waiting) {
         m_status = m_reply->status();
         if (m_status == 0) {
-            // No answer from the server (refused, unreachable, a certificate not trusted, a
-            // redirect elsewhere than http(s)).
+            // No answer from the server (refused, unreachable, a certificate not trusted), or
+            // one that lies nearer to the program than the step may go.
             if (m_reply->isFinished())
-                refuse(502);
+                refuse(m_reply->wasNearer() ? 403 : 502);
             return;
         }
+        if (followRedirect())
+            return;
         if (m_status < 200 || m_status >= 300) {
             refuse(m_status);
             return;
@@ -230,11 +260,22 @@ void MediaProxyConnection::readReply()
     }
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
-        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start);
+        const QByteArray type = m_reply->header("Content-Type");
+        // (Undecided past the largest playlist, however it ends: see below.)
+        const auto whole = [&] {
+            return m_start.size() <= EngineReadLimits::mostPlaylistBytes && m_reply->isFinished() &&
+                   m_reply->bytesAvailable() == 0;
+        };
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
                m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
             m_start += m_reply->read(kPiece);
-            kind = MasterPlaylistCheck::kindOf(m_start);
+            kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
+        }
+        // Streams listed in another form: the engine is not to read them at all.
+        if (kind == MasterPlaylistCheck::Kind::Manifest) {
+            breach(EngineReadLimits::manifestRefused());
+            return;
         }
         // Blank space as long as the largest playlist is read as one (and found too long).
         if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
@@ -255,11 +296,11 @@ void MediaProxyConnection::readReply()
             return;
         }
         EngineReadLimits& limits = m_session->limits();
-        if (const QString broken = limits.beginPlaylist(m_depth, m_session->now()); !broken.isEmpty()) {
+        if (const QString broken = limits.beginPlaylist(m_target.depth, m_session->now()); !broken.isEmpty()) {
             breach(broken);
             return;
         }
-        m_check.emplace(limits.streamsAllowed(m_depth));
+        m_check.emplace(limits.streamsAllowed(m_target.depth, m_target.index));
         m_stage = Stage::Playlist;
     }
     if (m_stage == Stage::Playlist)
@@ -281,7 +322,7 @@ void MediaProxyConnection::readPlaylist()
             return;
         }
         if (m_check->feed(piece) == MasterPlaylistCheck::Verdict::Refused) {
-            breach(EngineReadLimits::streamsRefused(m_depth));
+            breach(EngineReadLimits::streamsRefused(m_target.depth));
             return;
         }
     }
@@ -292,18 +333,49 @@ void MediaProxyConnection::readPlaylist()
         return;
     }
     if (m_check->end() == MasterPlaylistCheck::Verdict::Refused) {
-        breach(EngineReadLimits::streamsRefused(m_depth));
+        breach(EngineReadLimits::streamsRefused(m_target.depth));
         return;
     }
-    limits.playlistRead(m_check->streams());
+    // Each address becomes the index of its entry in the session's table, which keeps it for
+    // the engine's next request; what the engine is given is counted as given.
     const QByteArray& token = m_session->token();
-    const int depth = m_depth + 1;
-    const QByteArray playlist = PlaylistRewriter::rewrite(m_body, m_reply->url(), [&](const QUrl& address) {
-        return m_proxy->addressOf(token, address, depth);
-    });
+    const int depth = m_target.depth + 1;
+    ProxyAddressTable& table = m_session->addresses();
+    ProxyAddressTable::Listing listing;
+    int entries = 0;
+    QString broken;
+    const std::optional<QByteArray> playlist = PlaylistRewriter::rewrite(
+        m_body, m_reply->url(),
+        [&](const QUrl& address) -> std::optional<QByteArray> {
+            if (++entries > EngineReadLimits::mostPlaylistEntries) {
+                broken = EngineReadLimits::tooManyEntries();
+                return std::nullopt;
+            }
+            const QString scheme = address.scheme().toLower();
+            if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty())
+                return m_proxy->addressOf(token, -1, depth, address);
+            const std::optional<int> index = table.add(address, m_reply->scope(), listing, EngineReadLimits::mostAddressBytes);
+            if (!index) {
+                broken = EngineReadLimits::addressesTooLong();
+                return std::nullopt;
+            }
+            return m_proxy->addressOf(token, *index, depth, address);
+        },
+        EngineReadLimits::mostPlaylistBytes);
     m_body.clear();
-    sendHead(200, playlist.size());
-    write(playlist);
+    if (!playlist) {
+        table.release(listing);
+        breach(!broken.isEmpty() ? broken : EngineReadLimits::playlistTooLarge());
+        return;
+    }
+    broken = m_session->playlistGiven(m_target.index, std::move(listing),
+                                      {m_check->streams(), entries, qint64(playlist->size())});
+    if (!broken.isEmpty()) {
+        breach(broken);
+        return;
+    }
+    sendHead(200, playlist->size());
+    write(*playlist);
     exchangeDone();
 }
 

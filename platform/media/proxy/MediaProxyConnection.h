@@ -35,7 +35,6 @@ public:
     // is deleted later.
     void end();
     bool isEnded() const { return m_ended; }
-    bool debugPeek() const;
     // No whole request has come yet.
     bool awaitsFirstRequest() const { return !m_ended && !m_requested; }
 
@@ -52,6 +51,11 @@ private:
     void readRequest();
     void startRequest(const QByteArray& method, const MediaProxy::Target& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers);
+    // Reads upstream, a step of the request, from a server no nearer to the program than floor
+    // allows (see AddressScope).
+    void readFrom(const QUrl& upstream, AddressScope::Kind floor);
+    // Follows the redirect the server answered, if it did; false when it did not.
+    bool followRedirect();
     void readReply();
     void readPlaylist();
     void sendHead(int status, qint64 length);
@@ -74,7 +78,12 @@ private:
     bool m_headOnly = false;
     bool m_keepAlive = true;
     bool m_chunked = false;
-    int m_depth = 0;
+    MediaProxy::Target m_target;
+    // The engine's headers the server gets.
+    QList<QPair<QByteArray, QByteArray>> m_forwarded;
+    // Where the reply comes from now (after the redirects followed so far).
+    QUrl m_hop;
+    int m_redirects = 0;
     int m_status = 0;
     // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text
     // read so far.

@@ -3,10 +3,12 @@
 #include "base/Log.h"
 #include "media/proxy/MediaProxyConnection.h"
 
-MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached)
+MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream,
+                                     MediaProxy::Breach breached)
     : m_proxy(proxy)
     , m_token(std::move(token))
     , m_onBreach(std::move(breached))
+    , m_addresses(upstream)
 {
     m_clock.start();
 }
@@ -14,6 +16,17 @@ MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaP
 MediaProxySession::~MediaProxySession()
 {
     qDeleteAll(findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly));
+}
+
+QString MediaProxySession::playlistGiven(int index, ProxyAddressTable::Listing listing,
+                                         const EngineReadLimits::Given& given)
+{
+    // What the playlist no longer lists goes, and what those listed is no longer the engine's.
+    const bool kept = m_addresses.at(index) != nullptr;
+    for (const int gone : m_addresses.list(index, std::move(listing)))
+        m_limits.forget(gone);
+    // A playlist nothing lists any more (read again meanwhile without it) counts for nothing.
+    return kept ? m_limits.playlistGiven(index, given) : QString();
 }
 
 void MediaProxySession::breach(const QString& reason)

@@ -1,6 +1,9 @@
 #include "media/proxy/UpstreamReply.h"
 
+#include <QHostAddress>
 #include <QTimer>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -8,21 +11,6 @@ namespace {
 constexpr qint64 kMostHeadBytes = 64 * 1024;
 // libcurl's reads from a server's socket.
 constexpr long kReadSize = 64 * 1024;
-
-bool isRedirect(long status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Redirects lead to http or https only, and never from https to http.
-bool mayFollow(const QUrl& from, const QUrl& to)
-{
-    if (!to.isValid() || to.host().isEmpty())
-        return false;
-    const QString scheme = to.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && from.scheme().toLower() == QLatin1String("http"));
-}
 
 bool isOneLine(QByteArrayView value)
 {
@@ -33,17 +21,18 @@ bool isOneLine(QByteArrayView value)
 
 UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
                              const QList<QPair<QByteArray, QByteArray>>& headers, UpstreamCookies cookies,
-                             qint64 readBufferSize, QObject* parent)
+                             AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_easy(curl_easy_init())
     , m_cookies(std::move(cookies))
     , m_url(url)
     , m_bufferSize(readBufferSize)
+    , m_floor(floor)
 {
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects are followed here, each checked (see done).
+    // A redirect is the reader's to follow.
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     // Straight to the servers: no proxy from the environment (nor from anywhere else).
@@ -54,6 +43,10 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &UpstreamReply::onBody);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &UpstreamReply::onOpenSocket);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &UpstreamReply::onRequestDue);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
     if (headOnly)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     if (m_cookies) {
@@ -65,7 +58,9 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
             m_headers = curl_slist_append(m_headers, QByteArray(name + ": " + value).constData());
     }
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
-    send();
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.toEncoded().constData());
+    if (m_client)
+        m_client->add(m_easy);
 }
 
 UpstreamReply::~UpstreamReply()
@@ -113,17 +108,6 @@ QByteArray UpstreamReply::read(qint64 most)
     return piece;
 }
 
-void UpstreamReply::send()
-{
-    m_status = 0;
-    m_replyHeaders.clear();
-    m_headerBytes = 0;
-    m_redirecting = false;
-    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.toEncoded().constData());
-    if (m_client)
-        m_client->add(m_easy);
-}
-
 size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* reply = static_cast<UpstreamReply*>(self);
@@ -133,9 +117,8 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
         return 0;
     const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
     if (line.startsWith("HTTP/")) {
-        // A reply's first line (an interim reply's, or one redirected, came before).
+        // A reply's first line (an interim reply's came before).
         reply->m_replyHeaders.clear();
-        reply->m_redirecting = false;
         return length;
     }
     if (line.isEmpty()) {
@@ -143,10 +126,6 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
         curl_easy_getinfo(reply->m_easy, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200)
             return length;
-        if (isRedirect(status) && reply->hasHeader("Location")) {
-            reply->m_redirecting = true;
-            return length;
-        }
         reply->m_status = int(status);
         reply->news();
         return length;
@@ -161,9 +140,6 @@ size_t UpstreamReply::onBody(char* data, size_t size, size_t count, void* self)
 {
     auto* reply = static_cast<UpstreamReply*>(self);
     const size_t length = size * count;
-    // A redirect's own body is nothing to anyone.
-    if (reply->m_redirecting)
-        return length;
     if (reply->m_body.size() >= reply->m_bufferSize) {
         // Offered again once there is room.
         reply->m_paused = true;
@@ -172,6 +148,32 @@ size_t UpstreamReply::onBody(char* data, size_t size, size_t count, void* self)
     reply->m_body.append(data, qsizetype(length));
     reply->news();
     return length;
+}
+
+curl_socket_t UpstreamReply::onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+{
+    const QHostAddress peer(&address->addr);
+    if (peer.isNull() || !static_cast<UpstreamReply*>(self)->mayRead(peer))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+int UpstreamReply::onRequestDue(void* self, char* serverAddress, char*, int, int)
+{
+    const QHostAddress peer(QString::fromLatin1(serverAddress));
+    return !peer.isNull() && static_cast<UpstreamReply*>(self)->mayRead(peer) ? CURL_PREREQFUNC_OK
+                                                                               : CURL_PREREQFUNC_ABORT;
+}
+
+bool UpstreamReply::mayRead(const QHostAddress& address)
+{
+    const AddressScope::Kind scope = AddressScope::of(address);
+    if (!AddressScope::stepAllowed(m_floor, scope)) {
+        m_nearer = true;
+        return false;
+    }
+    m_scope = scope;
+    return true;
 }
 
 void UpstreamReply::news()
@@ -187,17 +189,6 @@ void UpstreamReply::done(CURLcode result)
 {
     if (m_client)
         m_client->remove(m_easy);
-    if (result == CURLE_OK && m_redirecting) {
-        char* location = nullptr;
-        curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &location);
-        const QUrl next = location ? QUrl::fromEncoded(location, QUrl::StrictMode) : QUrl();
-        if (++m_redirects <= mostRedirects && mayFollow(m_url, next)) {
-            m_url = next;
-            send();
-            return;
-        }
-        result = CURLE_TOO_MANY_REDIRECTS;
-    }
     m_finished = true;
     m_failed = result != CURLE_OK || m_status == 0;
     tell();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/proxy/AddressScope.h"
 #include "media/proxy/UpstreamClient.h"
 
 #include <QByteArray>
@@ -13,20 +14,21 @@
 
 // One request of MediaProxy to a server (GET or HEAD, over http or https) and its reply, read
 // through an UpstreamClient: the reply's status and headers, then its body as it comes, of which
-// at most readBufferSize waits here (the rest stays with the server until it is read).
-// Redirects are followed, at most mostRedirects, to http or https only and never from https to
-// http; the reply is then where they led (url()). A compressed body is read plain. Deleting the
-// reply cancels its request.
+// at most readBufferSize waits here (the rest stays with the server until it is read). A redirect
+// is a reply like any other (its reader follows it, or not). A compressed body is read plain.
+// Deleting the reply cancels its request.
+//
+// The request goes to no server nearer to the program than floor (see AddressScope): the address
+// checked is the one the connection is made to, as it is opened, and again as the request is
+// about to go over it (a connection kept from an earlier request was opened for another).
 class UpstreamReply final : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int mostRedirects = 5;
-
     // Sends the request at once. headers go as they stand (names and values already checked).
     UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
                   const QList<QPair<QByteArray, QByteArray>>& headers, UpstreamCookies cookies,
-                  qint64 readBufferSize, QObject* parent = nullptr);
+                  AddressScope::Kind floor, qint64 readBufferSize, QObject* parent = nullptr);
     ~UpstreamReply() override;
 
     // The status of the reply, 0 until its head has come (and for no reply: see failed()).
@@ -34,14 +36,17 @@ public:
     // The reply's header of that name (the first, case-insensitive); empty when absent.
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const;
-    // Where the request went last, after the redirects.
     QUrl url() const { return m_url; }
+    // The scope of the server that answered (valid once status() is).
+    AddressScope::Kind scope() const { return m_scope; }
+    // No reply because every address of the server lies nearer than floor.
+    bool wasNearer() const { return m_nearer; }
 
     qint64 bytesAvailable() const { return m_body.size(); }
     QByteArray read(qint64 most);
     // The server has nothing more to send (or the request failed).
     bool isFinished() const { return m_finished; }
-    // No reply, a redirect not followed, or a body cut short.
+    // No reply, or a body cut short.
     bool failed() const { return m_failed; }
 
 signals:
@@ -53,9 +58,12 @@ private:
     friend class UpstreamClient;
     static size_t onHeader(char* data, size_t size, size_t count, void* reply);
     static size_t onBody(char* data, size_t size, size_t count, void* reply);
+    static curl_socket_t onOpenSocket(void* reply, curlsocktype purpose, curl_sockaddr* address);
+    static int onRequestDue(void* reply, char* serverAddress, char* ownAddress, int serverPort, int ownPort);
+    // Whether the server at address may be read, keeping its scope if so.
+    bool mayRead(const QHostAddress& address);
     // From the client, when libcurl is done with the request.
     void done(CURLcode result);
-    void send();
     // Has the client call tell once libcurl has returned.
     void news();
     void tell();
@@ -66,11 +74,12 @@ private:
     curl_slist* m_headers = nullptr;
     QUrl m_url;
     qint64 m_bufferSize = 0;
-    int m_redirects = 0;
+    AddressScope::Kind m_floor = AddressScope::Loopback;
+    AddressScope::Kind m_scope = AddressScope::Loopback;
+    bool m_nearer = false;
     int m_status = 0;
     QList<QPair<QByteArray, QByteArray>> m_replyHeaders;
     qint64 m_headerBytes = 0;
-    bool m_redirecting = false;  // the head that came is a redirect, followed once it ends
     QByteArray m_body;
     bool m_paused = false;
     bool m_finished = false;
