@@ -1,5 +1,7 @@
 #include "media/proxy/UpstreamReply.h"
 
+#include "media/proxy/ContentDecoder.h"
+
 #include <QHostAddress>
 #include <QTimer>
 
@@ -37,7 +39,10 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     // Straight to the servers: no proxy from the environment (nor from anywhere else).
     curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // A compressed body is decoded here, where its end is seen (libcurl's decoder takes a stream
+    // cut short for a whole one, and holds what it decodes while the transfer is paused).
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    m_headers = curl_slist_append(m_headers, "Accept-Encoding: gzip, deflate");
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReadSize);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &UpstreamReply::onHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
@@ -98,7 +103,12 @@ QByteArray UpstreamReply::read(qint64 most)
         piece = m_body.first(most);
         m_body.remove(0, most);
     }
-    if (m_paused && m_body.size() < m_bufferSize && m_client) {
+    if (m_decoder && m_decoder->hasPending() && !m_failed) {
+        if (!m_decoder->decodeInto(m_body, m_bufferSize))
+            failDecoding();
+        checkEnd();
+    }
+    if (m_paused && m_body.size() < m_bufferSize && !(m_decoder && m_decoder->hasPending()) && m_client) {
         m_paused = false;
         // What libcurl held comes at once; the rest as the server sends it.
         curl_easy_pause(m_easy, CURLPAUSE_CONT);
@@ -140,14 +150,58 @@ size_t UpstreamReply::onBody(char* data, size_t size, size_t count, void* self)
 {
     auto* reply = static_cast<UpstreamReply*>(self);
     const size_t length = size * count;
-    if (reply->m_body.size() >= reply->m_bufferSize) {
+    if (reply->m_body.size() >= reply->m_bufferSize || (reply->m_decoder && reply->m_decoder->hasPending())) {
         // Offered again once there is room.
         reply->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    reply->m_body.append(data, qsizetype(length));
+    // (Anything but the length taken fails the transfer.)
+    if (!reply->take(QByteArrayView(data, qsizetype(length))))
+        return 0;
     reply->news();
     return length;
+}
+
+bool UpstreamReply::take(QByteArrayView piece)
+{
+    if (!std::exchange(m_bodyBegun, true)) {
+        switch (ContentDecoder::codingOf(header("Content-Encoding"))) {
+        case ContentDecoder::Coding::Plain:
+            break;
+        case ContentDecoder::Coding::Compressed:
+            m_decoder = std::make_unique<ContentDecoder>();
+            break;
+        case ContentDecoder::Coding::Unreadable:
+            return false;
+        }
+    }
+    if (!m_decoder) {
+        m_body.append(piece);
+        return true;
+    }
+    // Decoded no further than there is room for; the rest as the body is read.
+    m_decoder->give(piece);
+    return m_decoder->decodeInto(m_body, m_bufferSize);
+}
+
+void UpstreamReply::failDecoding()
+{
+    m_failed = true;
+    if (std::exchange(m_finished, true))
+        return;
+    if (m_client)
+        m_client->remove(m_easy);
+    // Told once the reader's read has returned.
+    QTimer::singleShot(0, this, [this] {
+        tell();
+        emit finished();
+    });
+}
+
+void UpstreamReply::checkEnd()
+{
+    if (m_finished && m_decoder && !m_decoder->hasPending() && !m_decoder->ended())
+        m_failed = true;
 }
 
 curl_socket_t UpstreamReply::onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
@@ -191,6 +245,7 @@ void UpstreamReply::done(CURLcode result)
         m_client->remove(m_easy);
     m_finished = true;
     m_failed = result != CURLE_OK || m_status == 0;
+    checkEnd();
     tell();
     emit finished();
 }

@@ -12,11 +12,16 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
+class ContentDecoder;
+
 // One request of MediaProxy to a server (GET or HEAD, over http or https) and its reply, read
 // through an UpstreamClient: the reply's status and headers, then its body as it comes, of which
 // at most readBufferSize waits here (the rest stays with the server until it is read). A redirect
-// is a reply like any other (its reader follows it, or not). A compressed body is read plain.
-// Deleting the reply cancels its request.
+// is a reply like any other (its reader follows it, or not). A compressed body is read plain (see
+// ContentDecoder), as it is read: a body that does not decode, or whose compressed stream does not
+// come to its end, is one that failed. Deleting the reply cancels its request.
 //
 // The request goes to no server nearer to the program than floor (see AddressScope): the address
 // checked is the one the connection is made to, as it is opened, and again as the request is
@@ -46,7 +51,7 @@ public:
     QByteArray read(qint64 most);
     // The server has nothing more to send (or the request failed).
     bool isFinished() const { return m_finished; }
-    // No reply, or a body cut short.
+    // No reply, or a body cut short (or that does not decode).
     bool failed() const { return m_failed; }
 
 signals:
@@ -62,6 +67,12 @@ private:
     static int onRequestDue(void* reply, char* serverAddress, char* ownAddress, int serverPort, int ownPort);
     // Whether the server at address may be read, keeping its scope if so.
     bool mayRead(const QHostAddress& address);
+    // Takes the next piece of the body as it came; false when it cannot be read.
+    bool take(QByteArrayView piece);
+    // The body failed to decode after the transfer: the request ends.
+    void failDecoding();
+    // Whether a compressed body that came whole is whole, once it is all decoded.
+    void checkEnd();
     // From the client, when libcurl is done with the request.
     void done(CURLcode result);
     // Has the client call tell once libcurl has returned.
@@ -81,6 +92,8 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_replyHeaders;
     qint64 m_headerBytes = 0;
     QByteArray m_body;
+    bool m_bodyBegun = false;
+    std::unique_ptr<ContentDecoder> m_decoder;  // for a compressed body
     bool m_paused = false;
     bool m_finished = false;
     bool m_failed = false;

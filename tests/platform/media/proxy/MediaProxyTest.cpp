@@ -2,9 +2,11 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 
+#include "CompressedBody.h"
 #include "FakePeer.h"
 #include "HostileManifests.h"
 #include "HostileStreams.h"
+#include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -468,6 +470,22 @@ TEST_F(MediaProxyTest, CookiesStayWithTheirSession)
     EXPECT_EQ(peer.requestsTo("/seg.ts").last().header("Cookie"), "");
 }
 
+// What the server has sent once it sends nothing more for a second, as a reader that reads
+// nothing holds its transfer back.
+qint64 takenOnceHeldBack(const FakePeer& peer)
+{
+    qint64 before = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const qint64 taken = peer.bytesTaken();
+        if (taken == before)
+            return true;
+        before = taken;
+        waitUntil([] { return false; }, 1000);
+        return false;
+    }, 4 * kProxyWaitMs));
+    return before;
+}
+
 // A segment passes no faster than the engine takes it: while the engine reads nothing, a few MiB
 // at most leave the server; then all of it comes, as it was.
 TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
@@ -480,18 +498,9 @@ TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
     EngineClient engine(*proxy);
     engine.socket().setReadBufferSize(64 * 1024);
     engine.send("GET", open("/big.ts"));
-    // Until the server has sent nothing more for a second.
-    qint64 before = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        const qint64 taken = peer.bytesTaken();
-        if (taken == before)
-            return true;
-        before = taken;
-        waitUntil([] { return false; }, 1000);
-        return false;
-    }, 4 * kProxyWaitMs));
-    std::printf("taken from the server while the engine read nothing: %.1f MiB\n", double(before) / (1 << 20));
-    EXPECT_LT(before, 24 * 1024 * 1024);
+    const qint64 taken = takenOnceHeldBack(peer);
+    std::printf("taken from the server while the engine read nothing: %.1f MiB\n", double(taken) / (1 << 20));
+    EXPECT_LT(taken, 24 * 1024 * 1024);
 
     engine.socket().setReadBufferSize(0);
     const std::optional<Answer> answer = engine.answer();
@@ -501,27 +510,108 @@ TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
     EXPECT_TRUE(answer->body == content);
 }
 
-// A reply that came compressed passes plain (its length then unknown), and a playlist is checked
-// as the engine reads it, not as it came.
-TEST_F(MediaProxyTest, CompressedRepliesAreReadPlain)
+// A body that came compressed, in each form a server sends and framed each way HTTP/1.1 frames it.
+class MediaProxyCompressedTest
+    : public MediaProxyTest,
+      public ::testing::WithParamInterface<std::tuple<CompressedBody::Form, Reply::Framing>>
 {
-    const auto deflated = [](const QByteArray& plain) { return qCompress(plain).mid(4); };
-    const QByteArray segment = QByteArray("segment bytes ").repeated(1000);
-    peer.on("/zipped.ts", Reply::text(deflated(segment), "video/mp2t").withHeader("Content-Encoding", "deflate"));
-    peer.on("/zipped.m3u8", Reply::text(deflated(TestMedia::floodPlaylist(200000, "v.m3u8")), TestMedia::playlistType)
-                                .withHeader("Content-Encoding", "deflate"));
-    EngineClient engine(*proxy);
-    const std::optional<Answer> plain = engine.get(open("/zipped.ts"));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->header("Transfer-Encoding"), "chunked");
-    EXPECT_EQ(plain->header("Content-Encoding"), "");
-    EXPECT_TRUE(plain->body == segment);
+protected:
+    CompressedBody::Form form() const { return std::get<0>(GetParam()); }
+    Reply::Framing framing() const { return std::get<1>(GetParam()); }
+    const QByteArray plain = QByteArray("segment bytes ").repeated(20000);
+};
 
+// It is given plain, with the length of what is given if any, and the connection goes on after
+// it.
+TEST_P(MediaProxyCompressedTest, IsGivenPlain)
+{
+    peer.on("/zipped.ts", Reply::text(CompressedBody::of(plain, form()), "video/mp2t")
+                              .withHeader("Content-Encoding", CompressedBody::encodingOf(form()))
+                              .withFraming(framing()));
+    const QByteArray target = open("/zipped.ts");
+    EngineClient engine(*proxy);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        const std::optional<Answer> answer = engine.get(target);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_TRUE(answer->body == plain) << answer->body.size();
+        EXPECT_EQ(answer->header("Content-Encoding"), "");
+        const QByteArray length = answer->header("Content-Length");
+        EXPECT_TRUE(length.isEmpty() || length.toLongLong() == plain.size()) << length.constData();
+    }
+}
+
+// Cut short at the server, it is cut short for the engine: its connection ends before the
+// answer does, whether the server announced a length it did not send, or ended a compressed
+// stream cut in its middle by closing the connection or with the chunks' end.
+TEST_P(MediaProxyCompressedTest, CutShortIsCutShortForTheEngine)
+{
+    const QByteArray whole = CompressedBody::of(plain, form());
+    const Reply cut = framing() == Reply::Length ? Reply::closedEarly(whole)
+                                                 : Reply::text(whole.left(whole.size() / 2), "video/mp2t").withFraming(framing());
+    peer.on("/cut.ts", cut.withHeader("Content-Encoding", CompressedBody::encodingOf(form())));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/cut.ts"));
+    EXPECT_FALSE(engine.answer());
+    EXPECT_TRUE(engine.closed());
+}
+
+std::string compressedCaseName(const ::testing::TestParamInfo<MediaProxyCompressedTest::ParamType>& info)
+{
+    static const char* const forms[] = {"Gzip", "Zlib", "RawDeflate"};
+    static const char* const framings[] = {"Length", "Chunked", "UntilClose"};
+    return std::string(forms[std::get<0>(info.param)]) + framings[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MediaProxyCompressedTest,
+                         ::testing::Combine(::testing::Values(CompressedBody::Gzip, CompressedBody::Zlib,
+                                                              CompressedBody::RawDeflate),
+                                            ::testing::Values(Reply::Length, Reply::Chunked, Reply::UntilClose)),
+                         compressedCaseName);
+
+// A compressed playlist is checked as the engine reads it, not as it came.
+TEST_F(MediaProxyTest, ACompressedPlaylistIsCheckedPlain)
+{
+    peer.on("/zipped.m3u8",
+            Reply::text(CompressedBody::of(TestMedia::floodPlaylist(200000, "v.m3u8"), CompressedBody::Zlib),
+                        TestMedia::playlistType)
+                .withHeader("Content-Encoding", "deflate"));
     EngineClient flooded(*proxy);
     flooded.send("GET", open("/zipped.m3u8"));
     EXPECT_FALSE(flooded.answer());
     ASSERT_TRUE(waitForBreach());
     EXPECT_EQ(breachesSoFar(), QStringList{EngineReadLimits::streamsRefused(0)});
+}
+
+// A small compressed body that inflates to a huge one is made plain no faster than the engine
+// takes it: while the engine reads nothing, the program holds little of it; then all of it comes.
+TEST_F(MediaProxyTest, ACompressedBodyIsMadePlainAtTheEnginesPace)
+{
+    constexpr int kMiBs = 128;
+    // A MiB of a segment's zeros behind its first sync byte, over and over.
+    QByteArray mebibyte(1 << 20, '\0');
+    mebibyte[0] = 0x47;
+    peer.on("/bomb.ts", Reply::text(CompressedBody::of(mebibyte, CompressedBody::Gzip, kMiBs), "video/mp2t")
+                            .withHeader("Content-Encoding", "gzip"));
+    const QByteArray target = open("/bomb.ts");
+    EngineClient engine(*proxy);
+    engine.socket().setReadBufferSize(64 * 1024);
+    const double before = ProcessMemory::residentMegabytes();
+    ProcessMemory::resetPeak();
+    engine.send("GET", target);
+    takenOnceHeldBack(peer);
+    const double grown = ProcessMemory::peakResidentMegabytes() - before;
+    std::printf("held while the engine read nothing: %.1f MB\n", grown);
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(grown, 32) << "megabytes more for a body of " << kMiBs << " MiB held back";
+    }
+
+    engine.socket().setReadBufferSize(0);
+    const std::optional<Answer> answer = engine.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body.size(), qsizetype(kMiBs) << 20);
+    EXPECT_TRUE(answer->body == mebibyte.repeated(kMiBs));
 }
 
 // Every limit of what one item reads, broken as a server can break it: the session's reading
@@ -948,23 +1038,6 @@ TEST_F(MediaProxyTest, AReplyCutShortAtTheServerIsCutShortForTheEngine)
     EXPECT_LE(received.count("HTTP/1.1 "), 1);
     EXPECT_LT(received.size(), body.size());
     EXPECT_EQ(peer.requestsTo("/cut.ts").size(), 1);
-}
-
-// A reply that came compressed is given plain, with a length that is the plain body's, if any.
-TEST_F(MediaProxyTest, ACompressedReplyIsGivenWithTheLengthOfWhatIsGiven)
-{
-    const QByteArray body = QByteArray("segment bytes ").repeated(5000);
-    peer.on("/zipped.ts", Reply::text(qCompress(body).mid(4), "video/mp2t").withHeader("Content-Encoding", "deflate"));
-    EngineClient engine(*proxy);
-    engine.send("GET", open("/zipped.ts"));
-    const std::optional<Answer> answer = engine.answer();
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->body == body);
-    const QByteArray length = answer->header("Content-Length");
-    EXPECT_TRUE(length.isEmpty() || length.toLongLong() == body.size()) << length.constData();
-    // Nothing follows the body on the connection.
-    const std::optional<Answer> next = engine.get(open("/zipped.ts"));
-    EXPECT_FALSE(next && next->status == 200 && next->body != body);
 }
 
 // A connection serves the session its first request named, and no other: a request for another
