@@ -23,8 +23,10 @@ constexpr int kMostRedirects = 5;
 constexpr int kIdleMs = 60000;
 // Headers of the engine's requests that the server gets; cookies the session keeps.
 const char* const kForwarded[] = {"User-Agent", "Range", "If-Range", "Accept"};
-// Headers of a server's reply the engine gets, besides the length (see sendHead).
-const char* const kReturned[] = {"Content-Type", "Content-Range", "Accept-Ranges", "Last-Modified", "ETag"};
+// Headers of a server's reply the engine gets, besides the length (see sendHead); those of ranges
+// only with the body as the server sent it.
+const char* const kReturned[] = {"Content-Type", "Last-Modified", "ETag"};
+const char* const kReturnedOfRanges[] = {"Content-Range", "Accept-Ranges"};
 
 QByteArray reasonOf(int status)
 {
@@ -252,7 +254,7 @@ void MediaProxyConnection::readReply()
             return;
         }
         if (m_headOnly || m_status == 204) {
-            sendHead(m_status, -1);
+            sendHead(m_status, -1, !m_reply->isDecoded());
             exchangeDone();
             return;
         }
@@ -287,10 +289,12 @@ void MediaProxyConnection::readReply()
                 refuse(502);
                 return;
             }
-            // The length is the server's unless its reply came compressed (it is read plain).
+            // The length and ranges are the server's unless its reply came compressed (it is
+            // read plain, and whole: see sendHead).
+            const bool asSent = !m_reply->isDecoded();
             bool known = false;
             const qint64 length = m_reply->header("Content-Length").toLongLong(&known);
-            sendHead(m_status, known && !m_reply->hasHeader("Content-Encoding") ? length : -1);
+            sendHead(m_status, known && asSent ? length : -1, asSent);
             m_stage = Stage::Relaying;
             pump();
             return;
@@ -374,18 +378,28 @@ void MediaProxyConnection::readPlaylist()
         breach(broken);
         return;
     }
-    sendHead(200, playlist->size());
+    sendHead(200, playlist->size(), false);
     write(*playlist);
     exchangeDone();
 }
 
-void MediaProxyConnection::sendHead(int status, qint64 length)
+void MediaProxyConnection::sendHead(int status, qint64 length, bool asSent)
 {
+    // A body the proxy made (a playlist rewritten, a compressed one decoded) is whole, without
+    // ranges: the server's would not be its own (the engine is not to seek in it by them).
+    if (!asSent && status == 206)
+        status = 200;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
-    for (const char* name : kReturned) {
+    const auto pass = [&](const char* name) {
         const QByteArray value = m_reply ? m_reply->header(name) : QByteArray();
         if (!value.isEmpty() && isPlainValue(value))
             head += name + QByteArray(": ") + value + "\r\n";
+    };
+    for (const char* name : kReturned)
+        pass(name);
+    if (asSent) {
+        for (const char* name : kReturnedOfRanges)
+            pass(name);
     }
     m_chunked = false;
     if (length >= 0)

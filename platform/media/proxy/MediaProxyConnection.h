@@ -58,7 +58,9 @@ private:
     bool followRedirect();
     void readReply();
     void readPlaylist();
-    void sendHead(int status, qint64 length);
+    // The head of the answer: length -1 when it is not known; asSent when the body is the
+    // server's as it sent it.
+    void sendHead(int status, qint64 length, bool asSent);
     void pump();
     void write(const QByteArray& data);
     void exchangeDone();

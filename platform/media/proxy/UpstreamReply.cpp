@@ -40,7 +40,7 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     // Straight to the servers: no proxy from the environment (nor from anywhere else).
     curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
     // A compressed body is decoded here, where its end is seen (libcurl's decoder takes a stream
-    // cut short for a whole one, and holds what it decodes while the transfer is paused).
+    // cut short, framed by chunks or by the connection's end, for a whole one).
     curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     m_headers = curl_slist_append(m_headers, "Accept-Encoding: gzip, deflate");
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kReadSize);
@@ -94,6 +94,11 @@ bool UpstreamReply::hasHeader(QByteArrayView name) const
     return false;
 }
 
+bool UpstreamReply::isDecoded() const
+{
+    return ContentDecoder::codingOf(header("Content-Encoding")) == ContentDecoder::Coding::Compressed;
+}
+
 QByteArray UpstreamReply::read(qint64 most)
 {
     QByteArray piece;
@@ -104,11 +109,19 @@ QByteArray UpstreamReply::read(qint64 most)
         m_body.remove(0, most);
     }
     if (m_decoder && m_decoder->hasPending() && !m_failed) {
-        if (!m_decoder->decodeInto(m_body, m_bufferSize))
+        const bool wasFinished = m_finished;
+        if (!decode()) {
             failDecoding();
-        checkEnd();
+        } else if (m_finished && !wasFinished) {
+            // Its stream ended: told once the reader's read has returned.
+            QTimer::singleShot(0, this, [this] {
+                tell();
+                emit finished();
+            });
+        }
     }
-    if (m_paused && m_body.size() < m_bufferSize && !(m_decoder && m_decoder->hasPending()) && m_client) {
+    if (m_paused && !m_finished && m_body.size() < m_bufferSize && !(m_decoder && m_decoder->hasPending()) &&
+        m_client) {
         m_paused = false;
         // What libcurl held comes at once; the rest as the server sends it.
         curl_easy_pause(m_easy, CURLPAUSE_CONT);
@@ -179,9 +192,25 @@ bool UpstreamReply::take(QByteArrayView piece)
         m_body.append(piece);
         return true;
     }
-    // Decoded no further than there is room for; the rest as the body is read.
+    // Whatever follows the compressed stream is not read: the transfer ends there.
+    if (m_decoder->ended())
+        return false;
     m_decoder->give(piece);
-    return m_decoder->decodeInto(m_body, m_bufferSize);
+    return decode();
+}
+
+bool UpstreamReply::decode()
+{
+    // Decoded no further than there is room for; the rest as the body is read.
+    if (!m_decoder->decodeInto(m_body, m_bufferSize))
+        return false;
+    // The body ends with its stream, whether or not the server has sent all it meant to.
+    if (m_decoder->ended())
+        m_finished = true;
+    // The server ended the transfer before the stream's end: the body came cut short.
+    else if (m_finished && !m_decoder->hasPending())
+        m_failed = true;
+    return true;
 }
 
 void UpstreamReply::failDecoding()
@@ -196,12 +225,6 @@ void UpstreamReply::failDecoding()
         tell();
         emit finished();
     });
-}
-
-void UpstreamReply::checkEnd()
-{
-    if (m_finished && m_decoder && !m_decoder->hasPending() && !m_decoder->ended())
-        m_failed = true;
 }
 
 curl_socket_t UpstreamReply::onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
@@ -244,8 +267,14 @@ void UpstreamReply::done(CURLcode result)
     if (m_client)
         m_client->remove(m_easy);
     m_finished = true;
-    m_failed = result != CURLE_OK || m_status == 0;
-    checkEnd();
+    if (m_decoder && m_decoder->ended()) {
+        // Whole, however the transfer ended after it.
+    } else if (result != CURLE_OK || m_status == 0) {
+        m_failed = true;
+    } else if (m_decoder && !m_decoder->hasPending()) {
+        // All of it decoded, and its stream did not come to its end.
+        m_failed = true;
+    }
     tell();
     emit finished();
 }

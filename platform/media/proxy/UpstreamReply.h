@@ -21,7 +21,8 @@ class ContentDecoder;
 // at most readBufferSize waits here (the rest stays with the server until it is read). A redirect
 // is a reply like any other (its reader follows it, or not). A compressed body is read plain (see
 // ContentDecoder), as it is read: a body that does not decode, or whose compressed stream does not
-// come to its end, is one that failed. Deleting the reply cancels its request.
+// come to its end, is one that failed; the body ends where its stream does. Deleting the reply
+// cancels its request.
 //
 // The request goes to no server nearer to the program than floor (see AddressScope): the address
 // checked is the one the connection is made to, as it is opened, and again as the request is
@@ -41,6 +42,9 @@ public:
     // The reply's header of that name (the first, case-insensitive); empty when absent.
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const;
+    // The body is read plain though the server sent it compressed: the lengths and ranges of its
+    // headers are not those of what is read.
+    bool isDecoded() const;
     QUrl url() const { return m_url; }
     // The scope of the server that answered (valid once status() is).
     AddressScope::Kind scope() const { return m_scope; }
@@ -69,10 +73,12 @@ private:
     bool mayRead(const QHostAddress& address);
     // Takes the next piece of the body as it came; false when it cannot be read.
     bool take(QByteArrayView piece);
-    // The body failed to decode after the transfer: the request ends.
+    // Decodes what waits of a compressed body into the room there is; false when it does not
+    // decode. The body is finished once its stream has ended, failed when the transfer ended
+    // first.
+    bool decode();
+    // The body failed to decode outside a transfer's callback: the request ends.
     void failDecoding();
-    // Whether a compressed body that came whole is whole, once it is all decoded.
-    void checkEnd();
     // From the client, when libcurl is done with the request.
     void done(CURLcode result);
     // Has the client call tell once libcurl has returned.

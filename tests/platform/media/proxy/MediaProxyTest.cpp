@@ -521,22 +521,31 @@ protected:
     const QByteArray plain = QByteArray("segment bytes ").repeated(20000);
 };
 
-// It is given plain, with the length of what is given if any, and the connection goes on after
-// it.
+// It is given plain and whole, with the length of what is given if any and none of the server's
+// ranges (those of the compressed bytes: the engine is not to seek by them), and the connection
+// goes on after it.
 TEST_P(MediaProxyCompressedTest, IsGivenPlain)
 {
-    peer.on("/zipped.ts", Reply::text(CompressedBody::of(plain, form()), "video/mp2t")
-                              .withHeader("Content-Encoding", CompressedBody::encodingOf(form()))
-                              .withFraming(framing()));
+    const QByteArray compressed = CompressedBody::of(plain, form());
+    Reply zipped = Reply::text(compressed, "video/mp2t")
+                       .withHeader("Content-Encoding", CompressedBody::encodingOf(form()))
+                       .withHeader("Accept-Ranges", "bytes")
+                       .withHeader("Content-Range", "bytes 0-" + QByteArray::number(compressed.size() - 1) + '/' +
+                                                        QByteArray::number(compressed.size()))
+                       .withFraming(framing());
+    zipped.status = 206;
+    peer.on("/zipped.ts", zipped);
     const QByteArray target = open("/zipped.ts");
     EngineClient engine(*proxy);
     for (int read = 0; read < 2; ++read) {
         SCOPED_TRACE(read);
-        const std::optional<Answer> answer = engine.get(target);
+        const std::optional<Answer> answer = engine.get(target, "Range: bytes=0-\r\n");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
         EXPECT_TRUE(answer->body == plain) << answer->body.size();
         EXPECT_EQ(answer->header("Content-Encoding"), "");
+        EXPECT_EQ(answer->header("Content-Range"), "");
+        EXPECT_EQ(answer->header("Accept-Ranges"), "");
         const QByteArray length = answer->header("Content-Length");
         EXPECT_TRUE(length.isEmpty() || length.toLongLong() == plain.size()) << length.constData();
     }
@@ -569,6 +578,92 @@ INSTANTIATE_TEST_SUITE_P(Forms, MediaProxyCompressedTest,
                                                               CompressedBody::RawDeflate),
                                             ::testing::Values(Reply::Length, Reply::Chunked, Reply::UntilClose)),
                          compressedCaseName);
+
+// A body that cannot be read plain is not given as whole: one not in the coding it names, one
+// whose compressed data fails its check at the end (after all of it decoded), one in a coding the
+// proxy does not read, or in more than one.
+struct UnreadableCase
+{
+    const char* name;
+    QByteArray coding;
+    QByteArray body;
+
+    friend void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
+};
+
+class MediaProxyUnreadableTest : public MediaProxyTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+TEST_P(MediaProxyUnreadableTest, IsNotGivenAsWhole)
+{
+    peer.on("/unreadable.ts",
+            Reply::text(GetParam().body, "video/mp2t").withHeader("Content-Encoding", GetParam().coding));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/unreadable.ts"));
+    const std::optional<Answer> answer = engine.answer();
+    EXPECT_TRUE(!answer || answer->status == 502) << answer->status;
+    EXPECT_TRUE(engine.closed());
+}
+
+// Plain bytes a segment's server sends, in its compressed forms.
+const QByteArray kSegmentBytes = QByteArray("segment bytes ").repeated(20000);
+
+// The gzip stream of kSegmentBytes with its check at the end broken.
+QByteArray badlyChecked()
+{
+    QByteArray zipped = CompressedBody::of(kSegmentBytes, CompressedBody::Gzip);
+    zipped[zipped.size() - 8] = char(zipped[zipped.size() - 8] ^ 0x5a);
+    return zipped;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, MediaProxyUnreadableTest,
+    ::testing::Values(UnreadableCase{"NotCompressed", "gzip", kSegmentBytes},
+                      UnreadableCase{"NotDeflated", "deflate", kSegmentBytes},
+                      UnreadableCase{"CheckBroken", "gzip", badlyChecked()},
+                      UnreadableCase{"UnknownCoding", "br", CompressedBody::of(kSegmentBytes, CompressedBody::Gzip)},
+                      UnreadableCase{"TwoCodings", "gzip, gzip",
+                                     CompressedBody::of(CompressedBody::of(kSegmentBytes, CompressedBody::Gzip),
+                                                        CompressedBody::Gzip)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A compressed body ends where its stream does: what a server sends after it is not waited for.
+TEST_F(MediaProxyTest, ACompressedBodyEndsWithItsStream)
+{
+    const QByteArray zipped = CompressedBody::of(kSegmentBytes, CompressedBody::Gzip);
+    peer.on("/zipped.ts",
+            Reply::held(zipped + QByteArray(1 << 20, 'x'), "video/mp2t").withHeader("Content-Encoding", "gzip"));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/zipped.ts"));
+    ASSERT_TRUE(peer.waitForRequests(1));
+    ASSERT_TRUE(peer.trickle(zipped.size() + 1000));
+    const std::optional<Answer> answer = engine.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(answer->body == kSegmentBytes) << answer->body.size();
+}
+
+// A playlist is given whole with its own length: it is not the server's (it is rewritten), and
+// neither are the server's ranges.
+TEST_F(MediaProxyTest, APlaylistIsGivenWithItsOwnLengthAndNoRanges)
+{
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\na.ts\n#EXT-X-ENDLIST\n";
+    Reply part = Reply::text(playlist, TestMedia::playlistType)
+                     .withHeader("Accept-Ranges", "bytes")
+                     .withHeader("Content-Range", "bytes 0-" + QByteArray::number(playlist.size() - 1) + '/' +
+                                                      QByteArray::number(playlist.size()));
+    part.status = 206;
+    peer.on("/index.m3u8", part);
+    EngineClient engine(*proxy);
+    const std::optional<Answer> answer = engine.get(open("/index.m3u8"), "Range: bytes=0-\r\n");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_GT(answer->body.size(), playlist.size());
+    EXPECT_EQ(answer->header("Content-Length").toLongLong(), answer->body.size());
+    EXPECT_EQ(answer->header("Content-Range"), "");
+    EXPECT_EQ(answer->header("Accept-Ranges"), "");
+}
 
 // A compressed playlist is checked as the engine reads it, not as it came.
 TEST_F(MediaProxyTest, ACompressedPlaylistIsCheckedPlain)
