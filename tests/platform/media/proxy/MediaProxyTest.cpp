@@ -519,6 +519,17 @@ protected:
     CompressedBody::Form form() const { return std::get<0>(GetParam()); }
     Reply::Framing framing() const { return std::get<1>(GetParam()); }
     const QByteArray plain = QByteArray("segment bytes ").repeated(20000);
+    // One that compresses little, whose half decodes within what waits for the engine.
+    static QByteArray scattered()
+    {
+        QByteArray bytes(16 * 1024, Qt::Uninitialized);
+        quint32 state = 1;
+        for (char& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        return bytes;
+    }
 };
 
 // It is given plain and whole, with the length of what is given if any and none of the server's
@@ -552,18 +563,24 @@ TEST_P(MediaProxyCompressedTest, IsGivenPlain)
 }
 
 // Cut short at the server, it is cut short for the engine: its connection ends before the
-// answer does, whether the server announced a length it did not send, or ended a compressed
-// stream cut in its middle by closing the connection or with the chunks' end.
+// answer does (or it is refused), whether the server announced a length it did not send, or
+// ended a compressed stream cut in its middle by closing the connection or with the chunks' end;
+// cut where more waits to be decoded than the engine has taken, or not.
 TEST_P(MediaProxyCompressedTest, CutShortIsCutShortForTheEngine)
 {
-    const QByteArray whole = CompressedBody::of(plain, form());
-    const Reply cut = framing() == Reply::Length ? Reply::closedEarly(whole)
-                                                 : Reply::text(whole.left(whole.size() / 2), "video/mp2t").withFraming(framing());
-    peer.on("/cut.ts", cut.withHeader("Content-Encoding", CompressedBody::encodingOf(form())));
-    EngineClient engine(*proxy);
-    engine.send("GET", open("/cut.ts"));
-    EXPECT_FALSE(engine.answer());
-    EXPECT_TRUE(engine.closed());
+    for (const QByteArray& body : {plain, scattered()}) {
+        SCOPED_TRACE(body.size());
+        const QByteArray whole = CompressedBody::of(body, form());
+        const Reply cut = framing() == Reply::Length
+                              ? Reply::closedEarly(whole)
+                              : Reply::text(whole.left(whole.size() / 2), "video/mp2t").withFraming(framing());
+        peer.on("/cut.ts", cut.withHeader("Content-Encoding", CompressedBody::encodingOf(form())));
+        EngineClient engine(*proxy);
+        engine.send("GET", open("/cut.ts"));
+        const std::optional<Answer> answer = engine.answer();
+        EXPECT_TRUE(!answer || answer->status == 502) << answer->status;
+        EXPECT_TRUE(engine.closed());
+    }
 }
 
 std::string compressedCaseName(const ::testing::TestParamInfo<MediaProxyCompressedTest::ParamType>& info)
@@ -699,7 +716,9 @@ TEST_F(MediaProxyTest, ACompressedBodyIsMadePlainAtTheEnginesPace)
     const double grown = ProcessMemory::peakResidentMegabytes() - before;
     std::printf("held while the engine read nothing: %.1f MB\n", grown);
     if (ProcessMemory::followsTheProgram()) {
-        EXPECT_LT(grown, 32) << "megabytes more for a body of " << kMiBs << " MiB held back";
+        // (What waits for the engine is a few hundred KiB; a piece of the body decoded whole, tens
+        // of MB.)
+        EXPECT_LT(grown, 8) << "megabytes more for a body of " << kMiBs << " MiB held back";
     }
 
     engine.socket().setReadBufferSize(0);
