@@ -113,11 +113,8 @@ QByteArray UpstreamReply::read(qint64 most)
         if (!decode()) {
             failDecoding();
         } else if (m_finished && !wasFinished) {
-            // Its stream ended: told once the reader's read has returned.
-            QTimer::singleShot(0, this, [this] {
-                tell();
-                emit finished();
-            });
+            // Its stream ended.
+            finishLater();
         }
     }
     if (m_paused && !m_finished && m_body.size() < m_bufferSize && !(m_decoder && m_decoder->hasPending()) &&
@@ -220,6 +217,11 @@ void UpstreamReply::failDecoding()
         return;
     if (m_client)
         m_client->remove(m_easy);
+    finishLater();
+}
+
+void UpstreamReply::finishLater()
+{
     // Told once the reader's read has returned.
     QTimer::singleShot(0, this, [this] {
         tell();

@@ -79,6 +79,8 @@ private:
     bool decode();
     // The body failed to decode outside a transfer's callback: the request ends.
     void failDecoding();
+    // Tells the reader the body has ended, once its read has returned.
+    void finishLater();
     // From the client, when libcurl is done with the request.
     void done(CURLcode result);
     // Has the client call tell once libcurl has returned.
