@@ -93,6 +93,9 @@ MediaPlayer::MediaPlayer(QObject* parent)
 {
     m_link->player = this;
     startEngine();
+    // The proxy through which the engine reads remote items starts with it, so that the first
+    // item does not wait for it.
+    MediaProxy::instance();
 }
 
 MediaPlayer::~MediaPlayer()

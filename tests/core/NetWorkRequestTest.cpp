@@ -1,5 +1,6 @@
 #include "NetWorkRequest.h"
 
+#include "CompressedBody.h"
 #include "FakePeer.h"
 #include "FormCode.h"
 #include "Json.h"
@@ -20,7 +21,6 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QThreadPool>
-#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -342,31 +342,6 @@ TEST_F(NetWorkRequestTest, BodiesWithoutAnAnnouncedLengthArePastTheLimitAsTheyCo
     }
 }
 
-// The gzip form of data: Qt's zlib stream without its own header and check, in gzip's.
-QByteArray gzipOf(const QByteArray& data)
-{
-    quint32 table[256];
-    for (quint32 n = 0; n < 256; ++n) {
-        quint32 c = n;
-        for (int k = 0; k < 8; ++k)
-            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data)
-        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
-    crc ^= 0xFFFFFFFFu;
-
-    const QByteArray zlib = qCompress(data, 9).mid(4);
-    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
-    out += zlib.mid(2, zlib.size() - 6);
-    char trailer[8];
-    qToLittleEndian(crc, trailer);
-    qToLittleEndian(quint32(data.size()), trailer + 4);
-    out.append(trailer, 8);
-    return out;
-}
-
 // A reply that inflates past the limit is refused as one that comes too long: one warning with
 // its address, whether its encoding is gzip or deflate, at once (Qt's own check of compression
 // bombs, which then ends it first, follows the limit). A compressed body that is not valid is
@@ -374,10 +349,11 @@ QByteArray gzipOf(const QByteArray& data)
 TEST_F(NetWorkRequestTest, AReplyThatInflatesPastTheLimitWarnsOnceAsALongOneDoes)
 {
     const QByteArray inflated(64 << 20, ' ');
-    const QByteArray gzipBomb = gzipOf(inflated);
+    const QByteArray gzipBomb = CompressedBody::of(inflated, CompressedBody::Gzip);
     const QByteArray deflateBomb = qCompress(inflated).mid(4);
     // A gzip body whose compressed data is broken in its middle.
-    QByteArray corrupt = gzipOf(QByteArray("[") + QByteArray(100000, '1').replace("11", "1,") + "]");
+    QByteArray corrupt =
+        CompressedBody::of(QByteArray("[") + QByteArray(100000, '1').replace("11", "1,") + "]", CompressedBody::Gzip);
     for (qsizetype i = 20; i < corrupt.size() - 20; i += 7)
         corrupt[i] = char(corrupt[i] ^ 0x5a);
     struct Case

@@ -1,7 +1,5 @@
 #include "media/proxy/AddressScope.h"
 
-#include <QHostInfo>
-
 #include <algorithm>
 #include <utility>
 
@@ -44,30 +42,4 @@ AddressScope::Kind AddressScope::of(const QHostAddress& given)
     if (address.protocol() == QAbstractSocket::IPv4Protocol)
         return inAny(address, kPrivate4) ? Private : Public;
     return inAny(address, kPrivate6) ? Private : Public;
-}
-
-AddressScope::Kind AddressScope::nearestOf(const QList<QHostAddress>& addresses)
-{
-    if (addresses.isEmpty())
-        return Loopback;
-    Kind nearest = Public;
-    for (const QHostAddress& address : addresses)
-        nearest = std::min(nearest, of(address));
-    return nearest;
-}
-
-void AddressScope::lookUp(const QString& host, QObject* context, std::function<void(std::optional<Kind>)> done)
-{
-    // "[::1]" as an address's host reads "::1".
-    const QHostAddress address(host);
-    if (!address.isNull()) {
-        done(of(address));
-        return;
-    }
-    QHostInfo::lookupHost(host, context, [done = std::move(done)](const QHostInfo& info) {
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            done(std::nullopt);
-        else
-            done(nearestOf(info.addresses()));
-    });
 }

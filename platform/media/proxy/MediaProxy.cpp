@@ -4,6 +4,7 @@
 #include "media/proxy/MediaProxyConnection.h"
 #include "media/proxy/MediaProxySession.h"
 #include "media/proxy/ProxyAddressTable.h"
+#include "media/proxy/UpstreamClient.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -11,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +50,14 @@ bool isToken(QByteArrayView text)
 
 // Where a refused address leads.
 const QByteArray kRefused = QByteArrayLiteral("refused");
+// Connections not taken yet wait in the system's queue, which holds none of the program's
+// descriptors: long enough that the engine's are not dropped while the proxy goes through a flood
+// of others, or waits for its own to end.
+constexpr int kListenBacklog = 4096;
+// A connection is handed over once its first bytes have come, or after about this long without:
+// the engine sends its request as soon as it has connected, while connections that send nothing
+// stay with the system meanwhile.
+constexpr int kDeferSeconds = 1;
 
 // The extension of an address's last path segment (else of its query's end, as a segment server
 // may name its file there), which the engine's HLS reader compares with what it finds in the
@@ -83,10 +96,11 @@ MediaProxy* MediaProxy::instance()
     s_thread = new QThread;
     s_thread->setObjectName(QStringLiteral("media proxy"));
     proxy->moveToThread(s_thread);
+    // Its reading of the servers is set up on its thread while the engine gets the first item.
+    QMetaObject::invokeMethod(proxy, [proxy] { proxy->upstream(); }, Qt::QueuedConnection);
     s_thread->start();
     s_instance = proxy;
-    // Stopped while the application is still whole (the sessions' network managers have threads
-    // of their own, which report through the application).
+    // Stopped while the application is still whole.
     qAddPostRoutine(&MediaProxy::stop);
     return s_instance;
 }
@@ -110,27 +124,75 @@ void MediaProxy::stop()
 
 MediaProxy::MediaProxy() : m_server(new QTcpServer(this))
 {
+    m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         return;
     m_authority = "127.0.0.1:" + QByteArray::number(m_server->serverPort());
     m_address = QStringLiteral("http://") + QString::fromLatin1(m_authority);
+    ::setsockopt(int(m_server->socketDescriptor()), IPPROTO_TCP, TCP_DEFER_ACCEPT, &kDeferSeconds, sizeof(kDeferSeconds));
     connect(m_server, &QTcpServer::newConnection, this, &MediaProxy::accept);
 }
 
 MediaProxy::~MediaProxy()
 {
-    // The sessions not closed yet go with it (a player that outlives the application).
+    // The sessions not closed yet go with it (a player that outlives the application), and the
+    // connections that serve none yet.
     QMutexLocker locker(&m_lock);
     const QList<MediaProxySession*> sessions = m_sessions.values();
     m_sessions.clear();
     locker.unlock();
     qDeleteAll(sessions);
+    qDeleteAll(findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 void MediaProxy::accept()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection())
-        new MediaProxyConnection(socket, this);
+    while (!m_full) {
+        if (m_connections >= mostConnections) {
+            // The rest waits in the system's queue, holding no descriptor of the program's,
+            // until one ends.
+            m_full = true;
+            m_server->pauseAccepting();
+            return;
+        }
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
+        ++m_connections;
+        // The engine's request is there as its connection comes, and is read at once.
+        auto* connection = new MediaProxyConnection(socket, this);
+        if (!connection->awaitsFirstRequest())
+            continue;
+        if (m_waiting.size() >= mostWaitingConnections)
+            m_waiting.takeFirst()->end();
+        m_waiting.append(connection);
+    }
+}
+
+void MediaProxy::requestArrived(MediaProxyConnection* connection)
+{
+    m_waiting.removeOne(connection);
+}
+
+bool MediaProxy::roomIn(const MediaProxySession* session) const
+{
+    int serving = 0;
+    for (const MediaProxyConnection* connection :
+         session->findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly))
+        serving += connection->isEnded() ? 0 : 1;
+    return serving < mostConnectionsPerSession;
+}
+
+void MediaProxy::connectionGone(MediaProxyConnection* connection)
+{
+    requestArrived(connection);
+    --m_connections;
+    if (m_full && m_connections < mostConnections) {
+        m_full = false;
+        m_server->resumeAccepting();
+        // Those taken from the system before the pause.
+        QMetaObject::invokeMethod(this, &MediaProxy::accept, Qt::QueuedConnection);
+    }
 }
 
 MediaProxy::Session MediaProxy::open(const QUrl& upstream, Breach breached)
@@ -157,6 +219,13 @@ void MediaProxy::close(const QByteArray& token)
     // Gone on the proxy's thread, where it is used.
     if (session)
         session->deleteLater();
+}
+
+UpstreamClient* MediaProxy::upstream()
+{
+    if (!m_upstream)
+        m_upstream = new UpstreamClient(this);
+    return m_upstream;
 }
 
 MediaProxySession* MediaProxy::session(const QByteArray& token) const

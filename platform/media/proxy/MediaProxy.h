@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/proxy/AddressScope.h"
+#include "media/proxy/EngineReadLimits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,9 +13,11 @@
 #include <functional>
 #include <optional>
 
+class MediaProxyConnection;
 class MediaProxySession;
 class QTcpServer;
 class QThread;
+class UpstreamClient;
 
 // A loopback HTTP proxy of the program's own through which the media engine reads every remote
 // item, so that what the engine reads for one item is bounded whatever the servers send (see
@@ -42,8 +45,19 @@ class QThread;
 // so a few hundred KiB of each wait in memory at most.
 //
 // The proxy runs on a thread of its own: playlists are read and segment bytes pass without the
-// main thread. A session's requests share a network manager of their own (their connections and
-// cookies, as the engine's own reading would), which goes with the session.
+// main thread. It reads the servers through an UpstreamClient on that thread, which keeps its
+// connections to them across requests and items; each session keeps its own cookies (as the
+// engine's own reading of the item would).
+//
+// Any local process can connect to the proxy's port, so the proxy never lets connections take the
+// program's descriptors: it holds at most mostConnections at once (past that, further ones wait
+// in the system's queue until one ends), at most mostConnectionsPerSession serving one session (a
+// request past that is refused and its connection closed). A connection must name an open
+// session in its first request, within firstRequestMs: one that names none is refused and closed
+// at once, one that sends nothing in time is closed. The system hands a connection over once its
+// first bytes have come, and its request is read at once; of those that have not sent a whole
+// request yet (the engine's never wait so), at most mostWaitingConnections are kept, the oldest
+// closed for a new one.
 class MediaProxy final : public QObject
 {
     Q_OBJECT
@@ -75,6 +89,18 @@ public:
     // Replies from servers alive now, in every session (a reply goes with its request).
     static int upstreamReplies();
 
+    // Connections of the engine held at once, serving one session and in all. As an item opens,
+    // the engine reads each stream a master lists over two connections of its own (its playlist
+    // and its first segment) besides the master's: a master of as many streams as the limits
+    // allow takes 2 x 64 + 1. In all: one such item, the connections waiting for a first request,
+    // and the first connections of the next item while the last one's go.
+    static constexpr int mostConnectionsPerSession = 2 * EngineReadLimits::mostStreams + 8;
+    static constexpr int mostConnections = 192;
+    // Connections accepted that have not sent a whole first request yet.
+    static constexpr int mostWaitingConnections = 16;
+    // How long a connection may take to send its first request (the engine sends it at once).
+    static constexpr int firstRequestMs = 3000;
+
     // --- for the proxy's own classes, on its thread ---
 
     // What the engine asked for, from a request's target.
@@ -97,10 +123,18 @@ public:
     QByteArray addressOf(const QByteArray& token, int index, int depth, const QUrl& upstream) const;
     // The open session of token, or nullptr.
     MediaProxySession* session(const QByteArray& token) const;
+    // How the sessions' requests reach the servers (made on the proxy's thread).
+    UpstreamClient* upstream();
     // A reply from a server was made or went.
     static void countReply(int change);
     // The session of token broke a limit.
     void recordBreach(const QByteArray& token, const QString& reason);
+    // A connection has sent its first request whole (it no longer counts as waiting).
+    void requestArrived(MediaProxyConnection* connection);
+    // Whether one more connection may serve session.
+    bool roomIn(const MediaProxySession* session) const;
+    // A connection ended (it is being deleted).
+    void connectionGone(MediaProxyConnection* connection);
 
 private:
     MediaProxy();
@@ -109,6 +143,11 @@ private:
     void accept();
 
     QTcpServer* m_server = nullptr;
+    UpstreamClient* m_upstream = nullptr;
+    int m_connections = 0;
+    bool m_full = false;  // at mostConnections: not accepting
+    // Connections without a whole first request, oldest first.
+    QList<MediaProxyConnection*> m_waiting;
     QString m_address;
     QByteArray m_authority;  // "127.0.0.1:PORT"
     mutable QMutex m_lock;

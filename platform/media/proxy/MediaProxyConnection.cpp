@@ -2,10 +2,8 @@
 
 #include "media/proxy/MediaProxySession.h"
 #include "media/proxy/PlaylistRewriter.h"
+#include "media/proxy/UpstreamReply.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTcpSocket>
 
 namespace {
@@ -18,14 +16,17 @@ constexpr qsizetype kMostHead = 16 * 1024;
 constexpr qint64 kReplyBuffer = 128 * 1024;
 constexpr qint64 kSocketBacklog = 128 * 1024;
 constexpr int kSocketBuffer = 256 * 1024;
-constexpr qint64 kPiece = 64 * 1024;
+// What is taken of a reply at once: all that waits of it, so that it is handed on without a copy.
+constexpr qint64 kPiece = 4 * kReplyBuffer;
 constexpr int kMostRedirects = 5;
 // A connection without a request this long is closed (the engine opens another when it needs).
 constexpr int kIdleMs = 60000;
-// Headers of the engine's requests that the server gets; cookies the session's manager keeps.
+// Headers of the engine's requests that the server gets; cookies the session keeps.
 const char* const kForwarded[] = {"User-Agent", "Range", "If-Range", "Accept"};
-// Headers of a server's reply the engine gets, besides the length (see sendHead).
-const char* const kReturned[] = {"Content-Type", "Content-Range", "Accept-Ranges", "Last-Modified", "ETag"};
+// Headers of a server's reply the engine gets, besides the length (see sendHead); those of ranges
+// only with the body as the server sent it.
+const char* const kReturned[] = {"Content-Type", "Last-Modified", "ETag"};
+const char* const kReturnedOfRanges[] = {"Content-Range", "Accept-Ranges"};
 
 QByteArray reasonOf(int status)
 {
@@ -39,6 +40,7 @@ QByteArray reasonOf(int status)
     case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
@@ -69,17 +71,25 @@ MediaProxyConnection::MediaProxyConnection(QTcpSocket* socket, MediaProxy* proxy
             pump();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, &MediaProxyConnection::end);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &MediaProxyConnection::end);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // (A timeout is only that of the look below for what came before the connection was
+        // taken.)
+        if (error != QAbstractSocket::SocketTimeoutError)
+            end();
+    });
     m_idle.setSingleShot(true);
-    m_idle.setInterval(kIdleMs);
+    // The first request comes at once, or the connection is not the engine's.
+    m_idle.setInterval(MediaProxy::firstRequestMs);
     connect(&m_idle, &QTimer::timeout, this, &MediaProxyConnection::end);
     m_idle.start();
-    readRequest();
+    // What the engine sent before the connection was taken (its request, as a rule).
+    m_socket->waitForReadyRead(0);
 }
 
 MediaProxyConnection::~MediaProxyConnection()
 {
     dropReply();
+    m_proxy->connectionGone(this);
 }
 
 void MediaProxyConnection::end()
@@ -107,6 +117,11 @@ void MediaProxyConnection::readRequest()
         return;
     }
     m_idle.stop();
+    m_idle.setInterval(kIdleMs);
+    if (!m_requested) {
+        m_requested = true;
+        m_proxy->requestArrived(this);
+    }
     const QByteArray head = m_input.left(end);
     m_input.remove(0, end + 4);
 
@@ -147,6 +162,10 @@ void MediaProxyConnection::readRequest()
         return;
     }
     if (!m_session) {
+        if (!m_proxy->roomIn(session)) {
+            refuse(503);
+            return;
+        }
         m_session = session;
         setParent(session);
     }
@@ -183,55 +202,35 @@ void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind flo
     dropReply();
     m_stage = Stage::Waiting;
     m_hop = upstream;
-    AddressScope::lookUp(upstream.host(), this, [this, upstream, floor](std::optional<AddressScope::Kind> scope) {
-        if (m_ended || m_stage != Stage::Waiting || m_reply || m_hop != upstream)
-            return;
-        if (!scope) {
-            refuse(502);
-        } else if (!AddressScope::stepAllowed(floor, *scope)) {
-            refuse(403);
-        } else {
-            m_scope = *scope;
-            sendRequest();
-        }
-    });
-}
-
-void MediaProxyConnection::sendRequest()
-{
-    QNetworkRequest request(m_hop);
-    for (const auto& [name, value] : std::as_const(m_forwarded))
-        request.setRawHeader(name, value);
-    QNetworkAccessManager* network = m_session->network();
     m_status = 0;
     m_start.clear();
     m_body.clear();
     m_check.reset();
-    m_reply = m_headOnly ? network->head(request) : network->get(request);
+    m_reply = new UpstreamReply(m_proxy->upstream(), upstream, m_headOnly, m_forwarded, m_session->cookies(),
+                                floor, kReplyBuffer, this);
     MediaProxy::countReply(1);
     connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
-    m_reply->setReadBufferSize(kReplyBuffer);
-    connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
-    connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
+    connect(m_reply, &UpstreamReply::readyRead, this, &MediaProxyConnection::readReply);
+    connect(m_reply, &UpstreamReply::finished, this, &MediaProxyConnection::readReply);
 }
 
 bool MediaProxyConnection::followRedirect()
 {
     if (m_status != 301 && m_status != 302 && m_status != 303 && m_status != 307 && m_status != 308)
         return false;
-    const QByteArray location = m_reply->rawHeader("Location");
+    const QByteArray location = m_reply->header("Location");
     if (location.isEmpty())
         return false;
     const QUrl next = m_hop.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
     const QString scheme = next.scheme().toLower();
     // A few, over http and https only and never from https to http, and never nearer to the
-    // program (see readFrom); the engine sees where they led.
+    // program than the server that answered (see readFrom); the engine sees where they led.
     if (++m_redirects > kMostRedirects || (scheme != "http" && scheme != "https") || next.host().isEmpty() ||
         (m_hop.scheme().toLower() == "https" && scheme != "https")) {
         refuse(502);
         return true;
     }
-    readFrom(next, m_scope);
+    readFrom(next, m_reply->scope());
     return true;
 }
 
@@ -240,12 +239,12 @@ void MediaProxyConnection::readReply()
     if (!m_reply || sender() != m_reply)
         return;
     if (m_stage == Stage::Waiting) {
-        m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_status = m_reply->status();
         if (m_status == 0) {
-            // No answer from the server (refused, unreachable, a certificate not trusted, a
-            // redirect elsewhere than http(s)).
+            // No answer from the server (refused, unreachable, a certificate not trusted), or
+            // one that lies nearer to the program than the step may go.
             if (m_reply->isFinished())
-                refuse(502);
+                refuse(m_reply->wasNearer() ? 403 : 502);
             return;
         }
         if (followRedirect())
@@ -255,7 +254,7 @@ void MediaProxyConnection::readReply()
             return;
         }
         if (m_headOnly || m_status == 204) {
-            sendHead(m_status, -1);
+            sendHead(m_status, -1, !m_reply->isDecoded());
             exchangeDone();
             return;
         }
@@ -263,8 +262,12 @@ void MediaProxyConnection::readReply()
     }
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
-        const QByteArray type = m_reply->rawHeader("Content-Type");
-        const auto whole = [&] { return m_reply->isFinished() && m_reply->bytesAvailable() == 0; };
+        const QByteArray type = m_reply->header("Content-Type");
+        // (Undecided past the largest playlist, however it ends: see below.)
+        const auto whole = [&] {
+            return m_start.size() <= EngineReadLimits::mostPlaylistBytes && m_reply->isFinished() &&
+                   m_reply->bytesAvailable() == 0;
+        };
         MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
                m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
@@ -282,15 +285,16 @@ void MediaProxyConnection::readReply()
         if (kind == MasterPlaylistCheck::Kind::Undecided && !m_reply->isFinished())
             return;
         if (kind != MasterPlaylistCheck::Kind::Playlist) {
-            if (m_reply->error() != QNetworkReply::NoError && m_start.isEmpty()) {
+            if (m_reply->failed() && m_start.isEmpty()) {
                 refuse(502);
                 return;
             }
-            // The length is the server's unless its reply came compressed (the manager gives it
-            // plain).
+            // The length and ranges are the server's unless its reply came compressed (it is
+            // read plain, and whole: see sendHead).
+            const bool asSent = !m_reply->isDecoded();
             bool known = false;
-            const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&known);
-            sendHead(m_status, known && !m_reply->hasRawHeader("Content-Encoding") ? length : -1);
+            const qint64 length = m_reply->header("Content-Length").toLongLong(&known);
+            sendHead(m_status, known && asSent ? length : -1, asSent);
             m_stage = Stage::Relaying;
             pump();
             return;
@@ -328,7 +332,7 @@ void MediaProxyConnection::readPlaylist()
     }
     if (!m_reply->isFinished())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (m_reply->failed()) {
         refuse(502);
         return;
     }
@@ -354,7 +358,7 @@ void MediaProxyConnection::readPlaylist()
             const QString scheme = address.scheme().toLower();
             if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty())
                 return m_proxy->addressOf(token, -1, depth, address);
-            const std::optional<int> index = table.add(address, m_scope, listing, EngineReadLimits::mostAddressBytes);
+            const std::optional<int> index = table.add(address, m_reply->scope(), listing, EngineReadLimits::mostAddressBytes);
             if (!index) {
                 broken = EngineReadLimits::addressesTooLong();
                 return std::nullopt;
@@ -374,18 +378,28 @@ void MediaProxyConnection::readPlaylist()
         breach(broken);
         return;
     }
-    sendHead(200, playlist->size());
+    sendHead(200, playlist->size(), false);
     write(*playlist);
     exchangeDone();
 }
 
-void MediaProxyConnection::sendHead(int status, qint64 length)
+void MediaProxyConnection::sendHead(int status, qint64 length, bool asSent)
 {
+    // A body the proxy made (a playlist rewritten, a compressed one decoded) is whole, without
+    // ranges: the server's would not be its own (the engine is not to seek in it by them).
+    if (!asSent && status == 206)
+        status = 200;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
-    for (const char* name : kReturned) {
-        const QByteArray value = m_reply ? m_reply->rawHeader(name) : QByteArray();
+    const auto pass = [&](const char* name) {
+        const QByteArray value = m_reply ? m_reply->header(name) : QByteArray();
         if (!value.isEmpty() && isPlainValue(value))
             head += name + QByteArray(": ") + value + "\r\n";
+    };
+    for (const char* name : kReturned)
+        pass(name);
+    if (asSent) {
+        for (const char* name : kReturnedOfRanges)
+            pass(name);
     }
     m_chunked = false;
     if (length >= 0)
@@ -412,7 +426,7 @@ void MediaProxyConnection::pump()
     }
     if (!m_reply || !m_reply->isFinished() || m_reply->bytesAvailable() > 0 || !m_start.isEmpty())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (m_reply->failed()) {
         // Cut short at the server: so it is for the engine.
         end();
         return;
@@ -431,6 +445,8 @@ void MediaProxyConnection::write(const QByteArray& data)
     m_socket->write(data);
     if (m_chunked)
         m_socket->write("\r\n");
+    // Out now (with the head before it), not on the event loop's next turn.
+    m_socket->flush();
 }
 
 void MediaProxyConnection::exchangeDone()
@@ -464,14 +480,12 @@ void MediaProxyConnection::refuse(int status)
 
 void MediaProxyConnection::dropReply()
 {
-    QNetworkReply* reply = m_reply.data();
+    UpstreamReply* reply = m_reply.data();
     m_reply = nullptr;
     if (!reply)
         return;
     reply->disconnect(this);
-    // Deleting the reply cancels its request. (abort() would too, but gives the reply an error of
-    // its own, which Qt reports on standard error when the server's error was already on its
-    // way to it.)
+    // Deleting the reply cancels its request.
     reply->deleteLater();
 }
 

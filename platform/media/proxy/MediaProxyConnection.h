@@ -11,7 +11,7 @@
 #include <optional>
 
 class MediaProxySession;
-class QNetworkReply;
+class UpstreamReply;
 class QTcpSocket;
 
 // One connection of the engine to MediaProxy: reads its requests one after the other (HTTP/1.1,
@@ -21,7 +21,8 @@ class QTcpSocket;
 // read from the server no faster than the engine takes it.
 //
 // The connection serves one session: a child of the proxy until its first request names one,
-// then of that session, with which it goes.
+// then of that session, with which it goes. Its first request must come within
+// MediaProxy::firstRequestMs and name an open session with room for one more connection.
 class MediaProxyConnection final : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     // Stops at once: the request under way is cancelled and the connection closed; the object
     // is deleted later.
     void end();
+    bool isEnded() const { return m_ended; }
+    // No whole request has come yet.
+    bool awaitsFirstRequest() const { return !m_ended && !m_requested; }
 
 private:
     enum class Stage {
@@ -47,15 +51,16 @@ private:
     void readRequest();
     void startRequest(const QByteArray& method, const MediaProxy::Target& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers);
-    // Reads upstream, a step of the request: once its server is looked up, as a server no nearer
-    // to the program than floor allows (see AddressScope).
+    // Reads upstream, a step of the request, from a server no nearer to the program than floor
+    // allows (see AddressScope).
     void readFrom(const QUrl& upstream, AddressScope::Kind floor);
-    void sendRequest();
     // Follows the redirect the server answered, if it did; false when it did not.
     bool followRedirect();
     void readReply();
     void readPlaylist();
-    void sendHead(int status, qint64 length);
+    // The head of the answer: length -1 when it is not known; asSent when the body is the
+    // server's as it sent it.
+    void sendHead(int status, qint64 length, bool asSent);
     void pump();
     void write(const QByteArray& data);
     void exchangeDone();
@@ -69,17 +74,17 @@ private:
     QPointer<MediaProxySession> m_session;
     Stage m_stage = Stage::Request;
     QByteArray m_input;  // what the engine sent that is not taken yet
-    QPointer<QNetworkReply> m_reply;
+    QPointer<UpstreamReply> m_reply;
     bool m_ended = false;
+    bool m_requested = false;  // a whole request has come
     bool m_headOnly = false;
     bool m_keepAlive = true;
     bool m_chunked = false;
     MediaProxy::Target m_target;
     // The engine's headers the server gets.
     QList<QPair<QByteArray, QByteArray>> m_forwarded;
-    // Where the reply comes from now (after the redirects followed so far), and its scope.
+    // Where the reply comes from now (after the redirects followed so far).
     QUrl m_hop;
-    AddressScope::Kind m_scope = AddressScope::Loopback;
     int m_redirects = 0;
     int m_status = 0;
     // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text

@@ -3,8 +3,6 @@
 #include "base/Log.h"
 #include "media/proxy/MediaProxyConnection.h"
 
-#include <QNetworkAccessManager>
-
 MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream,
                                      MediaProxy::Breach breached)
     : m_proxy(proxy)
@@ -17,19 +15,7 @@ MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const 
 
 MediaProxySession::~MediaProxySession()
 {
-    // The connections first: each lets go of its reply before the manager deletes them all.
     qDeleteAll(findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly));
-}
-
-QNetworkAccessManager* MediaProxySession::network()
-{
-    if (!m_network && !m_breached) {
-        m_network = new QNetworkAccessManager(this);
-        // Redirects are followed by the connection, each checked as the first step of a request
-        // is (see MediaProxyConnection).
-        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return m_network;
 }
 
 QString MediaProxySession::playlistGiven(int index, ProxyAddressTable::Listing listing,
@@ -55,6 +41,4 @@ void MediaProxySession::breach(const QString& reason)
         m_onBreach(reason);
     for (MediaProxyConnection* connection : findChildren<MediaProxyConnection*>(Qt::FindDirectChildrenOnly))
         connection->end();
-    if (m_network)
-        std::exchange(m_network, nullptr)->deleteLater();
 }

@@ -3,18 +3,17 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 #include "media/proxy/ProxyAddressTable.h"
+#include "media/proxy/UpstreamClient.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-class QNetworkAccessManager;
-
 // What MediaProxy keeps of one item while the engine reads it: the limits counted so far, the
-// table of the addresses its playlists listed, the network manager its requests go through, and
-// the connections that serve it (its children), all on the proxy's thread. A breach ends them
-// and refuses the rest.
+// table of the addresses its playlists listed, the cookies its requests keep, and the connections
+// that serve it (its children), all on the proxy's thread. A breach ends them and refuses the
+// rest.
 class MediaProxySession final : public QObject
 {
     Q_OBJECT
@@ -34,8 +33,9 @@ public:
     // Milliseconds on a steady clock, for the limits.
     qint64 now() const { return m_clock.elapsed(); }
     bool isBreached() const { return m_breached; }
-    // The session's network manager, made on first use; nullptr once breached.
-    QNetworkAccessManager* network();
+    // The jar of the cookies the session's requests keep (as the engine's own reading of the item
+    // would).
+    const UpstreamCookies& cookies() const { return m_cookies; }
     // The session broke a limit: recorded and reported once, before every connection serving it
     // is closed and its requests cancelled.
     void breach(const QString& reason);
@@ -47,6 +47,6 @@ private:
     EngineReadLimits m_limits;
     ProxyAddressTable m_addresses;
     QElapsedTimer m_clock;
-    QNetworkAccessManager* m_network = nullptr;
+    UpstreamCookies m_cookies = UpstreamClient::newCookies();
     bool m_breached = false;
 };

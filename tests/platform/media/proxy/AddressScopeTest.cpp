@@ -1,13 +1,8 @@
 #include "media/proxy/AddressScope.h"
 
-#include "TestWait.h"
-
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
-#include <QObject>
-
-#include <optional>
 
 namespace {
 
@@ -66,22 +61,6 @@ TEST(AddressScopeStepTest, NeverNearerThanWhereTheReadingCameFrom)
     EXPECT_TRUE(AddressScope::stepAllowed(Scope::Public, Scope::Public));
     EXPECT_FALSE(AddressScope::stepAllowed(Scope::Public, Scope::Private));
     EXPECT_FALSE(AddressScope::stepAllowed(Scope::Public, Scope::Loopback));
-    // A name is as near as the nearest of its addresses.
-    EXPECT_EQ(AddressScope::nearestOf({QHostAddress("8.8.8.8"), QHostAddress("127.0.0.1")}), Scope::Loopback);
-}
-
-// A name is looked up: one that resolves to the loopback address is a loopback one.
-TEST(AddressScopeStepTest, ANameIsAsNearAsWhatItResolvesTo)
-{
-    QObject context;
-    std::optional<std::optional<Scope>> found;
-    AddressScope::lookUp(QStringLiteral("localhost"), &context, [&](std::optional<Scope> scope) { found = scope; });
-    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }, 30000));
-    EXPECT_EQ(*found, Scope::Loopback);
-    found.reset();
-    AddressScope::lookUp(QStringLiteral("no-such-host.invalid"), &context, [&](std::optional<Scope> scope) { found = scope; });
-    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }, 30000));
-    EXPECT_EQ(*found, std::nullopt);
 }
 
 }  // namespace

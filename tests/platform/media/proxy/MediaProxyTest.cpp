@@ -2,9 +2,11 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 
+#include "CompressedBody.h"
 #include "FakePeer.h"
 #include "HostileManifests.h"
 #include "HostileStreams.h"
+#include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -16,11 +18,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkInterface>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -193,6 +197,14 @@ protected:
     {
         return waitUntil([&] { return !breachesSoFar().isEmpty(); }, kProxyWaitMs);
     }
+    // The engine reads target over a connection of its own and gets body.
+    void expectRead(const QByteArray& target, const QByteArray& body)
+    {
+        EngineClient engine(*proxy);
+        const std::optional<Answer> answer = engine.get(target);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->body, body);
+    }
     // The addresses of a playlist as the engine got it.
     static QList<QByteArray> addresses(const QByteArray& playlist)
     {
@@ -311,6 +323,88 @@ TEST_F(MediaProxyTest, NothingElseIsReadThroughIt)
     EXPECT_EQ(peer.requests().size(), 1);
 }
 
+// A connection whose first request names no open session is refused and closed at once, so that
+// however many come, they never fill the proxy's connections: the engine's are still served.
+TEST_F(MediaProxyTest, ConnectionsNamingNoSessionAreClosedAtOnce)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    const QByteArray unknown = "/" + QByteArray(32, 'b') + item.mid(33);
+    // One after the other, each kept open on this side: more than the proxy holds.
+    std::vector<std::unique_ptr<EngineClient>> others;
+    for (int i = 0; i < MediaProxy::mostConnections + MediaProxy::mostWaitingConnections + 10; ++i) {
+        others.push_back(std::make_unique<EngineClient>(*proxy));
+        const std::optional<Answer> answer = others.back()->get(unknown);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        ASSERT_TRUE(others.back()->closed());
+    }
+    expectRead(item, "segment");
+    EXPECT_EQ(peer.requests().size(), 1);
+}
+
+// A connection that does not send a whole first request soon is closed, and reaches no server.
+TEST_F(MediaProxyTest, AConnectionWithoutARequestIsClosed)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    const struct
+    {
+        const char* name;
+        QByteArray sent;
+    } cases[] = {
+        {"nothing", {}},
+        {"a request line", "GET " + item + " HTTP/1.1\r\n"},
+        {"a head without its end", "GET " + item + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+    };
+    std::vector<std::unique_ptr<EngineClient>> engines;
+    for (const auto& c : cases) {
+        engines.push_back(std::make_unique<EngineClient>(*proxy));
+        engines.back()->socket().write(c.sent);
+    }
+    for (size_t i = 0; i < engines.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(engines[i]->closed());
+    }
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// One session is served over a bounded number of connections: a request on one more is refused
+// and its connection closed; once one of them ends, a new one is served.
+TEST_F(MediaProxyTest, ASessionIsServedOverABoundedNumberOfConnections)
+{
+    peer.on("/a.ts", Reply::text("segment", "video/mp2t"));
+    const QByteArray item = open("/a.ts");
+    // Each served once and kept open, as the engine keeps its connections.
+    std::vector<std::unique_ptr<EngineClient>> engines;
+    for (int i = 0; i < MediaProxy::mostConnectionsPerSession; ++i) {
+        engines.push_back(std::make_unique<EngineClient>(*proxy));
+        const std::optional<Answer> answer = engines.back()->get(item);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+    }
+    const qsizetype requests = peer.requests().size();
+    EngineClient refused(*proxy);
+    const std::optional<Answer> answer = refused.get(item);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+    EXPECT_TRUE(refused.closed());
+    EXPECT_EQ(peer.requests().size(), requests);
+
+    // Another session is not held back by this one.
+    expectRead(open("/a.ts"), "segment");
+
+    engines.front().reset();
+    std::optional<Answer> again;
+    // The proxy learns of the end of the one let go on its own thread.
+    ASSERT_TRUE(waitUntil([&] {
+        EngineClient engine(*proxy);
+        again = engine.get(item);
+        return again && again->status == 200;
+    }, kProxyWaitMs));
+    EXPECT_EQ(again->body, "segment");
+}
+
 // One connection serves request after request, as the engine keeps it open.
 TEST_F(MediaProxyTest, AConnectionServesOneRequestAfterAnother)
 {
@@ -376,6 +470,22 @@ TEST_F(MediaProxyTest, CookiesStayWithTheirSession)
     EXPECT_EQ(peer.requestsTo("/seg.ts").last().header("Cookie"), "");
 }
 
+// What the server has sent once it sends nothing more for a second, as a reader that reads
+// nothing holds its transfer back.
+qint64 takenOnceHeldBack(const FakePeer& peer)
+{
+    qint64 before = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const qint64 taken = peer.bytesTaken();
+        if (taken == before)
+            return true;
+        before = taken;
+        waitUntil([] { return false; }, 1000);
+        return false;
+    }, 4 * kProxyWaitMs));
+    return before;
+}
+
 // A segment passes no faster than the engine takes it: while the engine reads nothing, a few MiB
 // at most leave the server; then all of it comes, as it was.
 TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
@@ -388,18 +498,9 @@ TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
     EngineClient engine(*proxy);
     engine.socket().setReadBufferSize(64 * 1024);
     engine.send("GET", open("/big.ts"));
-    // Until the server has sent nothing more for a second.
-    qint64 before = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        const qint64 taken = peer.bytesTaken();
-        if (taken == before)
-            return true;
-        before = taken;
-        waitUntil([] { return false; }, 1000);
-        return false;
-    }, 4 * kProxyWaitMs));
-    std::printf("taken from the server while the engine read nothing: %.1f MiB\n", double(before) / (1 << 20));
-    EXPECT_LT(before, 24 * 1024 * 1024);
+    const qint64 taken = takenOnceHeldBack(peer);
+    std::printf("taken from the server while the engine read nothing: %.1f MiB\n", double(taken) / (1 << 20));
+    EXPECT_LT(taken, 24 * 1024 * 1024);
 
     engine.socket().setReadBufferSize(0);
     const std::optional<Answer> answer = engine.answer();
@@ -409,27 +510,222 @@ TEST_F(MediaProxyTest, ASegmentPassesNoFasterThanTheEngineTakesIt)
     EXPECT_TRUE(answer->body == content);
 }
 
-// A reply that came compressed passes plain (its length then unknown), and a playlist is checked
-// as the engine reads it, not as it came.
-TEST_F(MediaProxyTest, CompressedRepliesAreReadPlain)
+// A body that came compressed, in each form a server sends and framed each way HTTP/1.1 frames it.
+class MediaProxyCompressedTest
+    : public MediaProxyTest,
+      public ::testing::WithParamInterface<std::tuple<CompressedBody::Form, Reply::Framing>>
 {
-    const auto deflated = [](const QByteArray& plain) { return qCompress(plain).mid(4); };
-    const QByteArray segment = QByteArray("segment bytes ").repeated(1000);
-    peer.on("/zipped.ts", Reply::text(deflated(segment), "video/mp2t").withHeader("Content-Encoding", "deflate"));
-    peer.on("/zipped.m3u8", Reply::text(deflated(TestMedia::floodPlaylist(200000, "v.m3u8")), TestMedia::playlistType)
-                                .withHeader("Content-Encoding", "deflate"));
-    EngineClient engine(*proxy);
-    const std::optional<Answer> plain = engine.get(open("/zipped.ts"));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->header("Transfer-Encoding"), "chunked");
-    EXPECT_EQ(plain->header("Content-Encoding"), "");
-    EXPECT_TRUE(plain->body == segment);
+protected:
+    CompressedBody::Form form() const { return std::get<0>(GetParam()); }
+    Reply::Framing framing() const { return std::get<1>(GetParam()); }
+    const QByteArray plain = QByteArray("segment bytes ").repeated(20000);
+    // One that compresses little, whose half decodes within what waits for the engine.
+    static QByteArray scattered()
+    {
+        QByteArray bytes(16 * 1024, Qt::Uninitialized);
+        quint32 state = 1;
+        for (char& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        return bytes;
+    }
+};
 
+// It is given plain and whole, with the length of what is given if any and none of the server's
+// ranges (those of the compressed bytes: the engine is not to seek by them), and the connection
+// goes on after it.
+TEST_P(MediaProxyCompressedTest, IsGivenPlain)
+{
+    const QByteArray compressed = CompressedBody::of(plain, form());
+    Reply zipped = Reply::text(compressed, "video/mp2t")
+                       .withHeader("Content-Encoding", CompressedBody::encodingOf(form()))
+                       .withHeader("Accept-Ranges", "bytes")
+                       .withHeader("Content-Range", "bytes 0-" + QByteArray::number(compressed.size() - 1) + '/' +
+                                                        QByteArray::number(compressed.size()))
+                       .withFraming(framing());
+    zipped.status = 206;
+    peer.on("/zipped.ts", zipped);
+    const QByteArray target = open("/zipped.ts");
+    EngineClient engine(*proxy);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        const std::optional<Answer> answer = engine.get(target, "Range: bytes=0-\r\n");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_TRUE(answer->body == plain) << answer->body.size();
+        EXPECT_EQ(answer->header("Content-Encoding"), "");
+        EXPECT_EQ(answer->header("Content-Range"), "");
+        EXPECT_EQ(answer->header("Accept-Ranges"), "");
+        const QByteArray length = answer->header("Content-Length");
+        EXPECT_TRUE(length.isEmpty() || length.toLongLong() == plain.size()) << length.constData();
+    }
+}
+
+// Cut short at the server, it is cut short for the engine: its connection ends before the
+// answer does (or it is refused), whether the server announced a length it did not send, or
+// ended a compressed stream cut in its middle by closing the connection or with the chunks' end;
+// cut where more waits to be decoded than the engine has taken, or not.
+TEST_P(MediaProxyCompressedTest, CutShortIsCutShortForTheEngine)
+{
+    for (const QByteArray& body : {plain, scattered()}) {
+        SCOPED_TRACE(body.size());
+        const QByteArray whole = CompressedBody::of(body, form());
+        const Reply cut = framing() == Reply::Length
+                              ? Reply::closedEarly(whole)
+                              : Reply::text(whole.left(whole.size() / 2), "video/mp2t").withFraming(framing());
+        peer.on("/cut.ts", cut.withHeader("Content-Encoding", CompressedBody::encodingOf(form())));
+        EngineClient engine(*proxy);
+        engine.send("GET", open("/cut.ts"));
+        const std::optional<Answer> answer = engine.answer();
+        EXPECT_TRUE(!answer || answer->status == 502) << answer->status;
+        EXPECT_TRUE(engine.closed());
+    }
+}
+
+std::string compressedCaseName(const ::testing::TestParamInfo<MediaProxyCompressedTest::ParamType>& info)
+{
+    static const char* const forms[] = {"Gzip", "Zlib", "RawDeflate"};
+    static const char* const framings[] = {"Length", "Chunked", "UntilClose"};
+    return std::string(forms[std::get<0>(info.param)]) + framings[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MediaProxyCompressedTest,
+                         ::testing::Combine(::testing::Values(CompressedBody::Gzip, CompressedBody::Zlib,
+                                                              CompressedBody::RawDeflate),
+                                            ::testing::Values(Reply::Length, Reply::Chunked, Reply::UntilClose)),
+                         compressedCaseName);
+
+// A body that cannot be read plain is not given as whole: one not in the coding it names, one
+// whose compressed data fails its check at the end (after all of it decoded), one in a coding the
+// proxy does not read, or in more than one.
+struct UnreadableCase
+{
+    const char* name;
+    QByteArray coding;
+    QByteArray body;
+
+    friend void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
+};
+
+class MediaProxyUnreadableTest : public MediaProxyTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+TEST_P(MediaProxyUnreadableTest, IsNotGivenAsWhole)
+{
+    peer.on("/unreadable.ts",
+            Reply::text(GetParam().body, "video/mp2t").withHeader("Content-Encoding", GetParam().coding));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/unreadable.ts"));
+    const std::optional<Answer> answer = engine.answer();
+    EXPECT_TRUE(!answer || answer->status == 502) << answer->status;
+    EXPECT_TRUE(engine.closed());
+}
+
+// Plain bytes a segment's server sends, in its compressed forms.
+const QByteArray kSegmentBytes = QByteArray("segment bytes ").repeated(20000);
+
+// The gzip stream of kSegmentBytes with its check at the end broken.
+QByteArray badlyChecked()
+{
+    QByteArray zipped = CompressedBody::of(kSegmentBytes, CompressedBody::Gzip);
+    zipped[zipped.size() - 8] = char(zipped[zipped.size() - 8] ^ 0x5a);
+    return zipped;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, MediaProxyUnreadableTest,
+    ::testing::Values(UnreadableCase{"NotCompressed", "gzip", kSegmentBytes},
+                      UnreadableCase{"NotDeflated", "deflate", kSegmentBytes},
+                      UnreadableCase{"CheckBroken", "gzip", badlyChecked()},
+                      UnreadableCase{"UnknownCoding", "br", CompressedBody::of(kSegmentBytes, CompressedBody::Gzip)},
+                      UnreadableCase{"TwoCodings", "gzip, gzip",
+                                     CompressedBody::of(CompressedBody::of(kSegmentBytes, CompressedBody::Gzip),
+                                                        CompressedBody::Gzip)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A compressed body ends where its stream does: what a server sends after it is not waited for.
+TEST_F(MediaProxyTest, ACompressedBodyEndsWithItsStream)
+{
+    const QByteArray zipped = CompressedBody::of(kSegmentBytes, CompressedBody::Gzip);
+    peer.on("/zipped.ts",
+            Reply::held(zipped + QByteArray(1 << 20, 'x'), "video/mp2t").withHeader("Content-Encoding", "gzip"));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/zipped.ts"));
+    ASSERT_TRUE(peer.waitForRequests(1));
+    ASSERT_TRUE(peer.trickle(zipped.size() + 1000));
+    const std::optional<Answer> answer = engine.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(answer->body == kSegmentBytes) << answer->body.size();
+}
+
+// A playlist is given whole with its own length: it is not the server's (it is rewritten), and
+// neither are the server's ranges.
+TEST_F(MediaProxyTest, APlaylistIsGivenWithItsOwnLengthAndNoRanges)
+{
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\na.ts\n#EXT-X-ENDLIST\n";
+    Reply part = Reply::text(playlist, TestMedia::playlistType)
+                     .withHeader("Accept-Ranges", "bytes")
+                     .withHeader("Content-Range", "bytes 0-" + QByteArray::number(playlist.size() - 1) + '/' +
+                                                      QByteArray::number(playlist.size()));
+    part.status = 206;
+    peer.on("/index.m3u8", part);
+    EngineClient engine(*proxy);
+    const std::optional<Answer> answer = engine.get(open("/index.m3u8"), "Range: bytes=0-\r\n");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_GT(answer->body.size(), playlist.size());
+    EXPECT_EQ(answer->header("Content-Length").toLongLong(), answer->body.size());
+    EXPECT_EQ(answer->header("Content-Range"), "");
+    EXPECT_EQ(answer->header("Accept-Ranges"), "");
+}
+
+// A compressed playlist is checked as the engine reads it, not as it came.
+TEST_F(MediaProxyTest, ACompressedPlaylistIsCheckedPlain)
+{
+    peer.on("/zipped.m3u8",
+            Reply::text(CompressedBody::of(TestMedia::floodPlaylist(200000, "v.m3u8"), CompressedBody::Zlib),
+                        TestMedia::playlistType)
+                .withHeader("Content-Encoding", "deflate"));
     EngineClient flooded(*proxy);
     flooded.send("GET", open("/zipped.m3u8"));
     EXPECT_FALSE(flooded.answer());
     ASSERT_TRUE(waitForBreach());
     EXPECT_EQ(breachesSoFar(), QStringList{EngineReadLimits::streamsRefused(0)});
+}
+
+// A small compressed body that inflates to a huge one is made plain no faster than the engine
+// takes it: while the engine reads nothing, the program holds little of it; then all of it comes.
+TEST_F(MediaProxyTest, ACompressedBodyIsMadePlainAtTheEnginesPace)
+{
+    constexpr int kMiBs = 128;
+    // A MiB of a segment's zeros behind its first sync byte, over and over.
+    QByteArray mebibyte(1 << 20, '\0');
+    mebibyte[0] = 0x47;
+    peer.on("/bomb.ts", Reply::text(CompressedBody::of(mebibyte, CompressedBody::Gzip, kMiBs), "video/mp2t")
+                            .withHeader("Content-Encoding", "gzip"));
+    const QByteArray target = open("/bomb.ts");
+    EngineClient engine(*proxy);
+    engine.socket().setReadBufferSize(64 * 1024);
+    const double before = ProcessMemory::residentMegabytes();
+    ProcessMemory::resetPeak();
+    engine.send("GET", target);
+    takenOnceHeldBack(peer);
+    const double grown = ProcessMemory::peakResidentMegabytes() - before;
+    std::printf("held while the engine read nothing: %.1f MB\n", grown);
+    if (ProcessMemory::followsTheProgram()) {
+        // (What waits for the engine is a few hundred KiB; a piece of the body decoded whole, tens
+        // of MB.)
+        EXPECT_LT(grown, 8) << "megabytes more for a body of " << kMiBs << " MiB held back";
+    }
+
+    engine.socket().setReadBufferSize(0);
+    const std::optional<Answer> answer = engine.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body.size(), qsizetype(kMiBs) << 20);
+    EXPECT_TRUE(answer->body == mebibyte.repeated(kMiBs));
 }
 
 // Every limit of what one item reads, broken as a server can break it: the session's reading
@@ -858,23 +1154,6 @@ TEST_F(MediaProxyTest, AReplyCutShortAtTheServerIsCutShortForTheEngine)
     EXPECT_EQ(peer.requestsTo("/cut.ts").size(), 1);
 }
 
-// A reply that came compressed is given plain, with a length that is the plain body's, if any.
-TEST_F(MediaProxyTest, ACompressedReplyIsGivenWithTheLengthOfWhatIsGiven)
-{
-    const QByteArray body = QByteArray("segment bytes ").repeated(5000);
-    peer.on("/zipped.ts", Reply::text(qCompress(body).mid(4), "video/mp2t").withHeader("Content-Encoding", "deflate"));
-    EngineClient engine(*proxy);
-    engine.send("GET", open("/zipped.ts"));
-    const std::optional<Answer> answer = engine.answer();
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->body == body);
-    const QByteArray length = answer->header("Content-Length");
-    EXPECT_TRUE(length.isEmpty() || length.toLongLong() == body.size()) << length.constData();
-    // Nothing follows the body on the connection.
-    const std::optional<Answer> next = engine.get(open("/zipped.ts"));
-    EXPECT_FALSE(next && next->status == 200 && next->body != body);
-}
-
 // A connection serves the session its first request named, and no other: a request for another
 // session's address is refused, and the connection ends.
 TEST_F(MediaProxyTest, AConnectionServesOneSessionOnly)
@@ -956,46 +1235,60 @@ std::optional<QHostAddress> privateAddress()
 
 // No step leads nearer to the program than where the reading came from: a server elsewhere
 // cannot make the proxy read a service on the user's own machine, by a redirect or by listing
-// it, under its address or a name that resolves to it. A reading that starts on the loopback
-// address (a local back end) goes anywhere.
+// it, under its address or a name that resolves to it, nor over a connection to it kept from a
+// reading that may go there; nor is a connection to it opened. A reading that starts on the
+// loopback address (a local back end) goes anywhere.
 TEST_F(MediaProxyTest, NothingNearerToTheProgramThanItsServerIsRead)
 {
     const std::optional<QHostAddress> address = privateAddress();
     if (!address)
         GTEST_SKIP() << "no private address on this machine";
     FakePeer remote(*address);
+    // A local service that takes connections and counts them.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
     const QByteArray service = peer.url("/service").toLatin1();
     const QByteArray byName = "http://localhost:" + QByteArray::number(peer.port()) + "/service";
+    const QByteArray unconnected = "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/x.ts";
     peer.on("/service", Reply::text("local secret", "video/mp2t"));
+    peer.on("/back-end.ts", Reply::text("local", "video/mp2t"));
     remote.on("/moved.ts", Reply::empty(302).withHeader("Location", service));
     remote.on("/moved-by-name.ts", Reply::empty(302).withHeader("Location", byName));
     remote.on("/list.m3u8", Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + service + "\n#EXTINF:1,\n" +
-                                            byName + "\n#EXTINF:1,\nown.ts\n",
+                                            byName + "\n#EXTINF:1,\n" + unconnected + "\n#EXTINF:1,\nown.ts\n",
                                         TestMedia::playlistType));
     remote.on("/own.ts", Reply::text("remote", "video/mp2t"));
+    // A local back end read first: its connection is kept for the next request to it.
+    EngineClient backEndReader(*proxy);
+    const std::optional<Answer> backEnd = backEndReader.get(open("/back-end.ts"));
+    ASSERT_TRUE(backEnd);
+    EXPECT_EQ(backEnd->body, "local");
+
     for (const char* path : {"/moved.ts", "/moved-by-name.ts"}) {
         SCOPED_TRACE(path);
         EngineClient engine(*proxy);
         const std::optional<Answer> answer = engine.get(openAt(QUrl(remote.url(path))));
         ASSERT_TRUE(answer);
-        EXPECT_NE(answer->status, 200);
+        EXPECT_EQ(answer->status, 403);
     }
     EngineClient engine(*proxy);
     const std::optional<Answer> list = engine.get(openAt(QUrl(remote.url("/list.m3u8"))));
     ASSERT_TRUE(list);
     const QList<QByteArray> listed = addresses(list->body);
-    ASSERT_EQ(listed.size(), 3);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(listed.size(), 4);
+    for (int i = 0; i < 3; ++i) {
         EngineClient reader(*proxy);
         const std::optional<Answer> answer = reader.get(targetOf(listed[i]));
         ASSERT_TRUE(answer) << i;
         EXPECT_EQ(answer->status, 403) << i;
     }
     // What lies as far as the server that listed it is read.
-    const std::optional<Answer> own = engine.get(targetOf(listed[2]));
+    const std::optional<Answer> own = engine.get(targetOf(listed[3]));
     ASSERT_TRUE(own);
     EXPECT_EQ(own->body, "remote");
-    EXPECT_TRUE(peer.requests().isEmpty());
+    EXPECT_TRUE(peer.requestsTo("/service").isEmpty());
+    // (A connection made would be there by the time its refusal was answered.)
+    EXPECT_FALSE(listener.hasPendingConnections() || listener.waitForNewConnection(0));
 
     // From the loopback address, a redirect to the network is followed.
     peer.on("/out.ts", Reply::empty(302).withHeader("Location", remote.url("/own.ts").toLatin1()));
