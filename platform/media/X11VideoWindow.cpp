@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -189,8 +190,7 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
         m_failed = true;
         return false;
     }
-    if (geometry() != m_surface->rect())
-        setGeometry(m_surface->rect());
+    placeOver(size);
     Picture& picture = m_pictures[size_t(m_next)];
     waitUntilRead(picture);
     {
@@ -203,6 +203,22 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
     m_shown = m_next;
     m_next = (m_next + 1) % int(m_pictures.size());
     return true;
+}
+
+void X11VideoWindow::placeOver(QSize pixels)
+{
+    // Qt keeps a child window's place and size in points and takes them to pixels only when they
+    // change in points: after a change of the window's scale (maximized, full screen) the window
+    // would keep its old pixels, and after a move of an ancestor without a window of its own
+    // (the canvas centred anew, say) its old place. Here both follow the surface, in pixels.
+    QWidget* parent = nativeParentWidget();
+    QPlatformWindow* native = windowHandle() ? windowHandle()->handle() : nullptr;
+    if (!parent || !native)
+        return;
+    const QPointF at = QPointF(m_surface->mapTo(parent, QPoint())) * m_surface->devicePixelRatioF();
+    const QRect wanted(at.toPoint(), pixels);
+    if (native->geometry() != wanted)
+        native->setGeometry(wanted);
 }
 
 void X11VideoWindow::stop()

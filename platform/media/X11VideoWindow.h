@@ -56,6 +56,8 @@ private:
     void freePictures();
     void waitUntilRead(Picture& picture);
     void put(Picture& picture);
+    // Puts the window over the surface, pixels large.
+    void placeOver(QSize pixels);
 
     QWidget* m_surface;
     xcb_connection_t* m_connection;
