@@ -295,12 +295,19 @@ TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
         setScreenSize(c.screenSize);
         auto* root = new ButtonScreen;
         window()->setRootViewController(root);
+        flushEvents();
+        const QRect landscape = DisplayScale::pixelGeometry(window()->windowHandle());
         if (c.portrait)
             root->presentViewController(new ButtonScreen(Orientation::Portrait), false);
         flushEvents();
         const QSize canvas = window()->canvas()->size();
         // The window turned is no smaller than the canvas at one pixel per point, room or not.
         EXPECT_EQ(pixelsOf(window()), canvas);
+        // Made that size as it turned, it kept its centre across (the screen has the room across
+        // for it): one placed for a smaller size and then held at its smallest would not.
+        if (c.portrait) {
+            EXPECT_NEAR(DisplayScale::pixelGeometry(window()->windowHandle()).center().x(), landscape.center().x(), 1);
+        }
         EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
         EXPECT_EQ(window()->minimumSize(), canvas);
 
