@@ -1,5 +1,6 @@
 #include "media/X11VideoWindow.h"
 
+#include "base/Log.h"
 #include "media/VideoOverlay.h"
 
 #include <QEvent>
@@ -185,9 +186,12 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
     if (size.isEmpty())
         return false;
     if (size != m_size && !makePictures(size)) {
-        // The server cannot read our shared memory (a display on another machine, say).
+        // The server cannot read our shared memory (a display on another machine, or a program
+        // in another IPC namespace): from now on the window paints the frames, and the memory
+        // is not tried again.
         freePictures();
         m_failed = true;
+        yLog() << "video: the X server cannot read this program's shared memory; the window paints the frames";
         return false;
     }
     placeOver(size);

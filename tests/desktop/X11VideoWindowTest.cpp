@@ -14,6 +14,9 @@
 #include "window/Window.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
@@ -143,4 +146,76 @@ void X11VideoWindowTest::checkPlayerAt(const QSize& size)
         EXPECT_TRUE(same) << "bars at " << alpha << ": " << differing << " pixels differ";
     }
     EXPECT_TRUE(surface->isShowingFramesDirectly());
+}
+
+namespace {
+
+// The command that runs a program in an IPC namespace of its own (whose shared memory the X
+// server cannot read), or nothing where none can be made.
+QStringList inOtherIpcNamespace()
+{
+    for (const QStringList& command : {QStringList{"unshare", "--ipc"},
+                                       QStringList{"unshare", "--user", "--map-root-user", "--ipc"}}) {
+        QProcess probe;
+        probe.start(command.first(), command.mid(1) + QStringList{"true"});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return command;
+    }
+    return {};
+}
+
+} // namespace
+
+// On a display that cannot read the program's shared memory (the program in another IPC
+// namespace than the X server, as on a display of another machine) the window paints the video's
+// frames: the screen shows the picture where the video lies. Shared memory is tried once, not
+// again for each frame.
+TEST_F(X11VideoWindowTest, WhereTheServerCannotReadOurMemoryTheWindowPaintsTheFramesAndTheMemoryIsTriedOnce)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList wrapper = inOtherIpcNamespace();
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << "no IPC namespace of its own can be made for a program here (unshare)";
+    peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString framePath = dir.filePath(QStringLiteral("frame.png"));
+
+    QProcess child;
+    child.setProcessEnvironment(display().environment());
+    child.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(YARRO_VIDEO_WINDOW_CHILD),
+                                                              peer.url(QStringLiteral("/media/") + TestMedia::longPath()),
+                                                              framePath});
+    ASSERT_TRUE(child.waitForStarted());
+    QString out;
+    QRect area;
+    ASSERT_TRUE(waitUntil([&] {
+        out += QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QRegularExpressionMatch shown =
+            QRegularExpression(QStringLiteral("shown (-?\\d+) (-?\\d+) (\\d+) (\\d+)")).match(out);
+        if (shown.hasMatch())
+            area = QRect(shown.captured(1).toInt(), shown.captured(2).toInt(), shown.captured(3).toInt(),
+                         shown.captured(4).toInt());
+        return area.isValid() || child.state() == QProcess::NotRunning;
+    }, 60000)) << out.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(area.isValid()) << out.toStdString() << child.readAllStandardError().toStdString();
+
+    // The screen shows the paused frame where the video lies.
+    int differing = -1;
+    const bool shows = waitUntil([&] {
+        const QImage frame = QImage(framePath).convertToFormat(QImage::Format_RGB32);
+        differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-without-shared-memory")), area, frame, 12);
+        return !frame.isNull() && differing >= 0 && differing <= area.width() * area.height() / 100;
+    }, 10000);
+    EXPECT_TRUE(shows) << differing << " pixels differ";
+
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    out += QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    const QRegularExpressionMatch frames = QRegularExpression(QStringLiteral("frames (\\d+) direct (\\d)")).match(out);
+    ASSERT_TRUE(frames.hasMatch()) << out.toStdString();
+    EXPECT_GE(frames.captured(1).toInt(), 50);
+    EXPECT_EQ(frames.captured(2), QStringLiteral("0")) << "frames went through the window's painting";
+    EXPECT_EQ(errors.count(QStringLiteral("cannot read this program's shared memory")), 1) << errors.toStdString();
 }
