@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
+#include <private/qwidget_p.h>
 #include <qpa/qplatformwindow.h>
 
 #include <xcb/shm.h>
@@ -43,7 +44,7 @@ bool takesRgb32(xcb_connection_t* connection, xcb_visualid_t visual, quint8 dept
 
 }  // namespace
 
-std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface)
+std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface, std::function<bool()> shownInPictures)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
@@ -54,16 +55,17 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface)
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!shm || !shm->present)
         return nullptr;
-    std::unique_ptr<X11VideoWindow> window(new X11VideoWindow(surface, connection));
+    std::unique_ptr<X11VideoWindow> window(new X11VideoWindow(surface, connection, std::move(shownInPictures)));
     if (!window->setUp())
         return nullptr;
     return window;
 }
 
-X11VideoWindow::X11VideoWindow(QWidget* surface, xcb_connection_t* connection)
+X11VideoWindow::X11VideoWindow(QWidget* surface, xcb_connection_t* connection, std::function<bool()> shownInPictures)
     : QWidget(surface)
     , m_surface(surface)
     , m_connection(connection)
+    , m_shownInPictures(std::move(shownInPictures))
 {
     setObjectName(QStringLiteral("videoWindow"));
     // A window of its own on the server, without making the surface's ancestors native too.
@@ -201,6 +203,7 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
         QPainter painter(&picture.image);
         overlay.draw(painter, frame, QPoint());
     }
+    m_frame = frame;
     if (isHidden())
         show();
     put(picture);
@@ -228,6 +231,19 @@ void X11VideoWindow::placeOver(QSize pixels)
 void X11VideoWindow::stop()
 {
     hide();
+    m_frame = QImage();
+}
+
+void X11VideoWindow::paintEvent(QPaintEvent*)
+{
+    // Painted by Qt only into a picture taken of the widgets (on the screen the X server shows
+    // the window's own pictures).
+    if (m_frame.isNull() || !QWidgetPrivate::get(this)->redirected(nullptr) || (m_shownInPictures && !m_shownInPictures()))
+        return;
+    // Over the surface, wherever Qt has this widget now (it moves it to where the server has the
+    // window, in points, which may be off the surface's place by the rounding).
+    QPainter painter(this);
+    painter.drawImage(QRect(mapFrom(m_surface, QPoint()), m_surface->size()), m_frame);
 }
 
 
