@@ -1,6 +1,8 @@
 // The player's frames on an X display: put into a window of their own from shared memory, with
 // the bars over the picture blended in. What the X server shows there is what painting the
-// player's widgets gives, with the bars shown and hidden, at the phone's size and at twice it.
+// player's widgets gives, with the bars opaque (as after a full view grows), translucent and
+// hidden, at the phone's size and at twice it. Where the server cannot read the program's shared
+// memory, the window paints the frames.
 #include "DesktopTest.h"
 #include "FMGVideoPlayView.h"
 #include "FakePeer.h"
@@ -21,37 +23,11 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
-namespace {
-
-// How many pixels of the screen's area differ from painted by more than tolerance in a channel,
-// or -1 when the sizes differ.
-int pixelsDiffering(const QImage& screen, const QRect& area, const QImage& painted, int tolerance = 0)
-{
-    if (area.size() != painted.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x)
-            differing += !colorNear(screen.pixelColor(area.topLeft() + QPoint(x, y)), painted.pixelColor(x, y), tolerance);
-    return differing;
-}
-
-// A picture of the widgets as the screen shows it. The video's frames leave the spare byte of
-// their 32-bit pixels unset, as the X server reads them; a picture taken of the widgets keeps that
-// byte as their alpha, which the screen does not show.
-QImage asShown(const QImage& grabbed)
-{
-    const QImage pixels = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32).copy();
-}
-
-} // namespace
-
 class X11VideoWindowTest : public DesktopTest
 {
 protected:
     // Plays a video in the player on a page of the window made size pixels, and compares the
-    // screen with the player's widgets painted, with the bars shown and hidden.
+    // screen with the player's widgets painted, with the bars opaque, translucent and hidden.
     void checkPlayerAt(const QSize& size);
 
     void TearDown() override
@@ -113,7 +89,7 @@ void X11VideoWindowTest::checkPlayerAt(const QSize& size)
     const QRect area(w->windowHandle()->handle()->geometry().topLeft()
                          + (QPointF(player->mapTo(w, QPoint())) * w->devicePixelRatioF()).toPoint(),
                      pixelRect(player).size());
-    for (const double alpha : {0.8, 0.0}) {
+    for (const double alpha : {1.0, 0.8, 0.0}) {
         FMGVideoPlayView::setAlpha(player->toolView(), alpha);
         bool same = false;
         int differing = -1;
