@@ -152,7 +152,13 @@ bool DesktopTest::waitFor(Window* w, QSize pixels)
             && std::abs(w->width() * scale - pixels.width()) <= scale / 2 + 1e-3
             && std::abs(w->height() * scale - pixels.height()) <= scale / 2 + 1e-3;
     };
-    return waitUntil(laidOut, 10000) && waitForPicture(w) && laidOut();
+    return waitUntil(laidOut, 10000) && waitForPicture(w) && laidOut() && waitForScreen(w);
+}
+
+bool DesktopTest::waitForScreen(Window* w)
+{
+    return waitForFreshPainting(w, w->findChildren<VideoSurface*>(), QStringLiteral("last-window-on-the-screen"), true,
+                                nullptr);
 }
 
 std::string DesktopTest::describe(Window* w)

@@ -58,6 +58,10 @@ protected:
     // Waits until the window has exactly that many pixels, at the scale that fits the canvas to
     // them, its widgets laid out for it, and its picture at that size on the screen.
     bool waitFor(Window* w, QSize pixels);
+    // Waits until the screen shows the window as a fresh painting of its widgets would, its
+    // videos where their players lie (see showsFreshPainting); the last pictures compared are
+    // saved as screens/last-window-on-the-screen.png and -painted.png.
+    static bool waitForScreen(Window* w);
     // The window's size in pixels and scale, for a failure's message.
     static std::string describe(Window* w);
 
