@@ -7,9 +7,11 @@
 #include "window/DisplayScale.h"
 #include "window/ViewController.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qplatformbackingstore.h>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -155,6 +157,35 @@ TEST_F(WindowTest, TheCanvasFillsTheWindowAtTheScaleThatKeepsItsShape)
         EXPECT_EQ(window()->canvas()->geometry(), QRect(c.canvasAt, QSize(667, 375)));
         EXPECT_EQ(root->geometry(), QRect(0, 0, 667, 375));
     }
+}
+
+// A window manager that makes the window twice as large tells the new state before the window
+// system's answer with the new size is handled (as an X server may): the scale follows the new
+// pixels and the window's size in points stays, which Qt's painting alone takes for no change.
+// The window's picture is taken again at the new pixels and painted whole all the same.
+TEST_F(WindowTest, AScaleThatKeepsTheSizeInPointsPaintsTheWholeWindowAtItsNewPixels)
+{
+    const QColor colour(40, 170, 90);
+    auto* root = new ViewController;
+    root->setAttribute(Qt::WA_StyledBackground, true);
+    root->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+    window()->setRootViewController(root);
+    flushEvents();
+    Window* w = window();
+    ASSERT_EQ(pixelsOf(w), QSize(667, 375));
+
+    QPlatformWindow* native = w->windowHandle()->handle();
+    native->QPlatformWindow::setGeometry(QRect(native->geometry().topLeft(), QSize(1334, 750)));
+    QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        w->windowHandle(), Qt::WindowMaximized);
+    flushEvents();
+    ASSERT_NEAR(w->scale(), 2.0, 1e-3);
+    ASSERT_EQ(w->size(), QSize(667, 375));
+
+    const QImage shown = w->backingStore()->handle()->toImage();
+    ASSERT_EQ(shown.size(), QSize(1334, 750));
+    for (const QPoint at : {QPoint(2, 2), QPoint(1331, 2), QPoint(2, 747), QPoint(1331, 747), QPoint(667, 375)})
+        EXPECT_TRUE(colorNear(shown.pixelColor(at), colour, 2)) << at.x() << "," << at.y();
 }
 
 TEST_F(WindowTest, ClicksInDevicePixelsLandOnTheScaledButton)
