@@ -84,7 +84,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def handle_one_request(self):
         self.arrived = None
-        super().handle_one_request()
+        try:
+            super().handle_one_request()
+        except (BrokenPipeError, ConnectionResetError):
+            # The client went before the reply was whole (a page closed while its player read).
+            self.close_connection = True
 
     def parse_request(self):
         self.arrived = time.monotonic()
@@ -173,10 +177,27 @@ def bench_tools(program, name, build, compare=None):
     return tools
 
 
-def tool_values(command, keys):
-    """Runs a bench program and reads "key value" lines of its output: the values of each key, in
-    order."""
-    out = subprocess.run(command, capture_output=True, text=True)
+def direct_engine(build, address):
+    """The environment of a bench program of build whose media engine reads address straight from
+    its server, not through the program's media proxy: the build's bench-only module
+    bench/direct-engine/libyarro_media.so in place of its media module (see
+    tools/direct_engine/DirectEngineFactory.h). Everything else is the client as it is, the proxy
+    started and its session opened; the engine only never reads through it. The program prints
+    "engine_direct 1" for each item loaded so (see DIRECT_LOADS)."""
+    folder = os.path.join(build, "bench", "direct-engine")
+    if not os.path.isfile(os.path.join(folder, "libyarro_media.so")):
+        sys.exit(f"{folder}/libyarro_media.so not found: build first (scripts/build)")
+    return dict(os.environ, YARRO_MODULES=folder, YARRO_BENCH_DIRECT_ADDRESS=address)
+
+
+# The key of the line a program with the direct engine prints for each item it loaded directly.
+DIRECT_LOADS = "engine_direct"
+
+
+def tool_values(command, keys, env=None):
+    """Runs a bench program (in env, when given) and reads "key value" lines of its output: the
+    values of each key, in order."""
+    out = subprocess.run(command, capture_output=True, text=True, env=env)
     values = {key: [] for key in keys}
     for line in out.stdout.splitlines():
         key, _, value = line.partition(" ")
@@ -220,9 +241,9 @@ def median_interval(values, confidence=0.95):
 
 
 class Ratio:
-    """A ratio measured run by run against an aim (at most aim)."""
+    """A ratio measured run by run against an aim (at most aim), or only for reading (aim None)."""
 
-    def __init__(self, name, aim):
+    def __init__(self, name, aim=None):
         self.name = name
         self.aim = aim
         self.values = []
@@ -234,10 +255,13 @@ class Ratio:
         return median_interval(self.values)
 
     def decided(self):
-        """Whether the runs so far tell the ratio against its aim."""
+        """Whether the runs so far tell the ratio against its aim (without one: whether its
+        interval is narrow enough)."""
         median, low, high = self.summary()
         if low is None:
             return False
+        if self.aim is None:
+            return high - low <= 2 * PRECISION
         return high - low <= 2 * PRECISION or high <= self.aim or low > self.aim
 
     def met(self):
@@ -247,19 +271,46 @@ class Ratio:
         median, low, high = self.summary()
         interval = "too few runs for an interval" if low is None else f"95 % interval {low:.2f} to {high:.2f}"
         told = "" if self.decided() else "; the runs did not settle it"
-        return f"{self.name}: median {median:.2f} ({interval}, {len(self.values)} runs{told})"
+        # A median that rounds to its aim shows which side of it it lies.
+        shown = f"{median:.3f}" if self.aim is not None and round(median, 2) == round(self.aim, 2) else f"{median:.2f}"
+        return f"{self.name}: median {shown} ({interval}, {len(self.values)} runs{told})"
 
 
 def run_until_decided(run_once, ratios, least, most):
     """Calls run_once(number) for runs 1, 2, ... until every ratio is decided, at least least and
-    at most most times."""
-    run = 0
-    while run < most:
-        run += 1
-        run_once(run)
-        if run >= least and all(ratio.decided() for ratio in ratios):
+    at most most runs that count. A run_once that returns False measured nothing that counts (its
+    figures are not added): it is not counted, and at most most such runs are tried besides.
+    Returns the runs that counted."""
+    counted = tried = 0
+    while counted < most and tried < 2 * most:
+        tried += 1
+        if run_once(tried) is False:
+            continue
+        counted += 1
+        if counted >= least and all(ratio.decided() for ratio in ratios):
             break
-    return run
+    return counted
+
+
+class ProxyShare:
+    """The media proxy's share of a time, run by run: the same client with the proxy in front
+    (measured) and with its engine reading the server directly (direct, see direct_engine); the
+    median of the runs' ratios measured / direct and of their differences, each with its 95 %
+    interval. For reading: it has no aim of its own."""
+
+    def __init__(self, name):
+        self.name = name
+        self.ratio = Ratio(f"{name}: with the proxy / direct")
+        self.differences = []
+
+    def add(self, measured, direct):
+        self.ratio.add(measured / direct)
+        self.differences.append(measured - direct)
+
+    def line(self):
+        median, low, high = median_interval(self.differences)
+        interval = "" if low is None else f" (95 % interval {low:+.1f} to {high:+.1f})"
+        return f"{self.ratio.line()}; with the proxy - direct: median {median:+.1f} ms{interval}"
 
 
 class Verdict:
@@ -291,5 +342,6 @@ class Verdict:
 
 
 def load_average():
+    """The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them."""
     with open("/proc/loadavg") as f:
-        return f.read().split()[0]
+        return " ".join(f.read().split()[:3])

@@ -7,7 +7,8 @@ A loopback HTTP server here plays the live-TV portal (guest login, play request,
 guide), the back end's channel list and the streaming server: a master playlist of three
 variants of one HLS stream made with ffmpeg.
   zap:  build/bench/live_zap, from the tap on the centre poster (play request, master playlist,
-        variant choice, player) to the first frame of the chosen variant painted in the window.
+        variant choice, player) to the first frame of the chosen variant on the screen (put there
+        directly or painted by the window).
         The first zap of its process is cold (nothing played in it yet); then back from the
         player (its item unloaded) and a second tap: the same player zaps again, warm.
   mpv:  mpv --vo=null playing the chosen variant's address twice in one process, each from its
@@ -21,13 +22,18 @@ of the runs' ratios (zap - round trips) / mpv, cold and warm, each with its 95 %
 are added until both intervals tell the aim (benchkit.py). Exits with 1 when one is missed.
 
 --engine adds the media engine alone (build/bench/live_zap engine: a player on a surface, from
-loading the variant to its first frame painted, cold, then warm on the same player) to each run,
-to show what the screen adds to the engine. --compare DIR adds the zap of another build (for example one from
-before a change) to the same runs.
+loading the variant to its first frame on the screen, cold, then warm on the same player) to each
+run, to show what the screen adds to the engine. --compare DIR adds the zap of another build (for
+example one from before a change) to the same runs. --proxy-share adds the same zap with its engine
+reading the chosen variant from the server directly instead of through the program's media proxy
+(a bench-only media module, see benchkit.direct_engine) and prints the proxy's share, cold and
+warm: the median of the runs' ratios zap / direct zap (each less its round trips) and of their
+differences.
 
 Pin it to two cores (taskset -c 2,3 bench/live_zap.py).
 
-usage: bench/live_zap.py [--least N] [--most N] [--size WxH] [--engine] [--build DIR] [--compare DIR]
+usage: bench/live_zap.py [--least N] [--most N] [--size WxH] [--engine] [--proxy-share] [--build DIR]
+                         [--compare DIR]
 """
 import argparse
 import json
@@ -37,8 +43,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchkit import (QuietHandler, Ratio, RequestLog, Verdict, bench_tools, default_build,  # noqa: E402
-                      load_average, make_stream, mpv_run, run_until_decided, serve, tool_values)
+from benchkit import (DIRECT_LOADS, ProxyShare, QuietHandler, Ratio, RequestLog, Verdict,  # noqa: E402
+                      bench_tools, default_build, direct_engine, load_average, make_stream, mpv_run,
+                      run_until_decided, serve, tool_values)
 
 AIM = 1.3
 KINDS = ("cold", "warm")
@@ -86,10 +93,13 @@ def handler(stream_folder):
     return Handler
 
 
-def zap_run(tool, server, base, variant):
-    """The cold and warm zaps of one process, and the round trips of each."""
+def zap_run(tool, server, base, variant, direct=None):
+    """The cold and warm zaps of one process, and the round trips of each; direct: the environment
+    of its direct engine."""
     server.requests.take()
-    values = tool_values([tool, base, variant], ["cold_ms", "warm_ms"])
+    values = tool_values([tool, base, variant], ["cold_ms", "warm_ms"] + ([DIRECT_LOADS] if direct else []), direct)
+    if direct and len(values[DIRECT_LOADS]) != 2:
+        raise RuntimeError(f"two zaps loaded {len(values[DIRECT_LOADS])} items directly")
     requests = server.requests.take()
     plays = RequestLog.waits(requests, "/tvPlay")
     masters = RequestLog.waits(requests, "/live/master.m3u8")
@@ -106,6 +116,8 @@ def main():
     parser.add_argument("--engine", action="store_true", help="measure the media engine alone too")
     parser.add_argument("--build", default=default_build())
     parser.add_argument("--compare", help="another build whose zap is measured in the same runs")
+    parser.add_argument("--proxy-share", action="store_true",
+                        help="add the zap with its engine reading the server directly, not through the media proxy")
     args = parser.parse_args()
 
     tools = bench_tools("live_zap", "zap", args.build, args.compare)
@@ -115,17 +127,22 @@ def main():
         make_stream(stream, args.size, 5)
         server, base = serve(handler=handler(stream))
         variant = base + "/v3/index.m3u8"
+        direct = direct_engine(args.build, variant) if args.proxy_share else None
         # One unmeasured run of each warms the disk cache and the libraries.
         for tool in tools.values():
             zap_run(tool, server, base, variant)
+        if direct:
+            zap_run(tools["zap"], server, base, variant, direct)
         mpv_run([variant, variant], work)
+        shares = {kind: ProxyShare(f"zap {kind}, less its round trips") for kind in KINDS} if direct else {}
 
         ratios = {(name, kind): Ratio(f"{name} {kind}: (zap - round trips) / mpv {kind}", AIM)
                   for name in tools for kind in KINDS}
         engines = {kind: [] for kind in KINDS}
         mpvs = {kind: [] for kind in KINDS}
-        names = list(tools) + ["mpv"] + (["engine"] if args.engine else [])
-        header = "".join(f"  {name + ' ' + kind:>13}  {'trips':>6}" for name in tools for kind in KINDS)
+        zaps = list(tools) + (["direct"] if direct else [])
+        names = zaps + ["mpv"] + (["engine"] if args.engine else [])
+        header = "".join(f"  {name + ' ' + kind:>13}  {'trips':>6}" for name in zaps for kind in KINDS)
         print(f"{'run':>3}{header}  {'mpv cold':>9}  {'mpv warm':>9}" +
               (f"  {'engine cold':>11}  {'engine warm':>11}" if args.engine else ""))
 
@@ -139,6 +156,8 @@ def main():
                 elif name == "engine":
                     values = tool_values([tools["zap"], base, variant, "engine"], ["cold_ms", "warm_ms"])
                     row[name] = {kind: values[f"{kind}_ms"][0] for kind in KINDS}
+                elif name == "direct":
+                    row[name] = zap_run(tools["zap"], server, base, variant, direct)
                 else:
                     row[name] = zap_run(tools[name], server, base, variant)
             for kind in KINDS:
@@ -148,7 +167,10 @@ def main():
                 for name in tools:
                     zap, trips = row[name][kind]
                     ratios[(name, kind)].add((zap - trips) / row["mpv"][kind])
-            cells = "".join(f"  {row[name][kind][0]:>13.1f}  {row[name][kind][1]:>6.1f}" for name in tools for kind in KINDS)
+                if direct:
+                    shares[kind].add(row["zap"][kind][0] - row["zap"][kind][1],
+                                     row["direct"][kind][0] - row["direct"][kind][1])
+            cells = "".join(f"  {row[name][kind][0]:>13.1f}  {row[name][kind][1]:>6.1f}" for name in zaps for kind in KINDS)
             engine = "".join(f"  {row['engine'][kind]:>11.1f}" for kind in KINDS) if args.engine else ""
             print(f"{run:>3}{cells}  {row['mpv']['cold']:>9.1f}  {row['mpv']['warm']:>9.1f}{engine}", flush=True)
 
@@ -168,6 +190,8 @@ def main():
             verdict.ratio(ratio)
         else:
             print(ratio.line())
+    for share in shares.values():
+        print("the media proxy's share (no aim): " + share.line())
     verdict.exit()
 
 

@@ -3,10 +3,16 @@
 window of the video's size) against a reference player, side by side.
 
 Both play the same HLS stream, made here with ffmpeg and served over loopback HTTP, with null
-audio; each is measured over the same seconds of playback from its first frame on (a span that
-came out a little longer or shorter is scaled to those seconds). Runs alternate; prints every run,
-the medians and the ratio view / reference with its aim, and exits with 1 when a view is past its
-aim. --compare DIR adds the view of another build (with that build's media module).
+audio; each is measured over the same seconds of steady playback: from the moment its engine has
+read the stream to its end (the read-ahead of the first seconds, through the program's media
+proxy for the view, falls before the span), a little after the first frame. A span that came out
+a little longer or shorter is scaled to those seconds. Runs alternate which side goes first.
+
+The figure is the median of the runs' ratios view / reference with its distribution-free 95 %
+interval, as in benchkit's other benches: runs are added until the interval tells the aim (half
+width 0.05 or less, or wholly on one side of it), between --least and --most runs. Prints every
+run, the figure against its aim, and exits with 1 when it is missed. --compare DIR adds the view
+of another build (with that build's media module) to the same runs, printed beside it.
 
 Two modes:
   offscreen (the default): the view draws offscreen; the reference is a bare libmpv client
@@ -16,22 +22,23 @@ Two modes:
   --display x11: a virtual X display (Xvfb with openbox, as the desktop tests run) shows the
       view's window; the reference is `mpv --vo=x11` showing the stream in a window of the same
       size. The CPU of the player and of the X server is counted over the same seconds (from
-      /proc for mpv and the X server). Aim: 1.1 or less, player and X server together.
+      /proc for mpv and the X server). Aim: 1.1 or less, player and X server together (the
+      player alone is printed too, for reading).
       Both sides must hand their frames to the X server the same way, in shared memory: mpv's
       X output uses it only on displays :0 to :9 (on a higher one it sends every frame through
       the socket and looks costlier), so the display is taken from those, and each run checks
-      what each side wrote to the socket per frame. A run where a side sent its frames through
-      the socket fails the bench.
+      what each side wrote per frame. A run where a side sent its frames through the socket
+      fails the bench; a run where what a side wrote could not be read is not counted.
 
 --scale S draws the view at device pixel ratio S (the window made S times the phone's size): the
 view keeps WxH in points, the video and the reference are S times that in pixels. The views also
-print the main thread's paint time per frame. --cpus pins every run to those cores (as taskset -c
-takes them, for example 2,3), so that the programs compared get the same cores; with
---display x11 the X server is pinned to them too. The machine's load average is printed before
-and after.
+print the main thread's time painting the window per frame. --cpus pins every run to those cores
+(as taskset -c takes them, for example 2,3), so that the programs compared get the same cores;
+with --display x11 the X server is pinned to them too. The machine's load average is printed
+before and after.
 
-usage: bench/playback_cpu.py [--display offscreen|x11] [--runs N] [--size WxH] [--scale S]
-                             [--seconds S] [--cpus LIST] [--build DIR] [--compare DIR]
+usage: bench/playback_cpu.py [--display offscreen|x11] [--least N] [--most N] [--size WxH]
+                             [--scale S] [--seconds S] [--cpus LIST] [--build DIR] [--compare DIR]
 """
 import argparse
 import json
@@ -45,22 +52,29 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from first_frame import ROOT, make_stream, serve  # noqa: E402
+from benchkit import (ROOT, Ratio, Verdict, load_average, make_stream, run_until_decided,  # noqa: E402
+                      serve)
+
+
+def span_values(line):
+    """The "key value" pairs of a program's "cpu_ms ..." line."""
+    fields = line.split()
+    return {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
 
 
 def measure(command, seconds, env=None, tries=3):
-    """CPU ms over exactly the given seconds of playback (a run whose span came out longer or
-    shorter is scaled to it), frames and paint time per frame (us; 0 where not measured) of one
-    run; a run that saw no frame (a stall on a loaded machine) is tried again."""
+    """One run of an offscreen side: CPU ms over exactly the given seconds of steady playback (a
+    span that came out longer or shorter is scaled to it), frames and paint time per frame (us; 0
+    where not measured); a run that saw no frame (a stall on a loaded machine) is tried again."""
     for _ in range(tries):
         out = subprocess.run(command, capture_output=True, text=True, env=env)
         for line in out.stdout.splitlines():
             if line.startswith("cpu_ms "):
-                fields = line.split()
-                value = {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
+                value = span_values(line)
                 scale = seconds * 1000 / value["wall_ms"] if value.get("wall_ms") else 1.0
-                return value["cpu_ms"] * scale, int(value["frames"]), value.get("paint_us_per_frame", 0.0)
-    raise RuntimeError("no measurement from " + " ".join(command) + ": " + out.stderr)
+                return {"cpu": value["cpu_ms"] * scale, "x": 0.0, "frames": int(value["frames"]),
+                        "paint": value.get("paint_us_per_frame", 0.0), "written": 0}
+    raise RuntimeError("no measurement from " + " ".join(command) + ": " + out.stderr[-2000:])
 
 
 def process_cpu_ms(pid):
@@ -71,12 +85,16 @@ def process_cpu_ms(pid):
 
 
 def process_written_bytes(pid):
-    """Bytes a running process has written so far (to files and sockets), from /proc."""
-    with open(f"/proc/{pid}/io") as io:
-        for line in io:
-            if line.startswith("wchar:"):
-                return int(line.split()[1])
-    return 0
+    """Bytes a running process has written so far (to files and sockets), from /proc; None when
+    they cannot be read."""
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            for line in io:
+                if line.startswith("wchar:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return None
 
 
 # The X displays on which mpv's X output hands frames over in shared memory.
@@ -85,9 +103,12 @@ SHARED_MEMORY_DISPLAYS = range(10)
 
 def transport(written_bytes, frames, pixels):
     """How a side handed its frames to the X server, from what it wrote meanwhile: through the
-    socket it writes each frame whole (4 bytes a pixel), in shared memory only the requests."""
+    socket it writes each frame whole (4 bytes a pixel), in shared memory only the requests. None
+    when that is unknown (what it wrote could not be read, or it showed no frame to judge by)."""
+    if written_bytes is None or written_bytes < 0 or frames <= 0:
+        return None
     width, height = (int(v) for v in pixels.split("x"))
-    per_frame = written_bytes / max(frames, 1)
+    per_frame = written_bytes / frames
     return "socket" if per_frame > width * height * 4 / 4 else "shared memory"
 
 
@@ -165,9 +186,10 @@ class VirtualDisplay:
 
 
 def view_on_display(command, seconds, env, display):
-    """Player CPU ms, X server CPU ms over the same span, frames, paint time per frame (us) and
-    bytes written of a view on the display. The view times its own span and says at its end how
-    long it was; the X server's CPU is sampled all along and taken over that span."""
+    """One run of the view on the display: its CPU ms and the X server's over the same span, frames,
+    paint time per frame (us) and bytes written (None when unknown). The view times its own span
+    and says at its end how long it was; the X server's CPU is sampled all along and taken over
+    that span."""
     samples = []
     stop = threading.Event()
 
@@ -183,15 +205,15 @@ def view_on_display(command, seconds, env, display):
     for line in process.stdout:
         if line.startswith("cpu_ms "):
             ended = time.monotonic()
-            fields = line.split()
-            value = {fields[i]: float(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
+            value = span_values(line)
             started = ended - value["wall_ms"] / 1000
             first = min(samples, key=lambda s: abs(s[0] - started))
             last = samples[-1]
             scale = seconds * 1000 / value["wall_ms"]
             x_ms = (last[1] - first[1]) * seconds / max(last[0] - first[0], 1e-3)
-            result = (value["cpu_ms"] * scale, x_ms, int(value["frames"]), value.get("paint_us_per_frame", 0.0),
-                      value.get("written_bytes", -1))
+            written = value.get("written_bytes", -1)
+            result = {"cpu": value["cpu_ms"] * scale, "x": x_ms, "frames": int(value["frames"]),
+                      "paint": value.get("paint_us_per_frame", 0.0), "written": None if written < 0 else written}
     process.wait()
     stop.set()
     sampler.join()
@@ -220,9 +242,10 @@ def mpv_property(path, name):
 
 
 def mpv_on_display(url, seconds, pixels, pin, display, work):
-    """mpv's CPU ms, the X server's over the same span, the frames mpv showed and the bytes it
-    wrote, from its first frame on; mpv shows the stream with --vo=x11 in a window of the given
-    size."""
+    """One run of mpv showing the stream with --vo=x11 in a window of the given size: its CPU ms and
+    the X server's over the same span of steady playback (from the moment its demuxer has read the
+    stream to its end), the frames it showed and the bytes it wrote meanwhile (None when
+    unknown)."""
     ipc = os.path.join(work, "mpv.socket")
     if os.path.exists(ipc):
         os.remove(ipc)
@@ -234,45 +257,47 @@ def mpv_on_display(url, seconds, pixels, pin, display, work):
                "--vo=x11", f"--geometry={width}x{height}+0+0",
                f"--input-ipc-server={ipc}", "--", url],
         env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def steady():
+        """Whether mpv shows frames and has read the stream to its end."""
+        try:
+            if not mpv_property(ipc, "estimated-frame-number"):
+                return False
+            return bool((mpv_property(ipc, "demuxer-cache-state") or {}).get("eof"))
+        except OSError:
+            return False
+
     try:
         deadline = time.monotonic() + 60
-        frames = None
-        while time.monotonic() < deadline and process.poll() is None:
-            try:
-                frames = mpv_property(ipc, "estimated-frame-number")
-            except OSError:
-                frames = None
-            if frames:
-                break
+        while time.monotonic() < deadline and process.poll() is None and not steady():
             time.sleep(0.01)
-        if not frames:
-            raise RuntimeError("mpv showed no frame")
+        if process.poll() is not None or not steady():
+            raise RuntimeError("mpv did not play steadily")
+        frames = mpv_property(ipc, "estimated-frame-number")
         written_start = process_written_bytes(process.pid)
         player_start, x_start, started = process_cpu_ms(process.pid), display.cpu_ms(), time.monotonic()
         time.sleep(seconds)
         player_ms, x_ms = process_cpu_ms(process.pid) - player_start, display.cpu_ms() - x_start
         span = time.monotonic() - started
-        written = process_written_bytes(process.pid) - written_start
+        written_end = process_written_bytes(process.pid)
         shown = mpv_property(ipc, "estimated-frame-number") - frames
     finally:
         process.terminate()
         process.wait()
-    return player_ms * seconds / span, x_ms * seconds / span, shown, 0.0, written
-
-
-def load_average():
-    with open("/proc/loadavg") as load:
-        return " ".join(load.read().split()[:3])
+    written = None if written_start is None or written_end is None else written_end - written_start
+    return {"cpu": player_ms * seconds / span, "x": x_ms * seconds / span, "frames": shown, "paint": 0.0,
+            "written": written}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--display", choices=["offscreen", "x11"], default="offscreen",
                         help="where the view draws, and with that the reference (see above)")
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--least", type=int, default=7, help="runs before the interval may end them")
+    parser.add_argument("--most", type=int, default=41, help="runs at most")
     parser.add_argument("--size", default="640x360", help="video, window and drawing size")
     parser.add_argument("--scale", type=float, default=1.0, help="device pixels per point of the view")
-    parser.add_argument("--seconds", type=int, default=8, help="playback measured per run")
+    parser.add_argument("--seconds", type=int, default=8, help="steady playback measured per run")
     parser.add_argument("--cpus", help="cores every run is pinned to (taskset -c LIST)")
     parser.add_argument("--build", default=os.environ.get("YARRO_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--compare", help="another build whose view is measured in the same runs")
@@ -290,16 +315,27 @@ def main():
     width, height = (int(v) for v in args.size.split("x"))
     pixels = f"{round(width * args.scale)}x{round(height * args.scale)}"
     pin = ["taskset", "-c", args.cpus] if args.cpus else []
-    print(f"load average before: {load_average()}")
+    print(f"load average at the start: {load_average()}")
     display = VirtualDisplay(pin) if on_x11 else None
     display_name = display.name if display else None
     # Every view draws with the program's artwork, whichever build it comes from.
     view_env = dict(display.env if display else os.environ, QT_SCALE_FACTOR=str(args.scale),
                     YARRO_RESOURCES=os.path.join(ROOT, "resources"))
     reference = "mpv" if on_x11 else "bare"
+    aim = 1.10 if on_x11 else 1.20
+    # On X the figure counts the player and the X server together; the player alone is printed.
+    total = (lambda r: r["cpu"] + r["x"]) if on_x11 else (lambda r: r["cpu"])
+    ratios = {name: Ratio(f"{name} / {reference}" + (" (player and X server)" if on_x11 else ""), aim)
+              for name in tools}
+    alone = {name: Ratio(f"{name} / {reference} (player alone, no aim)", aim) for name in tools} if on_x11 else {}
+    names = list(tools) + [reference]
+    results = {name: [] for name in names}
+    unfair = []
+    uncounted = []
     try:
         with tempfile.TemporaryDirectory(prefix="playback-cpu-") as work:
-            make_stream(work, pixels, args.seconds + 6)
+            # Long enough for the read-ahead, the span and a margin after it.
+            make_stream(work, pixels, args.seconds + 10)
             server, base = serve(work)
             url = base + "/index.m3u8"
             commands = {name: pin + [tool, "cpu", url, str(args.seconds), args.size] for name, tool in tools.items()}
@@ -314,62 +350,67 @@ def main():
                     return mpv_on_display(url, args.seconds, pixels, pin, display, work)
                 if on_x11:
                     return view_on_display(commands[name], args.seconds, envs[name], display)
-                cpu, frames, paint = measure(commands[name], args.seconds, None if name == "bare" else envs[name])
-                return cpu, 0.0, frames, paint, 0
+                return measure(commands[name], args.seconds, None if name == "bare" else envs[name])
 
-            names = list(tools) + [reference]
-            results = {name: [] for name in names}
-            unfair = []
             columns = "  ".join(f"{name + (' cpu ms (+X)' if on_x11 else ' cpu ms'):>22}" for name in names)
-            print("run  " + columns)
-            for number in range(1, args.runs + 1):
+            print("run  " + columns + "  " + "  ".join(f"{name + ' / ' + reference:>14}" for name in tools))
+
+            def run_once(number):
                 order = names if number % 2 else list(reversed(names))
-                for name in order:
-                    results[name].append(run(name))
-                print(f"{number:>3}  " + "  ".join(
-                    f"{r[0]:>7.0f}" + (f" +{r[1]:>5.0f}" if on_x11 else "") + f" ({r[2]:>3}f)"
-                    for r in (results[n][-1] for n in names)))
+                row = {name: run(name) for name in order}
+                cells = "  ".join(f"{r['cpu']:>7.0f}" + (f" +{r['x']:>5.0f}" if on_x11 else "") + f" ({r['frames']:>3}f)"
+                                  for r in (row[n] for n in names))
                 if on_x11:
-                    ways = {n: transport(results[n][-1][4], results[n][-1][2], pixels) for n in names}
+                    ways = {n: transport(row[n]["written"], row[n]["frames"], pixels) for n in names}
+                    if None in ways.values():
+                        # Without what a side wrote its transport is unknown: the run tells nothing.
+                        uncounted.append(number)
+                        print(f"{number:>3}  {cells}  not counted: what "
+                              f"{', '.join(n for n, way in ways.items() if way is None)} wrote is unknown", flush=True)
+                        return False
                     if set(ways.values()) != {"shared memory"}:
                         unfair.append(f"run {number}: " + ", ".join(f"{n} {way}" for n, way in ways.items()))
+                for name in tools:
+                    ratios[name].add(total(row[name]) / total(row[reference]))
+                    if on_x11:
+                        alone[name].add(row[name]["cpu"] / row[reference]["cpu"])
+                for name in names:
+                    results[name].append(row[name])
+                print(f"{number:>3}  {cells}  " + "  ".join(f"{r.values[-1]:>14.2f}" for r in ratios.values()),
+                      flush=True)
+                return True
+
+            run_until_decided(run_once, [ratios["view"]], args.least, args.most)
             server.shutdown()
     finally:
         if display:
             display.close()
-    print(f"load average after: {load_average()}")
-
-    def summary(name, part):
-        values = [part(r) for r in results[name]]
-        references = [part(r) for r in results[reference]]
-        med, ref = statistics.median(values), statistics.median(references)
-        ratios = statistics.median(v / r for v, r in zip(values, references))
-        return med, ref, ratios
-
-    aim = 1.10 if on_x11 else 1.20
-    past = []
+    print(f"load average at the end: {load_average()}")
+    if uncounted:
+        print(f"runs not counted (what a side wrote unknown): {len(uncounted)}")
+    if not results[reference]:
+        print("no run counted")
+        sys.exit(1)
+    print("medians, for reading: " + ", ".join(
+        f"{name} {statistics.median(total(r) for r in results[name]):.0f} ms" for name in names) +
+        (" (player and X server)" if on_x11 else "") + "; painting the window " + ", ".join(
+        f"{name} {statistics.median(r['paint'] for r in results[name]):.0f} us per frame" for name in tools))
+    verdict = Verdict()
     for name in tools:
-        paint = statistics.median(r[3] for r in results[name])
-        med, ref, ratios = summary(name, lambda r: r[0])
-        print(f"median {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
-              f"(per-run ratios, median {ratios:.2f}){'' if on_x11 else f'; aim: {aim:.2f} or less'}  "
-              f"paint {paint:.0f} us per frame")
         if on_x11:
-            med, ref, ratios = summary(name, lambda r: r[0] + r[1])
-            print(f"  with the X server: {name} {med:.0f} ms  {reference} {ref:.0f} ms  ratio {med / ref:.2f} "
-                  f"(per-run ratios, median {ratios:.2f}; aim: {aim:.2f} or less)")
-        if med / ref > aim:
-            past.append(f"{name} {med / ref:.2f}")
+            print(alone[name].line())
+        if name == "view":
+            verdict.ratio(ratios[name])
+        else:
+            print(ratios[name].line())
     if on_x11:
         print(f"display {display_name}; frames handed to the X server in shared memory by every side: "
               f"{'no' if unfair else 'yes'}")
-    failures = [f"frames went through the socket ({'; '.join(unfair)}): not a fair comparison"] if unfair else []
-    if past:
-        failures.append(f"past the aim of {aim:.2f}: {', '.join(past)}")
-    for failure in failures:
-        print("FAILED: " + failure)
-    return 1 if failures else 0
+    if unfair:
+        print(f"frames went through the socket ({'; '.join(unfair)}): not a fair comparison")
+        verdict.missed.append("the same transport on both sides")
+    verdict.exit()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

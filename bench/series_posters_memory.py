@@ -11,7 +11,9 @@ request answers an empty object. Each run starts the program on a virtual X serv
 window manager) with a fresh data root, logged in, its window made --scale times the phone
 screen; once the home screen is up the series tab is clicked (xdotool) and the program's
 resident memory is read from /proc for --seconds, the list scrolled down with --scroll wheel
-steps meanwhile. Each run measures every program given (--program, repeatable; for example a
+steps meanwhile. A run counts only when the tab is on the screen at its end (a grab of the window
+shows the posters' colours, which the home screen does not): a run where it did not open is told
+and makes the bench fail. Each run measures every program given (--program, repeatable; for example a
 build before a change) with both posters, in alternating order; the first program is judged.
 Prints each run (the home screen before the click, the peak, and the figure at the end), the
 medians and the aims, and the machine's load average at the start and the end; exits with 1 when
@@ -46,6 +48,10 @@ TAB_AIM = 1.1
 CANVAS = (667, 375)
 # The series tab's button, in points of the canvas (the second tab of the top bar).
 SERIES_TAB = (149, 24)
+# The posters' four colours (see poster()). The home screen's first tab shows none of them; the
+# series tab, open, shows its posters: at least this share of the window's pixels in them.
+POSTER_COLOURS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0))
+TAB_SHOWN_SHARE = 0.02
 
 
 def poster(width, height):
@@ -110,6 +116,11 @@ def start_display(size):
     return xvfb, ":" + number
 
 
+class TabNotShown(RuntimeError):
+    """The series tab was not on the screen at the end of a run: its figures would be the home
+    screen's."""
+
+
 def resident_kb(pid):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -119,6 +130,28 @@ def resident_kb(pid):
     except OSError:
         pass
     return 0
+
+
+def grab(display, size, picture=None):
+    """The window's pixels on the display (its top-left corner at 0,0), as rgb24 bytes; also
+    written to picture (a PNG) when given."""
+    source = ["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{size[0]}x{size[1]}",
+              "-i", display + "+0,0", "-frames:v", "1"]
+    if picture:
+        subprocess.run(source + [picture], check=True)
+    return subprocess.run(source + ["-f", "rawvideo", "-pix_fmt", "rgb24", "-"], check=True,
+                          capture_output=True).stdout
+
+
+def poster_share(pixels):
+    """The share of the pixels (rgb24) in one of the posters' colours."""
+    count = len(pixels) // 3
+    near = 0
+    for i in range(0, count * 3, 3):
+        r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+        if any(abs(r - pr) + abs(g - pg) + abs(b - pb) <= 60 for pr, pg, pb in POSTER_COLOURS):
+            near += 1
+    return near / max(count, 1)
 
 
 def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
@@ -147,6 +180,10 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
         # The splash, then the home screen and its first lists.
         time.sleep(8)
         at_home = resident_kb(process.pid)
+        home_share = poster_share(grab(display, (width, height)))
+        if home_share >= TAB_SHOWN_SHARE:
+            raise RuntimeError(f"the home screen shows the posters' colours already ({home_share:.1%} of the "
+                               "window): the check of the series tab would tell nothing")
         fit = min(width / CANVAS[0], height / CANVAS[1])
         x = (width - CANVAS[0] * fit) / 2 + SERIES_TAB[0] * fit
         y = (height - CANVAS[1] * fit) / 2 + SERIES_TAB[1] * fit
@@ -164,10 +201,12 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
             time.sleep(0.2)
         if process.poll() is not None:
             raise RuntimeError(f"the program ended ({process.returncode})")
-        if screenshot:
-            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{width}x{height}",
-                            "-i", display + "+0,0", "-frames:v", "1", screenshot], check=True)
-        return at_home / 1024, max(samples) / 1024, samples[-1] / 1024
+        # Measured on the series tab only if it is on the screen: its posters show.
+        tab_share = poster_share(grab(display, (width, height), screenshot))
+        if tab_share < TAB_SHOWN_SHARE:
+            raise TabNotShown(f"the series tab did not open: {tab_share:.1%} of the window in the posters' "
+                              f"colours at the end, {TAB_SHOWN_SHARE:.0%} at least when it shows them")
+        return at_home / 1024, max(samples) / 1024, samples[-1] / 1024, tab_share
     finally:
         end_process_group(process)
         log.close()
@@ -206,6 +245,7 @@ def main():
     xvfb, display = start_display(screen)
     cases = [(program, kind) for program in programs for kind in sizes]
     results = {case: [] for case in cases}
+    not_shown = []
     try:
         with tempfile.TemporaryDirectory(prefix="series-posters-") as work:
             for i in range(args.runs):
@@ -215,14 +255,19 @@ def main():
                         shot = None
                         if args.screenshots and i == args.runs - 1:
                             shot = os.path.join(args.screenshots, f"series-tab-{programs.index(program) + 1}-{kind}.png")
-                        home, peak, end = run(program, api, display, args.scale, args.seconds, args.scroll, work, shot)
+                        home, peak, end, share = run(program, api, display, args.scale, args.seconds, args.scroll,
+                                                     work, shot)
                     except (RuntimeError, subprocess.SubprocessError) as error:
-                        print(f"run {i + 1} {program} {kind} posters: {error}")
+                        print(f"run {i + 1} {program} {kind} posters: {error}; {len(fetched)} posters fetched",
+                              flush=True)
+                        if isinstance(error, TabNotShown):
+                            not_shown.append(f"run {i + 1} {os.path.basename(program)} {kind}")
+                        fetched.clear()
                         continue
                     results[(program, kind)].append((home, peak, end))
                     print(f"run {i + 1} {program} {kind} posters: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
-                          f"after {args.seconds:g} s {end:.0f} MB; {len(fetched)} posters fetched "
-                          f"(load {load_average()})", flush=True)
+                          f"after {args.seconds:g} s {end:.0f} MB; {len(fetched)} posters fetched, "
+                          f"{share:.0%} of the window in their colours (load {load_average()})", flush=True)
                     fetched.clear()
     finally:
         xvfb.terminate()
@@ -237,6 +282,9 @@ def main():
             print(f"median of {len(runs)}: {program} {kind} posters: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
                   f"after {args.seconds:g} s {end:.0f} MB")
     verdict = Verdict()
+    if not_shown:
+        print("the series tab did not open in " + ", ".join(not_shown) + ": those runs measured the home screen")
+        verdict.missed.append("the series tab shown in every run")
     judged = programs[0]
     if any((judged, kind) not in medians for kind in sizes):
         print("no measurement of every case")

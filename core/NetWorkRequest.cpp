@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/StrictUtf8.h"
 #include "network/NetworkState.h"
+#include "network/ReplySizeLimit.h"
 #include "time/Timer.h"
 
 #include <QCoreApplication>
@@ -262,15 +263,12 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
 
     // A body past the limit is not taken in: neither one announced as longer nor one that grows
     // longer as it comes (compressed bodies are counted as they decompress).
-    auto checkSize = [reply, cut, limit](qint64 announced) {
-        if (*cut == Cut::No && (announced > limit || reply->bytesAvailable() > limit)) {
+    ReplySizeLimit::watch(reply, limit, [reply, cut] {
+        if (*cut == Cut::No) {
             *cut = Cut::TooLarge;
             reply->abort();
         }
-    };
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [checkSize](qint64, qint64 total) { checkSize(total); });
-    connect(reply, &QNetworkReply::readyRead, reply, [checkSize] { checkSize(-1); });
+    });
 
     auto finished = std::make_shared<Finished>();
     finished->deliver = std::move(deliver);

@@ -11,6 +11,7 @@
 #include "media/VideoSurface.h"
 #include "storage/PropertyList.h"
 #include "time/Animation.h"
+#include "time/Clock.h"
 #include "time/Timer.h"
 #include "views/AttributedString.h"
 #include "views/Button.h"
@@ -292,6 +293,7 @@ void FMGVideoPlayView::connectPlayer()
 void FMGVideoPlayView::setUrlString(const QString& urlString, double startSeconds)
 {
     startLoadingAnimation();
+    forgetLivePlay();
     m_urlString = urlString;
     m_startSeconds = startSeconds;
     m_failed = false;
@@ -416,6 +418,7 @@ void FMGVideoPlayView::updateProgressInfo()
 {
     if (m_isKeepPlay)
         stopLoadingAnimation();
+    countLivePlay();
     m_timeLabel->setText(timeString());
 
     const double current = player()->currentTime();
@@ -474,6 +477,7 @@ void FMGVideoPlayView::unloadItem()
     m_progressSlider->setValue(0);
     m_playOrPauseBtn->setSelected(false);
     removeProgressTimer();
+    forgetLivePlay();
     m_timeLabel->setText(QStringLiteral("00:00/00:00"));
 }
 
@@ -481,7 +485,35 @@ QString FMGVideoPlayView::timeString() const
 {
     if (!m_player)
         return stringWithCurrentTime(0, std::nullopt);
-    return stringWithCurrentTime(m_player->currentTime(), m_player->duration());
+    const std::optional<double> duration = m_player->duration();
+    if (!usableDuration(duration))
+        return stringWithCurrentTime(m_livePlayed, duration);
+    return stringWithCurrentTime(m_player->currentTime(), duration);
+}
+
+void FMGVideoPlayView::countLivePlay()
+{
+    if (!m_player || usableDuration(m_player->duration())) {
+        forgetLivePlay();
+        return;
+    }
+    const double time = m_player->currentTime();
+    const qint64 at = Clock::current().now();
+    if (!m_liveSeen) {
+        // Where the item stands when first seen (an item asked to start further in, say).
+        m_livePlayed = std::isfinite(time) ? std::max(0.0, time) : 0.0;
+    } else if (const double step = time - *m_liveSeen; step > 0) {
+        const double most = double(at - m_liveSeenAt) / 1000 * std::max(1.0, m_player->rate()) + 0.5;
+        m_livePlayed += std::min(step, most);
+    }
+    m_liveSeen = time;
+    m_liveSeenAt = at;
+}
+
+void FMGVideoPlayView::forgetLivePlay()
+{
+    m_livePlayed = 0;
+    m_liveSeen.reset();
 }
 
 QString FMGVideoPlayView::stringWithCurrentTime(double currentTime, std::optional<double> duration)
@@ -781,7 +813,21 @@ void FMGVideoPlayView::swipeToRight(bool forward)
 {
     const double t = player()->currentTime();
     flashIndicator(forward ? m_forwardImageView : m_backImageView);
-    seekTo(jumpTarget(t, player()->duration(), forward));
+    const double target = jumpTarget(t, player()->duration(), forward);
+    if (!usableDuration(player()->duration()) && std::isfinite(target)) {
+        // A live item's count follows the jump (as far as the player could go) once it is made.
+        QPointer<FMGVideoPlayView> self(this);
+        player()->seek(target, this, [self](bool finished) {
+            if (!self || !finished || !self->m_player || !self->m_liveSeen)
+                return;
+            const double time = self->m_player->currentTime();
+            self->m_livePlayed = std::max(0.0, self->m_livePlayed + (time - *self->m_liveSeen));
+            self->m_liveSeen = time;
+            self->m_liveSeenAt = Clock::current().now();
+        });
+    } else {
+        seekTo(target);
+    }
     updateProgressInfo();
 }
 

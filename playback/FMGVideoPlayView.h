@@ -76,6 +76,9 @@ public:
     void addProgressTimer();
     // The once-a-second progress tick.
     void updateProgressInfo();
+    // The time text: the player's current time and the item's duration; for an item without a
+    // duration (a live channel) the time it has played, counted on through the restarts of the
+    // stream's own clock (see countLivePlay).
     QString timeString() const;
     // "MM:SS/MM:SS"; minutes are not folded into hours; an unknown duration reads "00:00".
     static QString stringWithCurrentTime(double currentTime, std::optional<double> duration);
@@ -220,6 +223,12 @@ private:
     void stopLoadingAnimation();
     void moveLoadingAnimation(const QRectF& frame);
     void seekTo(double seconds);
+    // Counts on the time an item without a duration has played, at each tick: by how far the
+    // player's time went on since the tick before, no further than the time between the ticks
+    // lets it. A live stream's clock may start again (at a discontinuity), and the player's
+    // time then falls back, even below zero: that counts as nothing, as does a jump ahead.
+    void countLivePlay();
+    void forgetLivePlay();
     void reachedEndOfList();
     // Unloads the item and shows the paused player at its start.
     void unloadItem();
@@ -267,6 +276,12 @@ private:
     bool m_isXuJifull = false;
     bool m_isKeepPlay = false;
     bool m_failed = false;
+
+    // What countLivePlay counts: seconds played, and the player's time and the clock at the
+    // tick before.
+    double m_livePlayed = 0;
+    std::optional<double> m_liveSeen;
+    qint64 m_liveSeenAt = 0;
 
     double m_newSCREENW = 0;
     double m_newSCREENH = 0;

@@ -5,18 +5,29 @@
 #include "lists/ScrollView.h"
 #include "time/Animation.h"
 #include "views/ImageView.h"
+#include "views/TapGestureRecognizer.h"
 #include "views/ViewTag.h"
 #include "window/Screen.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScroller>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
 
 constexpr qint64 kNextPageMs = 500;
+// A hand's speed when it lets go is measured over this last part of its movement; one that
+// stood still this long before it let go had stopped.
+constexpr qint64 kHandWindowMs = 300;
+constexpr qint64 kStillMs = 150;
+// How long the flow takes to come to rest after a drag, or to bring a neighbour to the centre.
+constexpr int kSettleMs = 250;
 
 qint64 wrapped(qint64 index, qint64 count)
 {
@@ -59,12 +70,11 @@ void SBPageFlowView::initialize()
     m_scrollView->setGeometry(m_container->rect());
     connect(m_scrollView, &ScrollView::didScroll, this, &SBPageFlowView::scrollViewDidScroll);
     connect(m_scrollView, &ScrollView::didEndDecelerating, this, &SBPageFlowView::scrollViewDidEndDecelerating);
-    // A drag let go exactly on a page does not glide; it has come to rest all the same.
-    connect(m_scrollView, &ScrollView::didEndDragging, this, [this](bool willDecelerate) {
-        if (!willDecelerate)
-            scrollViewDidEndDecelerating();
-    });
+    connect(m_scrollView, &ScrollView::didEndDragging, this, &SBPageFlowView::dragEnded);
     connect(m_scrollView, &ScrollView::didTap, this, [this] { handleTapGesture(); });
+    m_neighbourTap = new TapGestureRecognizer(this, [this] { neighbourTapped(); });
+    m_neighbourTap->setShouldReceiveTouch(
+        [this](QWidget*) { return neighbourAt(m_neighbourTap->locationInView(this)) >= 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,8 +168,11 @@ void SBPageFlowView::reload()
     const bool scrolls = m_pageCount >= 2;
     m_scrollView->setScrollEnabled(scrolls);
     placeScrollView();
-    m_scrollView->setContentSize(QSizeF(m_pageSize.width() * 3, m_pageSize.height()));
-    m_scrollView->setContentOffset(QPointF(scrolls ? m_pageSize.width() : 0, 0));
+    // Three pages side by side, exactly as high as the scroll view (which stands on whole
+    // points): a page of 206.25 points would leave a quarter of a point to scroll up and down,
+    // and the wheel and the drags would page that way.
+    m_scrollView->setContentSize(QSizeF(m_scrollView->width() * 3, m_scrollView->height()));
+    m_scrollView->setContentOffset(QPointF(scrolls ? m_scrollView->width() : 0, 0));
 
     loadViews();
     placeCells();
@@ -400,6 +413,9 @@ void SBPageFlowView::scrollViewDidScroll()
 
 void SBPageFlowView::scrollViewDidEndDecelerating()
 {
+    // The glide of a drag the flow is about to settle itself.
+    if (m_settleQueued)
+        return;
     const int p = int(m_scrollView->contentOffset().x());
     const bool paged = m_inUseCells.size() == 3 && m_reusableCells.size() >= 2;
     if (paged && p >= 2 * m_scrollView->width()) {
@@ -511,10 +527,161 @@ void SBPageFlowView::scrollToNextPage()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Taps
+// Drags: the flow, not the scroller's glide, decides where a drag comes to rest.
+
+void SBPageFlowView::followHand()
+{
+    QWindow* handle = window() ? window()->windowHandle() : nullptr;
+    if (handle == m_followedWindow)
+        return;
+    if (m_followedWindow)
+        m_followedWindow->removeEventFilter(this);
+    m_followedWindow = handle;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+void SBPageFlowView::showEvent(QShowEvent* event)
+{
+    View::showEvent(event);
+    followHand();
+}
+
+bool SBPageFlowView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_followedWindow)
+        return View::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return View::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const HandSample sample{qint64(mouse->timestamp()), mouse->globalPosition().x()};
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        // A hand down on the centre page: it may drag it.
+        const QPoint at = m_scrollView->mapFromGlobal(mouse->globalPosition().toPoint());
+        m_handDown = m_scrollView->isVisible() && m_scrollView->rect().contains(at);
+        m_hand.clear();
+        if (m_handDown) {
+            m_hand.append(sample);
+            m_handPressedAt = sample.x;
+        }
+    } else if (m_handDown && (mouse->buttons() & Qt::LeftButton || type == QEvent::MouseButtonRelease)) {
+        m_hand.append(sample);
+        if (type == QEvent::MouseButtonRelease)
+            m_handDown = false;
+        // What a speed is measured over, and a little more.
+        while (m_hand.size() > 2 && m_hand.last().timestamp - m_hand.at(1).timestamp > 4 * kHandWindowMs)
+            m_hand.removeFirst();
+    }
+    return View::eventFilter(watched, event);
+}
+
+double SBPageFlowView::releaseSpeed() const
+{
+    if (m_hand.size() < 2)
+        return 0;
+    // A hand that stood still before it let go did not flick, however fast it came.
+    const HandSample& end = m_hand.last();
+    qint64 arrived = end.timestamp;
+    for (qsizetype i = m_hand.size() - 1; i >= 0 && m_hand.at(i).x == end.x; --i)
+        arrived = m_hand.at(i).timestamp;
+    if (end.timestamp - arrived >= kStillMs)
+        return 0;
+    // Else its speed over the last moments before it let go.
+    HandSample from = m_hand.first();
+    for (const HandSample& sample : m_hand) {
+        if (sample.timestamp <= end.timestamp - kHandWindowMs)
+            from = sample;
+    }
+    const qint64 elapsed = end.timestamp - from.timestamp;
+    if (elapsed <= 0)
+        return 0;
+    const double pointsPerSecond = (from.x - end.x) * 1000.0 / double(elapsed);
+    const double dotsPerInch = screen() ? screen()->physicalDotsPerInchX() : 96.0;
+    return dotsPerInch > 0 ? pointsPerSecond / (dotsPerInch / 0.0254) : 0.0;
+}
+
+double SBPageFlowView::restingOffset(double moved, double pageWidth, double speed)
+{
+    int direction = 0;
+    if (speed >= flickSpeed && moved > 0)
+        direction = 1;
+    else if (speed <= -flickSpeed && moved < 0)
+        direction = -1;
+    else if (moved >= pageWidth / 2)
+        direction = 1;
+    else if (moved <= -pageWidth / 2)
+        direction = -1;
+    return pageWidth * (1 + direction);
+}
+
+void SBPageFlowView::dragEnded(bool)
+{
+    // How far the hand went, when its way is known: the pages follow it only as often as the
+    // scroller's timer runs, and a busy moment may have left them behind.
+    const double w = m_scrollView->width();
+    const double moved = m_hand.size() >= 2 ? m_handPressedAt - m_hand.last().x : m_scrollView->contentOffset().x() - w;
+    const double target = restingOffset(moved, w, releaseSpeed());
+    m_hand.clear();
+    // After the scroller has finished with the release (it may have started a glide of its own).
+    m_settleQueued = true;
+    QMetaObject::invokeMethod(this, [this, target] {
+        m_settleQueued = false;
+        if (!m_scrollView->isDragging())
+            settleAt(target);
+    }, Qt::QueuedConnection);
+}
+
+void SBPageFlowView::settleAt(double offset)
+{
+    QScroller* scroller = m_scrollView->scroller();
+    if (m_scrollView->contentOffset().x() == offset && scroller->state() == QScroller::Inactive) {
+        scrollViewDidEndDecelerating();
+        return;
+    }
+    // Comes to rest through the scroller, which tells the scroll view as a glide ends.
+    scroller->scrollTo(QPointF(offset, m_scrollView->contentOffset().y()), kSettleMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taps, clicks on the neighbours, the wheel
 
 void SBPageFlowView::handleTapGesture()
 {
     if (SBPageFlowViewDelegate* listener = delegate())
         listener->didSelectItemAtIndex(m_currentPageIndex, this);
+}
+
+int SBPageFlowView::neighbourAt(QPoint at) const
+{
+    if (m_inUseCells.size() != 3 || m_reusableCells.size() < 2)
+        return -1;
+    for (int i : {0, 2}) {
+        const View* cell = m_inUseCells.at(i);
+        if (cell && cell->isVisible() && cell->geometry().contains(at))
+            return i;
+    }
+    return -1;
+}
+
+void SBPageFlowView::neighbourTapped()
+{
+    // Its page comes to the centre, as a drag to it would bring it, unless the flow is moving.
+    const int neighbour = neighbourAt(m_neighbourTap->locationInView(this));
+    if (neighbour < 0 || m_settleQueued || m_scrollView->scroller()->state() != QScroller::Inactive)
+        return;
+    settleAt(neighbour == 0 ? 0.0 : 2 * m_scrollView->width());
+}
+
+void SBPageFlowView::wheelEvent(QWheelEvent* event)
+{
+    // Anywhere on the flow, the wheel pages it as it does over the centre page. (What the scroll
+    // view leaves comes back up through here: it goes on to the flow's parent.)
+    if (m_forwardingWheel || !m_scrollView->isScrollEnabled()) {
+        View::wheelEvent(event);
+        return;
+    }
+    m_forwardingWheel = true;
+    QCoreApplication::sendEvent(m_scrollView, event);
+    m_forwardingWheel = false;
 }

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QWindow>
 
 class SBPageFlowViewDataSource;
 class SBPageFlowViewDelegate;
 class ScrollView;
+class TapGestureRecognizer;
 
 // A looping, paged cover flow: one page in the centre at full size and opacity, its neighbours
 // at the sides, smaller and fainter, and paging past the last page comes back to the first.
@@ -21,9 +23,12 @@ class ScrollView;
 // source gives all five at a reload (one with a single page); after that each page move refills
 // one reserve view through the delegate. Every page view carries the tag 50 + its page index.
 //
-// The paging scroll view is one page wide, centred; the neighbours stand outside it. Only the
-// centre page takes touches: a drag there moves the pages, a tap there selects the centre page.
-// Touches on the neighbours reach nothing of the flow.
+// The paging scroll view is one page wide, centred; the neighbours stand outside it. A drag on
+// the centre page moves the pages: let go, it comes to rest on the page it was dragged past
+// half of, or on the next page in its direction when it was let go moving fast (a flick, however
+// short). A tap on the centre page selects it; a click on a neighbour brings that page to the
+// centre (as a drag to it would), without selecting it. The wheel pages the flow, one page a
+// notch.
 class SBPageFlowView : public View
 {
     Q_OBJECT
@@ -70,6 +75,11 @@ public:
     // The scroll view's calls: every move, and a scroll coming to rest.
     void scrollViewDidScroll();
     void scrollViewDidEndDecelerating();
+    // Where a drag comes to rest that moved the pages by moved points (positive toward the next
+    // page) and was let go with the hand moving at speed (metres a second, the same way
+    // positive): the content offset of the previous, the current or the next page (0, pageWidth
+    // or twice it).
+    static double restingOffset(double moved, double pageWidth, double speed);
     // A tap on the centre page.
     void handleTapGesture();
 
@@ -85,10 +95,16 @@ public:
     static double pageAlphaOf(const View* cell);
 
     static constexpr int pageTagBase = 50;
+    // A drag let go at this speed or more, in metres a second of the hand on the screen, is a
+    // flick (5 cm a second; 190 pixels in 0.3 s on a 96-dpi screen is 0.17, in 2 s 0.025).
+    static constexpr double flickSpeed = 0.05;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void initialize();
@@ -109,6 +125,17 @@ private:
     static void setPageAlpha(View* cell, double alpha);
     void scheduleLayout();
     double pageWidthExtra() const;
+    // Follows the hand on the centre page from the window's own mouse events, with their
+    // timestamps (the scroll view's scroller takes them before they reach any widget).
+    void followHand();
+    void dragEnded(bool willDecelerate);
+    // The hand's speed when it let go, in metres a second toward the next page.
+    double releaseSpeed() const;
+    // Moves the flow to the content offset and comes to rest there.
+    void settleAt(double offset);
+    // The neighbour (0 before the centre page, 2 after it) at a point of the flow; -1 for none.
+    int neighbourAt(QPoint at) const;
+    void neighbourTapped();
 
     View* m_container = nullptr;
     ScrollView* m_scrollView = nullptr;
@@ -128,4 +155,19 @@ private:
     QHash<const View*, QRectF> m_contentFrames;
     bool m_needsReload = false;
     bool m_layoutPosted = false;
+
+    struct HandSample
+    {
+        qint64 timestamp = 0;  // ms, the events' own clock
+        double x = 0;          // points, on the screen
+    };
+    QPointer<QWindow> m_followedWindow;
+    QList<HandSample> m_hand;  // its last moments since it went down on the centre page
+    double m_handPressedAt = 0;  // where it went down
+    bool m_handDown = false;
+    // A drag has ended and the flow is about to settle: scrolls coming to rest meanwhile are not
+    // page moves.
+    bool m_settleQueued = false;
+    TapGestureRecognizer* m_neighbourTap = nullptr;
+    bool m_forwardingWheel = false;
 };

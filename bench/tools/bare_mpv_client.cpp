@@ -3,8 +3,10 @@
 // Same engine options as the program's player where they matter (software decoding, null audio).
 //
 //   bare_mpv_client URL SECONDS WIDTHxHEIGHT
-// From the first frame on, measures the process's CPU time over SECONDS of playback. Prints
-// "cpu_ms <ms> frames <n> wall_ms <ms>".
+// Once playback is steady (a frame drawn and the stream read to its end: the read-ahead of the
+// first seconds falls before the span), measures the process's CPU time over SECONDS of playback.
+// Prints "cpu_ms <ms> frames <n> wall_ms <ms> lead_ms <ms>" (lead: from the first frame to the
+// span's start).
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -20,6 +22,21 @@
 #include <thread>
 
 namespace {
+
+// Whether the demuxer has read the stream to its end (its cache state's "eof").
+bool readToEnd(mpv_handle* mpv)
+{
+    mpv_node state{};
+    if (mpv_get_property(mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) < 0)
+        return false;
+    bool eof = false;
+    if (state.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < state.u.list->num; ++i)
+            if (std::string(state.u.list->keys[i]) == "eof" && state.u.list->values[i].format == MPV_FORMAT_FLAG)
+                eof = state.u.list->values[i].u.flag;
+    mpv_free_node_contents(&state);
+    return eof;
+}
 
 double cpuMs()
 {
@@ -73,8 +90,6 @@ int main(int argc, char** argv)
 
     std::atomic<bool> stop{false};
     std::atomic<unsigned long long> frames{0};
-    std::atomic<double> firstFrameCpu{-1};
-    std::atomic<long long> firstFrameAt{0};
     std::thread renderer([&] {
         const size_t stride = (size_t(width) * 4 + 63) / 64 * 64;
         void* pixels = std::aligned_alloc(64, (stride * size_t(height) + 63) / 64 * 64);
@@ -97,10 +112,7 @@ int main(int argc, char** argv)
             if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME))
                 continue;
             mpv_render_context_render(render, params);
-            if (frames++ == 0) {
-                firstFrameCpu = cpuMs();
-                firstFrameAt = std::chrono::steady_clock::now().time_since_epoch().count();
-            }
+            ++frames;
         }
         std::free(pixels);
     });
@@ -118,14 +130,26 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Steady: the read-ahead is over.
+    const auto firstFrame = std::chrono::steady_clock::now();
+    while (!readToEnd(mpv)) {
+        if (std::chrono::steady_clock::now() - firstFrame > std::chrono::seconds(30)) {
+            std::fprintf(stderr, "the stream was not read to its end\n");
+            stop = true;
+            renderer.join();
+            return 1;
+        }
+        mpv_wait_event(mpv, 0.02);
+    }
     const unsigned long long startFrames = frames;
-    const double startCpu = firstFrameCpu;
+    const double startCpu = cpuMs();
     const auto start = std::chrono::steady_clock::now();
+    const double leadMs = std::chrono::duration<double, std::milli>(start - firstFrame).count();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))
         mpv_wait_event(mpv, 0.1);
     const double cpu = cpuMs() - startCpu;
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("cpu_ms %.1f frames %llu wall_ms %.1f\n", cpu, frames.load() - startFrames, wall);
+    std::printf("cpu_ms %.1f frames %llu wall_ms %.1f lead_ms %.1f\n", cpu, frames.load() - startFrames, wall, leadMs);
     std::fflush(stdout);
     stop = true;
     renderer.join();

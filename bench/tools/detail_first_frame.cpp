@@ -1,13 +1,14 @@
 // Measures, for a detail page, the time from handing it a content id to the first video frame its
-// player shows painted in the window: the page is presented, asks the back end (on loopback) for
-// the programme, loads the stream its reply names, the play button is pressed as soon as the
-// reply is shown and the three-second countdown is skipped on a manual clock. Prints per run
-// "page_ms <ms>". The first page of the process is cold: before it the window has drawn text (the
-// fonts are loaded, as on the screen a user comes from) and the media module is mapped (as mpv's
-// libraries are when it starts), but no engine has started and no stream has been opened. The
-// pages after it are warm. After each page has gone and the event loop has settled it prints
-// "rss_kb <run> <kB> threads <n>": the resident memory and the threads of the process, so that
-// many runs in one process show what each opened and closed page leaves behind.
+// player puts on the screen (directly, or painted by the window: FirstFrameOnScreen): the page is
+// presented, asks the back end (on loopback) for the programme, loads the stream its reply names,
+// the play button is pressed as soon as the reply is shown and the three-second countdown is
+// skipped on a manual clock. Prints per run "page_ms <ms>". The first page of the process is
+// cold: before it the window has drawn text (the fonts are loaded, as on the screen a user comes
+// from) and the media module is mapped (as mpv's libraries are when it starts), but no engine has
+// started and no stream has been opened. The pages after it are warm. After each page has gone
+// and the process has settled (see settle) it prints "rss_kb <run> <kB> threads <n> settled_ms
+// <ms>": the resident memory and the threads of the process, and how long it took to settle, so
+// that many runs in one process show what each opened and closed page leaves behind.
 //
 //   detail_first_frame API_BASE_URL CONTENT_ID [RUNS] [movie|hot]
 // In the bench environment (BenchEnvironment.h); the network type is Wi-Fi.
@@ -15,7 +16,7 @@
 #include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
-#include "FirstFramePainted.h"
+#include "FirstFrameOnScreen.h"
 #include "HotSecondClassVC.h"
 #include "MovieSecondClassVC.h"
 #include "ResidentMemory.h"
@@ -29,29 +30,55 @@
 #include "window/Window.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-int threadCount()
+// The names of the process's threads.
+QStringList threadNames()
 {
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    QStringList names;
+    for (const QString& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    return names;
 }
 
-// Runs the event loop until the page's player has gone: deleted objects are deleted and no more
-// threads run than at rest (the engine shuts down on threads of its own), or 5 s have passed.
-void settle(int restThreads)
+// Runs the event loop until the page's player has gone: deleted objects are deleted, its engine
+// has shut down on its own thread (libmpv names its threads "mpv/...": none is left) and no thread
+// has come or gone for 100 ms (the thread that shut the engine down has ended); or 5 s have
+// passed. The threads that stay for the life of the process (the media proxy's, the network
+// manager's, the thread pool's) do not count. Returns the milliseconds it took.
+qint64 settle()
 {
     QElapsedTimer waited;
     waited.start();
-    do {
+    QElapsedTimer stable;
+    stable.start();
+    qsizetype threads = -1;
+    while (waited.elapsed() < 5000) {
         settleFor(10);
-    } while (threadCount() > restThreads && waited.elapsed() < 5000);
+        const QStringList names = threadNames();
+        if (names.size() != threads) {
+            threads = names.size();
+            stable.restart();
+        }
+        const bool engineLeft = std::any_of(names.begin(), names.end(),
+                                            [](const QString& name) { return name.startsWith(QLatin1String("mpv/")); });
+        if (!engineLeft && stable.elapsed() >= 100)
+            break;
+    }
+    const qint64 ms = waited.elapsed();
     settleFor(100);
+    return ms;
 }
 
 } // namespace
@@ -92,8 +119,6 @@ int main(int argc, char** argv)
         return 1;
     }
     settleFor(10);
-    // At rest: the threads there are now and the worker that starts engines.
-    const int restThreads = threadCount() + 1;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         auto* root = new ViewController;
@@ -123,14 +148,14 @@ int main(int argc, char** argv)
         page->setContentId(args[2]);
         root->presentViewController(page, false);
         page->loadViewIfNeeded();
-        FirstFramePainted painted(page->fmVideoPlayer()->player(), page->fmVideoPlayer()->playerLayer(), elapsed);
+        FirstFrameOnScreen shown(page->fmVideoPlayer()->player(), page->fmVideoPlayer()->playerLayer(), elapsed);
         if (!runEventsUntil(replied, 30000)) {
             std::fprintf(stderr, "run %d: no reply\n", run + 1);
             ++failures;
             continue;
         }
         play();
-        const double pageMs = painted.wait(30000);
+        const double pageMs = shown.wait(30000);
         if (pageMs < 0) {
             std::fprintf(stderr, "run %d: no frame (%s)\n", run + 1,
                          qPrintable(page->fmVideoPlayer()->player()->errorText()));
@@ -141,8 +166,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         page->gobackAction();
         clock.advance(1000);
-        settle(restThreads);
-        std::printf("rss_kb %d %lld threads %d\n", run + 1, qRound64(residentMegabytes() * 1024), threadCount());
+        const qint64 settledMs = settle();
+        std::printf("rss_kb %d %lld threads %d settled_ms %lld\n", run + 1, qRound64(residentMegabytes() * 1024),
+                    int(threadNames().size()), settledMs);
         std::fflush(stdout);
     }
     window.setRootViewController(nullptr);

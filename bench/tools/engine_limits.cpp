@@ -1,12 +1,13 @@
 // Plays one remote address with a MediaPlayer, as the movie page and the live screen hand theirs
 // over, and watches what the engine's reading of it costs (run by engine_limits.py): from the
-// address set and played until the item fails, SECONDS pass, or the process's resident memory
-// passes LIMIT MB (the reading is then stopped as unbounded). Then the item goes
-// (clearCurrentItem), and 3 seconds later the memory is read again.
+// address set and played until the item fails, SECONDS pass, the process's resident memory
+// passes LIMIT MB (the reading is then stopped as unbounded), or FRAMES frames were shown (when
+// given: an item that is to play). Then the item goes (clearCurrentItem), and 3 seconds later the
+// memory is read again.
 // Prints "failed_at <s>" the moment the item fails, and at the end
-// "outcome <failed|playing|limit> seconds <s> before_mb <mb> peak_mb <mb> after_mb <mb>".
+// "outcome <failed|played|playing|limit> seconds <s> before_mb <mb> peak_mb <mb> after_mb <mb>".
 //
-//   engine_limits URL SECONDS LIMIT_MB
+//   engine_limits URL SECONDS LIMIT_MB [FRAMES]
 #include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "ResidentMemory.h"
@@ -15,18 +16,20 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     prepareBenchEnvironment();
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: engine_limits URL SECONDS LIMIT_MB\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: engine_limits URL SECONDS LIMIT_MB [FRAMES]\n");
         return 2;
     }
     const QString url = QString::fromUtf8(argv[1]);
     const int seconds = QByteArray(argv[2]).toInt();
     const double limit = QByteArray(argv[3]).toDouble();
+    const quint64 frames = argc == 5 ? QByteArray(argv[4]).toULongLong() : 0;
     MediaPlayer::setAudioOutput("null");
     MediaPlayer player;
     if (!runEventsUntil([&] { return player.isEngineStarted(); }, 60000)) {
@@ -51,7 +54,9 @@ int main(int argc, char** argv)
             outcome = "failed";
         else if (statusMegabytes("VmRSS") > limit)
             outcome = "limit";
-        return outcome[0] != 'p';
+        else if (frames > 0 && player.frameNumber() >= frames)
+            outcome = "played";
+        return std::strcmp(outcome, "playing") != 0;
     }, seconds * 1000);
     const double elapsed = clock.elapsed() / 1000.0;
     const double peak = statusMegabytes("VmHWM");

@@ -1,21 +1,21 @@
 // Measures zapping on the live channel screen: from a tap on the centre poster (the portal's
-// play request, the master playlist, the variant choice) to the first frame of the chosen
-// variant painted in the window. The portal and the streams are served by the caller (see
-// live_zap.py) at BASE. The screen is opened and waits for its channel list, its guest token and
-// its player's engine (outside the measured span); then the tap, and the wait for the painted
-// frame: the first zap of the process, cold (no stream opened yet in it). Then the user goes back
-// from the player (its item unloaded) and taps again: the same player zaps again, warm.
-// Prints "cold_ms <ms>" and "warm_ms <ms>".
+// play request, the master playlist, the variant choice) to the first frame of the chosen variant
+// on the screen (put there directly, or painted by the window: FirstFrameOnScreen). The portal and
+// the streams are served by the caller (see live_zap.py) at BASE. The screen is opened and waits
+// for its channel list, its guest token and its player's engine (outside the measured span); then
+// the tap, and the wait for the frame: the first zap of the process, cold (no stream opened yet
+// in it). Then the user goes back from the player (its item unloaded) and taps again: the same
+// player zaps again, warm. Prints "cold_ms <ms>" and "warm_ms <ms>".
 //
 // With "engine", the media engine alone instead: a player on a surface of the screen's size, its
-// engine started first (outside the span), from loading VARIANT to its first frame painted; cold,
-// then warm (the item unloaded and loaded again on the same player).
+// engine started first (outside the span), from loading VARIANT to its first frame on the screen;
+// cold, then warm (the item unloaded and loaded again on the same player).
 //
 //   live_zap BASE VARIANT [engine]
 #include "BenchEnvironment.h"
 #include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
-#include "FirstFramePainted.h"
+#include "FirstFrameOnScreen.h"
 #include "SBPageFlowView.h"
 #include "YROiPhoneTVSecondVC.h"
 #include "base/Settings.h"
@@ -37,18 +37,18 @@
 
 namespace {
 
-// Runs action, which loads a new item into player, and waits for the item's first frame painted:
-// the milliseconds from the action to the end of that paint, -1 when none came.
-double untilFramePainted(MediaPlayer* player, VideoSurface* surface, const std::function<void()>& action)
+// Runs action, which loads a new item into player, and waits for the item's first frame on the
+// screen: the milliseconds from the action to then, -1 when none came.
+double untilFrameShown(MediaPlayer* player, VideoSurface* surface, const std::function<void()>& action)
 {
     QElapsedTimer clock;
-    FirstFramePainted painted(player, surface, clock);
+    FirstFrameOnScreen shown(player, surface, clock);
     clock.start();
     action();
-    return painted.wait(30000);
+    return shown.wait(30000);
 }
 
-// The media engine alone: load to first frame painted, cold and warm; -1 when none came.
+// The media engine alone: load to first frame on the screen, cold and warm; -1 when none came.
 std::array<double, 2> engineFirstFrames(const QUrl& url, QSize size)
 {
     QWidget window;
@@ -65,7 +65,7 @@ std::array<double, 2> engineFirstFrames(const QUrl& url, QSize size)
     for (double& ms : times) {
         player.clearCurrentItem();
         settleFor(300);
-        ms = untilFramePainted(&player, surface, [&] { player.replaceCurrentItem(url); });
+        ms = untilFrameShown(&player, surface, [&] { player.replaceCurrentItem(url); });
     }
     return times;
 }
@@ -88,7 +88,7 @@ std::array<double, 2> zaps(ViewController* root, const QUrl& variant)
     runEventsUntil([&] { return player->isEngineStarted(); }, 30000);
     VideoSurface* surface = screen->fmVideoPlayer()->playerLayer();
     for (double& ms : times) {
-        ms = untilFramePainted(player, surface, [&] { screen->didSelectItemAtIndex(0, screen->flowView()); });
+        ms = untilFrameShown(player, surface, [&] { screen->didSelectItemAtIndex(0, screen->flowView()); });
         if (ms < 0 || player->currentUrl() != variant) {
             std::fprintf(stderr, "no frame of %s (%s; %s)\n", qPrintable(variant.toString()),
                          qPrintable(player->currentUrl().toString()), qPrintable(player->errorText()));

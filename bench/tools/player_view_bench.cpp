@@ -5,22 +5,28 @@
 //   player_view_bench first-frame URL RUNS WIDTHxHEIGHT
 //       Per run a new view: its player is made and its engine started first (outside the span,
 //       as the mpv command-line player starts its core before it opens a file); then the address
-//       is set and played, and the span ends when the window has painted the first frame.
-//       Prints "first_frame_ms <ms>" per run.
+//       is set and played, and the span ends when the first frame is on the screen (put there
+//       directly, or painted by the window: FirstFrameOnScreen). Prints "first_frame_ms <ms>" per
+//       run.
 //   player_view_bench cpu URL SECONDS WIDTHxHEIGHT
-//       Plays the address and, from the first frame on, measures the process's CPU time over
-//       SECONDS of playback, the main thread's time painting the window per frame and the bytes
-//       the process wrote meanwhile (an X window fed through the socket writes every frame).
-//       Prints "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us> written_bytes <n>".
+//       Plays the address and, once playback is steady (a frame on the screen and the stream
+//       loaded to its end: the read-ahead of the first seconds, through the media proxy, falls
+//       before the span), measures the process's CPU time over SECONDS of playback, the main
+//       thread's time painting the window per frame and the bytes the process wrote meanwhile (an
+//       X window fed through the socket writes every frame; -1 when they could not be read).
+//       Prints "cpu_ms <ms> frames <n> wall_ms <ms> paint_us_per_frame <us> written_bytes <n>
+//       lead_ms <ms>" (lead: from the first frame to the span's start).
 //
 // QT_SCALE_FACTOR=2 draws the same view at device pixel ratio 2 (twice the pixels each way), as
 // the program's window does when it is made twice the phone's size.
+#include "BenchApplication.h"
 #include "BenchEnvironment.h"
+#include "EventLoopWait.h"
 #include "FMGVideoPlayView.h"
+#include "FirstFrameOnScreen.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -56,19 +62,14 @@ double processCpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Ends the span when the window has painted a frame of the surface.
-class BenchApplication : public QApplication
+// Times the main thread's painting of the window while asked to.
+class ViewBenchApplication : public BenchApplication
 {
 public:
-    using QApplication::QApplication;
+    using BenchApplication::BenchApplication;
     QWidget* window = nullptr;
-    VideoSurface* surface = nullptr;
-    std::function<void()> painted;
-
-    // Time spent painting the window, while counted.
     bool countPaint = false;
     qint64 paintNs = 0;
-    quint64 paints = 0;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
@@ -76,19 +77,22 @@ public:
         QElapsedTimer paint;
         if (timed)
             paint.start();
-        const bool handled = QApplication::notify(receiver, event);
-        if (timed) {
+        const bool handled = BenchApplication::notify(receiver, event);
+        if (timed)
             paintNs += paint.nsecsElapsed();
-            ++paints;
-        }
-        if (painted && receiver == window && event->type() == QEvent::UpdateRequest && surface &&
-            surface->framesRendered() > 0) {
-            auto done = std::exchange(painted, nullptr);
-            done();
-        }
         return handled;
     }
 };
+
+// Whether the player has loaded the item to its end (what a progress bar shows as loaded reaches
+// the duration): the engine reads nothing more.
+bool loadedToEnd(const MediaPlayer* player)
+{
+    const auto duration = player->duration();
+    const QList<MediaPlayer::TimeRange> ranges = player->loadedTimeRanges();
+    // The last packet's time falls a frame or two short of the duration.
+    return duration && !ranges.isEmpty() && ranges.last().end() >= *duration - 0.5;
+}
 
 bool waitFor(QEventLoop& loop, int ms)
 {
@@ -124,7 +128,7 @@ int main(int argc, char** argv)
     // The program's modules and the view's artwork (its bars, buttons and loading animation),
     // from this build.
     prepareBenchEnvironment();
-    BenchApplication app(argc, argv);
+    ViewBenchApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {
         std::fprintf(stderr, "usage: %s first-frame|cpu URL RUNS|SECONDS WIDTHxHEIGHT\n", argv[0]);
@@ -148,28 +152,23 @@ int main(int argc, char** argv)
         view->setFrame(QRectF(QPointF(0, 0), QSizeF(size)));
         view->isSetFullscreen(false);
         view->show();
-        app.surface = view->playerLayer();
-        waitForEngine(view->player());
+        MediaPlayer* player = view->player();
+        VideoSurface* surface = view->playerLayer();
+        waitForEngine(player);
         app.processEvents();
 
-        QEventLoop loop;
         QElapsedTimer clock;
+        const auto failed = [player] { return player->status() == MediaPlayer::Status::Failed; };
         double firstFrameMs = -1;
-        app.painted = [&] {
-            firstFrameMs = clock.nsecsElapsed() / 1e6;
-            loop.quit();
-        };
-        QObject::connect(view->player(), &MediaPlayer::statusChanged, &loop, [&](MediaPlayer::Status s) {
-            if (s == MediaPlayer::Status::Failed)
-                loop.quit();
-        });
-        clock.start();
-        view->setUrlString(url);
-        view->player()->play();
-        waitFor(loop, 60000);
-        app.painted = nullptr;
+        {
+            FirstFrameOnScreen shown(player, surface, clock);
+            clock.start();
+            view->setUrlString(url);
+            player->play();
+            firstFrameMs = shown.wait(60000, failed);
+        }
         if (firstFrameMs < 0) {
-            std::fprintf(stderr, "run %d: no frame (%s)\n", run + 1, qPrintable(view->player()->errorText()));
+            std::fprintf(stderr, "run %d: no frame (%s)\n", run + 1, qPrintable(player->errorText()));
             ++failures;
             continue;
         }
@@ -178,7 +177,14 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             continue;
         }
-        const quint64 frames = view->playerLayer()->framesRendered();
+        // Steady: the engine has read the stream to its end.
+        if (!runEventsUntil([&] { return loadedToEnd(player) || failed(); }, 30000) || failed()) {
+            std::fprintf(stderr, "the stream was not loaded to its end (%s)\n", qPrintable(player->errorText()));
+            ++failures;
+            continue;
+        }
+        const double leadMs = clock.nsecsElapsed() / 1e6 - firstFrameMs;
+        const quint64 frames = surface->framesRendered();
         const qint64 writtenStart = bytesWritten();
         const double cpuStart = processCpuMs();
         QElapsedTimer wall;
@@ -190,10 +196,14 @@ int main(int argc, char** argv)
         playing.exec();
         app.countPaint = false;
         const double cpuMs = processCpuMs() - cpuStart;
-        const quint64 shown = view->playerLayer()->framesRendered() - frames;
-        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f paint_us_per_frame %.1f written_bytes %lld\n", cpuMs,
-                    static_cast<unsigned long long>(shown), wall.nsecsElapsed() / 1e6,
-                    shown ? app.paintNs / 1e3 / double(shown) : 0.0, bytesWritten() - writtenStart);
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        const quint64 shownFrames = surface->framesRendered() - frames;
+        const qint64 writtenEnd = bytesWritten();
+        const qint64 written = writtenStart < 0 || writtenEnd < 0 ? -1 : writtenEnd - writtenStart;
+        std::printf("cpu_ms %.1f frames %llu wall_ms %.1f paint_us_per_frame %.1f written_bytes %lld lead_ms %.1f\n",
+                    cpuMs, static_cast<unsigned long long>(shownFrames), wallMs,
+                    shownFrames ? app.paintNs / 1e3 / double(shownFrames) : 0.0, static_cast<long long>(written),
+                    leadMs);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

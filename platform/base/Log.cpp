@@ -1,5 +1,7 @@
 #include "base/Log.h"
 
+#include "base/BidiControls.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,11 +64,11 @@ QString Log::excerpt(const QString& text)
     QString shown = text.left(cut);
     for (QChar& c : shown) {
         // Controls, line breaks, and the invisible characters that reorder or hide what follows
-        // them on a terminal (bidi embeddings, overrides and isolates, zero-width spaces, joiners
-        // and marks: the format characters).
+        // them on a terminal: the direction controls (as labels drop them) and the other format
+        // characters (zero-width spaces, joiners and marks).
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
+        if (category == QChar::Other_Control || BidiControls::isControl(c) || category == QChar::Other_Format
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
     if (cut < text.size())

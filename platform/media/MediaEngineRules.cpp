@@ -10,6 +10,19 @@ namespace {
 // more files (its segments and keys).
 const char* const kRemoteProtocols = "http,tcp,crypto";
 const char* const kFileProtocols = "file,crypto";
+// What the engine reads a stream as: the kinds of media the service sends, HLS playlists and the
+// formats their segments come in (MPEG transport streams; fragmented MP4, whose reader also
+// reads a plain MP4 file; packed audio, ADTS AAC, MP3, AC-3 and E-AC-3; WebVTT subtitles).
+// Nothing else that lists streams or further addresses (DASH, concat lists, session
+// descriptions, ...) is read, at the item's level or as a segment of a playlist, whose reader
+// opens segments under the item's list. libavformat refuses any other format as it opens it.
+const char* const kFormats = "hls,mpegts,mov,aac,mp3,ac3,eac3,webvtt";
+
+// libavformat's options for a stream that may open the protocols given.
+QString lavfOptions(const char* protocols)
+{
+    return QString::fromLatin1("protocol_whitelist=[%1],format_whitelist=[%2]").arg(protocols, kFormats);
+}
 
 }  // namespace
 
@@ -17,7 +30,6 @@ const char* const kFileProtocols = "file,crypto";
 // followed, no window or input of its own.
 MediaEngineFactory::Options MediaEngineRules::startOptions(const QString& audioOutput)
 {
-    const QByteArray lavfOptions = QByteArray("protocol_whitelist=[") + kRemoteProtocols + "]";
     return {
         {"config", "no"},
         {"terminal", "no"},
@@ -52,7 +64,7 @@ MediaEngineFactory::Options MediaEngineRules::startOptions(const QString& audioO
         {"demuxer-max-bytes", "32MiB"},
         {"demuxer-max-back-bytes", "16MiB"},
         // Each item sets its own list when loaded; this strictest one is only a fallback.
-        {"demuxer-lavf-o", lavfOptions},
+        {"demuxer-lavf-o", lavfOptions(kRemoteProtocols).toLatin1()},
     };
 }
 
@@ -93,8 +105,7 @@ QVariantMap MediaEngineRules::loadCommand(const QString& address, double startSe
     // which stays valid when libmpv adds positional arguments.
     QVariantMap options = {
         {"demuxer", "lavf"},
-        {"demuxer-lavf-o",
-         QString::fromLatin1("protocol_whitelist=[%1]").arg(remote ? kRemoteProtocols : kFileProtocols)},
+        {"demuxer-lavf-o", lavfOptions(remote ? kRemoteProtocols : kFileProtocols)},
     };
     if (startSeconds > 0)
         options.insert("start", QString::number(startSeconds, 'f', 6));

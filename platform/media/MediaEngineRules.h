@@ -12,7 +12,8 @@
 // Only http and https addresses and regular files inside an allowed root are handed over (a
 // remote one as an address of MediaProxy, through which the engine reads it). libmpv runs without
 // config files, scripts, youtube-dl, on-screen controls, key bindings or unsafe playlists, and
-// reads every item as a media stream (never as a list of further addresses); a remote stream may
+// reads every item as a media stream (never as a list of further addresses), in one of the
+// formats of the service's streams only (HLS and what its segments come in); a remote stream may
 // only pull further data over plain http, through the proxy, a bundled one only from files.
 class MediaEngineRules
 {

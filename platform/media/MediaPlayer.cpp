@@ -230,6 +230,11 @@ void MediaPlayer::replaceCurrentItem(const QUrl& url, double startSeconds)
         m_time = m_startAt;
         emit currentTimeChanged(m_time);
     }
+    // Until the player knows where the item's first frame lies (see Request::StartQuery), the
+    // engine stands still on it: asked while playing, the engine could answer with a later frame.
+    // The caller's rate applies from then on.
+    if (!std::exchange(m_startHeld, true) && !m_paused)
+        sendRate();
     setStatus(Status::Unknown);
     if (m_engine)
         loadItem();
@@ -367,7 +372,7 @@ void MediaPlayer::sendRate()
     // Reports of the engine's own pause and speed are set aside until it has answered these.
     m_rateRequests += 2;
     m_engine->setProperty("speed", m_speed, tagFor(Request::Rate, 0));
-    m_engine->setProperty("pause", m_paused, tagFor(Request::Rate, 0));
+    m_engine->setProperty("pause", m_paused || m_startHeld, tagFor(Request::Rate, 0));
 }
 
 void MediaPlayer::seek(double seconds, QObject* context, std::function<void(bool)> completion)
@@ -638,7 +643,10 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         // An item started further in first stands where it started: its first frame was never
         // seen, so seeks go no earlier than that place (or its first second).
         m_itemStart = std::clamp(finiteDouble(event.value).value_or(0.0), 0.0, 1.0);
-        // A seek asked for meanwhile goes now.
+        // The engine goes on at the caller's rate, and a seek asked for meanwhile goes now.
+        m_startHeld = false;
+        if (!m_paused)
+            sendRate();
         sendSeek();
         break;
     case Request::Seek:
@@ -705,8 +713,9 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
 {
     const QByteArray& name = event.property;
     if (name == "pause" || name == "speed") {
-        // Reports older than a rate set since are set aside (see sendRate).
-        if (m_rateRequests > 0 || !event.value.isValid())
+        // Reports older than a rate set since are set aside (see sendRate), and so is the pause
+        // of an engine held at an item's start: that is the player's own, not the caller's.
+        if (m_rateRequests > 0 || !event.value.isValid() || (m_startHeld && name == "pause"))
             return;
         const double before = rate();
         if (name == "pause")

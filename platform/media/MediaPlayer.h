@@ -57,8 +57,10 @@ public:
     ~MediaPlayer() override;
 
     // Replaces the current item with one for the address. The rate is kept, so a playing player
-    // goes on playing the new item once it is loaded. Pending seeks of the old item complete
-    // unfinished. A refused or unreadable address gives an item whose status is Failed at once.
+    // goes on playing the new item once it is loaded (its first frame shown, the engine stands
+    // still on it for a round trip, until the player knows where it lies; the rate reads as set
+    // meanwhile). Pending seeks of the old item complete unfinished. A refused or unreadable
+    // address gives an item whose status is Failed at once.
     // A start position above 0 loads the item from there (the same stream in another quality
     // goes on where the last one was); the current time reads it until the item is ready.
     void replaceCurrentItem(const QUrl& url, double startSeconds = 0);
@@ -247,6 +249,9 @@ private:
     bool m_indefinite = false;  // a live stream: no duration
     bool m_itemStartKnown = false;
     double m_itemStart = 0;     // the time of the item's first frame
+    // The engine is kept paused, whatever the rate, from an item's load until its start is known
+    // (or the next item's is: an item that fails first leaves it held).
+    bool m_startHeld = false;
     double m_startAt = 0;       // where the current item was asked to start
     QVariantMap m_readyValues;  // what the engine said of a loaded item, while asked
     // The proxy session a remote item is read through (see MediaProxy), and the address of the

@@ -1,5 +1,6 @@
 #include "network/BoundedImageReader.h"
 
+#include "network/PictureEnd.h"
 #include "window/Screen.h"
 #include "window/Window.h"
 
@@ -116,27 +117,33 @@ BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
     mapLargeBlocksOnTheirOwn();
     m_reader.setAutoTransform(true);
     const QSize stored = m_reader.size();
-    if (!stored.isValid())
-        return; // read whole, then bounded (read())
-    const bool turned = turnedQuarter(m_reader.transformation());
-    m_sourceSize = turned ? stored.transposed() : stored;
-    const QSize decoded = decodedSize(m_sourceSize, box);
-    if (decoded.isEmpty())
-        m_tooLarge = true;
-    else if (decodesWholeToScale(m_reader))
-        m_scaledAfterReading = true;
-    else if (decoded != m_sourceSize)
-        m_reader.setScaledSize(turned ? decoded.transposed() : decoded);
+    if (stored.isValid()) {
+        const bool turned = turnedQuarter(m_reader.transformation());
+        m_sourceSize = turned ? stored.transposed() : stored;
+        const QSize decoded = decodedSize(m_sourceSize, box);
+        if (decoded.isEmpty()) {
+            m_unreadable = true;
+            return;
+        }
+        if (decodesWholeToScale(m_reader))
+            m_scaledAfterReading = true;
+        else if (decoded != m_sourceSize)
+            m_reader.setScaledSize(turned ? decoded.transposed() : decoded);
+    }
+    // (A file that does not say its size is read whole, then bounded: read().) A picture cut short
+    // would come as its start over grey: it is not read at all.
+    if (PictureEnd::isCutShort(device))
+        m_unreadable = true;
 }
 
 bool BoundedImageReader::canRead() const
 {
-    return !m_tooLarge && m_reader.canRead();
+    return !m_unreadable && m_reader.canRead();
 }
 
 QImage BoundedImageReader::read()
 {
-    if (m_tooLarge)
+    if (m_unreadable)
         return {};
     QImage image = m_reader.read();
     if (image.isNull())

@@ -16,7 +16,10 @@ class QString;
 // smallest size whose width and height both reach the box's: what aspect fill needs, and more
 // than fit or stretch need). A picture smaller than that comes at its own size; no side comes
 // longer than longestSide whatever the box, and a picture of more than maximumSourcePixels is not
-// read at all (its header says so before anything is decoded). JPEG and colour PNG are decoded
+// read at all (its header says so before anything is decoded). Nor is a picture cut short (a JPEG
+// or GIF whose data ends before the end its format marks: PictureEnd), which would come as its
+// start over grey; the device, a buffer or a file, is looked through in place for that, before
+// anything is decoded. JPEG and colour PNG are decoded
 // straight to the smaller size, so the whole picture is never held; palette and grey PNG are read
 // whole at a byte a pixel and scaled a band at a time; other formats are decoded whole (within the
 // toolkit's allocation limit) and scaled down before they are handed out.
@@ -32,8 +35,8 @@ public:
     // by longestSide alone.
     BoundedImageReader(QIODevice* device, const QSize& box);
 
-    // The next picture (the next frame of an animation), bounded; a null image when there is none
-    // or the picture is too large to read.
+    // The next picture (the next frame of an animation), bounded; a null image when there is none,
+    // or the picture is too large to read or cut short.
     QImage read();
     bool canRead() const;
     bool supportsAnimation() const { return m_reader.supportsAnimation(); }
@@ -72,6 +75,6 @@ private:
     QImageReader m_reader;
     QSize m_box;
     QSize m_sourceSize;
-    bool m_tooLarge = false;
+    bool m_unreadable = false; // too large, or cut short
     bool m_scaledAfterReading = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Settings.h"
 #include "network/BoundedImageReader.h"
+#include "network/ReplySizeLimit.h"
 #include "network/RequestDeadline.h"
 #include "storage/Storage.h"
 #include "time/Timer.h"
@@ -339,10 +340,8 @@ void RemoteImageLoader::startDownload(const QString& key, quint64 id)
         if (reply->isRunning())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > maximumDownloadBytes || total > maximumDownloadBytes)
-            reply->abort();
-    });
+    // A picture past the most a download may bring, announced or counted as it comes, is cut off.
+    ReplySizeLimit::watch(reply, maximumDownloadBytes, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, [this, key, id, reply] { networkFinished(key, id, reply); });
 }
 

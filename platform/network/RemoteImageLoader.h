@@ -31,7 +31,10 @@ class QNetworkReply;
 // diskCacheLimit(): when a new one takes them past it, the oldest go first. Each context (the
 // view) shows the result of its newest request only: a newer request, for any address, drops the
 // older one, and a destroyed context drops its request. A failed fetch, a body shorter than its
-// declared length or one that is not an image leaves the placeholder and caches nothing. At most
+// declared length, one longer than maximumDownloadBytes (announced or counted as it comes), one
+// that is not an image, or a picture that does not come whole (a JPEG or GIF cut short before its
+// end, in a reply of whatever length: BoundedImageReader) leaves the placeholder and caches
+// nothing; such a file already on disk is fetched again. At most
 // maximumDownloads downloads run at once; the others wait their turn, oldest first (a request
 // dropped meanwhile is never sent). A download ends, failed, at the request deadline
 // (RequestDeadline, counted from its sending on the program's clock) however its bytes trickle

@@ -1,5 +1,7 @@
 #include "views/AttributedString.h"
 
+#include "base/BidiControls.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -12,9 +14,11 @@ AttributedString::AttributedString(const QString& text, const QFont& font, const
 
 void AttributedString::append(const QString& text, const QFont& font, const QColor& color)
 {
-    if (text.isEmpty())
+    // Characters that would turn the direction of what is shown are dropped.
+    const QString shown = BidiControls::removed(text);
+    if (shown.isEmpty())
         return;
-    m_runs.append(Run{text, font, color, {}, {}});
+    m_runs.append(Run{shown, font, color, {}, {}});
 }
 
 void AttributedString::appendImage(const QPixmap& image, const QRectF& bounds)

@@ -1,5 +1,6 @@
 #include "views/Button.h"
 
+#include "base/BidiControls.h"
 #include "base/Resources.h"
 #include "views/Label.h"
 #include "views/ShownText.h"
@@ -208,7 +209,8 @@ void Button::setTapAction(std::function<void()> action)
 
 QString Button::shownTitle(double room) const
 {
-    const QString title = ShownText::ends(currentTitle(), ShownText::capacity(m_font, room, 1));
+    const QString title =
+        BidiControls::removed(ShownText::ends(currentTitle(), ShownText::capacity(m_font, room, 1)));
     m_laidOutLength += title.size();
     return title;
 }

@@ -1,5 +1,6 @@
 #include "views/Label.h"
 
+#include "base/BidiControls.h"
 #include "views/ShownText.h"
 
 #include <QApplication>
@@ -124,7 +125,8 @@ QStringList Label::layoutLines(double width, int limit) const
     if (m_text.isEmpty())
         return lines;
     // Only the start the lines can show is laid out: a long text costs what a full label costs.
-    QString text = ShownText::forLines(m_text, m_font, width, limit);
+    // Characters that would turn the direction of what is shown are dropped.
+    QString text = BidiControls::removed(ShownText::forLines(m_text, m_font, width, limit));
     m_laidOutLength += text.size();
     // A line break ends a line (the layout breaks only at the line separator); on one line, and on
     // the last line allowed, it is a space.

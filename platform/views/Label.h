@@ -14,7 +14,9 @@
 //
 // A label lays out only the start of its text that its lines can show (ShownText), and keeps the
 // lines it drew until its text, font, number of lines or size changes: a text of a megabyte costs
-// it what a full label costs, and a repaint costs no layout.
+// it what a full label costs, and a repaint costs no layout. The characters that set the direction
+// of text (BidiControls) are not shown: an outside text cannot turn what the label shows (text()
+// still answers the text as it was set).
 //
 // Instead of plain text a label can show an attributed string (runs of their own font and colour,
 // pictures in the line) on one line; it is drawn once into a picture and that picture is shown,

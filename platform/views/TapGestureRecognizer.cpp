@@ -46,8 +46,10 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event)
         return false;
 
     if (type == QEvent::MouseButtonPress) {
-        // A press travels up from the view under it to its parents: the first one counts.
-        if (m_tracking && m_touched && (widget == m_touched || widget->isAncestorOf(m_touched)))
+        // A press travels up from the view under it to its parents: the first one counts. (One
+        // whose release never came, taken by a drag, is over when the next press comes.)
+        if (m_tracking && m_touched && (widget == m_touched || widget->isAncestorOf(m_touched))
+            && mouse->timestamp() == m_pressTimestamp)
             return false;
         m_tracking = false;
         if (!m_view->isVisible() || (widget != m_view && !m_view->isAncestorOf(widget)))
@@ -55,6 +57,7 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event)
         m_tracking = true;
         m_touched = widget;
         m_pressGlobal = mouse->globalPosition().toPoint();
+        m_pressTimestamp = mouse->timestamp();
         return false;
     }
 

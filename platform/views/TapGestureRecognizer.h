@@ -22,6 +22,9 @@ public:
     QWidget* view() const { return m_view; }
     // Asked with the innermost view a tap landed on; false ignores the tap.
     void setShouldReceiveTouch(std::function<bool(QWidget* touched)> filter);
+    // Where the tap being recognised (or the last one) went down, in view's coordinates: for the
+    // filter and the action.
+    QPoint locationInView(const QWidget* view) const { return view->mapFromGlobal(m_pressGlobal); }
 
     // How far (in points) a release may be from its press and still make a tap.
     static constexpr int allowableMovement = 10;
@@ -37,5 +40,6 @@ private:
     std::function<bool(QWidget*)> m_filter;
     QPointer<QWidget> m_touched;
     QPoint m_pressGlobal;
+    quint64 m_pressTimestamp = 0;
     bool m_tracking = false;
 };

@@ -90,6 +90,7 @@ public:
     // What the view shows over a page whose renderer ended (null until one has): the words and
     // the button that loads the page again. Hidden once a load starts.
     QWidget* endedNotice() const { return m_endedNotice; }
+    Label* endedTextLabel() const { return m_endedText; }
     Button* endedReloadButton() const { return m_endedReload; }
 
     // Forgets every cached web response of the process (nothing when no page was ever opened).

@@ -6,6 +6,7 @@
 #include "storage/UserDefaults.h"
 #include "views/Button.h"
 #include "views/ImageView.h"
+#include "views/Label.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
@@ -332,6 +333,36 @@ TEST_F(AppDelegateNoticeTest, TextNoticeAlert)
     flushEvents();
     EXPECT_TRUE(alerts().isEmpty());
     EXPECT_TRUE(defaults().boolValue("oneTimeText"));
+}
+
+// A notice whose title and text carry a right-to-left override ("gnp.exe" would draw as
+// "exe.png") shows them as they read without it.
+TEST_F(AppDelegateNoticeTest, ANoticeShowsItsTitleAndTextAsTheyReadWithoutDirectionControls)
+{
+    peer.on(apiPath("/messageNotice"),
+            Reply::json(textNotice("\xE2\x80\xAEgnp.exe", "\xE5\x90\x8D\xE7\xA7\xB0 \xE2\x80\xAEgnp.exe")));
+    delegate().noticeRequest();
+    ASSERT_TRUE(waitForRequests(apiPath("/messageNotice")));
+    ASSERT_EQ(alerts().size(), 1);
+    const struct
+    {
+        const char* label;
+        QString reads;
+        QString turned;
+    } parts[] = {
+        {"alertTitle", QStringLiteral("gnp.exe"), QStringLiteral("exe.png")},
+        {"alertMessage", QStringLiteral("名称 gnp.exe"), QStringLiteral("名称 exe.png")},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.label);
+        auto* label = alerts().first()->findChild<Label*>(part.label);
+        ASSERT_NE(label, nullptr);
+        const QImage shown = label->grab().toImage();
+        label->setText(part.reads);
+        EXPECT_EQ(shown, label->grab().toImage());
+        label->setText(part.turned);
+        EXPECT_NE(shown, label->grab().toImage());
+    }
 }
 
 TEST_F(AppDelegateNoticeTest, ImageComesFromTheNoticeAddress)

@@ -290,6 +290,58 @@ TEST_F(NetWorkRequestTest, BodiesPastTheLimitAreNoReply)
     EXPECT_EQ(Json::count(c.result), 1);
 }
 
+// A body that never says how long it is (sent in chunks, or ended by closing the connection) is
+// counted as it comes: past the limit it is no reply, and one that goes on is cut off as soon as
+// it passes the limit, not once it has all come.
+TEST_F(NetWorkRequestTest, BodiesWithoutAnAnnouncedLengthArePastTheLimitAsTheyCome)
+{
+    setSetting("MaxReplyBytes", "4096");
+    auto listOf = [](qsizetype n) { return "[" + QByteArray(n - 3, ' ') + "1]"; };
+    for (const Reply::Framing framing : {Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(framing == Reply::Chunked ? "chunked" : "until the connection closes");
+        for (const qsizetype length : {qsizetype(4096), qsizetype(4097)}) {
+            SCOPED_TRACE(length);
+            peer.on("/open", Reply::json(listOf(length)).withFraming(framing));
+            Capture c;
+            client()->GetNetWordByApiUrl(peer.url("/open"), std::nullopt, &peer, c.callBack());
+            ASSERT_TRUE(c.wait());
+            const bool taken = length <= 4096;
+            EXPECT_EQ(c.error.has_value(), !taken);
+            EXPECT_EQ(Json::count(c.result), taken ? 1 : 0);
+            if (!taken) {
+                EXPECT_TRUE(c.error->message.contains("longer than 4096 bytes")) << c.error->message.toStdString();
+            }
+        }
+
+        // Sixteen megabytes held by the peer: the request ends once a little more than the limit
+        // has come.
+        const QByteArray huge = listOf(16 << 20);
+        peer.on("/huge", Reply::held(huge).withFraming(framing));
+        peer.clearRequests();
+        Capture cut;
+        client()->GetNetWordByApiUrl(peer.url("/huge"), std::nullopt, &peer, cut.callBack());
+        ASSERT_TRUE(peer.waitForRequests(1));
+        // The body goes out 3000 bytes at a time, each once the client has taken the last.
+        int pieces = 0;
+        while (cut.calls == 0 && pieces < 40) {
+            const qint64 taken = peer.bytesTaken();
+            if (!peer.trickle(3000))
+                break;
+            ++pieces;
+            ASSERT_TRUE(waitUntil([&] { return cut.calls > 0 || peer.bytesTaken() >= taken + 3000; }));
+            flushEvents();
+            if (pieces == 1) {
+                EXPECT_EQ(cut.calls, 0) << "not past the limit yet";
+            }
+        }
+        ASSERT_TRUE(cut.wait());
+        ASSERT_TRUE(cut.error);
+        EXPECT_TRUE(cut.error->message.contains("longer than 4096 bytes")) << cut.error->message.toStdString();
+        EXPECT_LE(pieces, 4) << "cut off as it passed the limit";
+        PeerSettle::settle(peer);
+    }
+}
+
 // The gzip form of data: Qt's zlib stream without its own header and check, in gzip's.
 QByteArray gzipOf(const QByteArray& data)
 {
@@ -853,6 +905,25 @@ TEST_F(NetWorkRequestTest, ADrippingReplyEndsAtTheDeadline)
     flushEvents();
     EXPECT_EQ(quick.calls, 1);
     EXPECT_FALSE(quick.error);
+}
+
+// A deadline set far beyond what the clock counts is the longest it counts: the request is not
+// ended at once by a deadline that wrapped round into the past, and its reply is taken.
+TEST_F(NetWorkRequestTest, AHugeDeadlineSettingLeavesARequestItsReply)
+{
+    setSetting("RequestDeadlineSeconds", "9223372036854775807");
+    const QByteArray body = "[\"late\"]";
+    peer.on("/slow", Reply::held(body));
+    Capture c;
+    client()->GetNetWordByApiUrl(peer.url("/slow"), std::nullopt, &peer, c.callBack());
+    ASSERT_TRUE(peer.waitForRequests(1));
+    advance(NetWorkRequest::TimeoutMs - 1);
+    flushEvents();
+    EXPECT_EQ(c.calls, 0);
+    ASSERT_TRUE(peer.trickle(body.size()));
+    ASSERT_TRUE(c.wait());
+    EXPECT_FALSE(c.error);
+    EXPECT_EQ(Json::string(Json::at(c.result, 0)), QStringLiteral("late"));
 }
 
 TEST_F(NetWorkRequestTest, LargeRepliesAreDecodedOneAtATimeOffTheMainThreadAndStillCompleteInOrder)

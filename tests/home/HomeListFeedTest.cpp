@@ -5,6 +5,7 @@
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
 #include "LogCapture.h"
+#include "NetWorkRequest.h"
 #include "NonRecords.h"
 #include "OutageRetry.h"
 #include "RecordLimit.h"
@@ -588,7 +589,7 @@ TEST_F(HomeListFeedTest, ACacheKeepsItsFileWhenAReplyCannotBeStoredAndDropsNulls
     EXPECT_EQ(cached->value("datas").toArray().first().toObject().value("cid"), "n0");
 }
 
-TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedOrForeignOneReadsAsNone)
+TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedForeignOrTooLongOneReadsAsNone)
 {
     ASSERT_TRUE(Storage::ensureFolder(Storage::documentsPath()));
     setSetting("NetworkType", "none"); // what shows comes from the file
@@ -598,6 +599,16 @@ TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedOrForeignOneReadsAs
                                 {"synopsis", "简介"}, {"score", 9}};
     const QVariantMap oldReply{{"status", "0"}, {"message", "成功"}, {"total", 30},
                                {"datas", QVariantList{oldRecord, QVariantMap{{"cid", "o2"}, {"serieName", "旧2"}}}}};
+    // The old reply padded to a file of `bytes` bytes.
+    const auto padded = [&](qint64 bytes) {
+        QVariantMap reply = oldReply;
+        reply.insert("padding", QString());
+        const qint64 bare = PropertyList::toXml(reply).size();
+        reply.insert("padding", QString(bytes - bare, u'x'));
+        const QByteArray xml = PropertyList::toXml(reply);
+        EXPECT_EQ(xml.size(), bytes);
+        return xml;
+    };
     struct Case
     {
         const char* name;
@@ -605,6 +616,8 @@ TEST_F(HomeListFeedTest, AnOldWholeReplyCacheLoadsAndADamagedOrForeignOneReadsAs
         QStringList shown;
     } cases[] = {
         {"an old whole reply", PropertyList::toXml(oldReply), {"旧", "旧2"}},
+        {"the longest file read", padded(RecordLimit::maxStoredListBytes), {"旧", "旧2"}},
+        {"a byte longer", padded(RecordLimit::maxStoredListBytes + 1), {}},
         {"not a property list", QByteArray("not a property list"), {}},
         {"a list", PropertyList::toXml(QVariantList{1, 2}), {}},
         {"an empty dictionary", PropertyList::toXml(QVariantMap{}), {}},
@@ -1007,6 +1020,39 @@ TEST_F(HomeListFeedTest, AfterAFailedStartTheListsComeByThemselvesOnceTheBackEnd
         for (int x = 0; x < shown.width(); x += 4)
             changed += shown.pixel(x, y) != empty.pixel(x, y);
     EXPECT_GT(changed, (shown.width() / 4) * (shown.height() / 4) / 2);
+}
+
+// A list asking again by itself while a first page the user asked for is on its way asks nothing
+// more: that page's reply decides.
+TEST_F(HomeListFeedTest, AnAttemptDueWhileAFirstPageIsOnItsWayAsksNothingMore)
+{
+    const QString path = apiPath("/series");
+    peer.on(path, Reply::ofStatus(503));
+    openAndLoad();
+    HomeListFeed* feed = home()->seriesFeed();
+    ASSERT_TRUE(waitUntil([&] { return feed->isRetrying(); }));
+    const qsizetype asked = peer.requestsTo(path).size();
+
+    // The user pulls the header before the attempt is due; the page is held on its way.
+    answer("/series", listReply(tvRecords(9, "s"), 9));
+    peer.hold(path);
+    pullHeader(feed);
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(path) == 1; }));
+    ASSERT_TRUE(feed->isRetrying()) << "the attempt is still due";
+
+    // Its time comes and goes (well within the page's own timeout): nothing more is asked.
+    ASSERT_LT(OutageRetry::longestPauseMs, NetWorkRequest::TimeoutMs);
+    advance(OutageRetry::longestPauseMs);
+    settle();
+    EXPECT_EQ(peer.requestsTo(path).size(), asked + 1);
+
+    peer.stopHolding(path);
+    peer.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return home()->tvDataArr().size() == 9; }));
+    EXPECT_FALSE(feed->isRetrying());
+    advance(2 * OutageRetry::longestPauseMs);
+    settle();
+    EXPECT_EQ(peer.requestsTo(path).size(), asked + 1);
 }
 
 TEST_F(HomeListFeedTest, AReplyFromTheBackEndBringsTheOtherListsAtOnce)

@@ -309,6 +309,35 @@ TEST_F(FakePeerTest, ADrippingReplyComesWholeOneByteAtATime)
     EXPECT_EQ(fetch("/fine").body, "ok");
 }
 
+// A body without an announced length comes whole in chunks or up to the connection's end, and
+// a held one as it is let out.
+TEST_F(FakePeerTest, BodiesWithoutAnnouncedLengthComeWhole)
+{
+    QByteArray body;
+    for (int i = 0; i < 40000; ++i)
+        body.append(char('a' + i % 26));  // more than two chunks
+    for (const Reply::Framing framing : {Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(int(framing));
+        peer.on("/open", Reply::text(body).withFraming(framing));
+        const Seen seen = fetch("/open");
+        EXPECT_EQ(seen.error, QNetworkReply::NoError);
+        EXPECT_TRUE(seen.header("Content-Length").isEmpty());
+        EXPECT_EQ(seen.header("Transfer-Encoding"), framing == Reply::Chunked ? "chunked" : "");
+        EXPECT_EQ(seen.body, body);
+
+        peer.on("/held", Reply::held(body).withFraming(framing));
+        QNetworkReply* reply = start("/held");
+        ASSERT_TRUE(waitUntil([&] { return peer.trickle(1000); }));
+        ASSERT_TRUE(waitUntil([&] { return reply->bytesAvailable() > 0; }));
+        EXPECT_FALSE(reply->isFinished());
+        while (peer.trickle(7000)) {
+        }
+        const Seen held = finish(reply);
+        EXPECT_EQ(held.error, QNetworkReply::NoError);
+        EXPECT_EQ(held.body, body);
+    }
+}
+
 class FakePeerFilesTest : public FakePeerTest
 {
 protected:

@@ -18,6 +18,8 @@
 #include "views/Slider.h"
 #include "views/ViewTag.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,16 +258,56 @@ TEST_F(FMGVideoPlayViewPlaybackTest, PlayTriesAFailedItemAgain)
     }
 }
 
+// An item that failed part way through (a segment the server answers with a flood of variants
+// fails it once the engine reads that far) plays on from where it stopped when play is pressed,
+// not from its start.
+TEST_F(FMGVideoPlayViewPlaybackTest, PlayResumesAnItemThatFailedPartWayFromWhereItStopped)
+{
+    const QString segment = QStringLiteral("/media/long/seg6.ts");
+    QFile file(TestMedia::folder() + QStringLiteral("/long/seg6.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray media = file.readAll();
+    bool healed = false;
+    peer.on(segment, [&](const RecordedRequest&) {
+        return healed ? Reply::text(media, "video/mp2t")
+                      : Reply::text(TestMedia::floodPlaylist(200000, "flood.m3u8"), TestMedia::playlistType);
+    });
+    // The engine's read of the segment waits: the picture plays up to it and stands there.
+    peer.hold(segment);
+    startPlaying(mediaUrl(TestMedia::longPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return peer.heldCount(segment) == 1 && view->player()->currentTime() > 4; }, kLong))
+        << view->player()->currentTime();
+
+    peer.stopHolding(segment);
+    peer.releaseHeld(segment);
+    ASSERT_NO_FATAL_FAILURE(expectFailureShown());
+    const double stopped = view->player()->currentTime();
+    ASSERT_GT(stopped, 4);
+    EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+
+    // The server is well again; play goes on where the picture stood.
+    healed = true;
+    view->playOrPause(view->playOrPauseBtn());
+    EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(view->isShowingFailure());
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    EXPECT_TRUE(framesKeepArriving());
+    EXPECT_GE(view->player()->currentTime(), stopped - 0.5);
+    EXPECT_LT(view->player()->currentTime(), stopped + 15);
+    EXPECT_GT(peer.requestsTo(segment).size(), 1);
+}
+
 // The failure text stands white on a dark box of its own: readable over the brightest picture a
 // failed item can leave behind.
 TEST_F(FMGVideoPlayViewPlaybackTest, TheFailureReadsWhiteOnDarkOverAWhitePicture)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString made = TestMedia::makeUncompressed(folder.filePath("white.nut"), QSize(160, 90), 25, "white");
+    const QString made = TestMedia::makeUncompressed(folder.filePath("white.mov"), QSize(160, 90), 25, "white");
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     peer.serveFiles("/white", folder.path());
-    startPlaying(peer.url("/white/white.nut"));
+    startPlaying(peer.url("/white/white.mov"));
     // The white picture painted where the failure text will stand.
     ASSERT_TRUE(waitUntil([&] {
         const QImage shown = shownInWindow(view);
@@ -407,6 +449,58 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNev
     liveView->slider();
     advance(3000);
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+// A live channel whose stream's clock starts again every three seconds (a loop of the three
+// one-second segments of vod/ with a discontinuity at each start, as a broadcast's breaks have
+// them): a window of four segments that moves on with real time. The player's time falls back
+// at each start; the time text counts on.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheRestartsOfItsStreamsClock)
+{
+    QElapsedTimer since;
+    since.start();
+    peer.on("/loop.m3u8", [&](const RecordedRequest&) {
+        const qint64 first = since.elapsed() / 1000;
+        QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
+                          + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / 3)
+                          + "\n";
+        for (qint64 sequence = first; sequence < first + 4; ++sequence) {
+            if (sequence % 3 == 0 && sequence > first)
+                text += "#EXT-X-DISCONTINUITY\n";
+            text += "#EXTINF:1.0,\n/media/vod/seg" + QByteArray::number(sequence % 3) + ".ts\n";
+        }
+        return Reply::text(text, TestMedia::playlistType);
+    });
+    FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+    liveView->isSetFullscreen(true);
+    liveView->showToolView(false);
+    liveView->setUrlString(peer.url("/loop.m3u8"));
+    liveView->player()->play();
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+        << liveView->player()->errorText().toStdString();
+    liveView->addProgressTimer();
+
+    // The tick once a quarter of a second of real time.
+    double highest = 0;
+    bool playerFellBack = false;
+    int shown = 0;
+    QStringList texts;
+    for (int tick = 0; tick < 400 && !(playerFellBack && shown >= 6); ++tick) {
+        waitUntil([] { return false; }, 250);
+        advance(1000);
+        const double time = liveView->player()->currentTime();
+        playerFellBack = playerFellBack || time < highest - 0.5;
+        highest = std::max(highest, time);
+        const QString text = liveView->timeLabel()->text();
+        if (texts.isEmpty() || texts.last() != text)
+            texts << text;
+        ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
+        const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
+        ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
+        shown = seconds;
+    }
+    EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
+    EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, TheOnceASecondTickWritesNoDebugLineUnlessItsOwnRuleAsks)

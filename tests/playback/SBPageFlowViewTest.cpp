@@ -1,5 +1,5 @@
-// The cover flow with a recording data source and delegate; page moves driven through the
-// scroll view as a finished scroll leaves it.
+// The cover flow with a recording data source and delegate: page moves as a finished scroll leaves
+// the scroll view, and as a hand moves the flow in its window (drags, clicks, the wheel).
 #include "SBPageFlowView.h"
 #include "SBPageFlowViewDataSource.h"
 #include "SBPageFlowViewDelegate.h"
@@ -11,7 +11,6 @@
 #include "views/ImageView.h"
 #include "views/ViewTag.h"
 
-#include <QScroller>
 #include <QTest>
 
 #include <memory>
@@ -228,35 +227,129 @@ TEST_F(SBPageFlowViewTest, AShorterListStartsAgainAtItsFirstPage)
     EXPECT_EQ(tagsInView(), (QList<int>{51, 52, 53}));
 }
 
-TEST_F(SBPageFlowViewTest, OnlyATapOnTheCentrePageSelectsIt)
+// The live screen's flow on a 667-point screen: pages of 205 x 206.25 points in a flow of 442,
+// shown in a window of its own that takes the mouse as a desktop gives it (events with their
+// timestamps).
+class SBPageFlowViewHandTest : public SBPageFlowViewTest
 {
-    load(10, 3);
-    QTest::mouseClick(flow->scrollView(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
-    EXPECT_EQ(pages.selected, QList<qint64>{3});
-    // The neighbours lie outside the scroll view: a tap there reaches nothing of the flow.
-    for (View* neighbour : {flow->inUseCells().first(), flow->inUseCells().last()}) {
-        EXPECT_FALSE(flow->scrollView()->geometry().intersects(neighbour->geometry()));
-        tap(neighbour);
+protected:
+    void SetUp() override
+    {
+        SBPageFlowViewTest::SetUp();
+        host->resize(442, 206);
+        flow->setFrame(QRectF(0, 0, 442, 206.25));
+        pages.size = QSizeF(205, 206.25);
+        flow->setMinimumPageAlpha(0.35);
+        flow->setMinimumPageScale(0.85);
+        load(10, 3);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     }
-    EXPECT_EQ(pages.selected, QList<qint64>{3});
+
+    // A drag on the centre page from its middle (see ::drag).
+    void drag(const QList<DragLeg>& legs, int holdMs = 0)
+    {
+        ::drag(flow->scrollView(), flow->scrollView()->rect().center(), legs, holdMs);
+    }
+    // The page the flow came to rest on after a move.
+    qint64 restedPage()
+    {
+        EXPECT_TRUE(waitUntil([&] { return !pages.scrolledTo.isEmpty(); }, 10000));
+        return pages.scrolledTo.isEmpty() ? -1 : pages.scrolledTo.last();
+    }
+};
+
+// A quick drag pages however short it is (a flick); a slow one only past half a page; a quick one
+// that stopped, or slowed down, before the hand let go does not. One page at a time, either way.
+TEST_F(SBPageFlowViewHandTest, AFlickPagesAndASlowDragOnlyPastHalfAPage)
+{
+    const struct
+    {
+        const char* name;
+        QList<DragLeg> legs;
+        int holdMs;
+        qint64 page;
+    } cases[] = {
+        {"a flick a third of a page to the left", {{-70, 150}}, 0, 4},
+        {"a flick a third of a page to the right", {{70, 150}}, 0, 2},
+        {"a slow drag a third of a page", {{-70, 1500}}, 0, 3},
+        {"a slow drag past half a page", {{-120, 1500}}, 0, 4},
+        {"a slow drag back past half a page", {{120, 1500}}, 0, 2},
+        {"a flick that stood still before letting go", {{-100, 20}}, 200, 3},
+        {"a flick that slowed down before letting go", {{-95, 20}, {-5, 350}}, 0, 3},
+        {"a long flick", {{-190, 150}}, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(10, 3);
+        pages.scrolledTo.clear();
+        drag(c.legs, c.holdMs);
+        EXPECT_EQ(restedPage(), c.page);
+        EXPECT_EQ(pages.scrolledTo.size(), 1);
+        EXPECT_EQ(flow->currentPageIndex(), c.page);
+        EXPECT_EQ(flow->scrollView()->contentOffset(), QPointF(205, 0));
+        EXPECT_TRUE(pages.selected.isEmpty());
+    }
 }
 
-TEST_F(SBPageFlowViewTest, ADragOnTheCentrePageComesToRestOnTheNextPage)
+// Where a drag comes to rest: by its speed when let go, in the way it went, else by how far it
+// went.
+TEST(SBPageFlowViewRestTest, ADragComesToRestByItsSpeedElseByItsDistance)
 {
-    load(10, 3);
-    QScroller* scroller = flow->scrollView()->scroller();
-    qint64 t = 0;
-    scroller->handleInput(QScroller::InputPress, QPointF(90, 40), t);
-    for (int x = 80; x >= 10; x -= 10)
-        scroller->handleInput(QScroller::InputMove, QPointF(x, 40), t += 200);  // slow: no fling
-    // The scroller applies a drag at its frame rate; let go past half a page.
-    ASSERT_TRUE(waitUntil([&] { return flow->scrollView()->contentOffset().x() > 150; }, 5000));
-    EXPECT_TRUE(pages.scrolledTo.isEmpty());
-    scroller->handleInput(QScroller::InputRelease, QPointF(10, 40), t += 200);
-    ASSERT_TRUE(waitUntil([&] { return !pages.scrolledTo.isEmpty(); }, 5000));
-    EXPECT_EQ(pages.scrolledTo, QList<qint64>{4});
+    const double w = 205;
+    const double flick = SBPageFlowView::flickSpeed;
+    EXPECT_EQ(SBPageFlowView::restingOffset(10, w, flick), 2 * w);
+    EXPECT_EQ(SBPageFlowView::restingOffset(-10, w, -flick), 0);
+    EXPECT_EQ(SBPageFlowView::restingOffset(10, w, flick * 0.9), w);
+    // Fast, but the other way than it went: how far it went decides.
+    EXPECT_EQ(SBPageFlowView::restingOffset(10, w, -flick), w);
+    EXPECT_EQ(SBPageFlowView::restingOffset(w / 2, w, 0), 2 * w);
+    EXPECT_EQ(SBPageFlowView::restingOffset(-w / 2, w, 0), 0);
+    EXPECT_EQ(SBPageFlowView::restingOffset(w / 2 - 1, w, 0), w);
+}
+
+// A click on a neighbour brings its page to the centre without selecting it; a click on the
+// centre page selects it.
+TEST_F(SBPageFlowViewHandTest, AClickOnANeighbourBringsItToTheCentre)
+{
+    const QRect centre = flow->scrollView()->geometry();
+    click(host.get(), QPoint(centre.right() + 60, centre.center().y()));
+    EXPECT_EQ(restedPage(), 4);
+    EXPECT_EQ(flow->currentPageIndex(), 4);
     EXPECT_EQ(tagsInView(), (QList<int>{53, 54, 55}));
-    EXPECT_EQ(flow->scrollView()->contentOffset(), QPointF(100, 0));
+
+    pages.scrolledTo.clear();
+    click(host.get(), QPoint(centre.left() - 60, centre.center().y()));
+    EXPECT_EQ(restedPage(), 3);
+    EXPECT_TRUE(pages.selected.isEmpty());
+
+    click(host.get(), centre.center());
+    EXPECT_EQ(pages.selected, QList<qint64>{3});
+    EXPECT_EQ(pages.scrolledTo, QList<qint64>{3});
+}
+
+// The wheel pages the flow a notch a page, over the centre page and over its neighbours alike.
+TEST_F(SBPageFlowViewHandTest, TheWheelPagesTheFlow)
+{
+    const QRect centre = flow->scrollView()->geometry();
+    const struct
+    {
+        QPoint at;
+        int notch;
+        qint64 page;
+    } turns[] = {
+        {centre.center(), -1, 4},
+        {centre.center(), 1, 3},
+        {QPoint(centre.right() + 60, centre.center().y()), -1, 4},
+        {QPoint(centre.left() - 60, centre.center().y()), 1, 3},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.at.x() * 1000 + turn.notch);
+        pages.scrolledTo.clear();
+        turnWheel(host.get(), turn.at, turn.notch);
+        advance(1000);
+        EXPECT_EQ(restedPage(), turn.page);
+        EXPECT_EQ(flow->scrollView()->contentOffset(), QPointF(205, 0));
+    }
 }
 
 TEST_F(SBPageFlowViewTest, ValidPageValueWrapsOnce)

@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -314,9 +315,10 @@ TEST_F(YROiPhoneTVSecondVCTest, ChannelZeroPlaysToItsFirstFrameAndTheMenuSwitche
     EXPECT_TRUE(firstFrame(screen));
 }
 
-// The live player fills the screen already: its tool bar offers no full-screen toggle. (The
-// end-to-end road looks at the bar on a desktop.)
-TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
+// The live player fills the screen already: its tool bar offers no full-screen toggle. A channel
+// has no duration: the bar's time text counts the time the channel has played, over "00:00",
+// whole in its bar. (The end-to-end road looks at the bar on a desktop.)
+TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarHasNoFullScreenToggleAndCountsTheChannelsTime)
 {
     serveMedia();
     addPlayableChannel("601", "CCTV-1", 1);
@@ -331,6 +333,15 @@ TEST_F(YROiPhoneTVSecondVCTest, TheLivePlayersToolBarOffersNoFullScreenToggle)
     EXPECT_TRUE(player->playOrPauseBtn()->isVisible());
     EXPECT_FALSE(player->fullScreenBtn()->isVisible());
     EXPECT_FALSE(player->isXuJifull());
+
+    const QRegularExpression played("^00:0[1-9]/00:00$");
+    ASSERT_TRUE(waitFor([&] {
+        advance(1000);
+        return played.match(player->timeLabel()->text()).hasMatch();
+    })) << player->timeLabel()->text().toStdString();
+    EXPECT_GE(player->player()->currentTime(), 1.0);
+    EXPECT_TRUE(player->timeLabel()->isVisible());
+    EXPECT_TRUE(showsWholeText(player->timeLabel()));
 }
 
 // A master playlist as a server writes it, and what comes of it.
@@ -734,6 +745,37 @@ TEST_F(YROiPhoneTVSecondVCTest, ChoosingARowRotatesTheReplyOrderIntoTheCoverFlow
     tapRow(screen->leftTableView(), 4);
     EXPECT_EQ(channelNames(screen, screen->liveChannelNewDataArr()), (QStringList{"C4", "C0", "C1", "C2", "C3"}));
     EXPECT_EQ(pageTags(screen), (QList<int>{54, 50, 51}));
+}
+
+// The cover flow as a hand moves it: a flick of a third of a poster, a click on the poster
+// beside the centre and a notch of the wheel each bring a channel to the centre and show its
+// guide; none of them tunes a channel.
+TEST_F(YROiPhoneTVSecondVCTest, AFlickAClickBesideAndTheWheelEachShowTheNextChannelsGuide)
+{
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    portal.setProgramme("603", {{"21:00", "三台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2"),
+                                        portalChannel("603", "CCTV-3")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 3);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"一台节目"}; }));
+    ScrollView* centre = screen->flowView()->scrollView();
+    ASSERT_EQ(centre->width(), 205);
+
+    drag(centre, centre->rect().center(), -70, 150);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 1);
+
+    click(screen->flowView(), centre->geometry().center() + QPoint(centre->width() / 2 + 40, 0));
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"三台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 2);
+
+    turnWheel(centre, centre->rect().center(), 1);
+    advance(1000);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(screen->flowView()->currentPageIndex(), 1);
+    EXPECT_EQ(playRequests(), 0);
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
 }
 
 TEST_F(YROiPhoneTVSecondVCTest, ThePortalsOwnChannelListIsKeptToTheCategory)

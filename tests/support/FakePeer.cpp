@@ -105,6 +105,18 @@ bool bodyless(int status)
     return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
+// body in the chunked transfer coding: chunks of at most 16 KiB, then the last, empty one.
+QByteArray chunked(const QByteArray& body)
+{
+    constexpr qsizetype chunk = 16 * 1024;
+    QByteArray coded;
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        const QByteArray piece = body.mid(at, chunk);
+        coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return coded + "0\r\n\r\n";
+}
+
 }  // namespace
 
 QByteArray RecordedRequest::header(const QByteArray& name) const
@@ -201,18 +213,30 @@ Reply Reply::withHeader(const QByteArray& name, const QByteArray& value) const
     return reply;
 }
 
-FakePeer::FakePeer()
+Reply Reply::withFraming(Framing framing) const
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    Reply reply = *this;
+    reply.framing = framing;
+    return reply;
+}
+
+FakePeer::FakePeer() : FakePeer(QHostAddress(QHostAddress::LocalHost)) {}
+
+FakePeer::FakePeer(const QHostAddress& address)
+{
+    m_port = listen(address, 0);
     if (m_port == 0)
-        qFatal("FakePeer: cannot listen on 127.0.0.1");
+        qFatal("FakePeer: cannot listen on %s", qPrintable(address.toString()));
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address.toString() + ']'
+                                                                              : address.toString();
+    m_authority = host + ':' + QString::number(m_port);
 }
 
 FakePeer::~FakePeer() = default;
 
 QString FakePeer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+    return QStringLiteral("http://") + m_authority + path;
 }
 
 QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const
@@ -274,6 +298,9 @@ bool FakePeer::trickle(qsizetype bytes)
     m_heldSocket->write(m_heldBody.left(bytes));
     m_heldSocket->flush();
     m_heldBody.remove(0, qMin(bytes, m_heldBody.size()));
+    // A body told by the connection's end ends when the last of it has gone.
+    if (m_heldBody.isEmpty() && m_heldClosesAfter)
+        m_heldSocket->disconnectFromHost();
     return true;
 }
 
@@ -451,23 +478,31 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
                       + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
-    if (withBody) {
+    // Only normal and held replies leave their length unannounced.
+    const Reply::Framing framing =
+        reply.kind == Reply::Normal || reply.kind == Reply::Held ? reply.framing : Reply::Length;
+    const bool untilClose = withBody && framing == Reply::UntilClose;
+    if (withBody && framing == Reply::Length) {
         // Cut short, the reply still announces a whole body (at least one byte) that never comes.
         const qsizetype announced = reply.kind == Reply::CloseEarly
                                         ? qMax<qsizetype>(reply.body.size(), 1)
                                         : reply.body.size();
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     }
+    if (withBody && framing == Reply::Chunked)
+        head += "Transfer-Encoding: chunked\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (closeAfter)
+    if (closeAfter || untilClose)
         head += "Connection: close\r\n";
     head += "\r\n";
+    const QByteArray body = withBody && framing == Reply::Chunked ? chunked(reply.body) : reply.body;
 
     socket->write(head);
     if (reply.kind == Reply::Held) {
         m_heldSocket = socket;
-        m_heldBody = headOnly ? QByteArray() : reply.body;
+        m_heldBody = headOnly ? QByteArray() : body;
+        m_heldClosesAfter = untilClose;
         socket->flush();
         return;
     }
@@ -497,9 +532,9 @@ void FakePeer::answer(const QPointer<QTcpSocket>& socket, const Reply& reply, bo
         if (reply.kind == Reply::CloseEarly)
             socket->write(reply.body.left(reply.body.size() / 2));
         else
-            socket->write(reply.body);
+            socket->write(body);
     }
     // disconnectFromHost() sends what is buffered before closing.
-    if (closeAfter || reply.kind == Reply::CloseEarly)
+    if (closeAfter || untilClose || reply.kind == Reply::CloseEarly)
         socket->disconnectFromHost();
 }

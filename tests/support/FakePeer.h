@@ -42,6 +42,11 @@ struct Reply
         Drip        // send the headers (announcing the whole body), then one byte every dripMs
     };
 
+    // How the end of the body is told: by its announced length (Content-Length), in chunks
+    // (Transfer-Encoding: chunked, the length never announced), or by closing the connection after
+    // it. Normal and Held replies take each; the others announce their length.
+    enum Framing { Length, Chunked, UntilClose };
+
     int status = 200;
     QByteArray contentType;  // no Content-Type header when empty
     QByteArray body;
@@ -49,6 +54,7 @@ struct Reply
     int delayMs = 0;         // real time before the answer (or the drop) goes out
     int dripMs = 0;          // Drip: real time between two bytes of the body
     Kind kind = Normal;
+    Framing framing = Length;
 
     static Reply json(const QJsonObject& object);
     static Reply json(QByteArray raw);  // sent as it stands, even when not valid JSON
@@ -67,6 +73,7 @@ struct Reply
 
     Reply withDelay(int ms) const;
     Reply withHeader(const QByteArray& name, const QByteArray& value) const;
+    Reply withFraming(Framing framing) const;
 };
 
 // A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 and a free port, runs in the
@@ -81,10 +88,12 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     FakePeer();
+    // Listening on another address of this machine (a server of its network, to the client).
+    explicit FakePeer(const QHostAddress& address);
     ~FakePeer() override;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:PORT" + path.
+    // "http://127.0.0.1:PORT" + path (or the address listened on).
     QString url(const QString& path = {}) const;
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -111,8 +120,9 @@ public:
     // Requests to path get what handler returns for them.
     void on(const QString& path, Handler handler);
 
-    // Sends the next bytes of the body of the last Held reply; false when no body is held, all
-    // of it has gone, or its connection is closed.
+    // Sends the next bytes of the body of the last Held reply (of the chunks, for a chunked one;
+    // one told by closing closes after its last byte); false when no body is held, all of it has
+    // gone, or its connection is closed.
     bool trickle(qsizetype bytes);
 
     // Serves the files below folder under urlPrefix ("/media" -> "/media/a/b.ts"), GET and HEAD,
@@ -150,6 +160,7 @@ private:
     void countSent(qint64 bytes) { m_bytesSent += bytes; }
 
     quint16 m_port = 0;
+    QString m_authority;  // "127.0.0.1:PORT"
     qint64 m_bytesSent = 0;
     QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;
@@ -165,5 +176,6 @@ private:
     QSet<QString> m_holding;
     QHash<QString, QList<Held>> m_held;  // by path, in arrival order
     QPointer<QTcpSocket> m_heldSocket;
-    QByteArray m_heldBody;  // what is still to be sent of it
+    QByteArray m_heldBody;  // what is still to be sent of it (coded as its framing says)
+    bool m_heldClosesAfter = false;  // its end is told by closing the connection
 };

@@ -50,6 +50,23 @@ QList<HostileStream> HostileStream::all()
     };
 }
 
+QString HostileStream::longPath()
+{
+    return "/" + QString(3800, 'p');
+}
+
+QByteArray HostileStream::serveBehindALongPath(FakePeer& peer, const QString& from, int entries,
+                                              const std::function<QByteArray(int)>& address)
+{
+    const QString path = longPath() + "/list.m3u8";
+    peer.on(from, Reply::empty(302).withHeader("Location", path.toLatin1()));
+    QByteArray list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    for (int i = 0; i < entries; ++i)
+        list += "#EXTINF:1\n" + address(i) + "\n";
+    peer.on(path, playlist(list));
+    return list;
+}
+
 void PrintTo(const HostileStream& stream, std::ostream* out)
 {
     *out << stream.name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -19,6 +20,13 @@ struct HostileStream
     // variants to the engine and 2 to anyone else; masters three levels deep, the last of
     // 200,000; a playlist that lists itself.
     static QList<HostileStream> all();
+
+    // A folder of 3,800 characters ("/ppp...p").
+    static QString longPath();
+    // Serves a media playlist of entries one-second segments, the one at i named address(i)
+    // (relative), at longPath() + "/list.m3u8", which from redirects to; returns the playlist.
+    static QByteArray serveBehindALongPath(FakePeer& peer, const QString& from, int entries,
+                                           const std::function<QByteArray(int)>& address);
 };
 
 void PrintTo(const HostileStream& stream, std::ostream* out);

@@ -151,8 +151,18 @@ QString TestMedia::makeUncompressed(const QString& file, QSize size, int frames,
     const QString picture = color.isEmpty() ? QStringLiteral("testsrc2=") : QStringLiteral("color=c=%1:").arg(color);
     return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
                               picture + QStringLiteral("size=%1x%2:rate=25").arg(size.width()).arg(size.height()),
-                              "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "yuv420p",
+                              "-frames:v", QString::number(frames), "-c:v", "rawvideo", "-pix_fmt", "uyvy422",
                               file});
+}
+
+QString TestMedia::makeClip(const QString& file, int frames)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        return QStringLiteral("ffmpeg is not installed");
+    return runFfmpeg(ffmpeg, {"-hide_banner", "-loglevel", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
+                              "testsrc2=size=160x90:rate=25", "-frames:v", QString::number(frames), "-c:v", "libx264",
+                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", file});
 }
 
 bool TestMedia::available()

@@ -55,10 +55,14 @@ public:
     // empty on success, else why not.
     static QString generate(const QString& folder);
 
-    // Makes file: frames uncompressed pictures of size (4:2:0, 1.5 bytes a pixel, so the file
-    // grows by that much a frame) at 25 frames a second, without sound, in the container its
-    // extension names (".nut", ".mkv", ...); empty on success, else why not. Quick to make at any
-    // size, for tests of how much of a stream a player reads. The picture is ffmpeg's test
-    // picture, or the colour given ("white").
+    // Makes file: frames uncompressed pictures of size at 25 frames a second, without sound, in
+    // a QuickTime file (".mov", which the player reads as it reads MP4 files), in 4:2:2 (2 bytes
+    // a pixel, so the file grows by that much a frame); empty on success, else why not. Quick to
+    // make at any size, for tests of how much of a stream a player reads. The picture is
+    // ffmpeg's test picture, or the colour given ("white").
     static QString makeUncompressed(const QString& file, QSize size, int frames, const QString& color = {});
+    // Makes file: frames of the test picture at 160x90, 25 a second, in H.264 without sound, in
+    // the container its extension names (".mkv", ".nut", ".flv", ".mov", ".ts", ...); empty on
+    // success, else why not.
+    static QString makeClip(const QString& file, int frames);
 };

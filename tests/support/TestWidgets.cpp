@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -32,6 +35,42 @@ void click(QWidget* widget, QPoint pos)
 {
     QWidget* top = widget->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
+}
+
+void drag(QWidget* widget, QPoint pos, int dx, int ms, int holdMs)
+{
+    drag(widget, pos, QList<DragLeg>{{dx, ms}}, holdMs);
+}
+
+void drag(QWidget* widget, QPoint pos, const QList<DragLeg>& legs, int holdMs)
+{
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    QPoint at = widget->mapTo(top, pos);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 10);
+    for (const DragLeg& leg : legs) {
+        const QPoint from = at;
+        const int steps = std::max(1, leg.ms / 10);
+        for (int i = 1; i <= steps; ++i) {
+            at = from + QPoint(leg.dx * i / steps, leg.dy * i / steps);
+            QTest::mouseMove(window, at, 10);
+            QTest::qWait(10);
+        }
+    }
+    if (holdMs > 0) {
+        QTest::mouseMove(window, at, holdMs);
+        QTest::qWait(holdMs);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 1);
+}
+
+void turnWheel(QWidget* widget, QPoint pos, int notches)
+{
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, pos);
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), QPointF(at), QPointF(top->mapToGlobal(at)), QPoint(),
+                                             QPoint(0, 120 * notches));
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 void typeText(QWidget* widget, const QString& text)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,22 @@ void tap(QWidget* widget, QPoint pos);
 // that lets touches through is passed over). The widget must be shown in a window.
 void click(QWidget* widget);
 void click(QWidget* widget, QPoint pos);
+// A left-button drag as the window system delivers one to the widget's window: pressed at pos of
+// the widget, moved dx points sideways in steps of 10 ms over ms, let go holdMs after the last
+// step. The events carry those times, and the drag takes as long in real time, so whatever
+// follows the hand on a timer of its own follows it as it would a user's.
+void drag(QWidget* widget, QPoint pos, int dx, int ms, int holdMs = 0);
+// The same in legs of their own speed, each after the one before: dx (and dy) points in ms.
+struct DragLeg
+{
+    int dx = 0;
+    int ms = 0;
+    int dy = 0;
+};
+void drag(QWidget* widget, QPoint pos, const QList<DragLeg>& legs, int holdMs = 0);
+// Notches of a mouse wheel at pos of the widget (positive: turned away from the user, as to go
+// up), as the window system delivers them to the widget's window.
+void turnWheel(QWidget* widget, QPoint pos, int notches);
 // What typing text does to a text field or text view: the text committed through the input
 // method, as a keyboard of any language delivers it.
 void typeText(QWidget* widget, const QString& text);

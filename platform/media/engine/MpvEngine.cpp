@@ -1,5 +1,7 @@
 #include "media/engine/MpvEngine.h"
 
+#include "media/engine/AlsaMessages.h"
+#include "media/engine/AudioOutputChoice.h"
 #include "media/engine/EnginePools.h"
 #include "media/engine/MpvNode.h"
 #include "media/engine/MpvRenderThread.h"
@@ -38,12 +40,20 @@ MpvEngine::MpvEngine(const MediaEngineFactory::Options& options, MediaEngineFact
 {
     m_relay->wakeup = std::move(eventsWaiting);
     EnginePools::bound();
+    // The sound libraries write nothing of their own to standard error.
+    AlsaMessages::routeToLog();
     mpv_handle* mpv = mpv_create();
     if (!mpv) {
         qCWarning(lcMediaEngine, "media engine: libmpv could not be created; nothing will play");
         return;
     }
-    for (const auto& [name, value] : options) {
+    for (const auto& [name, given] : options) {
+        QByteArray value = given;
+        if (name == "ao") {
+            value = AudioOutputChoice::usable(given);
+            if (given.contains("pipewire") && !value.contains("pipewire"))
+                qCDebug(lcMediaEngine, "media engine: audio outputs tried: %s (no PipeWire server)", value.constData());
+        }
         if (mpv_set_option_string(mpv, name.constData(), value.constData()) < 0)
             qCWarning(lcMediaEngine, "media engine: libmpv refused option %s", name.constData());
     }

@@ -9,6 +9,13 @@ QString nestsTooDeep()
     return QStringLiteral("The stream's playlists nest deeper than %1 levels").arg(EngineReadLimits::mostDepth + 1);
 }
 
+void add(EngineReadLimits::Given& total, const EngineReadLimits::Given& given, int sign)
+{
+    total.streams += sign * given.streams;
+    total.entries += sign * given.entries;
+    total.bytes += sign * given.bytes;
+}
+
 }  // namespace
 
 QString EngineReadLimits::beginPlaylist(int depth, qint64 nowMs)
@@ -22,15 +29,17 @@ QString EngineReadLimits::beginPlaylist(int depth, qint64 nowMs)
     return {};
 }
 
-int EngineReadLimits::streamsAllowed(int depth) const
+int EngineReadLimits::streamsAllowed(int depth, int address) const
 {
-    return depth >= mostDepth ? 0 : std::max(0, mostStreams - m_streams);
+    if (depth >= mostDepth)
+        return 0;
+    return std::max(0, mostStreams - (m_total.streams - m_given.value(address).streams));
 }
 
 QString EngineReadLimits::playlistBytes(qint64 size, qint64 sizeSoFar, qint64 nowMs)
 {
     if (sizeSoFar > mostPlaylistBytes)
-        return QStringLiteral("A playlist of the stream is larger than %1 MiB").arg(mostPlaylistBytes >> 20);
+        return playlistTooLarge();
     refill(nowMs);
     m_bytes -= double(size);
     if (m_bytes < 0)
@@ -38,15 +47,52 @@ QString EngineReadLimits::playlistBytes(qint64 size, qint64 sizeSoFar, qint64 no
     return {};
 }
 
-void EngineReadLimits::playlistRead(int streams)
+QString EngineReadLimits::playlistGiven(int address, Given given)
 {
-    m_streams += std::max(0, streams);
+    given.streams = std::max(0, given.streams);
+    add(m_total, m_given.value(address), -1);
+    add(m_total, given, 1);
+    m_given.insert(address, given);
+    if (given.bytes > mostPlaylistBytes)
+        return playlistTooLarge();
+    if (given.entries > mostPlaylistEntries || m_total.entries > mostItemEntries)
+        return tooManyEntries();
+    if (m_total.bytes > mostItemBytes)
+        return QStringLiteral("The stream's playlists come to more than %1 MiB").arg(mostItemBytes >> 20);
+    return {};
+}
+
+void EngineReadLimits::forget(int address)
+{
+    add(m_total, m_given.take(address), -1);
 }
 
 QString EngineReadLimits::streamsRefused(int depth)
 {
     // At the deepest level a listed stream would be a playlist one level deeper still.
     return depth >= mostDepth ? nestsTooDeep() : QStringLiteral("The stream lists more streams than a player plays");
+}
+
+QString EngineReadLimits::playlistTooLarge()
+{
+    return QStringLiteral("A playlist of the stream is larger than %1 MiB").arg(mostPlaylistBytes >> 20);
+}
+
+QString EngineReadLimits::tooManyEntries()
+{
+    return QStringLiteral("The stream's playlists list more than %1 addresses each or %2 together")
+        .arg(mostPlaylistEntries)
+        .arg(mostItemEntries);
+}
+
+QString EngineReadLimits::addressesTooLong()
+{
+    return QStringLiteral("The stream's playlists list more than %1 MiB of addresses").arg(mostAddressBytes >> 20);
+}
+
+QString EngineReadLimits::manifestRefused()
+{
+    return QStringLiteral("The stream lists its media in a form other than an HLS playlist");
 }
 
 void EngineReadLimits::refill(qint64 nowMs)

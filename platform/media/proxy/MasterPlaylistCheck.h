@@ -34,9 +34,21 @@ public:
     enum class Kind {
         Undecided,  // too little of it yet to tell
         Playlist,   // "#EXTM3U", after at most a byte-order mark and blank space
-        Other,
+        // Something else that lists streams or further addresses, which the engine is not to
+        // read: XML (a DASH, Smooth Streaming or HDS manifest, SMIL, XSPF, ASX, IMF), a concat
+        // list, a session description, a PLS list, a list of addresses, or a playlist without
+        // its header. Each is told by how it begins, or by marks in the text of its first 4 KiB
+        // where the engine's reader of the format looks for them, each of several bytes, so
+        // that a segment (encrypted ones are random bytes) is never taken for one.
+        Manifest,
+        Other,      // a segment, a key, a media file
     };
     static Kind kindOf(QByteArrayView start);
+    // The same, start being the whole reply when whole (then never Undecided).
+    static Kind kindOf(QByteArrayView start, bool whole);
+    // The same, knowing the reply's content type too: one that names a manifest, or a playlist
+    // whose text is none, is a manifest.
+    static Kind kindOf(QByteArrayView start, QByteArrayView contentType, bool whole);
     // Whether the engine's reader ends a line at c.
     static bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "media/proxy/MediaProxyConnection.h"
 #include "media/proxy/MediaProxySession.h"
+#include "media/proxy/ProxyAddressTable.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -11,6 +12,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -43,6 +45,26 @@ bool isToken(QByteArrayView text)
 
 // Where a refused address leads.
 const QByteArray kRefused = QByteArrayLiteral("refused");
+
+// The extension of an address's last path segment (else of its query's end, as a segment server
+// may name its file there), which the engine's HLS reader compares with what it finds in the
+// segment: up to 8 letters and digits.
+QByteArray extensionOf(const QUrl& address)
+{
+    const auto extension = [](const QByteArray& text) {
+        const qsizetype dot = text.lastIndexOf('.');
+        if (dot < 0)
+            return QByteArray();
+        const QByteArray found = text.mid(dot + 1);
+        const bool plain = !found.isEmpty() && found.size() <= 8 && std::all_of(found.begin(), found.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        return plain ? found : QByteArray();
+    };
+    const QByteArray path = address.path(QUrl::FullyEncoded).toLatin1();
+    const QByteArray found = extension(path.mid(path.lastIndexOf('/') + 1));
+    return !found.isEmpty() ? found : extension(address.query(QUrl::FullyEncoded).toLatin1());
+}
 
 }  // namespace
 
@@ -115,8 +137,9 @@ MediaProxy::Session MediaProxy::open(const QUrl& upstream, Breach breached)
 {
     Session session;
     session.token = newToken();
-    session.address = QString::fromLatin1(addressOf(session.token, upstream, 0));
-    auto* state = new MediaProxySession(this, session.token, std::move(breached));
+    // The item's own address is the first of the session's table.
+    session.address = QString::fromLatin1(addressOf(session.token, 0, 0, upstream));
+    auto* state = new MediaProxySession(this, session.token, upstream, std::move(breached));
     state->moveToThread(thread());
     QMutexLocker locker(&m_lock);
     m_sessions.insert(session.token, state);
@@ -165,18 +188,14 @@ void MediaProxy::countReply(int change)
     s_replies += change;
 }
 
-QByteArray MediaProxy::addressOf(const QByteArray& token, const QUrl& upstream, int depth) const
+QByteArray MediaProxy::addressOf(const QByteArray& token, int index, int depth, const QUrl& upstream) const
 {
     QByteArray address = m_address.toLatin1() + '/' + token + '/';
-    const QString scheme = upstream.scheme().toLower();
-    if (!upstream.isValid() || (scheme != "http" && scheme != "https") || upstream.host().isEmpty())
+    if (index < 0)
         return address + kRefused;
-    address += QByteArray::number(depth) + '/' + scheme.toLatin1() + '/' +
-               QUrl::toPercentEncoding(upstream.authority(QUrl::FullyEncoded), ":@");
-    const QByteArray path = upstream.path(QUrl::FullyEncoded).toLatin1();
-    address += path.startsWith('/') ? path : '/' + path;
-    if (upstream.hasQuery())
-        address += '?' + upstream.query(QUrl::FullyEncoded).toLatin1();
+    address += QByteArray::number(depth) + '/' + QByteArray::number(index);
+    if (const QByteArray extension = extensionOf(upstream); !extension.isEmpty())
+        address += '.' + extension;
     return address;
 }
 
@@ -195,41 +214,40 @@ std::optional<MediaProxy::Target> MediaProxy::targetOf(const QByteArray& request
     }
     if (!target.startsWith('/'))
         return std::nullopt;
-    QByteArrayView query;
-    if (const qsizetype mark = target.indexOf('?'); mark >= 0) {
-        query = target.sliced(mark);
+    if (const qsizetype mark = target.indexOf('?'); mark >= 0)
         target = target.first(mark);
+    // /TOKEN/DEPTH/INDEX.EXT, or /TOKEN/refused
+    QList<QByteArrayView> parts;
+    for (qsizetype at = 1; at <= target.size();) {
+        const qsizetype slash = target.indexOf('/', at);
+        const qsizetype next = slash < 0 ? target.size() : slash;
+        parts.append(target.sliced(at, next - at));
+        at = next + 1;
     }
-    // /TOKEN/DEPTH/SCHEME/AUTHORITY/PATH, or /TOKEN/refused
-    const QList<QByteArrayView> parts = [&] {
-        QList<QByteArrayView> list;
-        qsizetype at = 1;
-        for (int i = 0; i < 4; ++i) {
-            const qsizetype next = target.indexOf('/', at);
-            list.append(target.sliced(at, (next < 0 ? target.size() : next) - at));
-            if (next < 0)
-                return list;
-            at = next + 1;
-        }
-        list.append(target.sliced(at - 1));
-        return list;
-    }();
     if (parts.isEmpty() || !isToken(parts[0]))
         return std::nullopt;
     Target result;
     result.token = parts[0].toByteArray();
     if (parts.size() == 2 && parts[1] == kRefused)
         return result;
-    if (parts.size() < 4 || parts[1].size() != 1 || parts[1][0] < '0' || parts[1][0] > '9' ||
-        (parts[2] != "http" && parts[2] != "https"))
+    if (parts.size() != 3 || parts[1].size() != 1 || parts[1][0] < '0' || parts[1][0] > '9')
         return std::nullopt;
     result.depth = parts[1][0] - '0';
-    const QByteArray authority = QByteArray::fromPercentEncoding(parts[3].toByteArray());
-    const QByteArray path = parts.size() > 4 ? parts[4].toByteArray() : QByteArray("/");
-    const QUrl upstream = QUrl::fromEncoded(parts[2].toByteArray() + "://" + authority + path + query.toByteArray(),
-                                            QUrl::TolerantMode);
-    if (!upstream.isValid() || upstream.host().isEmpty() || upstream.scheme() != QLatin1String(parts[2]))
+    QByteArrayView number = parts[2];
+    if (const qsizetype dot = number.indexOf('.'); dot >= 0)
+        number = number.first(dot);
+    const bool isNumber = !number.isEmpty() && number.size() <= 9 &&
+                    std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!isNumber)
         return std::nullopt;
-    result.upstream = upstream;
+    result.index = number.toInt();
+    // The session's table is used on this thread only, and the session goes on this thread.
+    QMutexLocker locker(&m_lock);
+    if (MediaProxySession* session = m_sessions.value(result.token)) {
+        if (const ProxyAddressTable::Entry* entry = session->addresses().at(result.index)) {
+            result.upstream = QUrl::fromEncoded(entry->address);
+            result.floor = entry->floor;
+        }
+    }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/proxy/AddressScope.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -19,19 +21,25 @@ class QThread;
 // EngineReadLimits): it sees every request of the engine and every playlist the engine is given.
 //
 // Each item reads through a session of its own. The engine is given the item's address as one of
-// the proxy's (http://127.0.0.1:PORT/TOKEN/DEPTH/SCHEME/AUTHORITY/PATH?QUERY, the token a random
-// secret of the session), and every playlist it reads comes rewritten so that each address in it
-// is one of the proxy's too, a level deeper (PlaylistRewriter); addresses of other schemes become
-// one that is refused. The proxy reads the servers over http or https itself, following
-// redirects, so a playlist behind https is checked like any other, and the engine speaks only
-// plain http to the proxy. Its http proxy option names the proxy as well: an address that still
-// reached the engine some other way comes to the proxy, which refuses it.
+// the proxy's (http://127.0.0.1:PORT/TOKEN/DEPTH/INDEX.EXT, the token a random secret of the
+// session, the index that of the address in the session's table of addresses, see
+// ProxyAddressTable, and the extension the address's own, which the engine's HLS reader checks),
+// and every playlist it reads comes rewritten so that each address in it is one of the proxy's
+// too, a level deeper (PlaylistRewriter): however long the address a server wrote, the engine is
+// given one of about 60 bytes. Addresses of other schemes become one that is refused. The proxy
+// reads the servers over http or https itself, following redirects, so a playlist behind https is
+// checked like any other, and the engine speaks only plain http to the proxy. Its http proxy
+// option names the proxy as well: an address that still reached the engine some other way comes
+// to the proxy, which refuses it. No address is read, and no redirect followed, that lies nearer
+// to the program than the server that named it (see AddressScope).
 //
 // A playlist (a reply beginning "#EXTM3U") is read whole before the engine gets any of it, and
-// counted; the first read past a limit breaches the session: the breach is reported, the
-// session's requests are cancelled and its connections closed, and whatever the engine asks for
-// it later is refused. Other replies (segments, keys, a plain media file) pass as they arrive,
-// no faster than the engine takes them, so a few hundred KiB of each wait in memory at most.
+// counted, as read and as rewritten; a reply that lists streams in another form (a DASH
+// manifest, a concat list, ...) is not given to the engine at all. The first read past a limit
+// breaches the session: the breach is reported, the session's requests are cancelled and its
+// connections closed, and whatever the engine asks for it later is refused. Other replies
+// (segments, keys, a plain media file) pass as they arrive, no faster than the engine takes them,
+// so a few hundred KiB of each wait in memory at most.
 //
 // The proxy runs on a thread of its own: playlists are read and segment bytes pass without the
 // main thread. A session's requests share a network manager of their own (their connections and
@@ -74,13 +82,19 @@ public:
     {
         QByteArray token;
         int depth = 0;
-        QUrl upstream;  // invalid for an address that is refused
+        int index = -1;  // in the session's table of addresses
+        QUrl upstream;   // invalid for an address that is refused, or not in the table
+        // The scope of the server whose playlist listed it: the upstream may lie no nearer.
+        AddressScope::Kind floor = AddressScope::Loopback;
     };
     // The target of a request line (a path, or an absolute address naming this proxy); nothing
-    // when it is none of the proxy's addresses.
+    // when it is none of the proxy's addresses. Its upstream is read from the table of the
+    // session, when that is open.
     std::optional<Target> targetOf(const QByteArray& requestTarget) const;
-    // The address the engine is given for upstream in session token, at depth.
-    QByteArray addressOf(const QByteArray& token, const QUrl& upstream, int depth) const;
+    // The address the engine is given for the entry index of session token's table of addresses,
+    // at depth; upstream is that entry's address, whose extension it keeps. A negative index
+    // gives an address that is refused.
+    QByteArray addressOf(const QByteArray& token, int index, int depth, const QUrl& upstream) const;
     // The open session of token, or nullptr.
     MediaProxySession* session(const QByteArray& token) const;
     // A reply from a server was made or went.

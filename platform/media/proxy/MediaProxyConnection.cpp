@@ -165,17 +165,44 @@ void MediaProxyConnection::readRequest()
 void MediaProxyConnection::startRequest(const QByteArray& method, const MediaProxy::Target& target,
                                         const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    QNetworkRequest request(target.upstream);
-    request.setMaximumRedirectsAllowed(kMostRedirects);
+    m_target = target;
+    m_headOnly = method == "HEAD";
+    m_redirects = 0;
+    m_forwarded.clear();
     for (const auto& [name, value] : headers) {
         for (const char* forwarded : kForwarded) {
             if (name.compare(forwarded, Qt::CaseInsensitive) == 0)
-                request.setRawHeader(forwarded, value);
+                m_forwarded.append({forwarded, value});
         }
     }
+    readFrom(target.upstream, target.floor);
+}
+
+void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind floor)
+{
+    dropReply();
+    m_stage = Stage::Waiting;
+    m_hop = upstream;
+    AddressScope::lookUp(upstream.host(), this, [this, upstream, floor](std::optional<AddressScope::Kind> scope) {
+        if (m_ended || m_stage != Stage::Waiting || m_reply || m_hop != upstream)
+            return;
+        if (!scope) {
+            refuse(502);
+        } else if (!AddressScope::stepAllowed(floor, *scope)) {
+            refuse(403);
+        } else {
+            m_scope = *scope;
+            sendRequest();
+        }
+    });
+}
+
+void MediaProxyConnection::sendRequest()
+{
+    QNetworkRequest request(m_hop);
+    for (const auto& [name, value] : std::as_const(m_forwarded))
+        request.setRawHeader(name, value);
     QNetworkAccessManager* network = m_session->network();
-    m_headOnly = method == "HEAD";
-    m_depth = target.depth;
     m_status = 0;
     m_start.clear();
     m_body.clear();
@@ -186,7 +213,26 @@ void MediaProxyConnection::startRequest(const QByteArray& method, const MediaPro
     m_reply->setReadBufferSize(kReplyBuffer);
     connect(m_reply, &QNetworkReply::readyRead, this, &MediaProxyConnection::readReply);
     connect(m_reply, &QNetworkReply::finished, this, &MediaProxyConnection::readReply);
-    m_stage = Stage::Waiting;
+}
+
+bool MediaProxyConnection::followRedirect()
+{
+    if (m_status != 301 && m_status != 302 && m_status != 303 && m_status != 307 && m_status != 308)
+        return false;
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl next = m_hop.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    const QString scheme = next.scheme().toLower();
+    // A few, over http and https only and never from https to http, and never nearer to the
+    // program (see readFrom); the engine sees where they led.
+    if (++m_redirects > kMostRedirects || (scheme != "http" && scheme != "https") || next.host().isEmpty() ||
+        (m_hop.scheme().toLower() == "https" && scheme != "https")) {
+        refuse(502);
+        return true;
+    }
+    readFrom(next, m_scope);
+    return true;
 }
 
 void MediaProxyConnection::readReply()
@@ -202,6 +248,8 @@ void MediaProxyConnection::readReply()
                 refuse(502);
             return;
         }
+        if (followRedirect())
+            return;
         if (m_status < 200 || m_status >= 300) {
             refuse(m_status);
             return;
@@ -215,11 +263,18 @@ void MediaProxyConnection::readReply()
     }
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
-        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start);
+        const QByteArray type = m_reply->rawHeader("Content-Type");
+        const auto whole = [&] { return m_reply->isFinished() && m_reply->bytesAvailable() == 0; };
+        MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
                m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
             m_start += m_reply->read(kPiece);
-            kind = MasterPlaylistCheck::kindOf(m_start);
+            kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
+        }
+        // Streams listed in another form: the engine is not to read them at all.
+        if (kind == MasterPlaylistCheck::Kind::Manifest) {
+            breach(EngineReadLimits::manifestRefused());
+            return;
         }
         // Blank space as long as the largest playlist is read as one (and found too long).
         if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
@@ -241,11 +296,11 @@ void MediaProxyConnection::readReply()
             return;
         }
         EngineReadLimits& limits = m_session->limits();
-        if (const QString broken = limits.beginPlaylist(m_depth, m_session->now()); !broken.isEmpty()) {
+        if (const QString broken = limits.beginPlaylist(m_target.depth, m_session->now()); !broken.isEmpty()) {
             breach(broken);
             return;
         }
-        m_check.emplace(limits.streamsAllowed(m_depth));
+        m_check.emplace(limits.streamsAllowed(m_target.depth, m_target.index));
         m_stage = Stage::Playlist;
     }
     if (m_stage == Stage::Playlist)
@@ -267,7 +322,7 @@ void MediaProxyConnection::readPlaylist()
             return;
         }
         if (m_check->feed(piece) == MasterPlaylistCheck::Verdict::Refused) {
-            breach(EngineReadLimits::streamsRefused(m_depth));
+            breach(EngineReadLimits::streamsRefused(m_target.depth));
             return;
         }
     }
@@ -278,18 +333,49 @@ void MediaProxyConnection::readPlaylist()
         return;
     }
     if (m_check->end() == MasterPlaylistCheck::Verdict::Refused) {
-        breach(EngineReadLimits::streamsRefused(m_depth));
+        breach(EngineReadLimits::streamsRefused(m_target.depth));
         return;
     }
-    limits.playlistRead(m_check->streams());
+    // Each address becomes the index of its entry in the session's table, which keeps it for
+    // the engine's next request; what the engine is given is counted as given.
     const QByteArray& token = m_session->token();
-    const int depth = m_depth + 1;
-    const QByteArray playlist = PlaylistRewriter::rewrite(m_body, m_reply->url(), [&](const QUrl& address) {
-        return m_proxy->addressOf(token, address, depth);
-    });
+    const int depth = m_target.depth + 1;
+    ProxyAddressTable& table = m_session->addresses();
+    ProxyAddressTable::Listing listing;
+    int entries = 0;
+    QString broken;
+    const std::optional<QByteArray> playlist = PlaylistRewriter::rewrite(
+        m_body, m_reply->url(),
+        [&](const QUrl& address) -> std::optional<QByteArray> {
+            if (++entries > EngineReadLimits::mostPlaylistEntries) {
+                broken = EngineReadLimits::tooManyEntries();
+                return std::nullopt;
+            }
+            const QString scheme = address.scheme().toLower();
+            if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty())
+                return m_proxy->addressOf(token, -1, depth, address);
+            const std::optional<int> index = table.add(address, m_scope, listing, EngineReadLimits::mostAddressBytes);
+            if (!index) {
+                broken = EngineReadLimits::addressesTooLong();
+                return std::nullopt;
+            }
+            return m_proxy->addressOf(token, *index, depth, address);
+        },
+        EngineReadLimits::mostPlaylistBytes);
     m_body.clear();
-    sendHead(200, playlist.size());
-    write(playlist);
+    if (!playlist) {
+        table.release(listing);
+        breach(!broken.isEmpty() ? broken : EngineReadLimits::playlistTooLarge());
+        return;
+    }
+    broken = m_session->playlistGiven(m_target.index, std::move(listing),
+                                      {m_check->streams(), entries, qint64(playlist->size())});
+    if (!broken.isEmpty()) {
+        breach(broken);
+        return;
+    }
+    sendHead(200, playlist->size());
+    write(*playlist);
     exchangeDone();
 }
 

@@ -47,6 +47,12 @@ private:
     void readRequest();
     void startRequest(const QByteArray& method, const MediaProxy::Target& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers);
+    // Reads upstream, a step of the request: once its server is looked up, as a server no nearer
+    // to the program than floor allows (see AddressScope).
+    void readFrom(const QUrl& upstream, AddressScope::Kind floor);
+    void sendRequest();
+    // Follows the redirect the server answered, if it did; false when it did not.
+    bool followRedirect();
     void readReply();
     void readPlaylist();
     void sendHead(int status, qint64 length);
@@ -68,7 +74,13 @@ private:
     bool m_headOnly = false;
     bool m_keepAlive = true;
     bool m_chunked = false;
-    int m_depth = 0;
+    MediaProxy::Target m_target;
+    // The engine's headers the server gets.
+    QList<QPair<QByteArray, QByteArray>> m_forwarded;
+    // Where the reply comes from now (after the redirects followed so far), and its scope.
+    QUrl m_hop;
+    AddressScope::Kind m_scope = AddressScope::Loopback;
+    int m_redirects = 0;
     int m_status = 0;
     // The reply's first bytes, read to tell what it is and not taken on yet; a playlist's text
     // read so far.

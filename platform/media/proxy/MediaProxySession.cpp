@@ -5,10 +5,12 @@
 
 #include <QNetworkAccessManager>
 
-MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached)
+MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream,
+                                     MediaProxy::Breach breached)
     : m_proxy(proxy)
     , m_token(std::move(token))
     , m_onBreach(std::move(breached))
+    , m_addresses(upstream)
 {
     m_clock.start();
 }
@@ -23,11 +25,22 @@ QNetworkAccessManager* MediaProxySession::network()
 {
     if (!m_network && !m_breached) {
         m_network = new QNetworkAccessManager(this);
-        // Redirects are followed here, a few, over http and https only and never from https to
-        // http; the engine sees where they led.
-        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Redirects are followed by the connection, each checked as the first step of a request
+        // is (see MediaProxyConnection).
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return m_network;
+}
+
+QString MediaProxySession::playlistGiven(int index, ProxyAddressTable::Listing listing,
+                                         const EngineReadLimits::Given& given)
+{
+    // What the playlist no longer lists goes, and what those listed is no longer the engine's.
+    const bool kept = m_addresses.at(index) != nullptr;
+    for (const int gone : m_addresses.list(index, std::move(listing)))
+        m_limits.forget(gone);
+    // A playlist nothing lists any more (read again meanwhile without it) counts for nothing.
+    return kept ? m_limits.playlistGiven(index, given) : QString();
 }
 
 void MediaProxySession::breach(const QString& reason)

@@ -2,6 +2,7 @@
 
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
+#include "media/proxy/ProxyAddressTable.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,17 +12,25 @@
 class QNetworkAccessManager;
 
 // What MediaProxy keeps of one item while the engine reads it: the limits counted so far, the
-// network manager its requests go through, and the connections that serve it (its children),
-// all on the proxy's thread. A breach ends them and refuses the rest.
+// table of the addresses its playlists listed, the network manager its requests go through, and
+// the connections that serve it (its children), all on the proxy's thread. A breach ends them
+// and refuses the rest.
 class MediaProxySession final : public QObject
 {
     Q_OBJECT
 public:
-    MediaProxySession(MediaProxy* proxy, QByteArray token, MediaProxy::Breach breached);
+    // The item's own address is upstream.
+    MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream, MediaProxy::Breach breached);
     ~MediaProxySession() override;
 
     const QByteArray& token() const { return m_token; }
     EngineReadLimits& limits() { return m_limits; }
+    ProxyAddressTable& addresses() { return m_addresses; }
+    const ProxyAddressTable& addresses() const { return m_addresses; }
+    // The playlist at index gave the engine listing and given: kept in place of what it gave
+    // before, and counted. Empty when the item's playlists are within the limits together; else
+    // what they break.
+    QString playlistGiven(int index, ProxyAddressTable::Listing listing, const EngineReadLimits::Given& given);
     // Milliseconds on a steady clock, for the limits.
     qint64 now() const { return m_clock.elapsed(); }
     bool isBreached() const { return m_breached; }
@@ -36,6 +45,7 @@ private:
     QByteArray m_token;
     MediaProxy::Breach m_onBreach;
     EngineReadLimits m_limits;
+    ProxyAddressTable m_addresses;
     QElapsedTimer m_clock;
     QNetworkAccessManager* m_network = nullptr;
     bool m_breached = false;

@@ -2,6 +2,8 @@
 
 #include "media/proxy/MasterPlaylistCheck.h"
 
+#include <algorithm>
+
 namespace {
 
 // Blank as the engine's reader takes it (C's isspace).
@@ -10,7 +12,7 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-QByteArray relayed(QByteArrayView address, const QUrl& base, const PlaylistRewriter::Relay& relay)
+std::optional<QByteArray> relayed(QByteArrayView address, const QUrl& base, const PlaylistRewriter::Relay& relay)
 {
     const QUrl url = QUrl::fromEncoded(address.trimmed().toByteArray(), QUrl::TolerantMode);
     return relay(base.resolved(url));
@@ -19,7 +21,7 @@ QByteArray relayed(QByteArrayView address, const QUrl& base, const PlaylistRewri
 // A tag line: the attributes after its first ":" are read as the engine reads them (comma- or
 // blank-separated NAME=VALUE, a value quoted up to the next unescaped quote, else up to the next
 // comma or blank), and the value of each one named URI is replaced.
-QByteArray rewriteTag(QByteArrayView line, const QUrl& base, const PlaylistRewriter::Relay& relay)
+std::optional<QByteArray> rewriteTag(QByteArrayView line, const QUrl& base, const PlaylistRewriter::Relay& relay)
 {
     const qsizetype colon = line.indexOf(':');
     if (colon < 0 || !line.sliced(colon).contains("URI="))
@@ -60,10 +62,14 @@ QByteArray rewriteTag(QByteArrayView line, const QUrl& base, const PlaylistRewri
             while (end < size && !isSpace(line[end]) && line[end] != ',')
                 value += line[end++];
         }
-        if (name == "URI")
-            out += "URI=\"" + relayed(value, base, relay) + '"';
-        else
+        if (name == "URI") {
+            const std::optional<QByteArray> address = relayed(value, base, relay);
+            if (!address)
+                return std::nullopt;
+            out += "URI=\"" + *address + '"';
+        } else {
             out += line.sliced(at, end - at);
+        }
         at = end;
     }
     return out;
@@ -71,10 +77,11 @@ QByteArray rewriteTag(QByteArrayView line, const QUrl& base, const PlaylistRewri
 
 }  // namespace
 
-QByteArray PlaylistRewriter::rewrite(QByteArrayView playlist, const QUrl& base, const Relay& relay)
+std::optional<QByteArray> PlaylistRewriter::rewrite(QByteArrayView playlist, const QUrl& base, const Relay& relay,
+                                                    qint64 mostBytes)
 {
     QByteArray out;
-    out.reserve(playlist.size() + playlist.size() / 2);
+    out.reserve(std::min(playlist.size(), mostBytes + 1));
     for (qsizetype at = 0; at < playlist.size();) {
         qsizetype end = at;
         while (end < playlist.size() && !MasterPlaylistCheck::isLineEnd(playlist[end]))
@@ -82,11 +89,16 @@ QByteArray PlaylistRewriter::rewrite(QByteArrayView playlist, const QUrl& base, 
         QByteArrayView line = playlist.sliced(at, end - at);
         while (!line.isEmpty() && isSpace(line.back()))
             line.chop(1);
-        if (line.startsWith('#'))
-            out += rewriteTag(line, base, relay);
-        else if (!line.isEmpty())
-            out += relayed(line, base, relay);
+        if (!line.isEmpty()) {
+            const std::optional<QByteArray> rewritten =
+                line.startsWith('#') ? rewriteTag(line, base, relay) : relayed(line, base, relay);
+            if (!rewritten)
+                return std::nullopt;
+            out += *rewritten;
+        }
         out += '\n';
+        if (out.size() > mostBytes)
+            return std::nullopt;
         // A carriage return and a line feed end one line.
         at = end + (end + 1 < playlist.size() && playlist[end] == '\r' && playlist[end + 1] == '\n' ? 2 : 1);
     }

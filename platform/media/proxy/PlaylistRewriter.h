@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // Rewrites every address of an HLS playlist, so that what the engine reads next is what the
 // caller chose (see MediaProxy, which gives each address as one of its own).
@@ -21,10 +22,13 @@ public:
 
     // What an address becomes: it gets the address resolved against the playlist's own (which
     // may be anything a server wrote: not http, not valid) and gives the text that stands
-    // instead, a plain address without quotes, commas or blank space.
-    using Relay = std::function<QByteArray(const QUrl& address)>;
+    // instead, a plain address without quotes, commas or blank space; nothing to stop the
+    // rewriting there.
+    using Relay = std::function<std::optional<QByteArray>(const QUrl& address)>;
 
     // The playlist with each address replaced by what relay gives for it, resolved against
-    // base; its lines end in a line feed.
-    static QByteArray rewrite(QByteArrayView playlist, const QUrl& base, const Relay& relay);
+    // base; its lines end in a line feed. Nothing when relay stopped it, or when it would come to
+    // more than mostBytes (it stops there).
+    static std::optional<QByteArray> rewrite(QByteArrayView playlist, const QUrl& base, const Relay& relay,
+                                             qint64 mostBytes);
 };

@@ -1,5 +1,7 @@
 #include "web/engine/ProcessOutput.h"
 
+#include "web/engine/OutputLines.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -49,7 +51,7 @@ QString engineProgram()
 
 void readLines(int fd, std::function<void(const QByteArray& line)> lineWritten)
 {
-    QByteArray pending;
+    OutputLines lines(std::move(lineWritten));
     char buffer[16 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -57,21 +59,7 @@ void readLines(int fd, std::function<void(const QByteArray& line)> lineWritten)
             continue;
         if (n <= 0)
             return;
-        pending.append(buffer, n);
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype end = pending.indexOf('\n', start);
-            if (end < 0)
-                break;
-            lineWritten(pending.mid(start, end - start));
-            start = end + 1;
-        }
-        pending.remove(0, start);
-        // A line that never ends is handed on in pieces: the pipe never holds more than this.
-        while (pending.size() >= ProcessOutput::longestLine) {
-            lineWritten(pending.left(ProcessOutput::longestLine));
-            pending.remove(0, ProcessOutput::longestLine);
-        }
+        lines.add(QByteArrayView(buffer, n));
     }
 }
 }

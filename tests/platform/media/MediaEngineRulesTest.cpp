@@ -20,15 +20,22 @@ namespace {
 // Real playback on a loaded machine: wait long, never assert how long it took.
 constexpr int kStatusWaitMs = 60000;
 
+// A list among libavformat's options of an item's load command (protocol_whitelist=[a,b],...).
+QStringList lavfListOf(const QVariantMap& load, const QString& name)
+{
+    const QString options = load.value("options").toMap().value("demuxer-lavf-o").toString();
+    const QString prefix = name + QStringLiteral("=[");
+    const qsizetype start = options.indexOf(prefix);
+    const qsizetype end = options.indexOf(']', start);
+    if (start < 0 || end < 0 || (start > 0 && options[start - 1] != ','))
+        return {};
+    return options.mid(start + prefix.size(), end - start - prefix.size()).split(',');
+}
+
 // The protocols an item's stream may open beyond its own address, as its load command says.
 QStringList protocolsOf(const QVariantMap& load)
 {
-    QString list = load.value("options").toMap().value("demuxer-lavf-o").toString();
-    const QString prefix = QStringLiteral("protocol_whitelist=[");
-    if (!list.startsWith(prefix) || !list.endsWith(']'))
-        return {};
-    list = list.mid(prefix.size(), list.size() - prefix.size() - 1);
-    return list.split(',');
+    return lavfListOf(load, QStringLiteral("protocol_whitelist"));
 }
 
 struct LoadCase
@@ -113,29 +120,96 @@ TEST(MediaEngineRulesTest, ABundledPlaylistCannotPullRemoteAddresses)
     EXPECT_TRUE(peer.requests().isEmpty());
 }
 
+struct FormatCase
+{
+    const char* path;  // on the peer
+    bool plays;
+};
+
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.path;
+}
+
+// Clips of the same pictures in several containers, made once for the tests below.
+class MediaEngineRulesFormatTest : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<QTemporaryDir>();
+        for (const char* container : {"mkv", "nut", "flv", "mov", "ts"}) {
+            if (s_error.isEmpty())
+                s_error = TestMedia::makeClip(s_folder->filePath(QStringLiteral("clip.") + container), 25);
+        }
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline QString s_error;
+};
+
+// The engine reads a stream only in the formats of the service's streams, at the item's level and
+// as a playlist's segment: a clip in another container (each of which libmpv plays when let)
+// fails the item without a frame, while the same pictures in a format on the list play.
+TEST_P(MediaEngineRulesFormatTest, OnlyTheServicesFormatsPlay)
+{
+    ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    const auto [path, plays] = GetParam();
+    MediaPlayer::setAudioOutput("null");
+    FakePeer peer;
+    peer.serveFiles("/clips", s_folder->path());
+    for (const char* segment : {"mkv", "ts"})
+        peer.on(QStringLiteral("/clips/%1.m3u8").arg(segment),
+                Reply::text(QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nclip.") + segment +
+                                "\n#EXT-X-ENDLIST\n",
+                            TestMedia::playlistType));
+    MediaPlayer player;
+    player.setFrameSize(QSize(160, 90));
+    player.replaceCurrentItem(peer.url(QString::fromLatin1(path)));
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return player.status() != MediaPlayer::Status::Unknown; }, kStatusWaitMs));
+    if (plays) {
+        ASSERT_EQ(player.status(), MediaPlayer::Status::ReadyToPlay) << player.errorText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return player.frameNumber() > 0; }, kStatusWaitMs));
+    } else {
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Failed);
+        EXPECT_EQ(player.frameNumber(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaEngineRulesFormatTest,
+                         ::testing::Values(FormatCase{"/clips/clip.mov", true}, FormatCase{"/clips/ts.m3u8", true},
+                                           FormatCase{"/clips/clip.mkv", false}, FormatCase{"/clips/clip.nut", false},
+                                           FormatCase{"/clips/clip.flv", false}, FormatCase{"/clips/mkv.m3u8", false}),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.path).section('/', -1);
+                             return name.replace('.', '_').toStdString();
+                         });
+
 // How much of a remote stream the engine holds in memory: a file of uncompressed pictures, far
 // larger than a player keeps, served with ranges by a peer that counts the bytes the engine takes.
 class MediaEngineRulesCacheTest : public ::testing::Test
 {
 protected:
     static constexpr qint64 kMiB = 1024 * 1024;
-    // 640x360 pictures at 1.5 bytes a pixel, 25 a second: 8.24 MiB a second; 300 of them are 12
+    // 480x360 pictures at 2 bytes a pixel, 25 a second: 8.24 MiB a second; 300 of them are 12
     // seconds and 98.9 MiB, more than the engine may keep ahead and behind together.
-    static constexpr QSize kPicture{640, 360};
+    static constexpr QSize kPicture{480, 360};
     static constexpr int kFrames = 300;
-    static constexpr double kBytesPerSecond = 640 * 360 * 1.5 * 25;
+    static constexpr double kBytesPerSecond = 480 * 360 * 2 * 25;
     static constexpr qint64 kAhead = 32 * kMiB;
     // Read besides what is kept: what waits at the program's proxy on the way to the engine, the
     // engine's probe of the file's start and end on connections it then closes, and the
     // engine's read buffers (8 MiB in all when measured).
     static constexpr qint64 kBesides = 16 * kMiB;
-    static constexpr const char* kPath = "/media/pictures.nut";
+    static constexpr const char* kPath = "/media/pictures.mov";
 
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<QTemporaryDir>();
         s_error = s_folder->isValid()
-                      ? TestMedia::makeUncompressed(s_folder->filePath("pictures.nut"), kPicture, kFrames)
+                      ? TestMedia::makeUncompressed(s_folder->filePath("pictures.mov"), kPicture, kFrames)
                       : QStringLiteral("no temporary folder");
     }
     static void TearDownTestSuite() { s_folder.reset(); }

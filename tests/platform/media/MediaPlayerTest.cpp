@@ -1,3 +1,4 @@
+#include "LatePositionReads.h"
 #include "MpvCallRecorder.h"
 #include "base/ModuleLoader.h"
 #include "media/proxy/EngineReadLimits.h"
@@ -7,6 +8,7 @@
 #include "window/DisplayScale.h"
 
 #include "FakePeer.h"
+#include "HostileManifests.h"
 #include "HostileStreams.h"
 #include "MappedLibraries.h"
 #include "ProcessMemory.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QNetworkReply>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <qpa/qplatformbackingstore.h>
 
@@ -69,6 +73,30 @@ protected:
     bool waitForStatus(MediaPlayer::Status status)
     {
         return waitUntil([&] { return player->status() == status; }, kLong);
+    }
+
+    // How an item that is to fail went: whether it failed, and the process's resident memory
+    // before and at its peak meanwhile.
+    struct Failure
+    {
+        bool failed = false;
+        double before = 0;
+        double peak = 0;
+    };
+    // Plays the address until the item fails.
+    Failure playUntilFailed(const QString& address)
+    {
+        Failure failure;
+        EXPECT_TRUE(ProcessMemory::resetPeak());
+        failure.before = ProcessMemory::residentMegabytes();
+        player->setFrameSize(QSize(160, 90));
+        player->replaceCurrentItem(address);
+        player->play();
+        failure.failed = waitForStatus(MediaPlayer::Status::Failed);
+        failure.peak = ProcessMemory::peakResidentMegabytes();
+        std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", failure.before,
+                    failure.peak, static_cast<long long>(peer.requests().size()));
+        return failure;
     }
 
     FakePeer peer;
@@ -124,6 +152,48 @@ TEST_F(MediaPlayerTest, AnItemThatEndedPlaysAgainAfterASeekToTheStart)
         EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
         player->play();
         EXPECT_TRUE(waitUntil([&] { return ends == 2; }, kLong)) << item.toStdString();
+    }
+}
+
+// Where an item's first frame lies is asked of the engine as the item starts; on a busy machine
+// the question can reach the engine late. Here every read of the position reaches it half a
+// second late whenever it was last asked to play. The item is asked to play at once, as pages
+// do: on a new player, and on one playing another item.
+TEST_F(MediaPlayerTest, ASeekToTheStartLandsOnTheFirstFrameThoughTheEngineIsAskedLate)
+{
+    const LatePositionReads late(0.5);
+    const QSize frameSize(160, 90);
+    // The item's first picture: what a player that loads it and stands still shows.
+    MediaPlayer still;
+    still.setFrameSize(frameSize);
+    still.replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return still.status() == MediaPlayer::Status::ReadyToPlay && still.frameNumber() > 0; }, kLong));
+    const QImage first = still.currentFrame();
+
+    player->setFrameSize(frameSize);
+    QList<double> rates;
+    QObject::connect(player.get(), &MediaPlayer::rateChanged, [&](double rate) { rates.append(rate); });
+    for (const bool playingBefore : {false, true}) {
+        SCOPED_TRACE(playingBefore ? "replacing an item that plays" : "on a new player");
+        if (playingBefore) {
+            player->replaceCurrentItem(mediaUrl(TestMedia::longPath()));
+            player->play();
+            ASSERT_TRUE(waitUntil([&] { return player->currentTime() > 0.6; }, kLong));
+        }
+        ends = 0;
+        rates.clear();
+        player->replaceCurrentItem(mediaUrl(TestMedia::vodPath()));
+        player->play();
+        ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+        // The rate read as the caller set it all along: its one change is the pause at the end.
+        EXPECT_EQ(rates, (playingBefore ? QList<double>{0.0} : QList<double>{1.0, 0.0}));
+
+        bool done = false;
+        player->seek(0, nullptr, [&](bool finished) { done = finished; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, kLong));
+        EXPECT_NEAR(player->currentTime(), 0.0, 0.1);
+        EXPECT_TRUE(waitUntil([&] { return player->currentFrame() == first; }, kLong));
     }
 }
 
@@ -890,15 +960,10 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
     ASSERT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
     EXPECT_FALSE(peer.requestsTo("/variants/" + TestMedia::variantPath(3)).isEmpty());
 
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
     statuses.clear();
-    player->replaceCurrentItem(peer.url("/long.m3u8"));
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before the long list, peak %.0f MB after it\n", before, peak);
-    EXPECT_LT(peak - before, 100.0);
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url("/long.m3u8"));
+    EXPECT_LT(failure.peak - failure.before, 100.0);
+    ASSERT_TRUE(failure.failed);
     const qsizetype requests = peer.requests().size();
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(statuses, (QList<MediaPlayer::Status>{MediaPlayer::Status::Unknown, MediaPlayer::Status::Failed}));
@@ -992,22 +1057,13 @@ TEST_F(MediaPlayerTest, AnItemsProxyAddressReadsNothingOnceTheItemGoes)
 // from about 100 MB to 2 GB, with a request per variant, and the page showed "loading" for good).
 TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
 {
-    const QString path = GetParam().serve(peer);
-    ASSERT_TRUE(ProcessMemory::resetPeak());
-    const double before = ProcessMemory::residentMegabytes();
-    player->setFrameSize(QSize(160, 90));
-    player->replaceCurrentItem(peer.url(path));
-    player->play();
-    const bool failed = waitForStatus(MediaPlayer::Status::Failed);
-    const double peak = ProcessMemory::peakResidentMegabytes();
-    std::printf("resident %.0f MB before, peak %.0f MB; %lld requests when the item failed\n", before, peak,
-                static_cast<long long>(peer.requests().size()));
-    ASSERT_TRUE(failed);
+    const Failure failure = playUntilFailed(peer.url(GetParam().serve(peer)));
+    ASSERT_TRUE(failure.failed);
     // Failed by the proxy, at the limit the server broke.
     EXPECT_TRUE(player->errorText() == EngineReadLimits::streamsRefused(0) ||
                 player->errorText() == EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth))
         << player->errorText().toStdString();
-    EXPECT_LT(peak - before, 100.0);
+    EXPECT_LT(failure.peak - failure.before, 100.0);
     EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
     EXPECT_EQ(player->frameNumber(), 0u);
 
@@ -1025,6 +1081,190 @@ TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
 
 INSTANTIATE_TEST_SUITE_P(MediaReplies, MediaPlayerFloodTest, ::testing::ValuesIn(HostileStream::all()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A master playlist may list as many streams as a player plays, however often the engine reads it
+// (libavformat reads a master twice as it opens): 33 and 64 variants play, 65 fail before any
+// variant is set up.
+class MediaPlayerMasterTest : public MediaPlayerTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(MediaPlayerMasterTest, PlaysUpToTheStreamsAPlayerPlays)
+{
+    ASSERT_TRUE(TestMedia::variantsAvailable());
+    peer.serveFiles("/variants", TestMedia::variantsFolder());
+    const int variants = GetParam();
+    QByteArray master = "#EXTM3U\n";
+    for (int i = 0; i < variants; ++i) {
+        const int n = i % TestMedia::maximumVariants + 1;
+        master += "#EXT-X-STREAM-INF:BANDWIDTH=" + QByteArray::number(100000 + i) + "\nvariants/" +
+                  TestMedia::variantPath(n).toUtf8() + "?copy=" + QByteArray::number(i) + "\n";
+    }
+    peer.on("/master.m3u8", Reply::text(master, TestMedia::playlistType));
+    player->setFrameSize(QSize(160, 90));
+    player->replaceCurrentItem(peer.url("/master.m3u8"));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->status() != MediaPlayer::Status::Unknown; }, kLong));
+    if (variants <= EngineReadLimits::mostStreams) {
+        ASSERT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay) << player->errorText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
+    } else {
+        EXPECT_EQ(player->status(), MediaPlayer::Status::Failed);
+        EXPECT_EQ(player->errorText(), EngineReadLimits::streamsRefused(0));
+        EXPECT_EQ(player->frameNumber(), 0u);
+        EXPECT_EQ(peer.requests().size(), peer.requestsTo("/master.m3u8").size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, MediaPlayerMasterTest, ::testing::Values(33, 64, 65));
+
+// A manifest that lists streams in another form than an HLS playlist fails the item before the
+// engine sets up anything it lists (a DASH manifest of 450 representations took the process from
+// 196 MB to 943 MB, with 450 requests at once, and held 483 MB after the item went); the
+// process's memory stays within 100 MB of where it stood, and nothing of the item is held once
+// it goes.
+class MediaPlayerManifestTest : public MediaPlayerTest, public ::testing::WithParamInterface<HostileManifest>
+{
+};
+
+TEST_P(MediaPlayerManifestTest, FailsTheItemAndLeavesNothingBehind)
+{
+    peer.on("/manifest", GetParam().reply());
+    const Failure failure = playUntilFailed(peer.url("/manifest"));
+    ASSERT_TRUE(failure.failed);
+    EXPECT_EQ(player->errorText(), EngineReadLimits::manifestRefused());
+    EXPECT_LT(failure.peak - failure.before, 100.0);
+    EXPECT_EQ(player->frameNumber(), 0u);
+    player->clearCurrentItem();
+    EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
+    // Nothing it lists was asked for.
+    for (const RecordedRequest& request : peer.requests())
+        EXPECT_EQ(request.path, "/manifest");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaPlayerManifestTest, ::testing::ValuesIn(HostileManifest::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A media playlist under 4 MiB whose 322,000 entries of two-byte addresses, each resolved
+// against a path of 3,800 characters a redirect led to, were each given to the engine as an
+// address of 3.9 KB: the process went from 190 MB to 2,457 MB and held 2,079 MB after the item
+// went. Now every address the engine is given is short, the entries it is given are bounded, and
+// the item fails within 100 MB of where the process stood.
+TEST_F(MediaPlayerTest, APlaylistMadeHugeByItsRewritingFailsWithinItsBounds)
+{
+    const QByteArray list = HostileStream::serveBehindALongPath(peer, "/movie.m3u8", 322000, [](int i) {
+        return QByteArray::number(i % 1296, 36).rightJustified(2, '0');
+    });
+    ASSERT_LT(list.size(), EngineReadLimits::mostPlaylistBytes);
+    const Failure failure = playUntilFailed(peer.url("/movie.m3u8"));
+    ASSERT_TRUE(failure.failed);
+    EXPECT_EQ(player->errorText(), EngineReadLimits::tooManyEntries());
+    EXPECT_LT(failure.peak - failure.before, 100.0);
+}
+
+// A FakePeer that answers on a thread of its own, so that a test may hold its own thread, and with
+// it the player's events, while the engine reads from the peer through the proxy.
+class PeerOnItsThread
+{
+public:
+    PeerOnItsThread() : m_anchor(new QObject)
+    {
+        m_anchor->moveToThread(&m_thread);
+        m_thread.start();
+        run([this](FakePeer*) { m_peer = new FakePeer; });
+    }
+    ~PeerOnItsThread()
+    {
+        run([this](FakePeer* peer) {
+            delete peer;
+            m_anchor->deleteLater();
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    PeerOnItsThread(const PeerOnItsThread&) = delete;
+    PeerOnItsThread& operator=(const PeerOnItsThread&) = delete;
+
+    // Runs call with the peer on its thread, and waits for it.
+    void run(const std::function<void(FakePeer*)>& call)
+    {
+        QMetaObject::invokeMethod(m_anchor, [&] { call(m_peer); }, Qt::BlockingQueuedConnection);
+    }
+    QString url(const QString& path) const { return m_peer->url(path); }
+
+private:
+    QThread m_thread;
+    QObject* m_anchor;
+    FakePeer* m_peer = nullptr;
+};
+
+// Waits until condition holds without running this thread's events; false when the time ran out.
+bool waitWithoutEvents(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The session token of an address of the proxy.
+QByteArray tokenOf(const QString& address)
+{
+    return QUrl(address).path().section('/', 1, 1).toLatin1();
+}
+
+// A breach reported after the player has moved on to another item (a channel changed while the
+// proxy failed the last one) fails nothing: the next item plays.
+TEST_F(MediaPlayerTest, ALateBreachOfTheItemBeforeLeavesTheNextOneAlone)
+{
+    PeerOnItsThread server;
+    server.run([](FakePeer* peer) {
+        peer->on("/flood.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "v.m3u8"), TestMedia::playlistType));
+        peer->serveFiles("/media", TestMedia::folder());
+    });
+    ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    player->setFrameSize(QSize(160, 90));
+    MpvCallRecorder::clear();
+    player->replaceCurrentItem(server.url("/flood.m3u8"));
+    const QByteArray token = tokenOf(loadedAddress());
+    ASSERT_FALSE(token.isEmpty());
+    // The proxy fails the item and reports it, while this thread does not look.
+    ASSERT_TRUE(waitWithoutEvents([&] { return !MediaProxy::instance()->breachOf(token).isEmpty(); }, kLong));
+    statuses.clear();
+    player->replaceCurrentItem(server.url("/media/" + TestMedia::vodPath()));
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->status() != MediaPlayer::Status::Unknown; }, kLong));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay) << player->errorText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return player->frameNumber() >= 3; }, kLong));
+    EXPECT_FALSE(statuses.contains(MediaPlayer::Status::Failed));
+}
+
+// A breach is why the item failed, whatever the engine made of its reading's end, even when the
+// engine's failure reaches the player before the proxy's report does.
+TEST_F(MediaPlayerTest, ABreachIsWhyTheItemFailedWhicheverReportComesFirst)
+{
+    PeerOnItsThread server;
+    server.run([](FakePeer* peer) {
+        peer->on("/flood.m3u8", Reply::text(TestMedia::floodPlaylist(200000, "v.m3u8"), TestMedia::playlistType));
+    });
+    ASSERT_TRUE(waitUntil([&] { return player->isEngineStarted(); }, kLong));
+    MpvCallRecorder::clear();
+    player->replaceCurrentItem(server.url("/flood.m3u8"));
+    const QByteArray token = tokenOf(loadedAddress());
+    ASSERT_FALSE(token.isEmpty());
+    // The proxy fails the item and the engine ends it, while this thread does not look: the
+    // engine's events were due before the proxy's report, and come first.
+    ASSERT_TRUE(waitWithoutEvents(
+        [&] { return !MediaProxy::instance()->breachOf(token).isEmpty() && MpvCallRecorder::lastEngineIdle(); },
+        kLong));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::Failed));
+    EXPECT_EQ(player->errorText(), EngineReadLimits::streamsRefused(0));
+    EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
+}
 
 // An address that reaches the engine other than through a playlist the proxy gave it (here the
 // segment of a DASH manifest, on a server of its own) is refused at the proxy: nothing reaches
@@ -1081,7 +1321,7 @@ TEST_F(MediaPlayerTest, ItemsLoadWithNamedArgumentsAsLaterLibmpvReadsThem)
             // requests name as their proxy too.
             const QString proxy = MediaProxy::instance()->address();
             EXPECT_TRUE(url.startsWith(proxy + '/')) << url.toStdString();
-            EXPECT_TRUE(url.endsWith(QUrl(player->engineAddress()).path())) << url.toStdString();
+            EXPECT_TRUE(url.endsWith(".m3u8")) << url.toStdString();
             EXPECT_EQ(load.value("options").toMap().value("http-proxy").toString(), proxy);
         }
         EXPECT_EQ(load.value("flags").toString(), "replace");

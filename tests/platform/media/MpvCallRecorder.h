@@ -9,7 +9,8 @@
 
 // Records which thread makes each libmpv call of the media module in this test program, and
 // the commands it sends: the program exports functions of libmpv's names (ENABLE_EXPORTS), which
-// the module binds to when it is loaded; each notes the call and hands it on to libmpv.
+// the module binds to when it is loaded; each notes the call and hands it on to libmpv (reads of
+// the position late while a LatePositionReads lives).
 class MpvCallRecorder
 {
 public:
@@ -32,6 +33,12 @@ public:
     // is the index to insert at and the fourth the options: a positional command whose third
     // argument is not a number is refused, as libmpv refuses it there. Named arguments pass.
     static void setLaterLoadfile(bool on);
+
+    // Whether the engine that was sent the last command has no item loaded (libmpv's
+    // "idle-active"), asked of libmpv directly, past the stand-ins, on the calling thread: by
+    // then libmpv has queued the end of its last item among its events. The engine must still
+    // be alive.
+    static bool lastEngineIdle();
 
     // Called by the stand-ins.
     static void note(const char* function, QVariant arguments = {});

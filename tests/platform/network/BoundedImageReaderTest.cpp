@@ -6,6 +6,9 @@
 #include "window/Window.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QScopeGuard>
 #include <QScreen>
@@ -190,6 +193,91 @@ TEST_F(BoundedImageReaderTest, APictureOfTooManyPixelsIsRefusedFromItsHeader)
         } else {
             EXPECT_LT(file.taken, header) << "of " << c.file.size() << " bytes";
         }
+    }
+}
+
+// A photograph-like JPEG of 64 x 64 pixels (noise, so that most of the file is picture data: a
+// file cut short anywhere past its headers still decodes, as its top rows over grey), baseline or
+// progressive.
+QByteArray noisyJpeg(bool progressive)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    quint32 state = 777;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// jpeg with a segment of the application's own after its start marker, holding bytes that read as
+// an end-of-image marker (as a thumbnail's end in a camera's data does).
+QByteArray withEndMarkerInASegment(const QByteArray& jpeg)
+{
+    const QByteArray payload = QByteArray("thumb\xFF\xD9", 7) + QByteArray(20, 'x');
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// The smallest GIF: one pixel, a colour table of two, a graphic control extension, the image.
+const QByteArray onePixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                             "\x21\xF9\x04\x01\x00\x00\x00\x00"
+                             "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                             43);
+
+// A JPEG or GIF cut short decodes, as the start of its picture over grey: such a file is not read,
+// whether it comes in memory or from a file, while a whole one is (also with bytes after its end).
+TEST_F(BoundedImageReaderTest, APictureCutShortIsNotRead)
+{
+    const QByteArray baseline = noisyJpeg(false);
+    const QByteArray progressive = noisyJpeg(true);
+    const QByteArray marked = withEndMarkerInASegment(baseline);
+    ASSERT_FALSE(QImage::fromData(marked).isNull());
+    ASSERT_FALSE(QImage::fromData(onePixelGif).isNull());
+    // What the toolkit's decoder alone makes of a JPEG cut to two thirds: a picture.
+    ASSERT_FALSE(QImage::fromData(baseline.left(baseline.size() * 2 / 3)).isNull());
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        bool read;
+    };
+    const Case cases[] = {
+        {"JPEG", baseline, true},
+        {"JPEG with bytes after its end", baseline + QByteArray(100, '\0'), true},
+        {"JPEG without the last byte", baseline.chopped(1), false},
+        {"JPEG without its end marker", baseline.chopped(2), false},
+        {"JPEG cut to nine tenths", baseline.left(baseline.size() * 9 / 10), false},
+        {"JPEG cut to two thirds", baseline.left(baseline.size() * 2 / 3), false},
+        {"progressive JPEG", progressive, true},
+        {"progressive JPEG cut to nine tenths", progressive.left(progressive.size() * 9 / 10), false},
+        {"JPEG with an end marker in a segment", marked, true},
+        {"the same cut to nine tenths", marked.left(marked.size() * 9 / 10), false},
+        {"GIF", onePixelGif, true},
+        {"GIF without its trailer", onePixelGif.chopped(1), false},
+        {"GIF cut in its image", onePixelGif.chopped(4), false},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(!BoundedImageReader::read(c.file, QSize(32, 32)).isNull(), c.read) << "in memory";
+        const QString path = folder.filePath("picture");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        EXPECT_EQ(!BoundedImageReader::read(path, QSize(32, 32)).isNull(), c.read) << "from a file";
     }
 }
 

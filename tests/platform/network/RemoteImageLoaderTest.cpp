@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
@@ -306,14 +307,18 @@ TEST_F(RemoteImageLoaderTest, ADownloadEndsAtTheRequestDeadlineHoweverSlowlyItsB
     }));
 }
 
-// A picture cut short by a peer that closes the connection before the length it announced is
-// neither shown nor kept, so the next request fetches it again whole: also when the peer
-// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey).
-TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShownNorKept)
+// A picture cut short is neither shown nor kept, so the next request fetches it again whole:
+// one whose peer closes the connection before the length it announced, also when the peer
+// compresses it (decompressed on the way, a JPEG cut short would show its top rows over grey), and
+// a JPEG cut before its end marker in a reply as long as it says (the server's file is cut, not the
+// transfer), which the toolkit alone would show as its top rows over grey.
+TEST_F(RemoteImageLoaderTest, APictureCutShortIsNeitherShownNorKept)
 {
     const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
     // A zlib stream: what "Content-Encoding: deflate" carries.
     const QByteArray deflated = qCompress(jpeg, 9).mid(4);
+    const QByteArray withoutEnd = jpeg.left(jpeg.size() * 3 / 4);
+    ASSERT_FALSE(QImage::fromData(withoutEnd).isNull()) << "the toolkit alone would show it";
     struct Case
     {
         const char* path;
@@ -322,6 +327,7 @@ TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShown
     const Case cases[] = {
         {"/cut.jpg", Reply::closedEarly(jpeg)},
         {"/deflated.jpg", Reply::closedEarly(deflated).withHeader("Content-Encoding", "deflate")},
+        {"/without-end.jpg", Reply::text(withoutEnd, "image/jpeg")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -345,6 +351,52 @@ TEST_F(RemoteImageLoaderTest, APictureShorterThanItsDeclaredLengthIsNeitherShown
         QFile kept(RemoteImageLoader::cacheFilePath(address));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), jpeg);
+    }
+}
+
+// A JPEG cut short before its end marker already on disk (kept by an earlier version) is not
+// shown but fetched again.
+TEST_F(RemoteImageLoaderTest, AJpegCutShortOnDiskIsFetchedAgain)
+{
+    const QByteArray jpeg = twoColourJpeg(Qt::red, Qt::blue);
+    const QByteArray cut = jpeg.left(jpeg.size() * 3 / 4);
+    QObject view;
+    const QUrl other = url("/other.jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(RemoteImageLoader::cacheFilePath(other)).path()));
+    QFile old(RemoteImageLoader::cacheFilePath(other));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(cut);
+    old.close();
+    peer->on("/other.jpg", Reply::text(jpeg, "image/jpeg"));
+    QPixmap fetched;
+    loader->load(&view, other, [&](const QPixmap& p) { fetched = p; }, placeholder);
+    ASSERT_TRUE(waitForFetchOf(other));
+    EXPECT_EQ(peer->requestsTo("/other.jpg").size(), 1);
+    EXPECT_GT(fetched.toImage().pixelColor(32, 56).blue(), 200);
+}
+
+// A picture whose length is not announced (sent in chunks, or ended by closing the connection) is
+// counted as it comes: one byte past the most a download may bring, it is neither shown nor kept.
+// The picture is a small PNG padded with bytes its reader never looks at, so that only its length
+// tells the two cases apart.
+TEST_F(RemoteImageLoaderTest, APictureWithoutAnnouncedLengthPastTheMostADownloadBringsIsNeitherShownNorKept)
+{
+    const QByteArray png = pngOfColour(Qt::red);
+    for (const Reply::Framing framing : {Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(framing == Reply::Chunked ? "chunked" : "until the connection closes");
+        for (const qint64 length : {RemoteImageLoader::maximumDownloadBytes, RemoteImageLoader::maximumDownloadBytes + 1}) {
+            SCOPED_TRACE(length);
+            const QString path = QString("/open%1-%2.png").arg(int(framing)).arg(length);
+            peer->on(path, Reply::text(png + QByteArray(length - png.size(), '\0'), "image/png").withFraming(framing));
+            const QUrl address = url(path);
+            QObject view;
+            Shown shown;
+            loader->load(&view, address, shown.sink(), placeholder);
+            ASSERT_TRUE(waitForFetchOf(address, nullptr));
+            const bool within = length <= RemoteImageLoader::maximumDownloadBytes;
+            EXPECT_EQ(shown.colours.back(), within ? QColor(Qt::red) : QColor(Qt::gray));
+            EXPECT_EQ(QFile::exists(RemoteImageLoader::cacheFilePath(address)), within);
+        }
     }
 }
 

@@ -255,3 +255,20 @@ TEST_F(ButtonTest, AnAmpersandInATitleMakesNoKey)
     tap(button);
     EXPECT_EQ(taps, 1);
 }
+
+// A title from outside with a right-to-left override draws as it reads without it.
+TEST_F(ButtonTest, DirectionControlsInATitleTurnNothingItShows)
+{
+    const auto made = [](const QString& title) {
+        auto button = std::make_unique<Button>();
+        button->resize(160, 30);
+        button->setTitleColor(Qt::black);
+        button->setTitle(title);
+        return button;
+    };
+    const auto turned = made(QChar(0x202E) + QStringLiteral("gnp.exe"));
+    const auto plain = made(QStringLiteral("gnp.exe"));
+    EXPECT_EQ(turned->displayedTitle(), QStringLiteral("gnp.exe"));
+    EXPECT_EQ(turned->grab().toImage(), plain->grab().toImage());
+    EXPECT_NE(plain->grab().toImage(), made(QStringLiteral("exe.png"))->grab().toImage());
+}

@@ -258,3 +258,46 @@ TEST_F(LabelTest, TheLinesInThePartPaintedAreDrawn)
         }
     }
 }
+
+// Text from outside with characters that set the direction of what follows ("gnp.exe" after a
+// right-to-left override draws as "exe.png"): the label draws the text as it reads without them,
+// on one line and on several, and the characters after an override left open stay as they are.
+TEST_F(LabelTest, DirectionControlsInTheTextTurnNothingItShows)
+{
+    const QChar rlo(0x202E), lro(0x202D), rle(0x202B), pdf(0x202C), rli(0x2067), pdi(0x2069), rlm(0x200F);
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString reads;
+        int lines;
+    };
+    const QList<Case> cases{
+        {"an override", rlo + QStringLiteral("gnp.exe"), QStringLiteral("gnp.exe"), 1},
+        {"an override left open", QStringLiteral("名称 ") + rlo + QStringLiteral("gnp.exe 下载"),
+         QStringLiteral("名称 gnp.exe 下载"), 1},
+        {"an override on several lines",
+         rlo + QStringLiteral("one two three four five six seven eight nine ten"),
+         QStringLiteral("one two three four five six seven eight nine ten"), 0},
+        {"embeddings, isolates and marks",
+         rle + QStringLiteral("ab") + pdf + lro + QStringLiteral("cd") + pdf + rli + QStringLiteral("ef") + pdi + rlm,
+         QStringLiteral("abcdef"), 1},
+    };
+    const auto made = [](const QString& text, int lines) {
+        auto label = std::make_unique<Label>(QRectF(0, 0, 200, 80));
+        label->setFont(Label::systemFont(14));
+        label->setNumberOfLines(lines);
+        label->setText(text);
+        return label;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto label = made(c.text, c.lines);
+        EXPECT_EQ(label->text(), c.text) << "the text stays as set";
+        const auto plain = made(c.reads, c.lines);
+        EXPECT_EQ(label->displayedLines(), plain->displayedLines());
+        EXPECT_EQ(label->grab().toImage(), plain->grab().toImage());
+    }
+    // The pictures tell the two readings apart.
+    EXPECT_NE(made(QStringLiteral("gnp.exe"), 1)->grab().toImage(), made(QStringLiteral("exe.png"), 1)->grab().toImage());
+}

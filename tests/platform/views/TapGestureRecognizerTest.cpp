@@ -48,7 +48,14 @@ TEST_F(TapGestureRecognizerTest, TapsAnywhereButOnControlsAndFilteredViews)
     QTest::mousePress(&screen, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(&screen, Qt::LeftButton, {}, QPoint(60, 5));
     EXPECT_EQ(taps, 3);
+    // A drag that the scroll view took whole (its release never reaches a view), then a tap
+    // beside it: the tap counts, where it went down.
+    drag(scroll, QPoint(200, 200), {{0, 150, -140}});
+    ASSERT_GT(scroll->contentOffset().y(), 0);
+    tap(&screen, QPoint(50, 20));
+    EXPECT_EQ(taps, 4);
+    EXPECT_EQ(recognizer->locationInView(&screen), QPoint(50, 20));
     delete recognizer;
     tap(&screen, QPoint(5, 5));
-    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(taps, 4);
 }

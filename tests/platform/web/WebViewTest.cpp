@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/ModuleLoader.h"
 #include "views/Button.h"
+#include "views/Label.h"
 #include "web/WebError.h"
 #include "web/WebViewDelegate.h"
 #include "window/Window.h"
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@
 
 #include <algorithm>
 #include <csignal>
+
+#include <signal.h>
 
 namespace {
 // Writes every call it hears as a line: "ask <path> <type>", "start", "finish", "fail <code>".
@@ -677,6 +681,51 @@ grow();
     EXPECT_FALSE(view->endedNotice()->isVisible());
     waitUntil([&] { return peer.requestsTo("/grow").size() >= 2; }, 10000);
     EXPECT_EQ(peer.requestsTo("/grow").size(), 2) << delegate.events.join(", ").toStdString();
+}
+
+// A page whose renderer is killed under it: the view says, over the whole of it, that the page
+// stopped ("网页已停止运行"), in dark words whole on white, with a button "重新加载" that loads
+// the page again.
+TEST_F(WebViewTest, APageWhoseRendererIsKilledSaysItStoppedAndLoadsAgain)
+{
+    peer.on("/a", Reply::html(linkPage("Page A", "/b")));
+    WebView* view = makeView();
+    view->loadRequest(QUrl(peer.url("/a")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    const qint64 renderer = view->renderProcessId();
+    ASSERT_GT(renderer, 0);
+    ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
+    ASSERT_TRUE(waitForEvent(QString("fail %1").arg(WebError::Unknown))) << delegate.events.join(", ").toStdString();
+
+    ASSERT_TRUE(view->endedNotice());
+    EXPECT_TRUE(view->endedNotice()->isVisible());
+    EXPECT_EQ(view->endedNotice()->geometry(), view->rect());
+    const Label* words = view->endedTextLabel();
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->text().toStdString(), "网页已停止运行");
+    EXPECT_TRUE(words->isVisible());
+    EXPECT_TRUE(showsWholeText(words));
+    Button* again = view->endedReloadButton();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->title().toStdString(), "重新加载");
+    EXPECT_LT(QFontMetricsF(again->titleFont()).horizontalAdvance(again->title()), again->width());
+
+    // The words are drawn: dark ink on the white notice, as wide as the text.
+    const QImage shown = shownInWindow(words);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(colorNear(shown.pixelColor(0, 0), Qt::white));
+    const QRect ink = inkBounds(shown, [](const QColor& c) { return qGray(c.rgb()) < 160; });
+    const qreal ratio = view->window()->devicePixelRatioF();
+    const double textWidth = QFontMetricsF(words->font()).horizontalAdvance(words->text()) * ratio;
+    EXPECT_GT(ink.width(), 0.8 * textWidth) << ink.width() << " of " << textWidth;
+    EXPECT_LT(ink.width(), 1.1 * textWidth) << ink.width() << " of " << textWidth;
+
+    delegate.events.clear();
+    tap(again);
+    ASSERT_TRUE(waitForEvent("finish")) << delegate.events.join(", ").toStdString();
+    EXPECT_FALSE(view->endedNotice()->isVisible());
+    EXPECT_EQ(view->title(), "Page A");
+    EXPECT_NE(view->renderProcessId(), renderer);
 }
 
 #include "WebViewTest.moc"

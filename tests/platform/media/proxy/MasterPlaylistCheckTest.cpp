@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -149,6 +150,7 @@ struct KindCase
     const char* name;
     QByteArray start;
     MasterPlaylistCheck::Kind kind;
+    bool whole = false;  // start is the whole reply
 };
 
 void PrintTo(const KindCase& c, std::ostream* out)
@@ -165,7 +167,7 @@ class MasterPlaylistCheckKindTest : public ::testing::TestWithParam<KindCase>
 TEST_P(MasterPlaylistCheckKindTest, TellsAPlaylistFromItsFirstBytes)
 {
     const KindCase& c = GetParam();
-    EXPECT_EQ(MasterPlaylistCheck::kindOf(c.start), c.kind);
+    EXPECT_EQ(MasterPlaylistCheck::kindOf(c.start, c.whole), c.kind);
     if (c.kind == MasterPlaylistCheck::Kind::Undecided)
         return;
     // What the check makes of the same start followed by a flood of variants.
@@ -187,12 +189,91 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"PartOfTheMark", "\n\xEF\xBB", Kind::Undecided},
                       KindCase{"OnlyBlank", "\n\n   ", Kind::Undecided},
                       KindCase{"Nothing", "", Kind::Undecided},
-                      KindCase{"BlankAfterTheMark", "\xEF\xBB\xBF #EXTM3U\n", Kind::Other},
-                      KindCase{"AnotherTag", "#EXTINF:1,\n", Kind::Other},
-                      KindCase{"LowerCase", "#extm3u\n", Kind::Other},
+                      // A playlist whose header is not where the engine looks for it is no HLS
+                      // playlist to the engine: it is not given one.
+                      KindCase{"BlankAfterTheMark", "\xEF\xBB\xBF #EXTM3U\n", Kind::Manifest},
+                      KindCase{"AnotherTag", "#EXTINF:1,\n", Kind::Manifest},
+                      KindCase{"LowerCase", "#extm3u\n", Kind::Manifest},
                       KindCase{"ATransportStream", kTsStart, Kind::Other},
-                      KindCase{"AnHtmlPage", "<!DOCTYPE html>", Kind::Other},
-                      KindCase{"WebVtt", "\xEF\xBB\xBFWEBVTT\n", Kind::Other}),
+                      // Text is read on for marks of a manifest, up to its first 4 KiB.
+                      KindCase{"PartOfAPage", "<!DOCTYPE html>", Kind::Undecided},
+                      KindCase{"AnHtmlPage", "<!DOCTYPE html><html><body>a</body></html>", Kind::Other, true},
+                      KindCase{"WebVtt", "\xEF\xBB\xBFWEBVTT\n\n00:00.000 --> 00:01.000\nx\n", Kind::Other, true},
+                      KindCase{"MarksPastTheFirst4KiB", QByteArray(5000, 'a') + "<SmoothStreamingMedia", Kind::Other},
+                      KindCase{"MarksPastAZeroByte", QByteArray("text\0#EXTINF:1,\n", 17), Kind::Other},
+                      KindCase{"Mp4Boxes", QByteArray("\0\0\0\x18" "ftypiso5\0\0\0\0", 16), Kind::Other},
+                      KindCase{"AdtsAudio", QByteArray("\xFF\xF1\x50\x80\x02\x1F\xFC\x21\0\x49", 10), Kind::Other},
+                      KindCase{"Mp3WithATag", QByteArray("ID3\x04\0\0\0\0\0\x23TSSE", 14), Kind::Other},
+                      KindCase{"Ac3Audio", QByteArray("\x0Bw\x8B\x1E\x24\x40\0\x11", 8), Kind::Other},
+                      // What lists streams in another form than an HLS playlist.
+                      KindCase{"DashManifest", "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\">",
+                               Kind::Manifest},
+                      KindCase{"DashWithoutADeclaration", "\xEF\xBB\xBF\n  <MPD type=\"static\">", Kind::Manifest},
+                      KindCase{"SmoothStreaming", "<SmoothStreamingMedia MajorVersion=\"2\">", Kind::Manifest},
+                      KindCase{"HdsManifest", "<manifest xmlns=\"http://ns.adobe.com/f4m/1.0\">", Kind::Manifest},
+                      KindCase{"ConcatList", "ffconcat version 1.0\nfile a.ts\n", Kind::Manifest},
+                      KindCase{"SessionDescription", "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\n", Kind::Manifest},
+                      KindCase{"PlsList", "[playlist]\nFile1=http://a/b.ts\n", Kind::Manifest},
+                      KindCase{"AListOfAddresses", "http://example.com/a.ts\nhttp://example.com/b.ts\n", Kind::Manifest},
+                      // Marks where the engine's readers of these formats find them.
+                      KindCase{"ADashManifestAfterAComment",
+                               "<!-- made by a packager -->\n<MPD profiles=\"urn:mpeg:dash:profile:isoff-live:2011\">",
+                               Kind::Manifest},
+                      KindCase{"ASessionDescriptionWithoutItsVersion", "o=- 0 0 IN IP4 1.2.3.4\r\nc=IN IP4 1.2.3.4\r\n",
+                               Kind::Manifest},
+                      KindCase{"PlaylistTagsAfterAComment", "# a list\n#EXTINF:1,\na.ts\n", Kind::Manifest},
+                      KindCase{"PartOfADeclaration", "  <?xm", Kind::Undecided},
+                      KindCase{"PartOfAConcatList", "ffcon", Kind::Undecided}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct TypedCase
+{
+    const char* name;
+    QByteArray start;
+    QByteArray contentType;
+    MasterPlaylistCheck::Kind kind;
+    bool whole = true;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MasterPlaylistCheckTypedKindTest : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+// A content type that names a manifest makes the reply one, and so does one that names a
+// playlist whose text is none; the text of a playlist makes one whatever the type says.
+TEST_P(MasterPlaylistCheckTypedKindTest, TellsAManifestByItsContentTypeToo)
+{
+    EXPECT_EQ(MasterPlaylistCheck::kindOf(GetParam().start, GetParam().contentType, GetParam().whole), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, MasterPlaylistCheckTypedKindTest,
+    ::testing::Values(TypedCase{"DashType", kTsStart, "application/dash+xml", Kind::Manifest},
+                      TypedCase{"SmoothStreamingTypeWithParameters", kTsStart, "Application/vnd.ms-sstr+xml; charset=utf-8",
+                                Kind::Manifest},
+                      TypedCase{"SessionDescriptionType", "o=x\n", "application/sdp", Kind::Manifest},
+                      TypedCase{"APlaylistWithoutItsHeader", "v1/index.m3u8\n", "application/vnd.apple.mpegurl",
+                                Kind::Manifest},
+                      TypedCase{"APlaylistOfAnyType", "#EXTM3U\n", "text/plain", Kind::Playlist},
+                      TypedCase{"ASegment", kTsStart, "video/mp2t", Kind::Other},
+                      TypedCase{"ASegmentOfNoType", kTsStart, "", Kind::Other},
+                      TypedCase{"TooLittleYet", "#EX", "application/dash+xml", Kind::Undecided, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Encrypted segments and keys are random bytes: none is taken for a playlist or a manifest.
+TEST(MasterPlaylistCheckTest, RandomBytesAreNeverAPlaylistOrAManifest)
+{
+    QRandomGenerator random(47);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray start(4096, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(start.data()), start.size() / 4);
+        ASSERT_EQ(MasterPlaylistCheck::kindOf(start), Kind::Other) << start.first(64).toHex().constData();
+    }
+}
 
 }  // namespace

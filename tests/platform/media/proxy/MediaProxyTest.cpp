@@ -1,7 +1,10 @@
+#include "media/proxy/AddressScope.h"
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 
 #include "FakePeer.h"
+#include "HostileManifests.h"
+#include "HostileStreams.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 
@@ -12,9 +15,11 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -109,6 +114,12 @@ public:
     }
 
     QTcpSocket& socket() { return m_socket; }
+    // What came and was not read as an answer.
+    QByteArray unread()
+    {
+        m_buffer += m_socket.readAll();
+        return m_buffer;
+    }
 
 private:
     // Runs until condition holds, reading what comes; false when the connection closed first or
@@ -147,12 +158,18 @@ protected:
     }
 
     // A session for the peer's path; returns the target the engine asks for it with.
-    QByteArray open(const QString& path)
+    QByteArray open(const QString& path) { return openAt(QUrl(peer.url(path))); }
+    QByteArray openAt(const QUrl& upstream)
     {
-        const MediaProxy::Session session = proxy->open(QUrl(peer.url(path)), [this](const QString& reason) {
+        auto token = std::make_shared<QByteArray>();
+        const MediaProxy::Session session = proxy->open(upstream, [this, token](const QString& reason) {
             QMutexLocker locker(&lock);
             breaches.append(reason);
+            // What the proxy says the session broke, as the player asks it once the engine's
+            // reading ends: known by the time the breach is reported.
+            recorded.append(proxy->breachOf(*token));
         });
+        *token = session.token;
         opened.append(session.token);
         return targetOf(session.address.toLatin1());
     }
@@ -166,6 +183,11 @@ protected:
     {
         QMutexLocker locker(&lock);
         return breaches;
+    }
+    QStringList recordedSoFar()
+    {
+        QMutexLocker locker(&lock);
+        return recorded;
     }
     bool waitForBreach()
     {
@@ -187,6 +209,7 @@ protected:
     QList<QByteArray> opened;
     QMutex lock;
     QStringList breaches;
+    QStringList recorded;
 };
 
 // The engine gets a playlist with each address one of the proxy's, a level deeper, and reads each
@@ -213,7 +236,9 @@ TEST_F(MediaProxyTest, APlaylistsAddressesAreReadThroughTheProxy)
     const QList<QByteArray> listed = addresses(playlist->body);
     ASSERT_EQ(listed.size(), 2);
     const QByteArray token = item.split('/').value(1);
-    EXPECT_TRUE(listed[0].startsWith(proxy->address().toLatin1() + '/' + token + "/1/http/"));
+    // An index into the session's table, a level deeper, with the address's own extension.
+    EXPECT_TRUE(listed[0].startsWith(proxy->address().toLatin1() + '/' + token + "/1/")) << listed[0].constData();
+    EXPECT_TRUE(listed[0].endsWith(".ts")) << listed[0].constData();
     EXPECT_EQ(listed[1], proxy->address().toLatin1() + '/' + token + "/refused");
     const qsizetype key = playlist->body.indexOf("URI=\"") + 5;
     const QByteArray keyAddress = playlist->body.mid(key, playlist->body.indexOf('"', key) - key);
@@ -289,20 +314,23 @@ TEST_F(MediaProxyTest, NothingElseIsReadThroughIt)
 // One connection serves request after request, as the engine keeps it open.
 TEST_F(MediaProxyTest, AConnectionServesOneRequestAfterAnother)
 {
+    peer.on("/list.m3u8", Reply::text("#EXTM3U\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n", TestMedia::playlistType));
     peer.on("/a.ts", Reply::text("first", "video/mp2t"));
     peer.on("/b.ts", Reply::text("second", "video/mp2t"));
-    const QByteArray a = open("/a.ts");
     EngineClient engine(*proxy);
+    const std::optional<Answer> playlist = engine.get(open("/list.m3u8"));
+    ASSERT_TRUE(playlist);
+    const QList<QByteArray> listed = addresses(playlist->body);
+    ASSERT_EQ(listed.size(), 2);
     for (int round = 0; round < 3; ++round) {
-        const std::optional<Answer> first = engine.get(a);
+        const std::optional<Answer> first = engine.get(targetOf(listed[0]));
         ASSERT_TRUE(first);
         EXPECT_EQ(first->body, "first");
-        const QByteArray b = a.left(a.indexOf("/a.ts")) + "/b.ts";
-        const std::optional<Answer> second = engine.get(b);
+        const std::optional<Answer> second = engine.get(targetOf(listed[1]));
         ASSERT_TRUE(second);
         EXPECT_EQ(second->body, "second");
     }
-    EXPECT_EQ(peer.requests().size(), 6);
+    EXPECT_EQ(peer.requests().size(), 7);
 }
 
 // A redirect is followed at the proxy, and a playlist's addresses are resolved against where it
@@ -311,13 +339,17 @@ TEST_F(MediaProxyTest, RedirectsAreFollowedOverHttpOnly)
 {
     peer.on("/moved.m3u8", Reply::empty(302).withHeader("Location", peer.url("/real/index.m3u8").toLatin1()));
     peer.on("/real/index.m3u8", Reply::text("#EXTM3U\n#EXTINF:1,\nseg.ts\n", TestMedia::playlistType));
+    peer.on("/real/seg.ts", Reply::text("segment", "video/mp2t"));
     peer.on("/away.m3u8", Reply::empty(302).withHeader("Location", "file:///etc/passwd"));
     EngineClient engine(*proxy);
     const std::optional<Answer> playlist = engine.get(open("/moved.m3u8"));
     ASSERT_TRUE(playlist);
     EXPECT_EQ(playlist->status, 200);
     ASSERT_EQ(addresses(playlist->body).size(), 1);
-    EXPECT_TRUE(addresses(playlist->body).first().endsWith("/real/seg.ts"));
+    const std::optional<Answer> segment = engine.get(targetOf(addresses(playlist->body).first()));
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->body, "segment");
+    EXPECT_EQ(peer.requestsTo("/real/seg.ts").size(), 1);
 
     EngineClient other(*proxy);
     const std::optional<Answer> away = other.get(open("/away.m3u8"));
@@ -439,6 +471,7 @@ TEST_P(MediaProxyBreachTest, EndsTheSessionsReading)
     }
     ASSERT_TRUE(waitForBreach());
     EXPECT_EQ(breachesSoFar(), QStringList{GetParam().reason});
+    EXPECT_EQ(recordedSoFar(), QStringList{GetParam().reason});
     // Refused from now on, without reaching the server.
     waitUntil([] { return false; }, 500);
     const qsizetype requests = peer.requests().size();
@@ -526,7 +559,36 @@ INSTANTIATE_TEST_SUITE_P(
                    peer.on("/blank", Reply::text(QByteArray(EngineReadLimits::mostPlaylistBytes + 100, '\n'), TestMedia::playlistType));
                    return QStringLiteral("/blank");
                },
-               1, QStringLiteral("A playlist of the stream is larger than 4 MiB")}),
+               1, QStringLiteral("A playlist of the stream is larger than 4 MiB")},
+        // The stream one too many on a last line that no line end closes.
+        BreachCase{"OneStreamTooManyOnALastLineWithoutItsEnd",
+                   [](FakePeer& peer) {
+                       QByteArray master = TestMedia::floodPlaylist(EngineReadLimits::mostStreams, "v.m3u8");
+                       peer.on("/master.m3u8",
+                               Reply::text(master + "#EXT-X-STREAM-INF:BANDWIDTH=1", TestMedia::playlistType));
+                       return QStringLiteral("/master.m3u8");
+                   },
+                   1, EngineReadLimits::streamsRefused(0)},
+        // Under 4 MiB as the server sends it, but more entries than the engine is given of one
+        // playlist.
+        BreachCase{"TooManyEntries",
+                   [](FakePeer& peer) {
+                       peer.on("/long.m3u8",
+                               Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n" +
+                                               QByteArray("#EXTINF:1\nab\n").repeated(322000),
+                                           TestMedia::playlistType));
+                       return QStringLiteral("/long.m3u8");
+                   },
+                   1, EngineReadLimits::tooManyEntries()},
+        // Short addresses, each resolved against a path of 3,800 characters that a redirect led
+        // to: what the proxy keeps of them is bounded too.
+        BreachCase{"AddressesMadeLongByTheirBase",
+                   [](FakePeer& peer) {
+                       HostileStream::serveBehindALongPath(peer, "/short.m3u8", 10000,
+                                                           [](int i) { return QByteArray::number(i, 36); });
+                       return QStringLiteral("/short.m3u8");
+                   },
+                   1, EngineReadLimits::addressesTooLong()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The equivalent of deleting, not only aborting, a request's reply: a request under way at the
@@ -591,6 +653,356 @@ TEST_F(MediaProxyTest, AServersFailureIsTheEnginesToo)
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->status, 502);
     EXPECT_TRUE(breachesSoFar().isEmpty());
+}
+
+// However long the address a server wrote, and however long the path a playlist was read from,
+// what the engine is given for each address is one of the proxy's of the same short length, and
+// it reads what the server meant.
+TEST_F(MediaProxyTest, ARewrittenAddressDoesNotGrowWithTheServers)
+{
+    const QByteArray list = HostileStream::serveBehindALongPath(
+        peer, "/short.m3u8", 1000, [](int i) { return QByteArray::number(i, 36) + ".ts"; });
+    const QString segment = HostileStream::longPath() + "/" + QString::number(777, 36) + ".ts";
+    peer.on(segment, Reply::text("segment", "video/mp2t"));
+
+    EngineClient engine(*proxy);
+    const std::optional<Answer> playlist = engine.get(open("/short.m3u8"));
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->status, 200);
+    const QList<QByteArray> listed = addresses(playlist->body);
+    ASSERT_EQ(listed.size(), 1000);
+    const qsizetype longest = proxy->address().size() + 64;
+    for (const QByteArray& address : listed)
+        ASSERT_LE(address.size(), longest) << address.constData();
+    // About the size of what the server sent, not 3.8 KB an entry.
+    EXPECT_LT(playlist->body.size(), list.size() + 1000 * longest);
+    const std::optional<Answer> read = engine.get(targetOf(listed[777]));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->body, "segment");
+    EXPECT_EQ(peer.requestsTo(segment).size(), 1);
+}
+
+// A playlist read again counts its streams once, as the engine reads a master twice as it opens:
+// a master may list as many streams as allowed however often it is read, and not one more.
+TEST_F(MediaProxyTest, AMasterReadAgainCountsItsStreamsOnce)
+{
+    peer.on("/full.m3u8",
+            Reply::text(TestMedia::floodPlaylist(EngineReadLimits::mostStreams, "v.m3u8"), TestMedia::playlistType));
+    const QByteArray full = open("/full.m3u8");
+    for (int read = 0; read < 3; ++read) {
+        EngineClient engine(*proxy);
+        const std::optional<Answer> answer = engine.get(full);
+        ASSERT_TRUE(answer) << read;
+        EXPECT_EQ(addresses(answer->body).size(), EngineReadLimits::mostStreams);
+    }
+    EXPECT_TRUE(breachesSoFar().isEmpty());
+
+    peer.on("/over.m3u8",
+            Reply::text(TestMedia::floodPlaylist(EngineReadLimits::mostStreams + 1, "v.m3u8"), TestMedia::playlistType));
+    EngineClient engine(*proxy);
+    EXPECT_FALSE(engine.get(open("/over.m3u8")));
+    ASSERT_TRUE(waitForBreach());
+    EXPECT_EQ(breachesSoFar(), QStringList{EngineReadLimits::streamsRefused(0)});
+}
+
+// The entries of the item's playlists add up, each playlist as last read: past what the engine
+// is given for one item, the item fails.
+TEST_F(MediaProxyTest, EntriesAddUpOverThePlaylistsOfTheItem)
+{
+    constexpr int kVariants = 5;
+    constexpr int kEach = EngineReadLimits::mostItemEntries / (kVariants - 1) - 100;
+    static_assert(kEach <= EngineReadLimits::mostPlaylistEntries && kEach * kVariants > EngineReadLimits::mostItemEntries);
+    QByteArray master = "#EXTM3U\n";
+    for (int i = 0; i < kVariants; ++i) {
+        master += "#EXT-X-STREAM-INF:BANDWIDTH=" + QByteArray::number(1000 + i) + "\nv" + QByteArray::number(i) + ".m3u8\n";
+        QByteArray variant = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+        for (int k = 0; k < kEach; ++k)
+            variant += "#EXTINF:1\n" + QByteArray::number(k, 36) + ".ts\n";
+        peer.on(QStringLiteral("/v%1.m3u8").arg(i), Reply::text(variant, TestMedia::playlistType));
+    }
+    peer.on("/master.m3u8", Reply::text(master, TestMedia::playlistType));
+    EngineClient engine(*proxy);
+    const std::optional<Answer> answer = engine.get(open("/master.m3u8"));
+    ASSERT_TRUE(answer);
+    const QList<QByteArray> variants = addresses(answer->body);
+    ASSERT_EQ(variants.size(), kVariants);
+    for (int i = 0; i < kVariants - 1; ++i) {
+        // The same variant read again replaces what it gave.
+        for (int read = 0; read < 2; ++read) {
+            const std::optional<Answer> variant = engine.get(targetOf(variants[i]));
+            ASSERT_TRUE(variant) << i;
+            ASSERT_EQ(addresses(variant->body).size(), kEach);
+        }
+    }
+    EXPECT_TRUE(breachesSoFar().isEmpty());
+    EXPECT_FALSE(engine.get(targetOf(variants.last())));
+    ASSERT_TRUE(waitForBreach());
+    EXPECT_EQ(breachesSoFar(), QStringList{EngineReadLimits::tooManyEntries()});
+}
+
+// A live playlist read again lists anew: what it no longer lists is no longer read (the proxy
+// keeps no address of a live stream for good), and what it lists again keeps its address.
+TEST_F(MediaProxyTest, WhatALivePlaylistNoLongerListsGoes)
+{
+    peer.onSequence("/live.m3u8",
+                    {Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\ns0.ts\n#EXTINF:1,\ns1.ts\n",
+                                 TestMedia::playlistType),
+                     Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:1\n#EXTINF:1,\ns1.ts\n"
+                                 "#EXTINF:1,\ns2.ts\n",
+                                 TestMedia::playlistType)});
+    for (const char* name : {"/s0.ts", "/s1.ts", "/s2.ts"})
+        peer.on(name, Reply::text(name, "video/mp2t"));
+    const QByteArray live = open("/live.m3u8");
+    EngineClient engine(*proxy);
+    const std::optional<Answer> first = engine.get(live);
+    ASSERT_TRUE(first);
+    const std::optional<Answer> second = engine.get(live);
+    ASSERT_TRUE(second);
+    const QList<QByteArray> before = addresses(first->body);
+    const QList<QByteArray> after = addresses(second->body);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], before[1]);
+    const std::optional<Answer> s1 = engine.get(targetOf(after[0]));
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(s1->body, "/s1.ts");
+    const std::optional<Answer> s2 = engine.get(targetOf(after[1]));
+    ASSERT_TRUE(s2);
+    EXPECT_EQ(s2->body, "/s2.ts");
+    EngineClient other(*proxy);
+    const std::optional<Answer> s0 = other.get(targetOf(before[0]));
+    ASSERT_TRUE(s0);
+    EXPECT_EQ(s0->status, 404);
+    EXPECT_TRUE(peer.requestsTo("/s0.ts").isEmpty());
+}
+
+// Replies that list streams in another form than an HLS playlist, which the engine would set up
+// whole: none reaches the engine, and the item fails with its first.
+class MediaProxyManifestTest : public MediaProxyTest, public ::testing::WithParamInterface<HostileManifest>
+{
+};
+
+// At the item's level and as what a playlist lists.
+TEST_P(MediaProxyManifestTest, IsNotGivenToTheEngine)
+{
+    peer.on("/manifest", GetParam().reply());
+    peer.on("/list.m3u8",
+            Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nmanifest\n", TestMedia::playlistType));
+    for (const char* item : {"/manifest", "/list.m3u8"}) {
+        SCOPED_TRACE(item);
+        QByteArray target = open(item);
+        EngineClient engine(*proxy);
+        std::optional<Answer> answer = engine.get(target);
+        if (answer && answer->status == 200 && QByteArrayView(item) == "/list.m3u8")
+            answer = engine.get(targetOf(addresses(answer->body).value(0)));
+        EXPECT_FALSE(answer);
+        EXPECT_TRUE(engine.closed());
+        ASSERT_TRUE(waitForBreach());
+        EXPECT_EQ(breachesSoFar(), QStringList{EngineReadLimits::manifestRefused()});
+        QMutexLocker locker(&lock);
+        breaches.clear();
+        recorded.clear();
+    }
+    // Nothing it lists was asked for.
+    EXPECT_EQ(peer.requests().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaProxyManifestTest, ::testing::ValuesIn(HostileManifest::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The proxy is reached on the loopback address alone: another process of this machine reaches
+// it, nothing on the network does.
+TEST_F(MediaProxyTest, ListensOnTheLoopbackAddressAlone)
+{
+    const quint16 port = QUrl(proxy->address()).port();
+    const auto connects = [&](const QHostAddress& address) {
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        waitUntil([&] {
+            return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState;
+        }, kProxyWaitMs);
+        return socket.state() == QAbstractSocket::ConnectedState;
+    };
+    EXPECT_TRUE(connects(QHostAddress::LocalHost));
+    int others = 0;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address == QHostAddress(QHostAddress::LocalHost))
+            continue;
+        ++others;
+        EXPECT_FALSE(connects(address)) << address.toString().toStdString();
+    }
+    // The machine's own IPv6 loopback at least (when it has IPv6), or any other address of it.
+    if (others == 0)
+        GTEST_SKIP() << "no address of this machine besides 127.0.0.1";
+}
+
+// A server's reply cut short in the middle of its body is cut short for the engine too: its
+// connection ends there, before the length announced, so the engine never takes the part for the
+// whole nor waits for the rest (and nothing else follows on the connection, not even the answer
+// to a request the engine sent on behind it).
+TEST_F(MediaProxyTest, AReplyCutShortAtTheServerIsCutShortForTheEngine)
+{
+    QByteArray body(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7);
+    peer.on("/cut.ts", Reply::closedEarly(body));
+    const QByteArray cut = open("/cut.ts");
+    EngineClient engine(*proxy);
+    engine.send("GET", cut);
+    engine.send("GET", cut);
+    EXPECT_TRUE(engine.closed());
+    // (What was still on its way to the engine may go with the connection.)
+    const QByteArray received = engine.unread();
+    EXPECT_LE(received.count("HTTP/1.1 "), 1);
+    EXPECT_LT(received.size(), body.size());
+    EXPECT_EQ(peer.requestsTo("/cut.ts").size(), 1);
+}
+
+// A reply that came compressed is given plain, with a length that is the plain body's, if any.
+TEST_F(MediaProxyTest, ACompressedReplyIsGivenWithTheLengthOfWhatIsGiven)
+{
+    const QByteArray body = QByteArray("segment bytes ").repeated(5000);
+    peer.on("/zipped.ts", Reply::text(qCompress(body).mid(4), "video/mp2t").withHeader("Content-Encoding", "deflate"));
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/zipped.ts"));
+    const std::optional<Answer> answer = engine.answer();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->body == body);
+    const QByteArray length = answer->header("Content-Length");
+    EXPECT_TRUE(length.isEmpty() || length.toLongLong() == body.size()) << length.constData();
+    // Nothing follows the body on the connection.
+    const std::optional<Answer> next = engine.get(open("/zipped.ts"));
+    EXPECT_FALSE(next && next->status == 200 && next->body != body);
+}
+
+// A connection serves the session its first request named, and no other: a request for another
+// session's address is refused, and the connection ends.
+TEST_F(MediaProxyTest, AConnectionServesOneSessionOnly)
+{
+    peer.on("/a.ts", Reply::text("a", "video/mp2t"));
+    peer.on("/b.ts", Reply::text("b", "video/mp2t"));
+    const QByteArray a = open("/a.ts");
+    const QByteArray b = open("/b.ts");
+    EngineClient engine(*proxy);
+    const std::optional<Answer> first = engine.get(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body, "a");
+    const std::optional<Answer> second = engine.get(b);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 404);
+    EXPECT_TRUE(engine.closed());
+    EXPECT_TRUE(peer.requestsTo("/b.ts").isEmpty());
+}
+
+// Cookies are the session's own: the engine's are not passed on to the server, nor the
+// server's to the engine.
+TEST_F(MediaProxyTest, CookiesPassNeitherWay)
+{
+    peer.on("/a.ts", Reply::text("a", "video/mp2t").withHeader("Set-Cookie", "grant=yes; Path=/"));
+    EngineClient engine(*proxy);
+    const std::optional<Answer> answer = engine.get(open("/a.ts"), "Cookie: local=secret\r\n");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "a");
+    EXPECT_EQ(answer->header("Set-Cookie"), "");
+    ASSERT_EQ(peer.requestsTo("/a.ts").size(), 1);
+    EXPECT_EQ(peer.requestsTo("/a.ts").first().header("Cookie"), "");
+}
+
+// A few redirects in a row are followed, not more.
+TEST_F(MediaProxyTest, FiveRedirectsAreFollowedAndNoMore)
+{
+    for (int step = 0; step < 7; ++step) {
+        Reply moved = Reply::text("moved");
+        moved.status = 302;
+        peer.on(QStringLiteral("/step%1.ts").arg(step),
+                moved.withHeader("Location", QByteArray("/step") + QByteArray::number(step + 1) + ".ts")
+                    .withHeader("Connection", "close"));
+    }
+    // Five steps from step1 to step6, six from step0.
+    peer.on("/step6.ts", Reply::text("there", "video/mp2t"));
+    EngineClient engine(*proxy);
+    const std::optional<Answer> five = engine.get(open("/step1.ts"));
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->body, "there");
+    EngineClient other(*proxy);
+    const std::optional<Answer> six = other.get(open("/step0.ts"));
+    ASSERT_TRUE(six);
+    EXPECT_NE(six->status, 200);
+    EXPECT_EQ(peer.requestsTo("/step6.ts").size(), 1);
+}
+
+// A connection that asks for nothing is closed in time, as is one that asks for nothing more.
+TEST_F(MediaProxyTest, AnIdleConnectionIsClosed)
+{
+    peer.on("/a.ts", Reply::text("a", "video/mp2t"));
+    EngineClient silent(*proxy);
+    EngineClient done(*proxy);
+    ASSERT_TRUE(done.get(open("/a.ts")));
+    EXPECT_TRUE(silent.closed(3 * 60000));
+    EXPECT_TRUE(done.closed(3 * 60000));
+}
+
+// The machine's first address that is not a loopback one, for a server at a private address of
+// the machine's network; nothing when it has none.
+std::optional<QHostAddress> privateAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback() &&
+            AddressScope::of(address) == AddressScope::Private)
+            return address;
+    }
+    return std::nullopt;
+}
+
+// No step leads nearer to the program than where the reading came from: a server elsewhere
+// cannot make the proxy read a service on the user's own machine, by a redirect or by listing
+// it, under its address or a name that resolves to it. A reading that starts on the loopback
+// address (a local back end) goes anywhere.
+TEST_F(MediaProxyTest, NothingNearerToTheProgramThanItsServerIsRead)
+{
+    const std::optional<QHostAddress> address = privateAddress();
+    if (!address)
+        GTEST_SKIP() << "no private address on this machine";
+    FakePeer remote(*address);
+    const QByteArray service = peer.url("/service").toLatin1();
+    const QByteArray byName = "http://localhost:" + QByteArray::number(peer.port()) + "/service";
+    peer.on("/service", Reply::text("local secret", "video/mp2t"));
+    remote.on("/moved.ts", Reply::empty(302).withHeader("Location", service));
+    remote.on("/moved-by-name.ts", Reply::empty(302).withHeader("Location", byName));
+    remote.on("/list.m3u8", Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + service + "\n#EXTINF:1,\n" +
+                                            byName + "\n#EXTINF:1,\nown.ts\n",
+                                        TestMedia::playlistType));
+    remote.on("/own.ts", Reply::text("remote", "video/mp2t"));
+    for (const char* path : {"/moved.ts", "/moved-by-name.ts"}) {
+        SCOPED_TRACE(path);
+        EngineClient engine(*proxy);
+        const std::optional<Answer> answer = engine.get(openAt(QUrl(remote.url(path))));
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->status, 200);
+    }
+    EngineClient engine(*proxy);
+    const std::optional<Answer> list = engine.get(openAt(QUrl(remote.url("/list.m3u8"))));
+    ASSERT_TRUE(list);
+    const QList<QByteArray> listed = addresses(list->body);
+    ASSERT_EQ(listed.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EngineClient reader(*proxy);
+        const std::optional<Answer> answer = reader.get(targetOf(listed[i]));
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->status, 403) << i;
+    }
+    // What lies as far as the server that listed it is read.
+    const std::optional<Answer> own = engine.get(targetOf(listed[2]));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->body, "remote");
+    EXPECT_TRUE(peer.requests().isEmpty());
+
+    // From the loopback address, a redirect to the network is followed.
+    peer.on("/out.ts", Reply::empty(302).withHeader("Location", remote.url("/own.ts").toLatin1()));
+    EngineClient local(*proxy);
+    const std::optional<Answer> out = local.get(open("/out.ts"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->body, "remote");
 }
 
 }  // namespace

@@ -10,9 +10,10 @@ namespace {
 // Marks every address with what it was resolved to.
 QByteArray rewritten(const QByteArray& playlist, const char* base = "http://cdn.example.com/live/ch1/index.m3u8")
 {
-    return PlaylistRewriter::rewrite(playlist, QUrl(base), [](const QUrl& address) {
-        return "R[" + address.toEncoded() + "]";
-    });
+    return PlaylistRewriter::rewrite(
+               playlist, QUrl(base), [](const QUrl& address) { return "R[" + address.toEncoded() + "]"; },
+               1 << 20)
+        .value_or("(stopped)");
 }
 
 struct RewriteCase
@@ -83,6 +84,32 @@ TEST(PlaylistRewriterBaseTest, AddressesResolveAgainstThePlaylistsOwnAddress)
 {
     EXPECT_EQ(rewritten("seg.ts\n", "https://moved.example.com/a/b/list.m3u8?sig=1"),
               "R[https://moved.example.com/a/b/seg.ts]\n");
+}
+
+// The rewriting stops where the relay says, and where it would come to more than allowed:
+// however many addresses follow, no more is made.
+TEST(PlaylistRewriterBoundTest, StopsWhereTheRelayStopsItOrAtItsSize)
+{
+    const QByteArray playlist = "#EXTM3U\n" + QByteArray("#EXTINF:1,\nx.ts\n").repeated(100000);
+    int relayed = 0;
+    const auto relay = [&](const QUrl&) -> std::optional<QByteArray> {
+        if (++relayed > 10)
+            return std::nullopt;
+        return QByteArray("a");
+    };
+    EXPECT_FALSE(PlaylistRewriter::rewrite(playlist, QUrl("http://a/b.m3u8"), relay, 1 << 30));
+    EXPECT_EQ(relayed, 11);
+
+    relayed = 0;
+    const auto longer = [&](const QUrl&) -> std::optional<QByteArray> {
+        ++relayed;
+        return QByteArray(100, 'a');
+    };
+    EXPECT_FALSE(PlaylistRewriter::rewrite(playlist, QUrl("http://a/b.m3u8"), longer, 10000));
+    EXPECT_LE(relayed, 100);
+    const std::optional<QByteArray> whole = PlaylistRewriter::rewrite(playlist, QUrl("http://a/b.m3u8"), longer, 20000000);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 8 + 100000 * (11 + 101));
 }
 
 }  // namespace

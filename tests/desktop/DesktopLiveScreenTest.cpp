@@ -1,0 +1,108 @@
+// The live channel screen in a maximized window on the X display, moved by the X server's own
+// pointer as a user moves it: at the window's scale a quick drag of 190 pixels is a third of a
+// poster, which pages the cover flow all the same (a flick), as does a click on the poster beside
+// the centre and a notch of the wheel. A screenshot after each, in screens/.
+#include "DesktopTest.h"
+
+#include "FakeLivePortal.h"
+#include "FakePeer.h"
+#include "SBPageFlowView.h"
+#include "TestWait.h"
+#include "VirtualDisplay.h"
+#include "YROiPhoneTVSecondVC.h"
+#include "lists/ScrollView.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+class DesktopLiveScreenTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        setSetting("ApiBaseUrl", backEnd.url("/yarrovideo/1.1.2"));
+        portal.install();
+        portal.giveToken(QStringLiteral("guest-token"));
+        root = new ViewController;
+        window()->setRootViewController(root);
+    }
+
+    // The category "央视" of five channels, open and loaded.
+    YROiPhoneTVSecondVC* open()
+    {
+        QJsonArray channels;
+        for (int i = 0; i < 5; ++i)
+            channels.append(QJsonObject{{"id", 601 + i}, {"imageLink", ""}, {"name", QStringLiteral("CCTV-%1").arg(i + 1)},
+                                        {"posterLink", ""}});
+        backEnd.on("/yarrovideo/1.1.2/channelList",
+                   Reply::json(QJsonObject{{"status", 0},
+                                           {"datas", QJsonObject{{"zhujiang", channels}, {"southRibao", QJsonArray()}}}}));
+        auto* screen = new YROiPhoneTVSecondVC;
+        screen->setBackTpye(QStringLiteral("央视"));
+        root->presentViewController(screen, false);
+        screen->loadViewIfNeeded();
+        EXPECT_TRUE(waitUntil([&] { return screen->leftChannelDataArr().size() == 5 && screen->tokenStr(); }, 60000));
+        screen->flowView()->layoutIfNeeded();
+        return screen;
+    }
+
+    // Waits until the flow has come to rest on page.
+    static bool restsOn(SBPageFlowView* flow, qint64 page)
+    {
+        return waitUntil([&] {
+            const ScrollView* scroll = flow->scrollView();
+            return flow->currentPageIndex() == page && scroll->contentOffset().x() == scroll->width()
+                && !scroll->isDragging() && !scroll->isDecelerating();
+        }, 10000);
+    }
+
+    FakePeer backEnd;
+    FakeLivePortal portal;
+    ViewController* root = nullptr;
+};
+
+TEST_F(DesktopLiveScreenTest, InAMaximizedWindowAQuickDragAClickBesideAndTheWheelPageTheCoverFlow)
+{
+    Window* w = shownWindow();
+    YROiPhoneTVSecondVC* screen = open();
+    ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {"-i", "-r", QString::number(w->winId()), "-b",
+                                                         "add,maximized_vert,maximized_horz"}));
+    ASSERT_TRUE(waitUntil([&] { return w->scale() > 2; }, 10000)) << describe(w);
+    ASSERT_TRUE(waitForPicture(w));
+    SBPageFlowView* flow = screen->flowView();
+    const QRect centre = pixelRect(flow->scrollView());
+    const QString y = QString::number(centre.center().y());
+    shot(QStringLiteral("live-maximized"));
+
+    // 190 pixels to the left in 0.3 s, let go at once: a third of the poster at this scale.
+    const int x = centre.center().x() + 90;
+    QStringList quick = {"mousemove", QString::number(x), y, "mousedown", "1"};
+    for (int step = 1; step <= 6; ++step)
+        quick << "sleep" << "0.05" << "mousemove" << QString::number(x - step * 190 / 6) << y;
+    quick << "mouseup" << "1";
+    ASSERT_TRUE(xdotool(quick));
+    EXPECT_TRUE(restsOn(flow, 1)) << flow->currentPageIndex();
+    ASSERT_TRUE(waitForPicture(w));
+    shot(QStringLiteral("live-maximized-flick"));
+
+    // A click on the poster right of the centre.
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(centre.right() + centre.width() / 4), y, "click", "1"}));
+    EXPECT_TRUE(restsOn(flow, 2)) << flow->currentPageIndex();
+
+    // A notch of the wheel towards the user, over the poster left of the centre.
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(centre.left() - centre.width() / 4), y, "click", "5"}));
+    ASSERT_TRUE(waitUntil([&] { return flow->scrollView()->isDecelerating() || flow->currentPageIndex() == 3; }, 10000));
+    advance(1000);
+    EXPECT_TRUE(restsOn(flow, 3)) << flow->currentPageIndex();
+    ASSERT_TRUE(waitForPicture(w));
+    shot(QStringLiteral("live-maximized-wheel"));
+}
+
+}  // namespace
