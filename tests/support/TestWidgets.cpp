@@ -118,6 +118,13 @@ bool showsWholeText(const Label* label)
     return bare(label->displayedLines().join(QString())) == bare(label->text()) && insideAncestors(label);
 }
 
+QPixmap solidPixmap(const QColor& color)
+{
+    QPixmap pixmap(10, 10);
+    pixmap.fill(color);
+    return pixmap;
+}
+
 QImage drawnAlone(QWidget* widget)
 {
     QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);

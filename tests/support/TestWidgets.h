@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QList>
 #include <QWidget>
 
@@ -70,5 +71,7 @@ QImage drawnAlone(QWidget* widget);
 // What the window shows where the widget lies, in device pixels: the window as its screen
 // grabs it (posted events handled first, so what is pending is painted).
 QImage shownInWindow(const QWidget* widget);
+// A picture of one colour, 10x10 pixels.
+QPixmap solidPixmap(const QColor& color);
 // The bounding box of the pixels of image that ink takes for ink; empty when there are none.
 QRect inkBounds(const QImage& image, const std::function<bool(const QColor&)>& ink);

@@ -75,13 +75,6 @@ Reply imageReply(const QColor& color, int status = 200)
     return reply;
 }
 
-QPixmap solid(const QColor& color)
-{
-    QPixmap pixmap(2, 2);
-    pixmap.fill(color);
-    return pixmap;
-}
-
 QColor colourOf(const QPixmap& pixmap)
 {
     return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
@@ -139,7 +132,7 @@ protected:
 
     std::unique_ptr<FakePeer> peer;
     std::unique_ptr<RemoteImageLoader> loader;
-    const QPixmap placeholder = solid(Qt::gray);
+    const QPixmap placeholder = solidPixmap(Qt::gray);
 };
 
 TEST_F(RemoteImageLoaderTest, ThePlaceholderShowsAtOnceAndTheImageWhenItComes)

@@ -1,17 +1,9 @@
+#include "TestWidgets.h"
 #include "YarroTest.h"
 #include "time/ManualClock.h"
 #include "views/ImageView.h"
 
 #include <QPainter>
-
-namespace {
-QPixmap solid(const QColor& color, int w = 10, int h = 10)
-{
-    QPixmap pixmap(w, h);
-    pixmap.fill(color);
-    return pixmap;
-}
-} // namespace
 
 class ImageViewTest : public YarroTest {};
 
@@ -39,7 +31,7 @@ TEST_F(ImageViewTest, FrameAnimationKeepsItsPace)
     ImageView view(QRectF(0, 0, 40, 40));
     QList<QPixmap> frames;
     for (int i = 0; i < 7; ++i)
-        frames << solid(QColor(i * 30, 0, 0));
+        frames << solidPixmap(QColor(i * 30, 0, 0));
     view.setAnimationImages(frames);
     view.setAnimationDuration(1000);
     view.startAnimating();
@@ -62,8 +54,8 @@ TEST_F(ImageViewTest, FrameAnimationKeepsItsPace)
 TEST_F(ImageViewTest, ARepeatCountEndsTheAnimation)
 {
     ImageView view(QRectF(0, 0, 10, 10));
-    view.setImage(solid(Qt::blue));
-    view.setAnimationImages({solid(Qt::red), solid(Qt::green)});
+    view.setImage(solidPixmap(Qt::blue));
+    view.setAnimationImages({solidPixmap(Qt::red), solidPixmap(Qt::green)});
     view.setAnimationDuration(100);
     view.setAnimationRepeatCount(2);
     view.startAnimating();

@@ -25,7 +25,8 @@ struct ObjectDelegate : QObject, AlertViewDelegate
     void alertViewClickedButtonAtIndex(AlertView*, int) override { ++taps; }
 };
 
-const QChar ellipsis(0x2026);
+// What a line cut short ends with.
+const QChar cutMark(0x2026);
 
 // About a megabyte of a notice's text, in words.
 QString megabyteOf(const QString& piece)
@@ -173,7 +174,7 @@ TEST_F(AlertViewTest, AMegabyteNoticeStaysInTheWindowWithItsButtonsOnIt)
             for (Label* label : {alert->titleLabel(), alert->messageLabel()}) {
                 if (label->text().size() < 100)
                     continue;
-                EXPECT_TRUE(label->displayedLines().last().endsWith(ellipsis)) << "cut like any outside text";
+                EXPECT_TRUE(label->displayedLines().last().endsWith(cutMark)) << "cut like any outside text";
                 EXPECT_LE(label->laidOutLength(), 10 * (ShownText::longest + 1));
             }
 
