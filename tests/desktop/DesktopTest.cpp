@@ -155,10 +155,19 @@ bool DesktopTest::waitFor(Window* w, QSize pixels)
     return waitUntil(laidOut, 10000) && waitForPicture(w) && laidOut() && waitForScreen(w);
 }
 
+namespace {
+PictureDifference lastScreen;
+}
+
 bool DesktopTest::waitForScreen(Window* w)
 {
     return waitForFreshPainting(w, w->findChildren<VideoSurface*>(), QStringLiteral("last-window-on-the-screen"), true,
-                                nullptr);
+                                &lastScreen);
+}
+
+std::string DesktopTest::lastScreenDifference()
+{
+    return lastScreen.describe();
 }
 
 std::string DesktopTest::describe(Window* w)

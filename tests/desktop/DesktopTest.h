@@ -62,6 +62,9 @@ protected:
     // videos where their players lie (see showsFreshPainting); the last pictures compared are
     // saved as screens/last-window-on-the-screen.png and -painted.png.
     static bool waitForScreen(Window* w);
+    // How the screen differed from a fresh painting when waitForScreen last looked, for a
+    // failure's message.
+    static std::string lastScreenDifference();
     // The window's size in pixels and scale, for a failure's message.
     static std::string describe(Window* w);
 

@@ -83,7 +83,7 @@ protected:
         Window* w = window();
         for (const Change& change : changes) {
             SCOPED_TRACE((screen + QStringLiteral(", ") + change.name).toStdString());
-            ASSERT_TRUE(change.make()) << describe(w);
+            ASSERT_TRUE(change.make()) << describe(w) << "; the screen last: " << lastScreenDifference();
             checkPicture(screen + QStringLiteral("-") + change.name, videos(), framesMove);
         }
     }
@@ -251,7 +251,7 @@ TEST_F(DesktopWindowChangeTest, TheLivePlayerOpenedAndLeftThreeTimes)
     };
 
     for (int start = 1; start <= 3; ++start) {
-        const QList<Change> changes = {
+        QList<Change> changes = {
             {QStringLiteral("channel %1 opened").arg(start),
              [&] {
                  live->flowView()->layoutIfNeeded();
@@ -261,6 +261,12 @@ TEST_F(DesktopWindowChangeTest, TheLivePlayerOpenedAndLeftThreeTimes)
              }},
             {QStringLiteral("left with Escape %1").arg(start), [&] { return escape(); }},
         };
+        if (start == 1) {
+            // F11 sets the live player's full screen aside and brings it back.
+            changes.insert(1, {QStringLiteral("F11 sets it aside"),
+                               [&] { return fullScreenWithF11(false) && waitFor(window(), QSize(667, 375)); }});
+            changes.insert(2, {QStringLiteral("F11 back"), [&] { return fullScreenWithF11(true); }});
+        }
         checkChanges(QStringLiteral("live"), changes, videos, true);
     }
 }
