@@ -161,7 +161,10 @@ PictureDifference lastScreen;
 
 bool DesktopTest::waitForScreen(Window* w)
 {
-    return waitForFreshPainting(w, w->findChildren<VideoSurface*>(), QStringLiteral("last-window-on-the-screen"), true,
+    // Named after the test: tests run side by side, each on a display of its own.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = QStringLiteral("%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    return waitForFreshPainting(w, w->findChildren<VideoSurface*>(), QStringLiteral("last-screen-%1").arg(test), true,
                                 &lastScreen);
 }
 

@@ -60,7 +60,7 @@ protected:
     bool waitFor(Window* w, QSize pixels);
     // Waits until the screen shows the window as a fresh painting of its widgets would, its
     // videos where their players lie (see showsFreshPainting); the last pictures compared are
-    // saved as screens/last-window-on-the-screen.png and -painted.png.
+    // saved as screens/last-screen-<test>.png and -painted.png.
     static bool waitForScreen(Window* w);
     // How the screen differed from a fresh painting when waitForScreen last looked, for a
     // failure's message.
