@@ -197,6 +197,9 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
         return false;
     }
     placeOver(size);
+    // The surface may have been resized or moved since (Qt does not resize this child with it).
+    if (geometry() != m_surface->rect())
+        keepOverSurface();
     Picture& picture = m_pictures[size_t(m_next)];
     waitUntilRead(picture);
     {
@@ -228,6 +231,25 @@ void X11VideoWindow::placeOver(QSize pixels)
         native->setGeometry(wanted);
 }
 
+void X11VideoWindow::keepOverSurface()
+{
+    // Qt moves this widget to where the server has its window, taken back to points (as the window
+    // moved, or as an answer about a place it had before the surface changed parents), which is off
+    // the surface's rectangle by the rounding or more. Its place on the server is placeOver's to
+    // keep; to Qt it lies over the surface, where it paints.
+    QWidgetPrivate::get(this)->data.crect = m_surface->rect();
+}
+
+void X11VideoWindow::moveEvent(QMoveEvent*)
+{
+    keepOverSurface();
+}
+
+void X11VideoWindow::resizeEvent(QResizeEvent*)
+{
+    keepOverSurface();
+}
+
 void X11VideoWindow::stop()
 {
     hide();
@@ -240,10 +262,8 @@ void X11VideoWindow::paintEvent(QPaintEvent*)
     // the window's own pictures).
     if (m_frame.isNull() || !QWidgetPrivate::get(this)->redirected(nullptr) || (m_shownInPictures && !m_shownInPictures()))
         return;
-    // Over the surface, wherever Qt has this widget now (it moves it to where the server has the
-    // window, in points, which may be off the surface's place by the rounding).
     QPainter painter(this);
-    painter.drawImage(QRect(mapFrom(m_surface, QPoint()), m_surface->size()), m_frame);
+    painter.drawImage(rect(), m_frame);
 }
 
 

@@ -43,6 +43,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -64,6 +66,8 @@ private:
     void put(Picture& picture);
     // Puts the window over the surface, pixels large.
     void placeOver(QSize pixels);
+    // Gives this widget the surface's rectangle again, without moving the window on the server.
+    void keepOverSurface();
 
     QWidget* m_surface;
     xcb_connection_t* m_connection;

@@ -218,6 +218,19 @@ TEST_F(DesktopWindowChangeTest, APagesPlayerAndItsFullView)
         {QStringLiteral("Escape"), [&] { return escape() && player->parentWidget() == page->column; }},
     };
     checkChanges(QStringLiteral("full view"), fullView, videos, true);
+
+    // Paused in the full view and left: no new frame comes to place the video again.
+    const QList<Change> pausedFullView = {
+        {QStringLiteral("full view paused"),
+         [&] {
+             if (!click(player->fullScreenBtn()) || !fullScreenByTheScreen())
+                 return false;
+             player->player()->pause();
+             return waitForScreen(w);
+         }},
+        {QStringLiteral("paused, Escape"), [&] { return escape() && player->parentWidget() == page->column; }},
+    };
+    checkChanges(QStringLiteral("full view paused"), pausedFullView, videos, false);
 }
 
 // The live player a channel of the live screen opens, full screen, left with Escape; three times.
