@@ -9,9 +9,9 @@
 
 namespace {
 
-std::unique_ptr<FramePresenter> makePresenter(QWidget* surface)
+std::unique_ptr<FramePresenter> makePresenter(QWidget* surface, std::function<bool()> shownInPictures)
 {
-    if (std::unique_ptr<FramePresenter> x11 = X11VideoWindow::create(surface))
+    if (std::unique_ptr<FramePresenter> x11 = X11VideoWindow::create(surface, std::move(shownInPictures)))
         return x11;
     return std::make_unique<WindowFramePresenter>(surface);
 }
@@ -111,7 +111,7 @@ bool VideoSurface::presentDirectly()
         return false;
     watchWindow();
     if (!m_presenter)
-        m_presenter = makePresenter(this);
+        m_presenter = makePresenter(this, [this] { return !m_overlay.isCapturing(); });
     if (!m_presenter->isReady() || !m_overlay.allowsDirectFrames()) {
         stopPresenting();
         return false;

@@ -1,6 +1,7 @@
 #include "media/WindowFramePresenter.h"
 
 #include "media/VideoOverlay.h"
+#include "window/DisplayScale.h"
 
 #include <QBackingStore>
 #include <QPainter>
@@ -17,10 +18,11 @@ bool WindowFramePresenter::isReady() const
     QWidget* top = m_surface->window();
     QWindow* window = top->windowHandle();
     QBackingStore* store = top->backingStore();
-    // The store is resized by the window's next painting after the window was: until then, and
-    // for a window composed by OpenGL, the painting shows the frame.
+    // The store is resized by the window's next painting after the window was resized or its
+    // scale changed: until then, and for a window composed by OpenGL, the painting shows the
+    // frame.
     return window && window->isExposed() && window->surfaceType() == QSurface::RasterSurface && store
-        && store->size() == top->size();
+        && DisplayScale::pictureFits(top);
 }
 
 bool WindowFramePresenter::present(const QImage& frame, const VideoOverlay& overlay)

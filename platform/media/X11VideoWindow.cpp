@@ -1,11 +1,14 @@
 #include "media/X11VideoWindow.h"
 
+#include "base/Log.h"
 #include "media/VideoOverlay.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
+#include <private/qwidget_p.h>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -41,7 +44,7 @@ bool takesRgb32(xcb_connection_t* connection, xcb_visualid_t visual, quint8 dept
 
 }  // namespace
 
-std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface)
+std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface, std::function<bool()> shownInPictures)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
@@ -52,16 +55,17 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface)
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
     if (!shm || !shm->present)
         return nullptr;
-    std::unique_ptr<X11VideoWindow> window(new X11VideoWindow(surface, connection));
+    std::unique_ptr<X11VideoWindow> window(new X11VideoWindow(surface, connection, std::move(shownInPictures)));
     if (!window->setUp())
         return nullptr;
     return window;
 }
 
-X11VideoWindow::X11VideoWindow(QWidget* surface, xcb_connection_t* connection)
+X11VideoWindow::X11VideoWindow(QWidget* surface, xcb_connection_t* connection, std::function<bool()> shownInPictures)
     : QWidget(surface)
     , m_surface(surface)
     , m_connection(connection)
+    , m_shownInPictures(std::move(shownInPictures))
 {
     setObjectName(QStringLiteral("videoWindow"));
     // A window of its own on the server, without making the surface's ancestors native too.
@@ -184,19 +188,25 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
     if (size.isEmpty())
         return false;
     if (size != m_size && !makePictures(size)) {
-        // The server cannot read our shared memory (a display on another machine, say).
+        // The server cannot read our shared memory (a display on another machine, or a program
+        // in another IPC namespace): from now on the window paints the frames, and the memory
+        // is not tried again.
         freePictures();
         m_failed = true;
+        yLog() << "video: the X server cannot read this program's shared memory; the window paints the frames";
         return false;
     }
+    placeOver(size);
+    // The surface may have been resized or moved since (Qt does not resize this child with it).
     if (geometry() != m_surface->rect())
-        setGeometry(m_surface->rect());
+        keepOverSurface();
     Picture& picture = m_pictures[size_t(m_next)];
     waitUntilRead(picture);
     {
         QPainter painter(&picture.image);
         overlay.draw(painter, frame, QPoint());
     }
+    m_frame = frame;
     if (isHidden())
         show();
     put(picture);
@@ -205,9 +215,55 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
     return true;
 }
 
+void X11VideoWindow::placeOver(QSize pixels)
+{
+    // Qt keeps a child window's place and size in points and takes them to pixels only when they
+    // change in points: after a change of the window's scale (maximized, full screen) the window
+    // would keep its old pixels, and after a move of an ancestor without a window of its own
+    // (the canvas centred anew, say) its old place. Here both follow the surface, in pixels.
+    QWidget* parent = nativeParentWidget();
+    QPlatformWindow* native = windowHandle() ? windowHandle()->handle() : nullptr;
+    if (!parent || !native)
+        return;
+    const QPointF at = QPointF(m_surface->mapTo(parent, QPoint())) * m_surface->devicePixelRatioF();
+    const QRect wanted(at.toPoint(), pixels);
+    if (native->geometry() != wanted)
+        native->setGeometry(wanted);
+}
+
+void X11VideoWindow::keepOverSurface()
+{
+    // Qt moves this widget to where the server has its window, taken back to points (as the window
+    // moved, or as an answer about a place it had before the surface changed parents), which is off
+    // the surface's rectangle by the rounding or more. Its place on the server is placeOver's to
+    // keep; to Qt it lies over the surface, where it paints.
+    QWidgetPrivate::get(this)->data.crect = m_surface->rect();
+}
+
+void X11VideoWindow::moveEvent(QMoveEvent*)
+{
+    keepOverSurface();
+}
+
+void X11VideoWindow::resizeEvent(QResizeEvent*)
+{
+    keepOverSurface();
+}
+
 void X11VideoWindow::stop()
 {
     hide();
+    m_frame = QImage();
+}
+
+void X11VideoWindow::paintEvent(QPaintEvent*)
+{
+    // Painted by Qt only into a picture taken of the widgets (on the screen the X server shows
+    // the window's own pictures).
+    if (m_frame.isNull() || !QWidgetPrivate::get(this)->redirected(nullptr) || (m_shownInPictures && !m_shownInPictures()))
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), m_frame);
 }
 
 

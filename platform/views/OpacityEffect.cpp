@@ -13,10 +13,11 @@ OpacityEffect::~OpacityEffect() = default;
 void OpacityEffect::draw(QPainter* painter)
 {
     const qreal alpha = opacity();
-    // Transparent, opaque, masked or on a graphics item (which Qt keeps pictures of itself): as
-    // QGraphicsOpacityEffect draws it.
-    if (qFuzzyIsNull(alpha) || qFuzzyCompare(alpha, qreal(1)) || opacityMask().style() != Qt::NoBrush
-        || sourceIsPixmap() || !painter->device()) {
+    // Transparent, masked or on a graphics item (which Qt keeps pictures of itself): as
+    // QGraphicsOpacityEffect draws it. Not when opaque: Qt then draws the widget straight into
+    // the painter's device, which a drawing of the widgets into a picture placed elsewhere than
+    // the window (the overlay of a video, a grab) leaves without the widget.
+    if (qFuzzyIsNull(alpha) || opacityMask().style() != Qt::NoBrush || sourceIsPixmap() || !painter->device()) {
         QGraphicsOpacityEffect::draw(painter);
         return;
     }

@@ -11,8 +11,9 @@
 //
 // The picture is drawn again when the widget or one of its children was updated (Qt drops the
 // effect's picture from its pixmap cache then, which this watches), when it moves in the window
-// or the window's scale changes, and whenever the cache let it go. Fully opaque, the widget is
-// drawn directly, as with QGraphicsOpacityEffect.
+// or the window's scale changes, and whenever the cache let it go. Fully opaque, it is drawn from
+// its picture all the same (Qt's own way for an opaque widget loses it in a drawing of the
+// widgets into a picture of a part of the window, such as a video's overlay).
 class OpacityEffect : public QGraphicsOpacityEffect
 {
     Q_OBJECT

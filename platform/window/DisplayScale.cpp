@@ -1,13 +1,18 @@
 #include "window/DisplayScale.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPointer>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include <private/qhighdpiscaling_p.h>
+#include <private/qwidget_p.h>
 #include <private/qwindow_p.h>
+#include <qpa/qplatformbackingstore.h>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -107,6 +112,27 @@ void DisplayScale::setGeometry(QWindow* window, const QRect& pixels)
     d->positionAutomatic = false;
     d->positionPolicy = QWindowPrivate::WindowFrameExclusive;
     native->setGeometry(pixels);
+}
+
+bool DisplayScale::pictureFits(QWidget* window)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    QBackingStore* store = window ? window->backingStore() : nullptr;
+    if (!handle || !store || store->size() != window->size())
+        return false;
+    const QPaintDevice* device = store->handle() ? store->handle()->paintDevice() : nullptr;
+    return device && QSize(device->width(), device->height()) == QHighDpi::toNativePixels(store->size(), handle);
+}
+
+bool DisplayScale::renewPicture(QWidget* window)
+{
+    // A picture of another size in points is taken again, and painted whole, by Qt itself.
+    QBackingStore* store = window && window->isVisible() ? window->backingStore() : nullptr;
+    if (!store || store->size() != window->size() || pictureFits(window))
+        return false;
+    store->resize(store->size());
+    QWidgetPrivate::get(window)->invalidateBackingStore(window->rect());
+    return true;
 }
 
 void DisplayScale::restore(QScreen* screen)

@@ -6,6 +6,7 @@ class QMargins;
 class QRect;
 class QScreen;
 class QSize;
+class QWidget;
 class QWindow;
 
 // How many device pixels a top-level window draws per point: Qt's high-DPI scale factor of the
@@ -34,6 +35,15 @@ public:
     static void resize(QWindow* window, const QSize& pixels);
     // Asks the window system to put the window's own area at that rectangle in device pixels.
     static void setGeometry(QWindow* window, const QRect& pixels);
+    // Whether a top-level window's picture (the backing store its widgets are painted into) has
+    // the window's size, in points and in pixels at the window's factor now.
+    static bool pictureFits(QWidget* window);
+    // Where only the pixels do not fit (the factor changed while the size in points stayed,
+    // which Qt's painting does not see: it takes the picture again only for a new size in
+    // points), takes the picture again at the factor and has the whole window painted into it;
+    // true when it did. To be called before the window paints or shows its picture (on its update
+    // requests and exposures).
+    static bool renewPicture(QWidget* window);
     // Gives the screen back the factor it had before set() first changed it.
     static void restore(QScreen* screen);
 };

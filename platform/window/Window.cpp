@@ -92,8 +92,20 @@ void Window::afterFirstFrame(std::function<void()> work)
     }
 }
 
+bool Window::event(QEvent* event)
+{
+    // The window's widgets are painted into its picture now: one the scale has left at the old
+    // pixels is taken again first.
+    if (event->type() == QEvent::UpdateRequest)
+        DisplayScale::renewPicture(this);
+    return QWidget::event(event);
+}
+
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window shows its picture again (and paints what it has to first).
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        DisplayScale::renewPicture(this);
     if (!m_firstFrameShown && event->type() == QEvent::Expose && watched == windowHandle()
         && windowHandle()->isExposed()) {
         // Queued: it runs once this exposure has been painted and flushed.
@@ -308,6 +320,8 @@ std::optional<QSize> Window::sizeMeant(const QSize& pixels)
 void Window::setScale(qreal factor)
 {
     DisplayScale::set(windowHandle(), factor);
+    // Painted again at the new scale, also where the size in points stays and nothing changes.
+    update();
     // Qt tells the window manager the smallest size again at the new scale when the window next
     // moves or resizes, from the smallest size in points: one taken at a smaller scale would
     // hold the window at up to the size of the screen.

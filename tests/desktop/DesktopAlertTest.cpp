@@ -5,13 +5,17 @@
 #include "MarkupText.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
+#include "VirtualDisplay.h"
 #include "lists/ScrollView.h"
 #include "views/Label.h"
 #include "window/AlertView.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -90,4 +94,31 @@ TEST_F(DesktopAlertTest, AMegabyteNoticeWithMarkupShowsItsStartAndItsButtonInThe
     EXPECT_TRUE(waitUntil([&] { return !delegate.taps.isEmpty(); }));
     EXPECT_EQ(delegate.taps, QList<int>{0});
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+}
+
+// In full screen a notice is answered first: Escape, typed on the keyboard, closes the notice and
+// leaves the window full screen; the next Escape leaves full screen.
+TEST_F(DesktopAlertTest, InFullScreenEscapeClosesTheNoticeBeforeItLeavesFullScreen)
+{
+    window()->setRootViewController(new ViewController);
+    Window* w = shownWindow();
+    ASSERT_TRUE(xdotool({"key", "F11"}));
+    ASSERT_TRUE(waitUntil([&] { return w->isFullScreen(); }, 10000));
+    ASSERT_TRUE(waitFor(w, display().screenSize())) << describe(w);
+
+    RecordingDelegate delegate;
+    QPointer<AlertView> alert = new AlertView("系统通知", "系统将于今晚维护。", &delegate, {}, {"知道啦"});
+    alert->show();
+    ASSERT_TRUE(waitUntil([&] { return alert && alert->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(waitForPicture(w));
+
+    const auto fullScreenAsked = [&] { return bool(w->windowHandle()->windowStates() & Qt::WindowFullScreen); };
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !delegate.taps.isEmpty(); }));
+    EXPECT_EQ(delegate.taps, QList<int>{0});
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(fullScreenAsked());
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !fullScreenAsked() && !w->isFullScreen(); }, 10000));
 }

@@ -1,7 +1,9 @@
 #include "DesktopTest.h"
 
 #include "TestWait.h"
+#include "TestWidgets.h"
 #include "VirtualDisplay.h"
+#include "media/VideoSurface.h"
 #include "window/DisplayScale.h"
 #include "window/Window.h"
 
@@ -11,6 +13,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +152,25 @@ bool DesktopTest::waitFor(Window* w, QSize pixels)
             && std::abs(w->width() * scale - pixels.width()) <= scale / 2 + 1e-3
             && std::abs(w->height() * scale - pixels.height()) <= scale / 2 + 1e-3;
     };
-    return waitUntil(laidOut, 10000) && waitForPicture(w) && laidOut();
+    return waitUntil(laidOut, 10000) && waitForPicture(w) && laidOut() && waitForScreen(w);
+}
+
+namespace {
+PictureDifference lastScreen;
+}
+
+bool DesktopTest::waitForScreen(Window* w)
+{
+    // Named after the test: tests run side by side, each on a display of its own.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = QStringLiteral("%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    return waitForFreshPainting(w, w->findChildren<VideoSurface*>(), QStringLiteral("last-screen-%1").arg(test), true,
+                                &lastScreen);
+}
+
+std::string DesktopTest::lastScreenDifference()
+{
+    return lastScreen.describe();
 }
 
 std::string DesktopTest::describe(Window* w)
@@ -195,4 +216,90 @@ int mixedBlocks(const QImage& image, const QRect& area)
                 ++mixed;
         }
     return mixed;
+}
+
+std::string PictureDifference::describe() const
+{
+    return QStringLiteral("%1 of %2 pixels differ outside the videos, %3 of %4 inside")
+        .arg(differingOutside).arg(outside).arg(differingInside).arg(inside).toStdString();
+}
+
+bool showsFreshPainting(const PictureDifference& difference, bool framesMove)
+{
+    if (difference.outside + difference.inside == 0)
+        return false;
+    const bool outside = difference.differingOutside <= std::max(40, difference.outside / 1000);
+    // A still frame drawn again at another size is scaled a little differently by the window's
+    // painting and by the video's own window.
+    const int insideShare = framesMove ? 3 : 20;
+    return outside && difference.differingInside <= difference.inside / insideShare;
+}
+
+QImage asShown(const QImage& grabbed)
+{
+    const QImage pixels = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32).copy();
+}
+
+int pixelsDiffering(const QImage& screen, const QRect& area, const QImage& painted, int tolerance)
+{
+    if (area.size() != painted.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            differing += !colorNear(screen.pixelColor(area.topLeft() + QPoint(x, y)), painted.pixelColor(x, y), tolerance);
+    return differing;
+}
+
+PictureDifference DesktopTest::compareWithFreshPainting(Window* w, const QList<VideoSurface*>& videos, const QString& name)
+{
+    const QImage screen = VirtualDisplay::screenshot().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = asShown(w->grab().toImage());
+    screen.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name));
+    painted.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1-painted.png").arg(name));
+    // Where the videos lie in the window, in pixels.
+    const qreal scale = w->devicePixelRatioF();
+    QList<QRect> videoAreas;
+    for (VideoSurface* video : videos)
+        if (video && video->isVisible())
+            // Within a pixel at the edges: the window's painting rounds the video's edges at a
+            // scale of a fraction, the video's own window its place and size.
+            videoAreas << QRect((QPointF(video->mapTo(w, QPoint())) * scale).toPoint(), (QSizeF(video->size()) * scale).toSize())
+                              .adjusted(-1, -1, 1, 1);
+    const QPoint origin = w->windowHandle()->handle()->geometry().topLeft();
+    const QRect area = QRect(origin, painted.size()).intersected(QRect(origin, DisplayScale::pixelSize(w->windowHandle())))
+                           .intersected(screen.rect());
+    PictureDifference difference;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* shownRow = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        const auto* paintedRow = reinterpret_cast<const QRgb*>(painted.constScanLine(y - origin.y()));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint inWindow(x - origin.x(), y - origin.y());
+            const bool inside = std::any_of(videoAreas.begin(), videoAreas.end(),
+                                            [&](const QRect& video) { return video.contains(inWindow); });
+            const QRgb a = shownRow[x];
+            const QRgb b = paintedRow[inWindow.x()];
+            // Blending the bars over a frame in either order rounds a little differently.
+            const int tolerance = inside ? 24 : 8;
+            const bool differs = std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
+                || std::abs(qBlue(a) - qBlue(b)) > tolerance;
+            (inside ? difference.inside : difference.outside) += 1;
+            (inside ? difference.differingInside : difference.differingOutside) += differs;
+        }
+    }
+    return difference;
+}
+
+bool DesktopTest::waitForFreshPainting(Window* w, const QList<VideoSurface*>& videos, const QString& name,
+                                       bool framesMove, PictureDifference* last)
+{
+    PictureDifference difference;
+    const bool shown = waitUntil([&] {
+        difference = compareWithFreshPainting(w, videos, name);
+        return showsFreshPainting(difference, framesMove);
+    }, 10000);
+    if (last)
+        *last = difference;
+    return shown;
 }

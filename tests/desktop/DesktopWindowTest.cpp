@@ -5,12 +5,10 @@
 // the X server shows, or on the window as the window manager has it.
 #include "DesktopTest.h"
 #include "FMGVideoPlayView.h"
-#include "FMGVideoPlayViewDelegate.h"
 #include "FakePeer.h"
 #include "FormScreenParts.h"
-#include "FullView.h"
-#include "FullViewController.h"
 #include "PeerSettle.h"
+#include "PlayPage.h"
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -49,43 +47,6 @@
 #include <vector>
 
 namespace {
-
-// A play page as far as the player sees it: the player in a column, moved into a full-screen
-// container and back as the detail pages do.
-class PlayPage : public ViewController, public FMGVideoPlayViewDelegate
-{
-public:
-    PlayPage()
-    {
-        column = new QWidget(this);
-        column->setGeometry(0, 0, 667, 375);
-        column->show();
-    }
-
-    void videoplayViewSwitchOrientation(bool fullScreen) override
-    {
-        if (fullScreen) {
-            player->backView()->show();
-            auto* container = new FullViewController;
-            presentViewController(container, false, [this, container] {
-                player->setParent(container->view());
-                player->setFrame(QRectF(container->view()->rect()));
-                player->show();
-            });
-            return;
-        }
-        player->backView()->hide();
-        dismissViewController(false, [this] {
-            player->setParent(column);
-            player->setFrame(QRectF(0, 0, player->inlineWidth(), player->inlineHeight()));
-            player->show();
-        });
-    }
-    void videoplayViewPlayNo(qint64) override {}
-
-    QWidget* column = nullptr;
-    FMGVideoPlayView* player = nullptr;
-};
 
 // A screen that shows in portrait only, with a box of one colour across it and a bar of another
 // along its bottom edge, where the special-offer page has its buttons.
@@ -266,13 +227,7 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
     peer().serveFiles(QStringLiteral("/media"), TestMedia::folder());
     auto* page = new PlayPage;
     window()->setRootViewController(page);
-    auto* player = FMGVideoPlayView::videoPlayView(page->column);
-    page->player = player;
-    player->setDelegate(page);
-    player->setContrainerViewController(page);
-    player->setFrame(QRectF(0, 0, player->inlineWidth(), player->inlineHeight()));
-    player->isSetFullscreen(false);
-    player->show();
+    FMGVideoPlayView* player = page->addPlayer();
     Window* w = shownWindow();
     ASSERT_TRUE(resizeTo(w, twice));
 

@@ -1,6 +1,8 @@
 // The player's frames on an X display: put into a window of their own from shared memory, with
 // the bars over the picture blended in. What the X server shows there is what painting the
-// player's widgets gives, with the bars shown and hidden, at the phone's size and at twice it.
+// player's widgets gives, with the bars opaque (as after a full view grows), translucent and
+// hidden, at the phone's size and at twice it. Where the server cannot read the program's shared
+// memory, the window paints the frames.
 #include "DesktopTest.h"
 #include "FMGVideoPlayView.h"
 #include "FakePeer.h"
@@ -14,41 +16,18 @@
 #include "window/Window.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
-
-namespace {
-
-// How many pixels of the screen's area differ from painted by more than tolerance in a channel,
-// or -1 when the sizes differ.
-int pixelsDiffering(const QImage& screen, const QRect& area, const QImage& painted, int tolerance = 0)
-{
-    if (area.size() != painted.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x)
-            differing += !colorNear(screen.pixelColor(area.topLeft() + QPoint(x, y)), painted.pixelColor(x, y), tolerance);
-    return differing;
-}
-
-// A picture of the widgets as the screen shows it. The video's frames leave the spare byte of
-// their 32-bit pixels unset, as the X server reads them; a picture taken of the widgets keeps that
-// byte as their alpha, which the screen does not show.
-QImage asShown(const QImage& grabbed)
-{
-    const QImage pixels = grabbed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32).copy();
-}
-
-} // namespace
 
 class X11VideoWindowTest : public DesktopTest
 {
 protected:
     // Plays a video in the player on a page of the window made size pixels, and compares the
-    // screen with the player's widgets painted, with the bars shown and hidden.
+    // screen with the player's widgets painted, with the bars opaque, translucent and hidden.
     void checkPlayerAt(const QSize& size);
 
     void TearDown() override
@@ -110,7 +89,7 @@ void X11VideoWindowTest::checkPlayerAt(const QSize& size)
     const QRect area(w->windowHandle()->handle()->geometry().topLeft()
                          + (QPointF(player->mapTo(w, QPoint())) * w->devicePixelRatioF()).toPoint(),
                      pixelRect(player).size());
-    for (const double alpha : {0.8, 0.0}) {
+    for (const double alpha : {1.0, 0.8, 0.0}) {
         FMGVideoPlayView::setAlpha(player->toolView(), alpha);
         bool same = false;
         int differing = -1;
@@ -143,4 +122,76 @@ void X11VideoWindowTest::checkPlayerAt(const QSize& size)
         EXPECT_TRUE(same) << "bars at " << alpha << ": " << differing << " pixels differ";
     }
     EXPECT_TRUE(surface->isShowingFramesDirectly());
+}
+
+namespace {
+
+// The command that runs a program in an IPC namespace of its own (whose shared memory the X
+// server cannot read), or nothing where none can be made.
+QStringList inOtherIpcNamespace()
+{
+    for (const QStringList& command : {QStringList{"unshare", "--ipc"},
+                                       QStringList{"unshare", "--user", "--map-root-user", "--ipc"}}) {
+        QProcess probe;
+        probe.start(command.first(), command.mid(1) + QStringList{"true"});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return command;
+    }
+    return {};
+}
+
+} // namespace
+
+// On a display that cannot read the program's shared memory (the program in another IPC
+// namespace than the X server, as on a display of another machine) the window paints the video's
+// frames: the screen shows the picture where the video lies. Shared memory is tried once, not
+// again for each frame.
+TEST_F(X11VideoWindowTest, WhereTheServerCannotReadOurMemoryTheWindowPaintsTheFramesAndTheMemoryIsTriedOnce)
+{
+    ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();
+    const QStringList wrapper = inOtherIpcNamespace();
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << "no IPC namespace of its own can be made for a program here (unshare)";
+    peer.serveFiles(QStringLiteral("/media"), TestMedia::folder());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString framePath = dir.filePath(QStringLiteral("frame.png"));
+
+    QProcess child;
+    child.setProcessEnvironment(display().environment());
+    child.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(YARRO_VIDEO_WINDOW_CHILD),
+                                                              peer.url(QStringLiteral("/media/") + TestMedia::longPath()),
+                                                              framePath});
+    ASSERT_TRUE(child.waitForStarted());
+    QString out;
+    QRect area;
+    ASSERT_TRUE(waitUntil([&] {
+        out += QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QRegularExpressionMatch shown =
+            QRegularExpression(QStringLiteral("shown (-?\\d+) (-?\\d+) (\\d+) (\\d+)")).match(out);
+        if (shown.hasMatch())
+            area = QRect(shown.captured(1).toInt(), shown.captured(2).toInt(), shown.captured(3).toInt(),
+                         shown.captured(4).toInt());
+        return area.isValid() || child.state() == QProcess::NotRunning;
+    }, 60000)) << out.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(area.isValid()) << out.toStdString() << child.readAllStandardError().toStdString();
+
+    // The screen shows the paused frame where the video lies.
+    int differing = -1;
+    const bool shows = waitUntil([&] {
+        const QImage frame = QImage(framePath).convertToFormat(QImage::Format_RGB32);
+        differing = pixelsDiffering(shot(QStringLiteral("x11-video-window-without-shared-memory")), area, frame, 12);
+        return !frame.isNull() && differing >= 0 && differing <= area.width() * area.height() / 100;
+    }, 10000);
+    EXPECT_TRUE(shows) << differing << " pixels differ";
+
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    out += QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    const QRegularExpressionMatch frames = QRegularExpression(QStringLiteral("frames (\\d+) direct (\\d)")).match(out);
+    ASSERT_TRUE(frames.hasMatch()) << out.toStdString();
+    EXPECT_GE(frames.captured(1).toInt(), 50);
+    EXPECT_EQ(frames.captured(2), QStringLiteral("0")) << "frames went through the window's painting";
+    EXPECT_EQ(errors.count(QStringLiteral("cannot read this program's shared memory")), 1) << errors.toStdString();
 }

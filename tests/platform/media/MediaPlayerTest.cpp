@@ -691,7 +691,8 @@ TEST_F(VideoSurfaceTest, AtAFractionalScaleTheWindowShowsTheFramePixelForPixel)
     EXPECT_EQ(shown, frame);
 }
 
-// Only frames of the video count: not libmpv's redraw of the last frame as the item stops at its
+// Only frames of the video count, and only they are told (frameRendered, which the benches take
+// for a new frame on the screen): not libmpv's redraw of the last frame as the item stops at its
 // end, nor the redraws of that frame at each new size of the surface (the picture changes size,
 // but no new frame was shown).
 TEST_F(VideoSurfaceTest, CountsTheVideosFramesAndNotItsRedraws)
@@ -699,6 +700,8 @@ TEST_F(VideoSurfaceTest, CountsTheVideosFramesAndNotItsRedraws)
     VideoSurface surface;
     surface.resize(160, 90);
     surface.setPlayer(player.get());
+    quint64 told = 0;
+    QObject::connect(&surface, &VideoSurface::frameRendered, &surface, [&] { ++told; });
     surface.show();
     player->replaceCurrentItem(mediaUrl(TestMedia::silentPath()));
     player->play();
@@ -713,6 +716,7 @@ TEST_F(VideoSurfaceTest, CountsTheVideosFramesAndNotItsRedraws)
         EXPECT_TRUE(hasColour(surface.currentFrame()));
     }
     EXPECT_EQ(surface.framesRendered(), frames);
+    EXPECT_EQ(told, frames);
 }
 
 // A window as a player lays one out: the surface fills a host, and a translucent bar of the

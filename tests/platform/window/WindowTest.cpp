@@ -7,9 +7,11 @@
 #include "window/DisplayScale.h"
 #include "window/ViewController.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qplatformbackingstore.h>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -157,6 +159,35 @@ TEST_F(WindowTest, TheCanvasFillsTheWindowAtTheScaleThatKeepsItsShape)
     }
 }
 
+// A window manager that makes the window twice as large tells the new state before the window
+// system's answer with the new size is handled (as an X server may): the scale follows the new
+// pixels and the window's size in points stays, which Qt's painting alone takes for no change.
+// The window's picture is taken again at the new pixels and painted whole all the same.
+TEST_F(WindowTest, AScaleThatKeepsTheSizeInPointsPaintsTheWholeWindowAtItsNewPixels)
+{
+    const QColor colour(40, 170, 90);
+    auto* root = new ViewController;
+    root->setAttribute(Qt::WA_StyledBackground, true);
+    root->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+    window()->setRootViewController(root);
+    flushEvents();
+    Window* w = window();
+    ASSERT_EQ(pixelsOf(w), QSize(667, 375));
+
+    QPlatformWindow* native = w->windowHandle()->handle();
+    native->QPlatformWindow::setGeometry(QRect(native->geometry().topLeft(), QSize(1334, 750)));
+    QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        w->windowHandle(), Qt::WindowMaximized);
+    flushEvents();
+    ASSERT_NEAR(w->scale(), 2.0, 1e-3);
+    ASSERT_EQ(w->size(), QSize(667, 375));
+
+    const QImage shown = w->backingStore()->handle()->toImage();
+    ASSERT_EQ(shown.size(), QSize(1334, 750));
+    for (const QPoint at : {QPoint(2, 2), QPoint(1331, 2), QPoint(2, 747), QPoint(1331, 747), QPoint(667, 375)})
+        EXPECT_TRUE(colorNear(shown.pixelColor(at), colour, 2)) << at.x() << "," << at.y();
+}
+
 TEST_F(WindowTest, ClicksInDevicePixelsLandOnTheScaledButton)
 {
     auto* screen = new ButtonScreen;
@@ -295,12 +326,19 @@ TEST_F(WindowTest, TheScaleNeverFallsBelowOnePixelPerPoint)
         setScreenSize(c.screenSize);
         auto* root = new ButtonScreen;
         window()->setRootViewController(root);
+        flushEvents();
+        const QRect landscape = DisplayScale::pixelGeometry(window()->windowHandle());
         if (c.portrait)
             root->presentViewController(new ButtonScreen(Orientation::Portrait), false);
         flushEvents();
         const QSize canvas = window()->canvas()->size();
         // The window turned is no smaller than the canvas at one pixel per point, room or not.
         EXPECT_EQ(pixelsOf(window()), canvas);
+        // Made that size as it turned, it kept its centre across (the screen has the room across
+        // for it): one placed for a smaller size and then held at its smallest would not.
+        if (c.portrait) {
+            EXPECT_NEAR(DisplayScale::pixelGeometry(window()->windowHandle()).center().x(), landscape.center().x(), 1);
+        }
         EXPECT_NEAR(window()->scale(), 1.0, 1e-4);
         EXPECT_EQ(window()->minimumSize(), canvas);
 
