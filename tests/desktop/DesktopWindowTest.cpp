@@ -251,17 +251,27 @@ TEST_F(DesktopWindowTest, ThePlayersFullViewFillsAFullScreenWindowAndEscapeComes
     EXPECT_NEAR(surface->currentFrame().width(), view.width(), 2);
     EXPECT_NEAR(surface->currentFrame().height(), view.height(), 2);
 
-    const QImage full = shot(QStringLiteral("window-player-full-screen"));
     // The picture covers the screen from edge to edge: the test stream is bright at both ends of
-    // each row, and almost everywhere between (it has one dark box).
-    int lit = 0;
-    for (int j = 1; j <= 4; ++j) {
-        const int y = view.top() + view.height() * j / 5;
-        EXPECT_GT(qGray(full.pixel(view.left() + 4, y)), 40) << y;
-        EXPECT_GT(qGray(full.pixel(view.right() - 4, y)), 40) << y;
-        for (int i = 1; i <= 4; ++i)
-            lit += qGray(full.pixel(view.left() + view.width() * i / 5, y)) > 40;
-    }
+    // each row, and almost everywhere between (its dark box and moving marks cover a few of the
+    // points looked at in some frames, so the frames are looked at until one shows it).
+    const auto lights = [&view](const QImage& image) {
+        int edges = 0;
+        int lit = 0;
+        for (int j = 1; j <= 4; ++j) {
+            const int y = view.top() + view.height() * j / 5;
+            edges += qGray(image.pixel(view.left() + 4, y)) > 40;
+            edges += qGray(image.pixel(view.right() - 4, y)) > 40;
+            for (int i = 1; i <= 4; ++i)
+                lit += qGray(image.pixel(view.left() + view.width() * i / 5, y)) > 40;
+        }
+        return std::pair(edges, lit);
+    };
+    const QImage full = shotWhen(QStringLiteral("window-player-full-screen"), [&](const QImage& image) {
+        const auto [edges, lit] = lights(image);
+        return edges == 8 && lit >= 10;
+    });
+    const auto [edges, lit] = lights(full);
+    EXPECT_EQ(edges, 8);
     EXPECT_GE(lit, 10);
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
