@@ -350,6 +350,36 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToT
     EXPECT_LT(view->player()->currentTime(), 0.5);
 }
 
+// A movie (no list) is given up at the tick where its whole-second time reaches two less than
+// its whole-second duration: a 60 s item plays through 57.8 s and stops at 58.2 s, its last two
+// seconds unplayed. The item stands paused at each place, so only the tick moves.
+TEST_F(FMGVideoPlayViewPlaybackTest, AMovieIsGivenUpAtTheTickTwoWholeSecondsBeforeItsEnd)
+{
+    startPlaying(mediaUrl(TestMedia::longPath()));
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+    ASSERT_TRUE(view->player()->duration().has_value());
+    ASSERT_NEAR(*view->player()->duration(), 60.0, 0.5);
+    view->player()->pause();
+    const auto standAt = [&](double seconds) {
+        bool done = false;
+        view->player()->seek(seconds, nullptr, [&](bool finished) { done = finished; });
+        return waitUntil([&] { return done; }, kLong);
+    };
+
+    ASSERT_TRUE(standAt(57.8));
+    advance(1000);
+    ASSERT_TRUE(view->player()->hasItem());
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:57/01:00"));
+    EXPECT_NE(tag(view->progressSlider()), 100);
+
+    ASSERT_TRUE(standAt(58.2));
+    advance(1000);
+    EXPECT_FALSE(view->player()->hasItem());
+    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+    EXPECT_EQ(tag(view->progressSlider()), 100);
+    EXPECT_TRUE(host->playNoCalls.isEmpty());
+}
+
 struct BadStream
 {
     const char* name;
