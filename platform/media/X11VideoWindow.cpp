@@ -42,6 +42,11 @@ bool takesRgb32(xcb_connection_t* connection, xcb_visualid_t visual, quint8 dept
     return false;
 }
 
+// Set once the X server has failed to read a window's shared memory: the server cannot read this
+// program's memory (a display on another machine, or the program in another IPC namespace), so no
+// later video window tries it either.
+bool serverCannotReadOurMemory = false;
+
 }  // namespace
 
 std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface, std::function<bool()> shownInPictures)
@@ -53,7 +58,7 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWidget* surface, std::fu
     if (!connection)
         return nullptr;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (!shm || !shm->present)
+    if (!shm || !shm->present || serverCannotReadOurMemory)
         return nullptr;
     std::unique_ptr<X11VideoWindow> window(new X11VideoWindow(surface, connection, std::move(shownInPictures)));
     if (!window->setUp())
@@ -188,11 +193,10 @@ bool X11VideoWindow::present(const QImage& frame, const VideoOverlay& overlay)
     if (size.isEmpty())
         return false;
     if (size != m_size && !makePictures(size)) {
-        // The server cannot read our shared memory (a display on another machine, or a program
-        // in another IPC namespace): from now on the window paints the frames, and the memory
-        // is not tried again.
+        // From now on the window paints this video's frames, and no video tries the memory again.
         freePictures();
         m_failed = true;
+        serverCannotReadOurMemory = true;
         yLog() << "video: the X server cannot read this program's shared memory; the window paints the frames";
         return false;
     }

@@ -193,5 +193,7 @@ TEST_F(X11VideoWindowTest, WhereTheServerCannotReadOurMemoryTheWindowPaintsTheFr
     ASSERT_TRUE(frames.hasMatch()) << out.toStdString();
     EXPECT_GE(frames.captured(1).toInt(), 50);
     EXPECT_EQ(frames.captured(2), QStringLiteral("0")) << "frames went through the window's painting";
+    // The memory is tried once in the program, not again by a second video's window.
+    EXPECT_TRUE(out.contains(QStringLiteral("second frames 5"))) << out.toStdString();
     EXPECT_EQ(errors.count(QStringLiteral("cannot read this program's shared memory")), 1) << errors.toStdString();
 }

@@ -5,8 +5,9 @@
 // Once 50 frames have been shown the video is paused; the frame then shown is written to FRAME
 // (a PNG, written again for each frame that still comes), and "shown X Y W H" printed: where the
 // video lies on the screen, in pixels. When standard input closes it prints "frames N direct D"
-// (the frames shown, and whether the last went to the screen without the window's painting) and
-// exits 0. The program's debug lines go to standard error. Exits 2 on bad arguments.
+// (the frames shown, and whether the last went to the screen without the window's painting),
+// plays on in a second surface until it has shown 5 frames, prints "second frames 5" and exits 0.
+// The program's debug lines go to standard error. Exits 2 on bad arguments.
 #include "base/Log.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
@@ -68,7 +69,20 @@ int main(int argc, char** argv)
         std::printf("frames %llu direct %d\n", static_cast<unsigned long long>(surface->framesRendered()),
                     int(surface->isShowingFramesDirectly()));
         std::fflush(stdout);
-        QCoreApplication::quit();
+        // A second video (another page's player) shows a few frames before the program ends.
+        auto* second = new VideoSurface(&window);
+        second->setGeometry(window.rect());
+        second->show();
+        surface->setPlayer(nullptr);
+        second->setPlayer(&player);
+        QObject::connect(second, &VideoSurface::frameRendered, &app, [second] {
+            if (second->framesRendered() == 5) {
+                std::printf("second frames 5\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            }
+        });
+        player.play();
     });
 
     player.replaceCurrentItem(QUrl(args.at(1)));
