@@ -510,6 +510,17 @@ void FMGVideoPlayView::countLivePlay()
     m_liveSeenAt = at;
 }
 
+void FMGVideoPlayView::countLiveJump()
+{
+    if (!m_player || !m_liveSeen)
+        return;
+    // Whole, and back as well as on: the user moved the item, the stream's clock did not step.
+    const double time = m_player->currentTime();
+    m_livePlayed = std::max(0.0, m_livePlayed + (time - *m_liveSeen));
+    m_liveSeen = time;
+    m_liveSeenAt = Clock::current().now();
+}
+
 void FMGVideoPlayView::forgetLivePlay()
 {
     m_livePlayed = 0;
@@ -814,16 +825,12 @@ void FMGVideoPlayView::swipeToRight(bool forward)
     const double t = player()->currentTime();
     flashIndicator(forward ? m_forwardImageView : m_backImageView);
     const double target = jumpTarget(t, player()->duration(), forward);
-    if (!usableDuration(player()->duration()) && std::isfinite(target)) {
+    if (!usableDuration(player()->duration())) {
         // A live item's count follows the jump (as far as the player could go) once it is made.
         QPointer<FMGVideoPlayView> self(this);
         player()->seek(target, this, [self](bool finished) {
-            if (!self || !finished || !self->m_player || !self->m_liveSeen)
-                return;
-            const double time = self->m_player->currentTime();
-            self->m_livePlayed = std::max(0.0, self->m_livePlayed + (time - *self->m_liveSeen));
-            self->m_liveSeen = time;
-            self->m_liveSeenAt = Clock::current().now();
+            if (self && finished)
+                self->countLiveJump();
         });
     } else {
         seekTo(target);

@@ -228,6 +228,8 @@ private:
     // lets it. A live stream's clock may start again (at a discontinuity), and the player's
     // time then falls back, even below zero: that counts as nothing, as does a jump ahead.
     void countLivePlay();
+    // Counts a jump the user made in an item without a duration, once the player has made it.
+    void countLiveJump();
     void forgetLivePlay();
     void reachedEndOfList();
     // Unloads the item and shows the paused player at its start.

@@ -1,7 +1,5 @@
 #include "base/Log.h"
 
-#include "base/BidiControls.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,10 +62,10 @@ QString Log::excerpt(const QString& text)
     QString shown = text.left(cut);
     for (QChar& c : shown) {
         // Controls, line breaks, and the invisible characters that reorder or hide what follows
-        // them on a terminal: the direction controls (as labels drop them) and the other format
-        // characters (zero-width spaces, joiners and marks).
+        // them on a terminal: the format characters, the direction controls that labels drop
+        // (BidiControls) among them, zero-width spaces, joiners and marks.
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || BidiControls::isControl(c) || category == QChar::Other_Format
+        if (category == QChar::Other_Control || category == QChar::Other_Format
             || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
