@@ -180,6 +180,10 @@ def serve(variant_folder):
     return server, f"http://127.0.0.1:{server.server_address[1]}", requests, lock
 
 
+# The masters that must play show their frames within this many seconds.
+PLAY_AIM_SECONDS = 30
+
+
 def run(tool, url, seconds, limit, plays, requests, lock):
     with lock:
         requests.clear()
@@ -231,7 +235,9 @@ def main():
         for key in args.cases:
             name, path, plays = CASES[key]
             for label, tool in tools.items():
-                r = run(tool, base + path, args.seconds, args.limit, plays, requests, lock)
+                # A case that plays is given the time its aim allows.
+                seconds = max(args.seconds, PLAY_AIM_SECONDS) if plays else args.seconds
+                r = run(tool, base + path, seconds, args.limit, plays, requests, lock)
                 print(f"{key} {name:<20} {label:<9} {r.get('outcome', '?'):<8} {float(r.get('seconds', 0)):>6.1f}"
                       f" {r.get('before_mb', '?'):>5}MB {r.get('peak_mb', '?'):>5}MB {r.get('after_mb', '?'):>5}MB"
                       f" {r['requests']:>9} {r['engine']:>7} {r['after']:>6}", flush=True)
@@ -241,7 +247,7 @@ def main():
                 peak = float(r.get("peak_mb", 1e9))
                 after = float(r.get("after_mb", 1e9))
                 if plays:
-                    if r.get("outcome") != "played" or float(r.get("seconds", 99)) > 30:
+                    if r.get("outcome") != "played" or float(r.get("seconds", 99)) > PLAY_AIM_SECONDS:
                         missed.append(name)
                 elif (r.get("outcome") != "failed" or float(r.get("seconds", 99)) > 10 or peak - before > 100
                         or peak > 400 or after - before > 100 or r["after"] > 0):
