@@ -252,12 +252,15 @@ int pixelsDiffering(const QImage& screen, const QRect& area, const QImage& paint
     return differing;
 }
 
-PictureDifference DesktopTest::compareWithFreshPainting(Window* w, const QList<VideoSurface*>& videos, const QString& name)
+PictureDifference DesktopTest::compareWithFreshPainting(Window* w, const QList<VideoSurface*>& videos, QImage* screenKept,
+                                                        QImage* paintedKept)
 {
     const QImage screen = VirtualDisplay::screenshot().convertToFormat(QImage::Format_RGB32);
     const QImage painted = asShown(w->grab().toImage());
-    screen.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name));
-    painted.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1-painted.png").arg(name));
+    if (screenKept)
+        *screenKept = screen;
+    if (paintedKept)
+        *paintedKept = painted;
     // Where the videos lie in the window, in pixels.
     const qreal scale = w->devicePixelRatioF();
     QList<QRect> videoAreas;
@@ -295,10 +298,14 @@ bool DesktopTest::waitForFreshPainting(Window* w, const QList<VideoSurface*>& vi
                                        bool framesMove, PictureDifference* last)
 {
     PictureDifference difference;
+    QImage screen;
+    QImage painted;
     const bool shown = waitUntil([&] {
-        difference = compareWithFreshPainting(w, videos, name);
+        difference = compareWithFreshPainting(w, videos, &screen, &painted);
         return showsFreshPainting(difference, framesMove);
     }, 10000);
+    screen.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1.png").arg(name));
+    painted.save(QStringLiteral(YARRO_SCREENSHOT_DIR "/%1-painted.png").arg(name));
     if (last)
         *last = difference;
     return shown;

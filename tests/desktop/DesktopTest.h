@@ -71,11 +71,12 @@ protected:
     // A widget's rectangle in pixels of the screen.
     static QRect pixelRect(QWidget* widget);
     // The screen now against a fresh painting of the window's widgets, the areas of the shown
-    // videos (in pixels, as they lie) apart; both pictures saved as screens/<name>.png and
-    // screens/<name>-painted.png.
-    static PictureDifference compareWithFreshPainting(Window* w, const QList<VideoSurface*>& videos, const QString& name);
+    // videos (in pixels, as they lie) apart; both pictures kept in *screen and *painted when given.
+    static PictureDifference compareWithFreshPainting(Window* w, const QList<VideoSurface*>& videos,
+                                                      QImage* screen = nullptr, QImage* painted = nullptr);
     // Waits until the screen shows the window as a fresh painting of its widgets would (see
-    // showsFreshPainting); the last difference in *last.
+    // showsFreshPainting); the last difference in *last, the last two pictures compared saved as
+    // screens/<name>.png and screens/<name>-painted.png.
     static bool waitForFreshPainting(Window* w, const QList<VideoSurface*>& videos, const QString& name,
                                      bool framesMove, PictureDifference* last);
     // The whole screen now, saved as screens/<name>.png.
