@@ -849,13 +849,21 @@ INSTANTIATE_TEST_SUITE_P(
                    return QStringLiteral("/large.m3u8");
                },
                1, QStringLiteral("A playlist of the stream is larger than 4 MiB")},
-        // As long as the largest playlist without telling what it is.
+        // Blank space past what tells what a reply is, under a playlist's type.
         BreachCase{"BlankSpaceWithoutEnd",
                [](FakePeer& peer) {
                    peer.on("/blank", Reply::text(QByteArray(EngineReadLimits::mostPlaylistBytes + 100, '\n'), TestMedia::playlistType));
                    return QStringLiteral("/blank");
                },
-               1, QStringLiteral("A playlist of the stream is larger than 4 MiB")},
+               1, EngineReadLimits::manifestRefused()},
+        // Megabytes of blank lines and zero bytes, whole, that a segment's type would let pass to
+        // the engine at once.
+        BreachCase{"BlankSpaceAsASegment",
+               [](FakePeer& peer) {
+                   peer.on("/blank.ts", Reply::text(QByteArray("\r\n \0\t\n").repeated(600000), "video/mp2t"));
+                   return QStringLiteral("/blank.ts");
+               },
+               1, EngineReadLimits::manifestRefused()},
         // The stream one too many on a last line that no line end closes.
         BreachCase{"OneStreamTooManyOnALastLineWithoutItsEnd",
                    [](FakePeer& peer) {
