@@ -89,15 +89,6 @@ QByteArray UpstreamReply::header(QByteArrayView name) const
     return {};
 }
 
-bool UpstreamReply::hasHeader(QByteArrayView name) const
-{
-    for (const auto& entry : m_replyHeaders) {
-        if (name.compare(entry.first, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool UpstreamReply::isDecoded() const
 {
     return ContentDecoder::codingOf(header("Content-Encoding")) == ContentDecoder::Coding::Compressed;
