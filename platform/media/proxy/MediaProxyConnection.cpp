@@ -6,6 +6,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 // A request's head: the engine's are a few hundred bytes.
@@ -18,6 +20,11 @@ constexpr qint64 kSocketBacklog = 128 * 1024;
 constexpr int kSocketBuffer = 256 * 1024;
 // What is taken of a reply at once: all that waits of it, so that it is handed on without a copy.
 constexpr qint64 kPiece = 4 * kReplyBuffer;
+// What is read of a reply to tell what it is. One still undecided past it has begun with that
+// much blank space, line ends and zero bytes: the engine's playlist reader takes no such reply
+// for a playlist (its first line is the header), and what follows may be a manifest that the
+// engine's probing finds further on, so it is refused as one.
+constexpr qsizetype kMostSniffed = 64 * 1024;
 constexpr int kMostRedirects = 5;
 // A connection without a request this long is closed (the engine opens another when it needs).
 constexpr int kIdleMs = 60000;
@@ -263,25 +270,20 @@ void MediaProxyConnection::readReply()
     if (m_stage == Stage::Sniffing) {
         // Only as much as tells: the rest of a playlist is read piece by piece under the limits.
         const QByteArray type = m_reply->header("Content-Type");
-        // (Undecided past the largest playlist, however it ends: see below.)
-        const auto whole = [&] {
-            return m_start.size() <= EngineReadLimits::mostPlaylistBytes && m_reply->isFinished() &&
-                   m_reply->bytesAvailable() == 0;
-        };
+        const auto whole = [&] { return m_reply->isFinished() && m_reply->bytesAvailable() == 0; };
         MasterPlaylistCheck::Kind kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         while (kind == MasterPlaylistCheck::Kind::Undecided && m_reply->bytesAvailable() > 0 &&
-               m_start.size() <= EngineReadLimits::mostPlaylistBytes) {
-            m_start += m_reply->read(kPiece);
+               m_start.size() <= kMostSniffed) {
+            m_start += m_reply->read(std::min<qint64>(kPiece, kMostSniffed + 1 - m_start.size()));
             kind = MasterPlaylistCheck::kindOf(m_start, type, whole());
         }
-        // Streams listed in another form: the engine is not to read them at all.
-        if (kind == MasterPlaylistCheck::Kind::Manifest) {
+        // Streams listed in another form, or blank space past what tells: the engine is not to
+        // read them at all.
+        if (kind == MasterPlaylistCheck::Kind::Manifest ||
+            (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > kMostSniffed)) {
             breach(EngineReadLimits::manifestRefused());
             return;
         }
-        // Blank space as long as the largest playlist is read as one (and found too long).
-        if (kind == MasterPlaylistCheck::Kind::Undecided && m_start.size() > EngineReadLimits::mostPlaylistBytes)
-            kind = MasterPlaylistCheck::Kind::Playlist;
         if (kind == MasterPlaylistCheck::Kind::Undecided && !m_reply->isFinished())
             return;
         if (kind != MasterPlaylistCheck::Kind::Playlist) {

@@ -46,9 +46,6 @@ public:
 
     // The entry at index; nullptr for none (never given, or gone).
     const Entry* at(int index) const;
-    int size() const { return int(m_entries.size()); }
-    // Bytes of the addresses kept.
-    qint64 bytes() const { return m_bytes; }
 
 private:
     struct Kept

@@ -37,6 +37,10 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     // A redirect is the reader's to follow.
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    // HTTP/1.1 alone: a paused HTTP/2 stream goes on taking the server's data into libcurl, up to
+    // its window, past what may wait here (readBufferSize); over HTTP/1.1 the pause stops the
+    // reading of the socket. The engine reads one stream per connection anyway.
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Straight to the servers: no proxy from the environment (nor from anywhere else).
     curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
     // A compressed body is decoded here, where its end is seen (libcurl's decoder takes a stream
@@ -83,15 +87,6 @@ QByteArray UpstreamReply::header(QByteArrayView name) const
             return value;
     }
     return {};
-}
-
-bool UpstreamReply::hasHeader(QByteArrayView name) const
-{
-    for (const auto& entry : m_replyHeaders) {
-        if (name.compare(entry.first, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 bool UpstreamReply::isDecoded() const

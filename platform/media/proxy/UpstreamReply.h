@@ -41,7 +41,6 @@ public:
     int status() const { return m_status; }
     // The reply's header of that name (the first, case-insensitive); empty when absent.
     QByteArray header(QByteArrayView name) const;
-    bool hasHeader(QByteArrayView name) const;
     // The body is read plain though the server sent it compressed: the lengths and ranges of its
     // headers are not those of what is read.
     bool isDecoded() const;

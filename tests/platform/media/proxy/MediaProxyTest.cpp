@@ -849,13 +849,21 @@ INSTANTIATE_TEST_SUITE_P(
                    return QStringLiteral("/large.m3u8");
                },
                1, QStringLiteral("A playlist of the stream is larger than 4 MiB")},
-        // As long as the largest playlist without telling what it is.
+        // Blank space past what tells what a reply is, under a playlist's type.
         BreachCase{"BlankSpaceWithoutEnd",
                [](FakePeer& peer) {
                    peer.on("/blank", Reply::text(QByteArray(EngineReadLimits::mostPlaylistBytes + 100, '\n'), TestMedia::playlistType));
                    return QStringLiteral("/blank");
                },
-               1, QStringLiteral("A playlist of the stream is larger than 4 MiB")},
+               1, EngineReadLimits::manifestRefused()},
+        // Megabytes of blank lines and zero bytes, whole, that a segment's type would let pass to
+        // the engine at once.
+        BreachCase{"BlankSpaceAsASegment",
+               [](FakePeer& peer) {
+                   peer.on("/blank.ts", Reply::text(QByteArray("\r\n \0\t\n").repeated(600000), "video/mp2t"));
+                   return QStringLiteral("/blank.ts");
+               },
+               1, EngineReadLimits::manifestRefused()},
         // The stream one too many on a last line that no line end closes.
         BreachCase{"OneStreamTooManyOnALastLineWithoutItsEnd",
                    [](FakePeer& peer) {
@@ -1250,12 +1258,16 @@ TEST_F(MediaProxyTest, NothingNearerToTheProgramThanItsServerIsRead)
     const QByteArray service = peer.url("/service").toLatin1();
     const QByteArray byName = "http://localhost:" + QByteArray::number(peer.port()) + "/service";
     const QByteArray unconnected = "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/x.ts";
+    // (A connection to 0.0.0.0 is made to the machine itself.)
+    const QByteArray thisNetwork = "http://0.0.0.0:" + QByteArray::number(listener.serverPort()) + "/x.ts";
     peer.on("/service", Reply::text("local secret", "video/mp2t"));
     peer.on("/back-end.ts", Reply::text("local", "video/mp2t"));
     remote.on("/moved.ts", Reply::empty(302).withHeader("Location", service));
     remote.on("/moved-by-name.ts", Reply::empty(302).withHeader("Location", byName));
+    remote.on("/moved-to-this-network.ts", Reply::empty(302).withHeader("Location", thisNetwork));
     remote.on("/list.m3u8", Reply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + service + "\n#EXTINF:1,\n" +
-                                            byName + "\n#EXTINF:1,\n" + unconnected + "\n#EXTINF:1,\nown.ts\n",
+                                            byName + "\n#EXTINF:1,\n" + thisNetwork + "\n#EXTINF:1,\n" + unconnected +
+                                            "\n#EXTINF:1,\nown.ts\n",
                                         TestMedia::playlistType));
     remote.on("/own.ts", Reply::text("remote", "video/mp2t"));
     // A local back end read first: its connection is kept for the next request to it.
@@ -1264,7 +1276,7 @@ TEST_F(MediaProxyTest, NothingNearerToTheProgramThanItsServerIsRead)
     ASSERT_TRUE(backEnd);
     EXPECT_EQ(backEnd->body, "local");
 
-    for (const char* path : {"/moved.ts", "/moved-by-name.ts"}) {
+    for (const char* path : {"/moved.ts", "/moved-by-name.ts", "/moved-to-this-network.ts"}) {
         SCOPED_TRACE(path);
         EngineClient engine(*proxy);
         const std::optional<Answer> answer = engine.get(openAt(QUrl(remote.url(path))));
@@ -1275,15 +1287,15 @@ TEST_F(MediaProxyTest, NothingNearerToTheProgramThanItsServerIsRead)
     const std::optional<Answer> list = engine.get(openAt(QUrl(remote.url("/list.m3u8"))));
     ASSERT_TRUE(list);
     const QList<QByteArray> listed = addresses(list->body);
-    ASSERT_EQ(listed.size(), 4);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(listed.size(), 5);
+    for (int i = 0; i < 4; ++i) {
         EngineClient reader(*proxy);
         const std::optional<Answer> answer = reader.get(targetOf(listed[i]));
         ASSERT_TRUE(answer) << i;
         EXPECT_EQ(answer->status, 403) << i;
     }
     // What lies as far as the server that listed it is read.
-    const std::optional<Answer> own = engine.get(targetOf(listed[3]));
+    const std::optional<Answer> own = engine.get(targetOf(listed[4]));
     ASSERT_TRUE(own);
     EXPECT_EQ(own->body, "remote");
     EXPECT_TRUE(peer.requestsTo("/service").isEmpty());
