@@ -38,6 +38,11 @@ VideoSurface::~VideoSurface()
         m_player->setFrameSize({});
 }
 
+MediaPlayer* VideoSurface::player() const
+{
+    return m_player;
+}
+
 void VideoSurface::setPlayer(MediaPlayer* player)
 {
     if (player == m_player)

@@ -32,7 +32,7 @@ public:
 
     // The player whose frames this shows (not owned; null shows black).
     void setPlayer(MediaPlayer* player);
-    MediaPlayer* player() const { return m_player; }
+    MediaPlayer* player() const;
 
     // The widget whose descendants may lie over the surface while frames go straight to the
     // screen (null, the default: the surface's parent).
