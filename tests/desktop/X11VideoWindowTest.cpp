@@ -10,6 +10,7 @@
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
+#include "VirtualDisplay.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 #include "window/ViewController.h"
