@@ -83,6 +83,14 @@ protected:
         double before = 0;
         double peak = 0;
     };
+    // The process's memory rose by less than megabytes while the item played, where its figure
+    // follows the program (see ProcessMemory).
+    static void expectRiseBelow(const Failure& failure, double megabytes)
+    {
+        if (ProcessMemory::followsTheProgram()) {
+            EXPECT_LT(failure.peak - failure.before, megabytes);
+        }
+    }
     // Plays the address until the item fails.
     Failure playUntilFailed(const QString& address)
     {
@@ -966,7 +974,7 @@ TEST_F(MediaPlayerTest, AMasterPlaylistPlaysUnlessItListsMoreStreamsThanAPlayerP
 
     statuses.clear();
     const Failure failure = playUntilFailed(peer.url("/long.m3u8"));
-    EXPECT_LT(failure.peak - failure.before, 100.0);
+    expectRiseBelow(failure, 100.0);
     ASSERT_TRUE(failure.failed);
     const qsizetype requests = peer.requests().size();
     waitUntil([] { return false; }, 1500);
@@ -1067,7 +1075,7 @@ TEST_P(MediaPlayerFloodTest, FailsTheItemAndStopsTheEnginesReading)
     EXPECT_TRUE(player->errorText() == EngineReadLimits::streamsRefused(0) ||
                 player->errorText() == EngineReadLimits::streamsRefused(EngineReadLimits::mostDepth))
         << player->errorText().toStdString();
-    EXPECT_LT(failure.peak - failure.before, 100.0);
+    expectRiseBelow(failure, 100.0);
     EXPECT_EQ(statuses, QList<MediaPlayer::Status>{MediaPlayer::Status::Failed});
     EXPECT_EQ(player->frameNumber(), 0u);
 
@@ -1137,7 +1145,7 @@ TEST_P(MediaPlayerManifestTest, FailsTheItemAndLeavesNothingBehind)
     const Failure failure = playUntilFailed(peer.url("/manifest"));
     ASSERT_TRUE(failure.failed);
     EXPECT_EQ(player->errorText(), EngineReadLimits::manifestRefused());
-    EXPECT_LT(failure.peak - failure.before, 100.0);
+    expectRiseBelow(failure, 100.0);
     EXPECT_EQ(player->frameNumber(), 0u);
     player->clearCurrentItem();
     EXPECT_TRUE(waitUntil([] { return MediaProxy::upstreamReplies() == 0; }, kLong));
@@ -1163,7 +1171,7 @@ TEST_F(MediaPlayerTest, APlaylistMadeHugeByItsRewritingFailsWithinItsBounds)
     const Failure failure = playUntilFailed(peer.url("/movie.m3u8"));
     ASSERT_TRUE(failure.failed);
     EXPECT_EQ(player->errorText(), EngineReadLimits::tooManyEntries());
-    EXPECT_LT(failure.peak - failure.before, 100.0);
+    expectRiseBelow(failure, 100.0);
 }
 
 // A FakePeer that answers on a thread of its own, so that a test may hold its own thread, and with
