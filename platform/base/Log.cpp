@@ -1,5 +1,7 @@
 #include "base/Log.h"
 
+#include "base/LibraryOutput.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,8 +28,9 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         return;
     // One write per line, so that lines from several threads do not mix.
     const QByteArray bytes = line.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    FILE* out = LibraryOutput::standardError();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fflush(out);
 }
 }
 
@@ -38,6 +41,7 @@ void Log::setVerbose(bool on)
 
 void Log::installMessageHandler()
 {
+    LibraryOutput::install();
     qInstallMessageHandler(&writeMessage);
 }
 

@@ -16,7 +16,8 @@ class QJsonValue;
 //
 // What the libraries write through Qt's logging (Qt itself, the image decoders, the browser
 // engine) is chatter to the user: with the program's handler installed it goes to standard error
-// only while the program's debug lines are on, each message cut like any outside text.
+// only while the program's debug lines are on, each message cut like any outside text. So does
+// what a picture's decoder writes to standard error by itself (LibraryOutput).
 Q_DECLARE_LOGGING_CATEGORY(lcYarro)
 Q_DECLARE_LOGGING_CATEGORY(lcYarroTick)
 
@@ -31,7 +32,8 @@ public:
     // still decide over this.
     static void setVerbose(bool on);
 
-    // Installs the program's handler of log messages; called first thing in main.
+    // Installs the program's handler of log messages, and takes what the C libraries write to
+    // standard error where LibraryOutput says; called first thing in main.
     static void installMessageHandler();
     // The line the handler writes for a message (without its line break), or an empty text when
     // it writes nothing: the program's own messages (categories "yarro" and "yarro.*") as Qt

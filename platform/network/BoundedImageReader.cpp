@@ -1,5 +1,6 @@
 #include "network/BoundedImageReader.h"
 
+#include "base/LibraryOutput.h"
 #include "network/PictureEnd.h"
 #include "window/Screen.h"
 #include "window/Window.h"
@@ -114,6 +115,8 @@ BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
     : m_reader(device)
     , m_box(box)
 {
+    // A decoder's complaints about the file go to the log, not straight to standard error.
+    const LibraryOutput::Quiet quiet;
     mapLargeBlocksOnTheirOwn();
     m_reader.setAutoTransform(true);
     const QSize stored = m_reader.size();
@@ -138,6 +141,7 @@ BoundedImageReader::BoundedImageReader(QIODevice* device, const QSize& box)
 
 bool BoundedImageReader::canRead() const
 {
+    const LibraryOutput::Quiet quiet;
     return !m_unreadable && m_reader.canRead();
 }
 
@@ -145,6 +149,7 @@ QImage BoundedImageReader::read()
 {
     if (m_unreadable)
         return {};
+    const LibraryOutput::Quiet quiet;
     QImage image = m_reader.read();
     if (image.isNull())
         return image;

@@ -1,10 +1,14 @@
 // Known-answer vectors below were computed once with an independent implementation (OpenSSL's
 // des-cbc / des-ede3 and Python's hashlib) and are fixed here.
+#include "AppConfig.h"
 #include "TripleDES.h"
 
 #include "YarroTest.h"
 
 #include <gtest/gtest.h>
+
+#include <nettle/cbc.h>
+#include <nettle/des.h>
 
 namespace {
 
@@ -86,6 +90,61 @@ TEST_F(TripleDESTest, RefusesShortKeysAndBrokenCipherTexts)
     // Longer than the cipher area.
     const QString tooLong = QString::fromLatin1(QByteArray(1032, 'x').toBase64());
     EXPECT_EQ(TripleDES::decryptUseDES(tooLong, kKey), std::nullopt);
+}
+
+// Plain bytes (whole blocks) enciphered as they stand, without padding: single DES in CBC mode
+// with the vector of the settings, or triple DES in ECB mode, in Base64.
+void desEncipherBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
+{
+    des_encrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
+}
+
+QString unpaddedDes(const QByteArray& plain, const QString& key)
+{
+    des_ctx ctx;
+    des_set_key(&ctx, reinterpret_cast<const uint8_t*>(key.toUtf8().constData()));
+    QByteArray iv = AppConfig::desIV();
+    QByteArray out(plain.size(), '\0');
+    cbc_encrypt(&ctx, desEncipherBlocks, DES_BLOCK_SIZE, reinterpret_cast<uint8_t*>(iv.data()), size_t(plain.size()),
+                reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<const uint8_t*>(plain.constData()));
+    return QString::fromLatin1(out.toBase64());
+}
+
+QString unpaddedTripleDes(const QByteArray& plain, const QString& key)
+{
+    des3_ctx ctx;
+    des3_set_key(&ctx, reinterpret_cast<const uint8_t*>(key.toUtf8().constData()));
+    QByteArray out(plain.size(), '\0');
+    des3_encrypt(&ctx, size_t(plain.size()), reinterpret_cast<uint8_t*>(out.data()),
+                 reinterpret_cast<const uint8_t*>(plain.constData()));
+    return QString::fromLatin1(out.toBase64());
+}
+
+// A deciphered text ends in its padding: n bytes of value n, n from 1 to 8. Any other ending is a
+// text that was not enciphered so (or was changed on the way) and is refused, by both ciphers.
+TEST_F(TripleDESTest, DecipheringRefusesAnyPaddingButOneToEightBytesOfTheirCount)
+{
+    const QString key3 = QStringLiteral("0123456789abcdefghijklmn");
+    struct Case
+    {
+        const char* what;
+        QByteArray plain; // whole blocks, as they are enciphered
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"one byte of 1", QByteArray("abcdefg\x01"), QStringLiteral("abcdefg")},
+        {"a whole block of 8", QByteArray("abcdefgh") + QByteArray(8, '\x08'), QStringLiteral("abcdefgh")},
+        {"a last byte of 0", QByteArray("abcdefg\x00", 8), std::nullopt},
+        {"a block of 0", QByteArray("abcdefgh") + QByteArray(8, '\0'), std::nullopt},
+        {"a last byte of 9", QByteArray("abcdefghijklmno\x09"), std::nullopt},
+        {"a last byte past the text", QByteArray("abcdefg\xff"), std::nullopt},
+        {"padding bytes that differ", QByteArray("abcde\x02\x03\x03"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TripleDES::decryptUseDES(unpaddedDes(c.plain, kKey), kKey), c.text) << "single DES";
+        EXPECT_EQ(TripleDES::decryptWithText(unpaddedTripleDes(c.plain, key3), key3), c.text) << "triple DES";
+    }
 }
 
 TEST_F(TripleDESTest, EncodeStringEscapesEverythingButUnreservedCharacters)

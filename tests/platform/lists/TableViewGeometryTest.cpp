@@ -77,6 +77,32 @@ TEST(TableViewGeometryTest, SectionsFollowOneAnotherAndHeightsBelowNoneCountAsNo
     EXPECT_DOUBLE_EQ(again.contentHeight(), 74);
 }
 
+// A table reloaded with fewer sections: an index path kept from before (a selection, a cell
+// scrolled to) names a section that is gone, and is outside the table, as is one past the rows
+// its section has now. The sections that were there leave their place in memory behind them.
+TEST(TableViewGeometryTest, AnIndexPathFromBeforeAReloadWithFewerSectionsIsOutside)
+{
+    TableViewGeometry geometry;
+    geometry.clear(0);
+    geometry.appendSection(0, {40, 40, 40}, 0);
+    geometry.appendSection(0, {40, 40, 40}, 0);
+    geometry.finish(0);
+    geometry.clear(0);
+    geometry.appendSection(10, {44, 44}, 0);
+    geometry.finish(0);
+    ASSERT_EQ(geometry.sectionCount(), 1);
+    for (const IndexPath stale : {IndexPath(0, 1), IndexPath(1, 1), IndexPath(0, 2), IndexPath(2, 0)}) {
+        SCOPED_TRACE(rowName(stale).toStdString());
+        EXPECT_FALSE(geometry.containsRow(stale));
+        EXPECT_TRUE(geometry.rowRect(stale, 100).isNull());
+    }
+    EXPECT_EQ(geometry.rowCount(1), 0);
+    EXPECT_TRUE(geometry.sectionRect(1, 100).isNull());
+    EXPECT_TRUE(geometry.headerRect(1, 100).isNull());
+    EXPECT_TRUE(geometry.footerRect(1, 100).isNull());
+    EXPECT_EQ(geometry.rowRect(IndexPath(1, 0), 100), QRectF(0, 54, 100, 44));
+}
+
 TEST(TableViewGeometryTest, APointFindsTheRowWhoseSpanHoldsIt)
 {
     const TableViewGeometry geometry = sample();

@@ -281,6 +281,53 @@ TEST_F(BoundedImageReaderTest, APictureCutShortIsNotRead)
     }
 }
 
+// A JPEG's segments follow one another by their lengths: one cut where a segment ends, or in the
+// marker that begins one (its length not all there), ends before the picture's end all the same.
+// Here a progressive JPEG with a comment after its first scan (as editors write them): cut
+// anywhere from there on, the toolkit's decoder alone shows it, its first scan over grey; it is not
+// read, in memory or from a file.
+TEST_F(BoundedImageReaderTest, AJpegCutAtOrJustAfterTheStartOfASegmentIsNotRead)
+{
+    const QByteArray progressive = noisyJpeg(true);
+    // The table that follows the first scan; the comment goes before it.
+    const qsizetype table = progressive.indexOf("\xFF\xC4", progressive.indexOf("\xFF\xDA"));
+    ASSERT_GT(table, 0);
+    const QByteArray comment("\xFF\xFE\x00\x07hello", 9);
+    const QByteArray jpeg = progressive.left(table) + comment + progressive.mid(table);
+    const qsizetype tableEnd = table + comment.size() + 2 + ((quint8(jpeg[table + 11]) << 8) | quint8(jpeg[table + 12]));
+    ASSERT_TRUE(jpeg.mid(tableEnd).startsWith("\xFF\xDA")) << "the next scan follows the table";
+    ASSERT_FALSE(BoundedImageReader::read(jpeg, QSize(32, 32)).isNull()) << "whole, it is read";
+    struct Case
+    {
+        const char* what;
+        qsizetype length;
+    };
+    const Case cases[] = {
+        {"at the end of the first scan", table},
+        {"after the comment's 0xFF", table + 1},
+        {"after the comment's marker", table + 2},
+        {"in the comment's length", table + 3},
+        {"in the comment", table + 6},
+        {"at the end of the comment", table + comment.size()},
+        {"at the end of the table after it", tableEnd},
+        {"after the next scan's header", tableEnd + 10},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray cut = jpeg.left(c.length);
+        ASSERT_FALSE(QImage::fromData(cut).isNull()) << "the toolkit alone would show it";
+        EXPECT_TRUE(BoundedImageReader::read(cut, QSize(32, 32)).isNull()) << "in memory";
+        const QString path = folder.filePath("picture");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut);
+        file.close();
+        EXPECT_TRUE(BoundedImageReader::read(path, QSize(32, 32)).isNull()) << "from a file";
+    }
+}
+
 // A place is measured at the largest scale the window can take on its screen: maximizing the
 // window needs no new pictures, and a window drawn at a scale above that still gets pictures as
 // sharp as it draws.

@@ -4,6 +4,7 @@
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "YarroTest.h"
+#include "base/Log.h"
 #include "network/BoundedImageReader.h"
 #include "network/RemoteImageLoader.h"
 #include "views/ImageView.h"
@@ -25,8 +26,11 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,48 @@ QSize hugePosterFor(const ImageView& view)
 {
     return BoundedImageReader::decodedSize(QSize(hugePosterSide, hugePosterSide), RemoteImageLoader::pixelsFor(&view));
 }
+
+// What the process writes to standard error while it lives (the file behind it is a temporary
+// one meanwhile).
+class StandardErrorText
+{
+public:
+    StandardErrorText() : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        if (m_file && m_saved >= 0)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorText()
+    {
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+        if (m_file)
+            std::fclose(m_file);
+    }
+    StandardErrorText(const StandardErrorText&) = delete;
+    StandardErrorText& operator=(const StandardErrorText&) = delete;
+
+    QString text() const
+    {
+        if (!m_file)
+            return QStringLiteral("(not captured)");
+        std::fflush(stderr);
+        QByteArray bytes;
+        char buffer[4096];
+        std::rewind(m_file);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+            bytes.append(buffer, qsizetype(n));
+        return QString::fromLocal8Bit(bytes);
+    }
+
+private:
+    FILE* m_file;
+    int m_saved = -1;
+};
 
 class RemoteImageLoaderTest : public YarroTest
 {
@@ -457,6 +503,11 @@ TEST_F(RemoteImageLoaderTest, AFailedOrNonImageReplyKeepsThePlaceholderAndCaches
         {"/dropped.png", Reply::dropped()},
         {"/cut.png", Reply::closedEarly(pngOfColour(Qt::red, QSize(64, 64)))},
         {"/empty.png", Reply::empty()},
+        // Replies of 3xx that are not followed: their body is a page of the server's, not the
+        // picture.
+        {"/choices.png", imageReply(Qt::red, 300)},
+        {"/moved-nowhere.png", imageReply(Qt::red, 302)},
+        {"/moved-to-a-file.png", imageReply(Qt::red, 302).withHeader("Location", "file:///etc/hostname")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -467,6 +518,43 @@ TEST_F(RemoteImageLoaderTest, AFailedOrNonImageReplyKeepsThePlaceholderAndCaches
         ASSERT_TRUE(waitForFetchOf(url(c.path)));
         EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
         EXPECT_FALSE(QFile::exists(RemoteImageLoader::cacheFilePath(url(c.path))));
+    }
+}
+
+// A PNG cut short: its decoder writes its complaint ("libpng error: Read Error") to standard error
+// by itself, past Qt's logging. With the program's log handler that is a library's line like any
+// other: nothing at the default level, on standard error with the debug lines.
+TEST_F(RemoteImageLoaderTest, ADecodersComplaintsReachStandardErrorOnlyWithTheDebugLines)
+{
+    const QByteArray png = noisePng(64);
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    Log::installMessageHandler();
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        Log::setVerbose(false);
+    });
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "with the debug lines" : "at the default level");
+        const QString path = QStringLiteral("/cut-%1.png").arg(int(verbose));
+        peer->on(path, Reply::text(png.left(png.size() / 2), "image/png"));
+        Log::setVerbose(verbose);
+        QString written;
+        bool fetched = false;
+        Shown shown;
+        {
+            const StandardErrorText standardError;
+            QObject view;
+            loader->load(&view, url(path), shown.sink(), placeholder);
+            fetched = waitForFetchOf(url(path));
+            written = standardError.text();
+        }
+        ASSERT_TRUE(fetched);
+        EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
+        if (verbose) {
+            EXPECT_TRUE(written.contains(QStringLiteral("libpng error: Read Error\n"))) << written.toStdString();
+        } else {
+            EXPECT_EQ(written, QString());
+        }
     }
 }
 
@@ -701,6 +789,32 @@ TEST_F(RemoteImageLoaderTest, APictureIsDecodedAgainForALargerPlaceOrAViewThatGr
     small.setFrame(QRectF(0, 0, 20, 28));
     flushEvents();
     EXPECT_EQ(small.image().cacheKey(), kept);
+    RemoteImageLoader::shared().clearMemoryCache();
+}
+
+// A view that grows asks for a larger picture; one that shrinks again before it is read gets a
+// smaller one than memory holds already. That smaller one is shown in it, but memory keeps the
+// larger: a view of the first size is served that at once, not the smaller picture.
+TEST_F(RemoteImageLoaderTest, ASmallerPictureNeverTakesTheMemoryPlaceOfALargerOne)
+{
+    peer->on("/poster.png", Reply::text(hugePosterPng(), "image/png"));
+    ImageView view(QRectF(0, 0, 100, 140), window()->canvas());
+    view.show();
+    view.setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    RemoteImageLoader::setImageWithUrl(&view, url("/poster.png"), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return view.image().width() > placeholder.width(); }, 30000));
+    const QPixmap first = view.image();
+    ASSERT_EQ(first.size(), hugePosterFor(view));
+
+    view.setFrame(QRectF(0, 0, 200, 280));
+    view.setFrame(QRectF(0, 0, 20, 28));
+    ASSERT_TRUE(waitUntil([&] { return view.image().size() == hugePosterFor(view); }, 30000));
+    ASSERT_LT(view.image().width(), first.width());
+
+    ImageView asLarge(QRectF(0, 0, 100, 140));
+    RemoteImageLoader::setImageWithUrl(&asLarge, url("/poster.png"), placeholder);
+    EXPECT_EQ(asLarge.image().cacheKey(), first.cacheKey()) << "at once, from memory";
+    EXPECT_EQ(peer->requests().size(), 1);
     RemoteImageLoader::shared().clearMemoryCache();
 }
 
