@@ -551,9 +551,10 @@ TEST_F(RemoteImageLoaderTest, ADecodersComplaintsReachStandardErrorOnlyWithTheDe
         ASSERT_TRUE(fetched);
         EXPECT_EQ(shown.colours, std::vector<QColor>{QColor(Qt::gray)});
         if (verbose) {
-            EXPECT_TRUE(written.contains(QStringLiteral("libpng error: Read Error\n"))) << written.toStdString();
+            // A line of the log, under the category of what the libraries write there.
+            EXPECT_TRUE(written.contains(QStringLiteral("stderr: libpng error: Read Error\n"))) << written.toStdString();
         } else {
-            EXPECT_EQ(written, QString());
+            EXPECT_EQ(written.toStdString(), "");
         }
     }
 }

@@ -57,12 +57,12 @@ TEST_F(AttributedStringTest, DirectionControlsInItsRunsTurnNothingItShows)
         SCOPED_TRACE(c.what);
         const AttributedString line = made(c.runs);
         const AttributedString plain = made(c.reads);
-        EXPECT_EQ(line.string(), plain.string());
+        EXPECT_EQ(line.string().toStdString(), plain.string().toStdString());
         EXPECT_EQ(line.size(), plain.size());
-        EXPECT_EQ(drawnLine(line), drawnLine(plain));
+        EXPECT_TRUE(drawnLine(line) == drawnLine(plain)) << "drawn alike";
     }
     // The pictures tell the two readings apart.
-    EXPECT_NE(drawnLine(made({QStringLiteral("gnp.exe")})), drawnLine(made({QStringLiteral("exe.png")})));
+    EXPECT_FALSE(drawnLine(made({QStringLiteral("gnp.exe")})) == drawnLine(made({QStringLiteral("exe.png")})));
 }
 
 } // namespace
