@@ -18,13 +18,9 @@ bool AccountRequest::post(const QString& path, const RequestEnvelope::Fields& pa
 }
 
 bool AccountRequest::post(const QString& path, const QString& paramText, QObject* context, NetWorkCallBack callBack,
-                          const RequestEnvelope::Fields& clearFields)
+                          const RequestEnvelope::Fields& clearFields, const RequestEnvelope::Fields& formFields)
 {
-    const auto body = RequestEnvelope::body(paramText, clearFields);
-    if (!body)
-        return false;
-    NetWorkRequest::shareNetWorkRequest()->postNetWordByApiUrl(url(path), *body, context, std::move(callBack));
-    return true;
+    return RequestEnvelope::send(url(path), paramText, context, std::move(callBack), clearFields, formFields);
 }
 
 bool AccountRequest::succeeded(const QJsonValue& reply)

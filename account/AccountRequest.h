@@ -18,13 +18,15 @@ public:
     // The base address of the back end followed by path ("/userLogin").
     static QString url(const QString& path);
 
-    // Posts the envelope of params (and the clear fields, escaped) to path. False, with nothing
-    // sent and callBack never called, when the parameter text cannot be enciphered.
+    // Posts the envelope of params (and the clear and form fields, see RequestEnvelope::wireBody)
+    // to path. False, with nothing sent and callBack never called, when the parameter text cannot
+    // be enciphered.
     static bool post(const QString& path, const RequestEnvelope::Fields& params, QObject* context,
                      NetWorkCallBack callBack, const RequestEnvelope::Fields& clearFields = {});
     // The same with a parameter text made by the caller.
     static bool post(const QString& path, const QString& paramText, QObject* context, NetWorkCallBack callBack,
-                     const RequestEnvelope::Fields& clearFields = {});
+                     const RequestEnvelope::Fields& clearFields = {},
+                     const RequestEnvelope::Fields& formFields = {});
 
     // Asks the back end to send an SMS code of type ("01" login, "00" registration, "02" password
     // reset) to mobile. success hears a reply that succeeded; failure hears what to tell the user

@@ -510,13 +510,14 @@ void YROiPhoneMineVC::userSuggestAction()
 
 void YROiPhoneMineVC::userSuggestNetworkRequestWithSuggestContent(const QString& text)
 {
-    // The text travels outside the cipher as its own form field, escaped so that it cannot start
-    // another field.
+    // The text travels outside the cipher as a form field of its own, escaped once: the back end
+    // reads it exactly as typed, and nothing in it can start another field.
     const QString params =
         RequestEnvelope::paramText({{"userId", AccountRequest::storedText(AccountKeys::userId)}}) + u';';
     const bool sent = AccountRequest::post(
         QStringLiteral("/userSuggest"), params, this,
-        [this, text](const QJsonValue& reply, const auto&) { suggestReply(reply, text); }, {{"suggestContent", text}});
+        [this, text](const QJsonValue& reply, const auto&) { suggestReply(reply, text); }, {},
+        {{"suggestContent", text}});
     if (!sent)
         displayMessageWithText(AccountRequest::tooLongMessage());
 }

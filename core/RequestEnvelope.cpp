@@ -51,17 +51,36 @@ std::optional<QString> RequestEnvelope::body(const QString& paramText, const Fie
     return text;
 }
 
+std::optional<QByteArray> RequestEnvelope::wireBody(const QString& paramText, const Fields& clearFields,
+                                                   const Fields& formFields)
+{
+    const auto envelope = body(paramText, clearFields);
+    if (!envelope)
+        return std::nullopt;
+    QString wire = NetWorkRequest::escapeUrlText(*envelope);
+    for (const auto& [name, value] : formFields)
+        wire += u'&' + TripleDES::encodeString(name) + u'=' + TripleDES::encodeString(value);
+    return wire.toUtf8();
+}
+
+bool RequestEnvelope::send(const QString& url, const QString& paramText, QObject* context, NetWorkCallBack callBack,
+                           const Fields& clearFields, const Fields& formFields)
+{
+    const auto wire = wireBody(paramText, clearFields, formFields);
+    if (!wire)
+        return false;
+    NetWorkRequest::shareNetWorkRequest()->postDataByApiUrl(url, *wire, QByteArrayLiteral("application/x-www-form-urlencoded"),
+                                                            context, std::move(callBack));
+    return true;
+}
+
 void RequestEnvelope::post(const QString& url, const QString& paramText, QObject* context,
                            NetWorkCallBack callBack, const Fields& clearFields)
 {
-    NetWorkRequest* client = NetWorkRequest::shareNetWorkRequest();
-    const auto envelope = body(paramText, clearFields);
-    if (envelope) {
-        client->postNetWordByApiUrl(url, *envelope, context, std::move(callBack));
+    if (send(url, paramText, context, callBack, clearFields))
         return;
-    }
     // Refused: a broken code is never posted. The caller still hears back, once.
-    QObject* target = context ? context : client;
+    QObject* target = context ? context : NetWorkRequest::shareNetWorkRequest();
     QMetaObject::invokeMethod(target, [callBack = std::move(callBack)] {
         if (callBack)
             callBack(QJsonObject(), NetWorkError{QNetworkReply::ProtocolInvalidOperationError,

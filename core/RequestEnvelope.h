@@ -2,6 +2,7 @@
 
 #include "NetWorkRequest.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -25,9 +26,22 @@ public:
     // UTF-8 bytes or more).
     static std::optional<QString> body(const QString& paramText, const Fields& clearFields = {});
 
-    // Builds the body and posts it to url with NetWorkRequest::postNetWordByApiUrl. When the
-    // body cannot be built nothing is sent: callBack is called once, on a later turn, with an
-    // empty object and an error.
+    // The bytes that go on the wire: body() escaped once more, as the service client escapes
+    // every form body (NetWorkRequest::escapeUrlText), so that a clear field reaches a back end
+    // that decodes the form once still escaped once; then "&name=value" for each form field,
+    // escaped once (TripleDES::encodeString), so that such a back end reads its value exactly as
+    // given, and no character of it ("&", "=", "+", "%" ...) can add or change a field. Absent
+    // when the parameter text cannot be enciphered.
+    static std::optional<QByteArray> wireBody(const QString& paramText, const Fields& clearFields = {},
+                                              const Fields& formFields = {});
+
+    // Posts wireBody() to url as a form with a JSON reply. False, with nothing sent and callBack
+    // never called, when the body cannot be built.
+    static bool send(const QString& url, const QString& paramText, QObject* context, NetWorkCallBack callBack,
+                     const Fields& clearFields = {}, const Fields& formFields = {});
+
+    // The same, but when the body cannot be built callBack is called once, on a later turn, with
+    // an empty object and an error.
     static void post(const QString& url, const QString& paramText, QObject* context,
                      NetWorkCallBack callBack, const Fields& clearFields = {});
 };

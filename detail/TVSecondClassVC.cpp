@@ -21,6 +21,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRecommendRow = QStringLiteral("lnksdjqfesdddddwdddlkj");
@@ -179,6 +181,8 @@ void TVSecondClassVC::initRightUI()
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);
+    // The wheel and a drag over it move the whole column (fitRightColumn).
+    m_rightTableView->setScrollEnabled(false);
 
     // Header: the episode grid, the type and the description.
     m_headView = new View;
@@ -215,12 +219,11 @@ void TVSecondClassVC::initRightUI()
     m_movieIfoLb->setFont(Label::systemFont(13));
     m_movieIfoLb->setTextColor(Qt::white);
     m_movieIfoMoreBtn = moreButton(QRectF(w - 50, 90, 40, 40), "movieIfoMoreBtn", [this] { TVIfoMoreAction(); });
-    m_headView->setFrame(QRectF(0, 0, w, m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
 
     // Footer: the strip of further programmes.
     const double s = stripScale(newSCREENW);
     auto* footer = new View(QRectF(0, 0, w, 55 + 211.5 * s));
+    m_footerView = footer;
     footer->setObjectName(QStringLiteral("footerView"));
     auto* rule = new ImageView(QRectF(10, 0, w - 35, 1), footer);
     rule->setImage(Resources::image(QStringLiteral("icon_xian")));
@@ -233,7 +236,10 @@ void TVSecondClassVC::initRightUI()
     m_strip = new WatchingStrip(QRectF(10, 45, w - 35, 211.5 * s), QSizeF(150 * s, 211.5 * s), 150 * s + 5,
                                 false, footer);
     m_strip->setTileTapped([this](int index) { pick(m_watchingDataArr, index); });
+    // A plain wheel over the strip scrolls the page, not the strip sideways; a drag moves it.
+    m_strip->setScrollsWithWheel(false);
     m_rightTableView->setTableFooterView(footer);
+    placeHead();
 }
 
 void TVSecondClassVC::initPlayerUI()
@@ -435,8 +441,26 @@ void TVSecondClassVC::layoutHead(double gridHeight)
     m_movieVideoTypeLb->setFrame(QRectF(10, m_episodeScrollView->frame().bottom() + 5, w - 65, 20));
     m_movieIfoLb->setFrame(QRectF(10, m_movieVideoTypeLb->frame().bottom() + 5, w - 65, 40));
     m_movieIfoMoreBtn->setGeometry(QRectF(w - 50, m_movieIfoLb->frame().top(), 40, 40).toRect());
-    m_headView->setFrame(QRectF(0, 0, w, m_movieIfoLb->frame().bottom()));
+    placeHead();
+}
+
+void TVSecondClassVC::placeHead()
+{
+    m_headView->setFrame(QRectF(0, 0, rightWidth(), m_movieIfoLb->frame().bottom()));
     m_rightTableView->setTableHeaderView(m_headView);
+    fitRightColumn();
+}
+
+void TVSecondClassVC::fitRightColumn()
+{
+    const double p = posterHeight();
+    const double shown = m_headView->frame().height() + m_footerView->frame().height();
+    m_rightTableView->setFrame(QRectF(0, p + 45, rightWidth(), std::max(newSCREENH + 240 - p, shown)));
+    ScrollView* column = playScrollView();
+    column->setContentSize(QSizeF(0, std::max(newSCREENH + 280, p + 45 + shown)));
+    // A shorter column does not leave the view past its end.
+    if (column->contentOffset().y() > column->maximumContentOffset().y())
+        column->setContentOffset(column->clampedContentOffset(column->contentOffset()));
 }
 
 void TVSecondClassVC::EpisodeMoreAction()
@@ -464,8 +488,7 @@ void TVSecondClassVC::TVIfoMoreAction()
         height = h > 40 ? h + 10 : 40;
     }
     m_movieIfoLb->setFrame(QRectF(10, m_movieVideoTypeLb->frame().bottom() + 5, w - 65, height));
-    m_headView->setFrame(QRectF(0, 0, w, m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
+    placeHead();
 }
 
 void TVSecondClassVC::markGridButton(int k, bool fromOverlay)

@@ -55,6 +55,17 @@ void YROiPhoneSearchVC::viewDidLoad()
     connect(m_searchTF, &TextField::editingChanged, this, &YROiPhoneSearchVC::textFieldEditChanged);
 }
 
+void YROiPhoneSearchVC::viewWillAppear(bool animated)
+{
+    YRORootVC::viewWillAppear(animated);
+    // What the user types at once, while the screen still slides in, goes into the field.
+    // Coming back from a detail page leaves the keyboard as it was.
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_searchTF->becomeFirstResponder();
+}
+
 void YROiPhoneSearchVC::initUpUI()
 {
     const double W = newSCREENW;

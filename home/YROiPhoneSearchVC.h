@@ -64,6 +64,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The first time the screen appears (as it starts sliding in), the field takes the keyboard.
+    void viewWillAppear(bool animated) override;
     ToastForm toastForm() const override { return ToastForm::B; }
     // Touches that end on the screen itself (not on a control or the grid) end the editing.
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,4 +90,5 @@ private:
     QStringList m_peopleSearchArr;
     // Numbers the searches; only the newest one's reply is applied.
     quint64 m_searchGeneration = 0;
+    bool m_appeared = false;
 };

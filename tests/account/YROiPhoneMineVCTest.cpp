@@ -12,7 +12,6 @@
 #include "TVSecondClassVC.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
-#include "TripleDES.h"
 #include "UICopyLabel.h"
 #include "YROMineLeftCell.h"
 #include "YROMinePlayRecordCollectionViewCell.h"
@@ -713,11 +712,8 @@ TEST_F(YROiPhoneMineVCTest, FeedbackIsSentEscapedAndClearedOnlyWhenTaken)
     EXPECT_FALSE(submit->isEnabled());
     ASSERT_TRUE(waitForRequests("/userSuggest"));
     EXPECT_EQ(lastParams("/userSuggest"), QString("userId=u1;"));
-    // The text travels as one field, escaped the way clear fields are (the back end undoes it
-    // as it does for the nickname).
-    const auto sent = lastField("/userSuggest", "suggestContent");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(TripleDES::decodeString(*sent), text);
+    // The text travels as one field, read by the back end's form decoding as typed.
+    EXPECT_EQ(lastField("/userSuggest", "suggestContent"), text);
     EXPECT_EQ(lastField("/userSuggest", "userId"), std::nullopt);
     EXPECT_EQ(lastField("/userSuggest", "x"), std::nullopt);
     // Refused: the text stays for another try.
@@ -771,9 +767,7 @@ TEST_F(YROiPhoneMineVCTest, EnterSubmitsTheFeedback)
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_FALSE(view->isFirstResponder());
     ASSERT_TRUE(waitForRequests("/userSuggest"));
-    const auto sent = lastField("/userSuggest", "suggestContent");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(TripleDES::decodeString(*sent), "WWW 好");
+    EXPECT_EQ(lastField("/userSuggest", "suggestContent"), "WWW 好");
     // Enter is the submit button: it rests for five seconds after it.
     EXPECT_FALSE(centre->userSuggestButton()->isEnabled());
     view->becomeFirstResponder();
@@ -785,7 +779,7 @@ TEST_F(YROiPhoneMineVCTest, EnterSubmitsTheFeedback)
     view->becomeFirstResponder();
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(waitForRequests("/userSuggest", 2));
-    EXPECT_EQ(TripleDES::decodeString(*lastField("/userSuggest", "suggestContent")), "again");
+    EXPECT_EQ(lastField("/userSuggest", "suggestContent"), "again");
     EXPECT_FALSE(view->text().contains('\n'));
 }
 

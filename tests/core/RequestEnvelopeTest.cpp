@@ -24,6 +24,20 @@ TEST_F(RequestEnvelopeTest, BodyIsTheEscapedCipherTextBehindThePlatform)
     EXPECT_EQ(withField, QStringLiteral("platform=ios&code=LmeSLSHYcRU%3D&nickName=%E5%B0%8F%20%E6%98%8E%26x%3D1"));
 }
 
+// The nickname's clear field reaches a back end that decodes the form once still escaped (it is
+// read back decoded twice); a form field's value arrives as given, its "&", "=", "+" and "%"
+// escaped so that they stay in the value.
+TEST_F(RequestEnvelopeTest, OnTheWireClearFieldsAreEscapedTwiceAndFormFieldsOnce)
+{
+    EXPECT_EQ(RequestEnvelope::wireBody("", {{"nickName", "小 明&x=1"}}, {{"suggestContent", "好 &x=1+%"}}),
+              QByteArray("platform=ios&code=LmeSLSHYcRU%253D"
+                         "&nickName=%25E5%25B0%258F%2520%25E6%2598%258E%2526x%253D1"
+                         "&suggestContent=%E5%A5%BD%20%26x%3D1%2B%25"));
+    // Without form fields: the bytes the service client sends for the body.
+    EXPECT_EQ(RequestEnvelope::wireBody("a=1"), NetWorkRequest::escapeUrlText(*RequestEnvelope::body("a=1")).toUtf8());
+    EXPECT_EQ(RequestEnvelope::wireBody(QString(1024, u'a'), {}, {{"suggestContent", "x"}}), std::nullopt);
+}
+
 TEST_F(RequestEnvelopeTest, ParameterValuesCannotAddPairs)
 {
     struct Case

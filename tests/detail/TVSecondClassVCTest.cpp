@@ -23,6 +23,7 @@
 #include "views/Button.h"
 #include "views/ImageView.h"
 #include "views/Label.h"
+#include "views/View.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -158,6 +159,52 @@ TEST_F(TVSecondClassVCTest, TheReplyFillsThePageAndTheGrid)
         EXPECT_EQ(page->headView()->frame().height(), page->movieIfoLb()->frame().bottom());
         page->EpisodeMoreAction();
         EXPECT_EQ(page->episodeScrollView()->frame().height(), 30);
+        page->gobackAction();
+        advance(1000);
+    }
+}
+
+// The right column scrolls as one: its table holds the whole header and footer and has nothing
+// to scroll by itself (a drag or the wheel over it moves the column), and the column reaches the
+// strip's last line; at every screen size, with the grid and the description opened and closed.
+TEST_F(TVSecondClassVCTest, TheRightColumnScrollsAsOneAndReachesTheEndOfTheStrip)
+{
+    for (const char* size : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(size);
+        setSetting("ScreenSize", size);
+        QJsonObject programme = reply(episodes(40, {{"sdPlayUrl", "http://127.0.0.1:9/sd.m3u8"}}));
+        QJsonObject series = programme.value("seriesData").toObject();
+        series.insert("description", QString("很长的简介，").repeated(120));
+        programme.insert("seriesData", series);
+        answer("/seriesView", programme);
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        ScrollView* column = page->playScrollView();
+        TableView* table = page->rightTableView();
+        const auto* footer = qobject_cast<const View*>(page->watchingStrip()->parentWidget());
+        ASSERT_TRUE(footer);
+        const auto check = [&](const char* state) {
+            SCOPED_TRACE(state);
+            table->layoutIfNeeded();
+            const double head = page->headView()->frame().height();
+            EXPECT_GE(table->frame().height(), head + footer->frame().height());
+            EXPECT_FALSE(table->isScrollEnabled());
+            EXPECT_EQ(table->maximumContentOffset(), table->minimumContentOffset());
+            // The strip's last line and the room under it, in the column's content (to the pixel).
+            const double stripEnd = table->frame().top() + head + page->watchingStrip()->frame().bottom() + 10;
+            EXPECT_GE(column->contentSize().height() + 0.5, stripEnd);
+            EXPECT_FALSE(page->watchingStrip()->scrollsWithWheel());
+            // Never past the column's end.
+            EXPECT_LE(column->contentOffset().y(), column->maximumContentOffset().y());
+        };
+        check("closed");
+        page->EpisodeMoreAction();
+        page->TVIfoMoreAction();
+        check("opened");
+        column->setContentOffset(column->maximumContentOffset());
+        page->TVIfoMoreAction();
+        page->EpisodeMoreAction();
+        check("closed again at the end");
         page->gobackAction();
         advance(1000);
     }

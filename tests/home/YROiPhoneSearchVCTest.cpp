@@ -18,12 +18,17 @@
 #include "views/TextField.h"
 #include "views/View.h"
 #include "window/Toast.h"
+#include "window/ViewController.h"
+#include "window/Window.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 const QString searchPath = QStringLiteral("/yarrovideo/1.1.2/searchVideo");
@@ -396,5 +401,45 @@ TEST_F(YROiPhoneSearchVCTest, TheClearButtonEndsTheEditing)
     tap(clear);
     flushEvents();
     EXPECT_EQ(vc->searchTF()->text(), "");
+    EXPECT_FALSE(vc->searchTF()->isFirstResponder());
+}
+
+// The field takes the keyboard as the screen opens: keys typed at once, while the screen still
+// slides in, and an input method's commit land in it, as the window delivers them to whatever
+// holds its focus; Search then searches them. Back from a result's page, the keyboard stays where
+// the user left it.
+TEST_F(YROiPhoneSearchVCTest, WhatIsTypedAsTheScreenOpensGoesIntoTheField)
+{
+    peer.on(searchPath, resultsReply({result("c1", "剧", "01")}));
+    // The window is in use (active) when the user opens the search, as from the home screen.
+    QWindow* keys = window()->windowHandle();
+    ASSERT_TRUE(keys);
+    keys->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keys));
+    auto* vc = new YROiPhoneSearchVC;
+    root->presentViewController(vc, true);  // as the home screen opens it
+    flushEvents();
+    QTest::keyClick(keys, Qt::Key_P);
+    QTest::keyClick(keys, Qt::Key_A);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("好"));
+    ASSERT_TRUE(keys->focusObject());
+    QCoreApplication::sendEvent(keys->focusObject(), &commit);
+    EXPECT_EQ(vc->searchTF()->text(), "pa好");
+    EXPECT_TRUE(vc->searchTF()->isFirstResponder());
+
+    advance(ViewController::transitionMs);
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(waitForSearches(1));
+    EXPECT_EQ(peer.requestsTo(searchPath).first().body, "keywords=pa%25E5%25A5%25BD");
+    ASSERT_TRUE(waitFor([&] { return shown(vc) == "results"; }));
+    EXPECT_FALSE(vc->searchTF()->isFirstResponder());
+
+    // A result's page and back: the field is left as it was, without the keyboard.
+    vc->didSelectItemAtIndexPath(vc->searchRecordCollectionView(), IndexPath(0, 0));
+    ViewController* page = vc->presentedViewController();
+    ASSERT_TRUE(page);
+    page->dismissViewController(false);
+    flushEvents();
     EXPECT_FALSE(vc->searchTF()->isFirstResponder());
 }

@@ -4,13 +4,16 @@
 
 #include <QRegularExpression>
 
-StandinProcess::StandinProcess(const QString& settingsFile)
+StandinProcess::StandinProcess(const QString& settingsFile, const QProcessEnvironment& environment,
+                               const QStringList& arguments)
     : m_settingsFile(settingsFile)
 {
     connect(&m_process, &QProcess::readyReadStandardError, this, &StandinProcess::read);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(YARRO_STANDIN_PROGRAM),
-                    {"--any-port", "--write-config", settingsFile, "--cache", QStringLiteral(YARRO_STANDIN_CACHE)});
+                    QStringList{"--any-port", "--write-config", settingsFile, "--cache", QStringLiteral(YARRO_STANDIN_CACHE)}
+                        + arguments);
 }
 
 StandinProcess::~StandinProcess()

@@ -11,8 +11,11 @@ class StandinProcess : public QObject
 {
     Q_OBJECT
 public:
-    // Starts it; settingsFile is where it writes the program's settings.
-    StandinProcess(const QString& settingsFile);
+    // Starts it in environment, with the further arguments; settingsFile is where it writes the
+    // program's settings.
+    explicit StandinProcess(const QString& settingsFile,
+                            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                            const QStringList& arguments = {});
     ~StandinProcess() override;
 
     // Runs the event loop until a line holding text has come (or timeoutMs passed).

@@ -13,18 +13,21 @@ TEST_F(VideoBackEndTest, ParametersAreReadAsTheProgramWritesThem)
     // Values with the characters that separate pairs come back as they were written.
     const RequestEnvelope::Fields fields = {{"mobile", "13800138000"}, {"nick", "a;b=c%d"}, {"name", "山海 之间"},
                                             {"empty", ""}};
-    const auto body = RequestEnvelope::body(RequestEnvelope::paramText(fields), {{"suggestContent", "好;看=%"}});
-    ASSERT_TRUE(body.has_value());
-    // As it goes on the wire: the client escapes the whole body once more.
-    const QByteArray wire = NetWorkRequest::escapeUrlText(*body).toUtf8();
-    const auto params = VideoBackEnd::parameters(wire);
+    const auto wire = RequestEnvelope::wireBody(RequestEnvelope::paramText(fields), {{"nickName", "小 明"}},
+                                                {{"suggestContent", "好;看=%"}});
+    ASSERT_TRUE(wire.has_value());
+    const auto params = VideoBackEnd::parameters(*wire);
     ASSERT_TRUE(params.has_value());
     QMap<QString, QString> expected;
     for (const auto& [name, value] : fields)
         expected.insert(name, value);
     EXPECT_EQ(*params, expected);
-    // A clear field is read as the back end stores it: still escaped once.
-    EXPECT_EQ(VideoBackEnd::formField(wire, "suggestContent"), "%E5%A5%BD%3B%E7%9C%8B%3D%25");
+    // A clear field is read as the back end stores it: still escaped once; a form field as given.
+    EXPECT_EQ(VideoBackEnd::formField(*wire, "nickName"), "%E5%B0%8F%20%E6%98%8E");
+    EXPECT_EQ(VideoBackEnd::formField(*wire, "suggestContent"), "好;看=%");
+    EXPECT_EQ(VideoBackEnd::formField(*wire, "absent"), "");
+    // The form decoding reads "+" as a blank, as a form body means it.
+    EXPECT_EQ(VideoBackEnd::formField("a=1&suggestContent=x+y%2Bz", "suggestContent"), "x y+z");
 
     // A body without a code, or with one enciphered under another key, has no parameters.
     EXPECT_FALSE(VideoBackEnd::parameters("platform=ios").has_value());

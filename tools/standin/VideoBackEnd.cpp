@@ -10,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <cstdio>
 
@@ -22,6 +20,24 @@ QString unescapePairText(QString text)
     return text.replace(QLatin1String("%3B"), QLatin1String(";"))
         .replace(QLatin1String("%3D"), QLatin1String("="))
         .replace(QLatin1String("%25"), QLatin1String("%"));
+}
+
+// The form decoding of one name or value: "+" is a blank, and every escape is replaced, once.
+QString formDecoded(QByteArray part)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace('+', ' ')));
+}
+
+// The first value of the field called name in an "application/x-www-form-urlencoded" body;
+// absent when there is none.
+std::optional<QString> formValue(const QByteArray& formBody, const QString& name)
+{
+    for (const QByteArray& pair : formBody.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (formDecoded(pair.left(equals < 0 ? pair.size() : equals)) == name)
+            return equals < 0 ? QString() : formDecoded(pair.mid(equals + 1));
+    }
+    return std::nullopt;
 }
 
 StandinReply ok(QJsonObject fields = {})
@@ -99,9 +115,13 @@ VideoBackEnd::VideoBackEnd(StandinServer& server, StandinServer& web, const Stan
         account->nickName = formField(request.body, QStringLiteral("nickName"));
         return ok({{"message", "资料已保存"}});
     });
-    plain("/userSuggest", [](const StandinRequest& request) {
-        if (!parameters(request.body))
+    plain("/userSuggest", [this](const StandinRequest& request) {
+        const auto p = parameters(request.body);
+        if (!p)
             return failed("参数错误");
+        if (m_suggestions.size() == maxSuggestions)
+            m_suggestions.removeFirst();
+        m_suggestions.append({p->value("userId"), formField(request.body, QStringLiteral("suggestContent"))});
         return ok({{"message", "感谢您的反馈"}});
     });
     route("/gainInvitationCode", [this](const auto& p) {
@@ -162,11 +182,10 @@ VideoBackEnd::VideoBackEnd(StandinServer& server, StandinServer& web, const Stan
 
 std::optional<QMap<QString, QString>> VideoBackEnd::parameters(const QByteArray& formBody)
 {
-    const QUrlQuery form(QString::fromLatin1(formBody));
-    if (!form.hasQueryItem(QStringLiteral("code")))
+    const auto code = formValue(formBody, QStringLiteral("code"));
+    if (!code)
         return std::nullopt;
-    const QString code = form.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    const auto base64 = TripleDES::decodeString(code);
+    const auto base64 = TripleDES::decodeString(*code);
     const auto text = base64 ? TripleDES::decryptUseDES(*base64, TripleDES::DesKey()) : std::nullopt;
     if (!text)
         return std::nullopt;
@@ -180,7 +199,7 @@ std::optional<QMap<QString, QString>> VideoBackEnd::parameters(const QByteArray&
 
 QString VideoBackEnd::formField(const QByteArray& formBody, const QString& name)
 {
-    return QUrlQuery(QString::fromLatin1(formBody)).queryItemValue(name, QUrl::FullyDecoded);
+    return formValue(formBody, name).value_or(QString());
 }
 
 void VideoBackEnd::route(const QString& path, std::function<StandinReply(const QMap<QString, QString>&)> handler)

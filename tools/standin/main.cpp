@@ -8,6 +8,7 @@
 #include "StandinPages.h"
 #include "StandinServer.h"
 #include "VideoBackEnd.h"
+#include "base/Log.h"
 #include "base/Settings.h"
 
 #include <QCommandLineParser>
@@ -55,10 +56,26 @@ bool writeProgramSettings(const QString& path, const StandinServer& api, const S
     return file.commit();
 }
 
+// Whether --verbose is among the arguments; looked for before the application is made, since Qt
+// writes while it makes it.
+bool verboseAsked(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--verbose") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Standard error carries the stand-in's own lines; what the libraries write through Qt's
+    // logging (such as the runtime folder Qt looks for at start) only with --verbose, as in the
+    // program.
+    Log::installMessageHandler();
+    Log::setVerbose(verboseAsked(argc, argv));
     // Pictures are drawn without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -76,7 +93,8 @@ int main(int argc, char** argv)
                                        + "/yarro-standin");
     const QCommandLineOption writeConfig("write-config", "Writes a settings file pointing the program here.", "file");
     const QCommandLineOption anyPort("any-port", "Listens on free ports instead of the default ones.");
-    parser.addOptions({config, cache, writeConfig, anyPort});
+    const QCommandLineOption verbose("verbose", "Writes the libraries' messages to standard error as well.");
+    parser.addOptions({config, cache, writeConfig, anyPort, verbose});
     parser.process(app);
 
     Settings::instance().load(parser.isSet(config) ? parser.value(config) : Settings::defaultPath());
