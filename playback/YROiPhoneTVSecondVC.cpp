@@ -279,6 +279,9 @@ void YROiPhoneTVSecondVC::guestLoginGaveNoToken()
 
 void YROiPhoneTVSecondVC::guestLoginGaveToken()
 {
+    // The login's failure is over: the status says what it said before it.
+    if (m_middleLb->text() == kTokenFailedText)
+        m_middleLb->setText(kLoadingText);
     if (!m_guideAwaitsToken)
         return;
     if (const auto channel = channelInView())

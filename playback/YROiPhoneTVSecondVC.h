@@ -42,7 +42,8 @@ class TableView;
 // channel list or a guide whose request failed (no reply, or none that reads) is asked again
 // (OutageRetry: at once when the address answers another request, else after a pause), and so
 // is the guest login (LivePlayerScreen). The guide asked again is that of the channel in view
-// then; a portal guide held back for want of a guest token is asked once the token comes. A tap
+// then; a portal guide held back for want of a guest token is asked once the token comes, and the
+// status under the guide no longer says that the login failed ("节目列表获取异常"). A tap
 // that cannot tune for want of what is missing, a play request that gets no reply and a chosen
 // channel whose guide cannot come say "请检查网络情况".
 class YROiPhoneTVSecondVC : public LivePlayerScreen,

@@ -1264,6 +1264,7 @@ TEST_F(YROiPhoneTVSecondVCTest, AGuideHeldForTheTokenIsAskedWhenTheTokenComes)
     ASSERT_TRUE(waitFor([&] {
         return programmeTitles(screen) == QStringList{"一台节目"} && screen->isGuestLoginOut();
     }));
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("节目列表获取异常"));
     tapCentrePage(screen);
     EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
     tapRow(screen->leftTableView(), 1);
@@ -1277,6 +1278,7 @@ TEST_F(YROiPhoneTVSecondVCTest, AGuideHeldForTheTokenIsAskedWhenTheTokenComes)
     EXPECT_EQ(guideRequests(), 2);
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath()).last().value("id"), QJsonValue("602"));
     EXPECT_FALSE(screen->isGuestLoginOut());
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("获取节目列表中...")) << "the failure is over";
     tapCentrePage(screen);
     ASSERT_TRUE(waitFor([&] { return playRequests() == 1; }));
     EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath())[0].value("id"), QJsonValue("602"));
