@@ -1250,6 +1250,26 @@ TEST_F(YROiPhoneTVSecondVCTest, AGuideAskedAgainIsThatOfTheChannelInView)
     EXPECT_TRUE(takeToasts(screen).isEmpty());
 }
 
+// The regional source is away when a regional category opens: its guide says there is none,
+// and comes by itself as soon as the source answers again (here a tap's request for the
+// channel's stream, which it does not list).
+TEST_F(YROiPhoneTVSecondVCTest, ARegionalGuideComesOnceItsSourceAnswersAgain)
+{
+    south.setProgramme(7, {{"2016-06-03 19:30:00", "南方新闻"}});
+    answerChannelList(channelListReply({}, {southChannel("7", "南方")}));
+    south.peer().goAway();
+    YROiPhoneTVSecondVC* screen = openLoaded("地方台", 1);
+    ASSERT_TRUE(waitFor([&] { return screen->isGuideRetrying(); }));
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("暂无数据"));
+
+    ASSERT_TRUE(south.peer().comeBack());
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"南方新闻"}; }));
+    EXPECT_EQ(takeToasts(screen), QStringList{"获取地址失败"});
+    EXPECT_FALSE(screen->middleLb()->isVisible());
+    EXPECT_FALSE(screen->isGuideRetrying());
+}
+
 // The portal answers, but its guest login only with an error page: the first channel's guide
 // comes (it needs no token), but no channel can be tuned, and the guide of a channel chosen waits
 // for the token. Each tap says why; once the login gives a token, the chosen channel's guide
