@@ -99,9 +99,14 @@ QString LiveChannelCatalog::cachePath(const QString& fileName)
     return Storage::documentsPath() + u'/' + fileName;
 }
 
+QString LiveChannelCatalog::channelListUrl()
+{
+    return QStringLiteral("%1%2").arg(AppConfig::apiBaseUrl(), QStringLiteral("/channelList"));
+}
+
 void LiveChannelCatalog::requestChannelList(QObject* context, const QString& typeCode, NetWorkCallBack callBack)
 {
-    RequestEnvelope::post(QStringLiteral("%1%2").arg(AppConfig::apiBaseUrl(), QStringLiteral("/channelList")),
+    RequestEnvelope::post(channelListUrl(),
                           RequestEnvelope::paramText({{QStringLiteral("type"), typeCode}}), context,
                           std::move(callBack));
 }

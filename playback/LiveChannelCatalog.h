@@ -38,6 +38,8 @@ public:
     static std::optional<QString> cacheFileName(const QString& backTpye);
     static QString cachePath(const QString& fileName);
 
+    // The address of the channel-list request.
+    static QString channelListUrl();
     // Sends the channel-list request of a type code ("type=<code>", enciphered) to the back end.
     static void requestChannelList(QObject* context, const QString& typeCode, NetWorkCallBack callBack);
     // A reply counts when it has entries and its "status" is a number or a text that reads as 0;

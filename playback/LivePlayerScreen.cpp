@@ -1,11 +1,17 @@
 #include "LivePlayerScreen.h"
 
 #include "LivePortal.h"
+#include "OutageRetry.h"
 #include "views/Button.h"
 #include "views/Label.h"
 
 LivePlayerScreen::LivePlayerScreen(QWidget* parent)
     : YRORootVC(parent)
+    , m_loginRetry(std::make_unique<OutageRetry>(this, [this] {
+        // One on its way decides.
+        if (m_loginsInFlight == 0 && !m_tokenStr)
+            getGuestTokenDataNetworkRequest();
+    }))
 {
 }
 
@@ -90,13 +96,22 @@ bool LivePlayerScreen::isLeaving() const
 
 void LivePlayerScreen::getGuestTokenDataNetworkRequest()
 {
-    LivePortal::postGuestLogin(this, [this](const QJsonValue& reply) {
+    ++m_loginsInFlight;
+    LivePortal::postGuestLogin(this, [this](const QJsonValue& reply, bool failed) {
+        --m_loginsInFlight;
         if (isLeaving())
             return;
-        if (const auto token = LivePortal::tokenOf(reply))
-            m_tokenStr = token;
+        m_guestLoginOut = failed;
+        if (failed && !m_tokenStr)
+            m_loginRetry->failed(LivePortal::guestLoginUrl());
         else
+            m_loginRetry->succeeded();
+        if (const auto token = LivePortal::tokenOf(reply)) {
+            m_tokenStr = token;
+            guestLoginGaveToken();
+        } else {
             guestLoginGaveNoToken();
+        }
     });
 }
 
@@ -105,13 +120,15 @@ void LivePlayerScreen::playPortalChannel(const QJsonValue& channelId, LiveVarian
 {
     const quint64 generation = beginPlay();
     LivePortal::postTvPlay(this, m_tokenStr.value_or(QString()), channelId,
-                           [this, generation, rule, replied = std::move(replied)](const QJsonValue& reply) {
+                           [this, generation, rule, replied = std::move(replied)](const QJsonValue& reply, bool failed) {
         if (isLeaving())
             return;
         if (replied)
             replied(isCurrentPlay(generation));
         if (!isCurrentPlay(generation))
             return;
+        if (failed)
+            playRequestFailed();
         const auto info = LivePortal::playInfoOf(reply);
         if (!info)
             return;

@@ -9,12 +9,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Button;
 class FMGVideoPlayView;
 class JYMaskView;
 class Label;
+class OutageRetry;
 class TableView;
 
 // What the two live screens share: the whole-screen player with its top bar and quality menu
@@ -24,6 +26,10 @@ class TableView;
 // Play requests are numbered: a reply to an older one than the last sent is dropped, so the name
 // and the picture belong to the channel chosen last. Once the screen leaves (its back button, or
 // however it is torn down), no late reply has any effect and the panel's mask is gone.
+//
+// A guest login that fails (no reply, or none that reads) is sent again by itself until one
+// comes (OutageRetry), so that a screen opened while the portal was out of reach can tune its
+// channels once it is back.
 class LivePlayerScreen : public YRORootVC
 {
     Q_OBJECT
@@ -48,6 +54,9 @@ public:
     void openPlayer(const QString& address);
     // Asks the portal for a guest token.
     void getGuestTokenDataNetworkRequest();
+    // Whether the last guest login got no reply and no token is held: the login is asked again
+    // by itself, and a portal channel cannot be tuned meanwhile.
+    bool isGuestLoginOut() const { return m_guestLoginOut && !m_tokenStr; }
 
 protected:
     explicit LivePlayerScreen(QWidget* parent = nullptr);
@@ -62,8 +71,12 @@ protected:
     void leave();
     bool isLeaving() const;
 
-    // A guest login answered without a token.
+    // A guest login answered without a token, or failed.
     virtual void guestLoginGaveNoToken() {}
+    // A guest login gave a token.
+    virtual void guestLoginGaveToken() {}
+    // The last play request sent got no reply (or none that reads).
+    virtual void playRequestFailed() {}
 
     // Numbers a new play request; a reply belongs to the last one sent when isCurrentPlay.
     quint64 beginPlay() { return ++m_playGeneration; }
@@ -78,6 +91,9 @@ protected:
 private:
     LivePlayerPanel* m_panel = nullptr;
     std::optional<QString> m_tokenStr;
+    std::unique_ptr<OutageRetry> m_loginRetry;
+    int m_loginsInFlight = 0;
+    bool m_guestLoginOut = false;
     bool m_leaving = false;
     quint64 m_playGeneration = 0;
 };

@@ -15,9 +15,9 @@ namespace {
 
 NetWorkCallBack replyOnly(LivePortal::ReplyHandler done)
 {
-    return [done = std::move(done)](const QJsonValue& reply, const std::optional<NetWorkError>&) {
+    return [done = std::move(done)](const QJsonValue& reply, const std::optional<NetWorkError>& error) {
         if (done)
-            done(reply);
+            done(reply, NetWorkRequest::isFailedReply(reply, error));
     };
 }
 

@@ -69,7 +69,9 @@ public:
     static QList<LiveChannelListModel> portalChannelsOf(const QJsonValue& reply);
 
     // --- requests ---
-    using ReplyHandler = std::function<void(const QJsonValue& reply)>;
+    // The reply, and whether the request failed: no reply came (the peer is out of reach, the
+    // time ran out) or what came reads as no JSON (an error page; NetWorkRequest::isFailedReply).
+    using ReplyHandler = std::function<void(const QJsonValue& reply, bool failed)>;
     static void postGuestLogin(QObject* context, ReplyHandler done);
     static void postTvPlay(QObject* context, const QString& token, const QJsonValue& channelId, ReplyHandler done);
     static void postCurrentEventList(QObject* context, const QJsonValue& channelId, ReplyHandler done);

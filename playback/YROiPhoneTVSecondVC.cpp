@@ -6,6 +6,8 @@
 #include "LivePlayerPanel.h"
 #include "LivePortal.h"
 #include "LiveVariantChoice.h"
+#include "NetWorkRequest.h"
+#include "OutageRetry.h"
 #include "SBPageFlowView.h"
 #include "YROiPhoneTVMiddleCell.h"
 #include "YROiPhoneTVSecondCell.h"
@@ -46,6 +48,8 @@ QUrl urlOf(const std::optional<QString>& text)
 
 YROiPhoneTVSecondVC::YROiPhoneTVSecondVC(QWidget* parent)
     : LivePlayerScreen(parent)
+    , m_channelListRetry(std::make_unique<OutageRetry>(this, [this] { retryChannelList(); }))
+    , m_guideRetry(std::make_unique<OutageRetry>(this, [this] { retryGuide(); }))
 {
     setObjectName("YROiPhoneTVSecondVC");
     getCurrentWeek();
@@ -273,6 +277,59 @@ void YROiPhoneTVSecondVC::guestLoginGaveNoToken()
     m_middleLb->setText(kTokenFailedText);
 }
 
+void YROiPhoneTVSecondVC::guestLoginGaveToken()
+{
+    // The login's failure is over: the status says what it said before it.
+    if (m_middleLb->text() == kTokenFailedText)
+        m_middleLb->setText(kLoadingText);
+    if (!m_guideAwaitsToken)
+        return;
+    if (const auto channel = channelInView())
+        requestProgrammeOf(*channel, true);
+}
+
+void YROiPhoneTVSecondVC::playRequestFailed()
+{
+    tellNetworkFailure();
+}
+
+void YROiPhoneTVSecondVC::tellNetworkFailure()
+{
+    displayMessageWithText(networkFailureText());
+}
+
+bool YROiPhoneTVSecondVC::isChannelListRetrying() const
+{
+    return m_channelListRetry->isWaiting();
+}
+
+bool YROiPhoneTVSecondVC::isGuideRetrying() const
+{
+    return m_guideRetry->isWaiting();
+}
+
+std::optional<LiveChannelListModel> YROiPhoneTVSecondVC::channelInView() const
+{
+    const qint64 page = m_flowView ? m_flowView->currentPageIndex() : 0;
+    if (page < 0 || page >= m_liveChannelNewDataArr.size())
+        return std::nullopt;
+    return m_liveChannelNewDataArr.at(page);
+}
+
+void YROiPhoneTVSecondVC::retryChannelList()
+{
+    // One on its way decides.
+    if (!m_channelListInFlight)
+        getChannelListDataNetworkRequestByType(LiveChannelCatalog::typeCode(m_backTpye));
+}
+
+void YROiPhoneTVSecondVC::retryGuide()
+{
+    // The guide that failed may be of a channel no longer in view: the one in view now is asked.
+    if (const auto channel = channelInView())
+        requestProgrammeOf(*channel, false);
+}
+
 void YROiPhoneTVSecondVC::getPlayUrlDataNetworkRequestById(const QJsonValue& channelId)
 {
     playPortalChannel(channelId, &LiveVariantChoice::liveChoice, [this](bool current) {
@@ -286,7 +343,7 @@ void YROiPhoneTVSecondVC::getPlayUrlDataNetworkRequestById(const QJsonValue& cha
 void YROiPhoneTVSecondVC::getSouthPlayUrlDataNetworkRequestByChanId(const QJsonValue& channelId)
 {
     const quint64 generation = beginPlay();
-    LivePortal::getSouthSource(this, channelId, [this, generation](const QJsonValue& reply) {
+    LivePortal::getSouthSource(this, channelId, [this, generation](const QJsonValue& reply, bool) {
         if (isLeaving())
             return;
         yLog() << QStringLiteral("----直播源%1").arg(Log::excerpt(reply));
@@ -307,21 +364,36 @@ void YROiPhoneTVSecondVC::getSouthPlayUrlDataNetworkRequestByChanId(const QJsonV
 void YROiPhoneTVSecondVC::getCurrentEventListDataNetworkRequestById(const QJsonValue& channelId)
 {
     const quint64 generation = ++m_programmeGeneration;
-    LivePortal::postCurrentEventList(this, channelId, [this, generation](const QJsonValue& reply) {
-        if (isLeaving() || generation != m_programmeGeneration)
-            return;
-        showProgramme(LivePortal::portalProgrammeOf(reply), std::nullopt);
+    m_guideAwaitsToken = false;
+    LivePortal::postCurrentEventList(this, channelId, [this, generation](const QJsonValue& reply, bool failed) {
+        programmeArrived(generation, LivePortal::currentEventListUrl(), failed, LivePortal::portalProgrammeOf(reply),
+                         std::nullopt);
     });
 }
 
 void YROiPhoneTVSecondVC::getSouthCurrentEventListDataNetworkRequestByChanId(const QJsonValue& channelId)
 {
     const quint64 generation = ++m_programmeGeneration;
-    LivePortal::getSouthProgram(this, channelId, [this, generation](const QJsonValue& reply) {
-        if (isLeaving() || generation != m_programmeGeneration)
-            return;
-        showProgramme(LivePortal::southProgrammeOf(reply), kNoProgrammeText);
+    m_guideAwaitsToken = false;
+    const QString url = LivePortal::southProgramUrl(channelId, LivePortal::today());
+    LivePortal::getSouthProgram(this, channelId, [this, generation, url](const QJsonValue& reply, bool failed) {
+        programmeArrived(generation, url, failed, LivePortal::southProgrammeOf(reply), kNoProgrammeText);
     });
+}
+
+void YROiPhoneTVSecondVC::programmeArrived(quint64 generation, const QString& url, bool failed,
+                                           const QList<LiveListModel>& rows, const std::optional<QString>& emptyText)
+{
+    if (isLeaving() || generation != m_programmeGeneration)
+        return;
+    if (failed) {
+        m_guideRetry->failed(url);
+        if (generation == m_guideAskedByTap)
+            tellNetworkFailure();
+    } else {
+        m_guideRetry->succeeded();
+    }
+    showProgramme(rows, emptyText);
 }
 
 void YROiPhoneTVSecondVC::showProgramme(const QList<LiveListModel>& rows, const std::optional<QString>& emptyText)
@@ -338,17 +410,24 @@ void YROiPhoneTVSecondVC::showProgramme(const QList<LiveListModel>& rows, const 
     m_middleLb->show();
 }
 
-void YROiPhoneTVSecondVC::requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken)
+bool YROiPhoneTVSecondVC::requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken)
 {
-    if (isSouth(channel))
+    if (isSouth(channel)) {
         getSouthCurrentEventListDataNetworkRequestByChanId(channel.channelIdJson);
-    else if (!needsToken || tokenStr())
+    } else if (!needsToken || tokenStr()) {
         getCurrentEventListDataNetworkRequestById(channel.channelIdJson);
+    } else {
+        // Asked when the token comes; a reply to a guide asked before is of another channel.
+        ++m_programmeGeneration;
+        m_guideAwaitsToken = true;
+        return false;
+    }
+    return true;
 }
 
 void YROiPhoneTVSecondVC::getChannelListDataNetworkRequest(const QString& token)
 {
-    LivePortal::postChannelList(this, token, [this](const QJsonValue& reply) {
+    LivePortal::postChannelList(this, token, [this](const QJsonValue& reply, bool) {
         if (isLeaving())
             return;
         const auto servicelist = Json::array(reply, QStringLiteral("servicelist"));
@@ -369,8 +448,20 @@ QList<LiveChannelListModel> YROiPhoneTVSecondVC::parseDataByArr(const QList<Live
 
 void YROiPhoneTVSecondVC::getChannelListDataNetworkRequestByType(const QString& type)
 {
-    LiveChannelCatalog::requestChannelList(this, type, [this](const QJsonValue& reply, const std::optional<NetWorkError>&) {
-        if (isLeaving() || !LiveChannelCatalog::isSuccess(reply))
+    m_channelListInFlight = true;
+    LiveChannelCatalog::requestChannelList(this, type, [this](const QJsonValue& reply,
+                                                              const std::optional<NetWorkError>& error) {
+        m_channelListInFlight = false;
+        if (isLeaving())
+            return;
+        m_channelListOut = NetWorkRequest::isFailedReply(reply, error);
+        if (m_channelListOut) {
+            // The list shown (a stored one, or none) stays until one comes.
+            m_channelListRetry->failed(LiveChannelCatalog::channelListUrl());
+            return;
+        }
+        m_channelListRetry->succeeded();
+        if (!LiveChannelCatalog::isSuccess(reply))
             return;
         const QList<LiveChannelListModel> channels = parseDataDic(reply);
         // A reply that lists no channel shows so, but does not replace the stored list.
@@ -483,10 +574,14 @@ void YROiPhoneTVSecondVC::didSelectRowAtIndexPath(TableView* tableView, const In
     m_liveChannelNewDataArr = rotatedFrom(m_leftChannelDataArr, path.row());
     m_flowView->reloadData();
     m_leftChannelDataArr = m_liveKeepDataArr;
-    if (m_liveChannelNewDataArr.isEmpty())
+    if (m_liveChannelNewDataArr.isEmpty()) {
         m_middleLb->show();
-    else
-        requestProgrammeOf(m_liveChannelNewDataArr.first(), true);
+        return;
+    }
+    if (requestProgrammeOf(m_liveChannelNewDataArr.first(), true))
+        m_guideAskedByTap = m_programmeGeneration;
+    else if (isGuestLoginOut())
+        tellNetworkFailure();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,8 +638,12 @@ void YROiPhoneTVSecondVC::didSelectItemAtIndex(qint64 index, SBPageFlowView*)
 {
     if (panel())
         panel()->resetQuality();
-    if (index < 0 || index >= m_liveChannelNewDataArr.size())
+    if (index < 0 || index >= m_liveChannelNewDataArr.size()) {
+        // No channel to tune: the list could not be had.
+        if (m_channelListOut)
+            tellNetworkFailure();
         return;
+    }
     const LiveChannelListModel channel = m_liveChannelNewDataArr.at(index);
     if (isSouth(channel)) {
         if (m_isClickPlayerButton) {
@@ -553,8 +652,11 @@ void YROiPhoneTVSecondVC::didSelectItemAtIndex(qint64 index, SBPageFlowView*)
         }
         return;
     }
-    if (!tokenStr())
+    if (!tokenStr()) {
+        if (isGuestLoginOut())
+            tellNetworkFailure();
         return;
+    }
     if (m_isClickPlayerButton) {
         m_isClickPlayerButton = false;
         getPlayUrlDataNetworkRequestById(channel.channelIdJson);

@@ -16,11 +16,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class Button;
 class ImageView;
 class Label;
+class OutageRetry;
 class TableView;
 
 // The live channel screen: one category of channels, chosen by its label. On the left the
@@ -35,6 +37,15 @@ class TableView;
 // numbered: a reply to an older one than the last sent is dropped, so the name, the picture and
 // the guide on screen belong to the last channel chosen. Once the screen leaves, no late reply
 // has any effect.
+//
+// What a back end could not give while it was out of reach comes by itself once it is back: a
+// channel list or a guide whose request failed (no reply, or none that reads) is asked again
+// (OutageRetry: at once when the address answers another request, else after a pause), and so
+// is the guest login (LivePlayerScreen). The guide asked again is that of the channel in view
+// then; a portal guide held back for want of a guest token is asked once the token comes, and the
+// status under the guide no longer says that the login failed ("节目列表获取异常"). A tap
+// that cannot tune for want of what is missing, a play request that gets no reply and a chosen
+// channel whose guide cannot come say "请检查网络情况".
 class YROiPhoneTVSecondVC : public LivePlayerScreen,
                             public TableViewDataSource,
                             public TableViewDelegate,
@@ -60,6 +71,9 @@ public:
     // Today's week day, 1 Sunday to 7 Saturday, taken when the screen is made.
     int weekDay() const { return m_weekDay; }
     qint64 currentPage() const { return m_currentPage; }
+    // Whether the channel list, or the guide of the channel in view, is due to be asked again.
+    bool isChannelListRetrying() const;
+    bool isGuideRetrying() const;
 
     // --- views ---
     TableView* leftTableView() const { return m_leftTableView; }
@@ -112,10 +126,13 @@ public:
 
     static constexpr int rightAreaTag = 12345;
     static constexpr int weekDayTagBase = 1000;
+    static QString networkFailureText() { return QStringLiteral("请检查网络情况"); }
 
 protected:
     void viewDidLoad() override;
     void guestLoginGaveNoToken() override;
+    void guestLoginGaveToken() override;
+    void playRequestFailed() override;
 
 private:
     void getCurrentWeek();
@@ -125,9 +142,19 @@ private:
     void rebuildFlowView();
     void showChannelList(const QList<LiveChannelListModel>& channels);
     // Asks for the programme guide of a channel: the regional page for a regional channel, the
-    // portal's guide otherwise (only with a guest token unless told otherwise).
-    void requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken);
+    // portal's guide otherwise (only with a guest token unless told otherwise; without one it is
+    // asked when the token comes). False when it was held back for want of the token.
+    bool requestProgrammeOf(const LiveChannelListModel& channel, bool needsToken);
+    // A guide's reply to request generation: a failed one is asked again, and told when a tap
+    // of the user's asked for it.
+    void programmeArrived(quint64 generation, const QString& url, bool failed, const QList<LiveListModel>& rows,
+                          const std::optional<QString>& emptyText);
     void showProgramme(const QList<LiveListModel>& rows, const std::optional<QString>& emptyText);
+    // The channel of the centre page, if there is one.
+    std::optional<LiveChannelListModel> channelInView() const;
+    void retryChannelList();
+    void retryGuide();
+    void tellNetworkFailure();
     void selectFirstRow(TableView* table, int rows);
     static bool isSouth(const LiveChannelListModel& channel);
 
@@ -143,6 +170,15 @@ private:
     quint64 m_programmeGeneration = 0;
     // Channel lists shown so far (the stored list shows only before any other).
     quint64 m_channelListsShown = 0;
+    std::unique_ptr<OutageRetry> m_channelListRetry;
+    std::unique_ptr<OutageRetry> m_guideRetry;
+    bool m_channelListInFlight = false;
+    // The last channel-list request got no reply.
+    bool m_channelListOut = false;
+    // The guide of the channel in view waits for the guest token.
+    bool m_guideAwaitsToken = false;
+    // The guide request a tap on a channel row asked for (its generation).
+    quint64 m_guideAskedByTap = 0;
 
     ImageView* m_leftPanel = nullptr;
     Button* m_backButton = nullptr;

@@ -12,6 +12,7 @@
 #include "views/ViewTag.h"
 
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -287,6 +288,65 @@ TEST_F(SBPageFlowViewHandTest, AFlickPagesAndASlowDragOnlyPastHalfAPage)
         EXPECT_EQ(pages.scrolledTo.size(), 1);
         EXPECT_EQ(flow->currentPageIndex(), c.page);
         EXPECT_EQ(flow->scrollView()->contentOffset(), QPointF(205, 0));
+        EXPECT_TRUE(pages.selected.isEmpty());
+    }
+}
+
+// A drag whose moves came coalesced, as a busy machine delivers them: a few large moves, the
+// first of them however large, gapMs apart (the events carry those times), let go at once after
+// the last; or the whole drag at once, when the machine was busy all along it. The pages follow
+// the hand from the first move (when there is time to draw between two), and come to rest a page
+// on as a drag of many small moves does.
+TEST_F(SBPageFlowViewHandTest, ADragOfAFewLargeMovesPagesAsOneOfManySmallOnes)
+{
+    const struct
+    {
+        const char* name;
+        QList<int> moves;
+        int gapMs; // 0: the press, the moves and the release come together
+        qint64 page;
+    } cases[] = {
+        {"three moves of 85 points to the left in 150 ms", {-85, -85, -85}, 50, 4},
+        {"four moves of 75 points to the right in 240 ms", {75, 75, 75, 75}, 60, 2},
+        {"a first move of 250 points, then a small one", {-250, -10}, 60, 4},
+        {"one move of 300 points", {-300}, 60, 4},
+        {"the same distance in 15 moves", QList<int>(15, -17), 15, 4},
+        {"three moves of 200 points to the left, all at once", {-200, -200, -200}, 0, 4},
+        {"four moves of 40 points to the right, all at once", {40, 40, 40, 40}, 0, 2},
+    };
+    QWindow* window = host->windowHandle();
+    ScrollView* scroll = flow->scrollView();
+    ulong timestamp = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(10, 3);
+        pages.scrolledTo.clear();
+        QPointF at = scroll->mapTo(host.get(), scroll->rect().center());
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons, Qt::MouseButton button, int afterMs) {
+            timestamp += afterMs;
+            QWindowSystemInterface::handleMouseEvent(window, timestamp, at, window->mapToGlobal(at), buttons, button,
+                                                     type);
+            if (c.gapMs > 0)
+                QWindowSystemInterface::flushWindowSystemEvents();
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 10);
+        double followed = 0; // the farthest the pages went with the hand
+        for (int dx : c.moves) {
+            at += QPointF(dx, 0);
+            send(QEvent::MouseMove, Qt::LeftButton, Qt::NoButton, std::max(c.gapMs, 1));
+            if (c.gapMs > 0)
+                QTest::qWait(c.gapMs);
+            followed = std::max(followed, std::abs(scroll->contentOffset().x() - 205));
+        }
+        send(QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton, 1);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        if (c.gapMs > 0) {
+            EXPECT_GT(followed, 50) << "the pages follow the hand";
+        }
+        EXPECT_EQ(restedPage(), c.page);
+        EXPECT_EQ(pages.scrolledTo.size(), 1);
+        EXPECT_EQ(flow->currentPageIndex(), c.page);
+        EXPECT_EQ(scroll->contentOffset(), QPointF(205, 0));
         EXPECT_TRUE(pages.selected.isEmpty());
     }
 }

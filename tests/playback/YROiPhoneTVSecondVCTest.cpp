@@ -7,6 +7,7 @@
 #include "LiveChannelCatalog.h"
 #include "LogCapture.h"
 #include "NonRecords.h"
+#include "OutageRetry.h"
 #include "PeerSettle.h"
 #include "RecordLimit.h"
 #include "SBPageFlowView.h"
@@ -139,6 +140,31 @@ protected:
     }
     int guideRequests() const { return int(portal.peer().requestsTo(FakeLivePortal::currentEventListPath()).size()); }
     int playRequests() const { return int(portal.peer().requestsTo(FakeLivePortal::tvPlayPath()).size()); }
+
+    // The texts of the toasts on the screen, which are then taken away.
+    static QStringList takeToasts(YROiPhoneTVSecondVC* screen)
+    {
+        QStringList texts;
+        for (Toast* toast : screen->findChildren<Toast*>()) {
+            texts << toast->text();
+            delete toast;
+        }
+        return texts;
+    }
+    static QString networkText() { return QStringLiteral("请检查网络情况"); }
+    // Every back end of the live screen away, or back.
+    void backEndsAway()
+    {
+        backEnd.goAway();
+        portal.peer().goAway();
+        south.peer().goAway();
+    }
+    void backEndsBack()
+    {
+        ASSERT_TRUE(backEnd.comeBack());
+        ASSERT_TRUE(portal.peer().comeBack());
+        ASSERT_TRUE(south.peer().comeBack());
+    }
 
     QPointer<YROiPhoneTVSecondVC> guarded;
 };
@@ -1093,6 +1119,190 @@ TEST_F(YROiPhoneTVSecondVCTest, TheMaskGoesWithTheScreenHoweverItIsTornDown)
     flushEvents();
     EXPECT_TRUE(guarded.isNull());
     EXPECT_EQ(window()->findChildren<JYMaskView*>().size(), 0);
+}
+
+// --- outages ---
+
+// Opened while every back end is out of reach: no channel, no guide, no token. Each tap says why
+// nothing plays; the attempts of the screen's own are not told. Once the back ends are back, the
+// channels and the guide come by themselves within the longest pause, and a tap plays.
+TEST_F(YROiPhoneTVSecondVCTest, AScreenOpenedInAnOutageFillsItselfOnceTheBackEndsAreBack)
+{
+    serveMedia();
+    addPlayableChannel("601", "CCTV-1", 1);
+    portal.setProgramme("601", {{"19:00", "新闻联播"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    backEndsAway();
+    LogCapture log;
+    // The screen's attempts at the channel list, which the back end does not see.
+    const auto listAttempts = [&] {
+        return log.lines().filter(QStringLiteral("No reply from")).filter(channelListPath()).size();
+    };
+    YROiPhoneTVSecondVC* screen = open("全国");
+    ASSERT_TRUE(waitFor([&] {
+        return screen->isChannelListRetrying() && screen->isGuestLoginOut()
+               && screen->middleLb()->text() == QStringLiteral("节目列表获取异常");
+    }));
+    EXPECT_TRUE(takeToasts(screen).isEmpty()) << "the screen's own requests are not told";
+    tapCentrePage(screen);
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+
+    // Still away at the screen's next attempts, each after a longer pause: nothing is told.
+    for (qint64 pause : {OutageRetry::firstPauseMs, 2 * OutageRetry::firstPauseMs, 4 * OutageRetry::firstPauseMs}) {
+        const qsizetype attempts = listAttempts();
+        advance(pause - 1);
+        waitFor([] { return false; }, 200);
+        ASSERT_EQ(listAttempts(), attempts) << "not before its time: " << pause;
+        advance(1);
+        ASSERT_TRUE(waitFor([&] { return listAttempts() == attempts + 1 && screen->isChannelListRetrying(); }))
+            << pause;
+    }
+    EXPECT_TRUE(screen->leftChannelDataArr().isEmpty());
+    EXPECT_TRUE(takeToasts(screen).isEmpty());
+
+    // Back: within the longest pause the channels, the first channel's guide and the token come.
+    backEndsBack();
+    advance(OutageRetry::longestPauseMs);
+    ASSERT_TRUE(waitFor([&] {
+        return screen->leftChannelDataArr().size() == 2 && programmeTitles(screen) == QStringList{"新闻联播"}
+               && screen->tokenStr().has_value();
+    }));
+    EXPECT_FALSE(screen->middleLb()->isVisible());
+    EXPECT_FALSE(screen->isChannelListRetrying());
+    EXPECT_FALSE(screen->isGuideRetrying());
+    EXPECT_FALSE(screen->isGuestLoginOut());
+    EXPECT_EQ(tableNames(screen), (QStringList{"CCTV-1", "CCTV-2"}));
+    EXPECT_EQ(pageTags(screen), (QList<int>{51, 50, 51}));
+
+    tapCentrePage(screen);
+    ASSERT_TRUE(firstFrame(screen)) << screen->fmVideoPlayer()->player()->errorText().toStdString();
+    EXPECT_EQ(screen->episodePlayLb()->text(), QStringLiteral("CCTV-1"));
+    EXPECT_TRUE(takeToasts(screen).isEmpty());
+    // Nothing more is asked once everything has come.
+    const qsizetype lists = backEnd.requestsTo(channelListPath()).size();
+    const qsizetype logins = portal.peer().requestsTo(FakeLivePortal::guestLoginPath()).size();
+    advance(2 * OutageRetry::longestPauseMs);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(backEnd.requestsTo(channelListPath()).size(), lists);
+    EXPECT_EQ(portal.peer().requestsTo(FakeLivePortal::guestLoginPath()).size(), logins);
+}
+
+// The portal goes away while a category shows: a tap on the centre poster and the choice of a
+// channel whose guide cannot come each say so. When the portal answers again (here the next
+// tap's play request), the guide of the channel in view comes at once, without waiting for the
+// pause.
+TEST_F(YROiPhoneTVSecondVCTest, TapsInAPortalOutageSaySoAndTheGuideComesWithThePortalsFirstAnswer)
+{
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    YROiPhoneTVSecondVC* screen = openLoaded("央视", 2);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"一台节目"}; }));
+
+    portal.peer().goAway();
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return !screen->findChildren<Toast*>().isEmpty(); }));
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+    EXPECT_TRUE(screen->isClickPlayerButton()) << "the next tap may ask again";
+    EXPECT_FALSE(screen->fmVideoPlayer()->isVisible());
+
+    tapRow(screen->leftTableView(), 1);
+    ASSERT_TRUE(waitFor([&] { return screen->isGuideRetrying(); }));
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+    EXPECT_TRUE(screen->liveProgramArr().isEmpty()) << "the other channel's guide is not left standing";
+    EXPECT_TRUE(screen->middleLb()->isVisible());
+
+    // Back, and answering a play request: the guide of the channel in view follows at once.
+    ASSERT_TRUE(portal.peer().comeBack());
+    const int guides = guideRequests();
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath()).last().value("id"), QJsonValue("602"));
+    EXPECT_EQ(guideRequests(), guides + 1);
+    EXPECT_FALSE(screen->isGuideRetrying());
+    EXPECT_FALSE(screen->middleLb()->isVisible());
+}
+
+// The portal is away when the list comes: the first channel's guide fails and the guest login
+// too. A channel chosen meanwhile cannot have its guide without the token; once the portal is
+// back, the guide asked again is that of the channel chosen, not the first one's.
+TEST_F(YROiPhoneTVSecondVCTest, AGuideAskedAgainIsThatOfTheChannelInView)
+{
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    portal.peer().goAway();
+    YROiPhoneTVSecondVC* screen = open("央视");
+    ASSERT_TRUE(waitFor([&] {
+        return screen->leftChannelDataArr().size() == 2 && screen->isGuideRetrying() && screen->isGuestLoginOut();
+    }));
+    tapRow(screen->leftTableView(), 1);
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+
+    ASSERT_TRUE(portal.peer().comeBack());
+    advance(OutageRetry::firstPauseMs);
+    ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value() && programmeTitles(screen) == QStringList{"二台节目"}; }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(programmeTitles(screen), QStringList{"二台节目"});
+    for (const QJsonObject& body : portal.bodiesTo(FakeLivePortal::currentEventListPath()))
+        EXPECT_EQ(body.value("id"), QJsonValue("602")) << "the first channel's guide is no longer asked";
+    EXPECT_FALSE(screen->isGuideRetrying());
+    EXPECT_TRUE(takeToasts(screen).isEmpty());
+}
+
+// The regional source is away when a regional category opens: its guide says there is none,
+// and comes by itself as soon as the source answers again (here a tap's request for the
+// channel's stream, which it does not list).
+TEST_F(YROiPhoneTVSecondVCTest, ARegionalGuideComesOnceItsSourceAnswersAgain)
+{
+    south.setProgramme(7, {{"2016-06-03 19:30:00", "南方新闻"}});
+    answerChannelList(channelListReply({}, {southChannel("7", "南方")}));
+    south.peer().goAway();
+    YROiPhoneTVSecondVC* screen = openLoaded("地方台", 1);
+    ASSERT_TRUE(waitFor([&] { return screen->isGuideRetrying(); }));
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("暂无数据"));
+
+    ASSERT_TRUE(south.peer().comeBack());
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return programmeTitles(screen) == QStringList{"南方新闻"}; }));
+    EXPECT_EQ(takeToasts(screen), QStringList{"获取地址失败"});
+    EXPECT_FALSE(screen->middleLb()->isVisible());
+    EXPECT_FALSE(screen->isGuideRetrying());
+}
+
+// The portal answers, but its guest login only with an error page: the first channel's guide
+// comes (it needs no token), but no channel can be tuned, and the guide of a channel chosen waits
+// for the token. Each tap says why; once the login gives a token, the chosen channel's guide
+// comes by itself.
+TEST_F(YROiPhoneTVSecondVCTest, AGuideHeldForTheTokenIsAskedWhenTheTokenComes)
+{
+    portal.setProgramme("601", {{"19:00", "一台节目"}});
+    portal.setProgramme("602", {{"20:00", "二台节目"}});
+    answerChannelList(channelListReply({portalChannel("601", "CCTV-1"), portalChannel("602", "CCTV-2")}));
+    portal.peer().on(FakeLivePortal::guestLoginPath(), Reply::ofStatus(503));
+    YROiPhoneTVSecondVC* screen = open("央视");
+    ASSERT_TRUE(waitFor([&] {
+        return programmeTitles(screen) == QStringList{"一台节目"} && screen->isGuestLoginOut();
+    }));
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("节目列表获取异常"));
+    tapCentrePage(screen);
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+    tapRow(screen->leftTableView(), 1);
+    EXPECT_EQ(takeToasts(screen), QStringList{networkText()});
+    EXPECT_EQ(guideRequests(), 1);
+    EXPECT_EQ(playRequests(), 0);
+
+    portal.giveToken(QStringLiteral("guest-token"));
+    advance(OutageRetry::firstPauseMs);
+    ASSERT_TRUE(waitFor([&] { return screen->tokenStr().has_value() && programmeTitles(screen) == QStringList{"二台节目"}; }));
+    EXPECT_EQ(guideRequests(), 2);
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::currentEventListPath()).last().value("id"), QJsonValue("602"));
+    EXPECT_FALSE(screen->isGuestLoginOut());
+    EXPECT_EQ(screen->middleLb()->text(), QStringLiteral("获取节目列表中...")) << "the failure is over";
+    tapCentrePage(screen);
+    ASSERT_TRUE(waitFor([&] { return playRequests() == 1; }));
+    EXPECT_EQ(portal.bodiesTo(FakeLivePortal::tvPlayPath())[0].value("id"), QJsonValue("602"));
+    EXPECT_TRUE(takeToasts(screen).isEmpty());
 }
 
 TEST(YROiPhoneTVSecondCellTest, LongNamesTakeTwoLines)

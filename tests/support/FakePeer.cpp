@@ -11,6 +11,7 @@
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -223,6 +224,7 @@ Reply Reply::withFraming(Framing framing) const
 FakePeer::FakePeer() : FakePeer(QHostAddress(QHostAddress::LocalHost)) {}
 
 FakePeer::FakePeer(const QHostAddress& address)
+    : m_address(address)
 {
     m_port = listen(address, 0);
     if (m_port == 0)
@@ -342,6 +344,28 @@ bool FakePeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
         answer(guarded, reply, headOnly, closeAfter);
     }
     return true;
+}
+
+void FakePeer::goAway()
+{
+    m_away = true;
+    for (QTcpServer* server : servers())
+        server->close();
+    // The connections it accepted are its own (or its servers').
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>())
+        socket->abort();
+    m_held.clear();
+    m_heldSocket.clear();
+    m_heldBody.clear();
+}
+
+bool FakePeer::comeBack()
+{
+    bool listening = !servers().isEmpty();
+    for (QTcpServer* server : servers())
+        listening = (server->isListening() || server->listen(m_address, m_port)) && listening;
+    m_away = !listening;
+    return listening;
 }
 
 void FakePeer::hold(const QString& path)

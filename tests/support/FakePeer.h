@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -130,6 +131,13 @@ public:
     // answer 404.
     void serveFiles(const QString& urlPrefix, const QString& folder);
 
+    // The peer goes away as a server that is shut down: its port refuses connections, and the
+    // connections open to it are cut (held requests included), so that no request reaches it.
+    void goAway();
+    // It listens again on the same port, with its script as it was.
+    bool comeBack();
+    bool isAway() const { return m_away; }
+
     // Requests to path are recorded (and their replies chosen) when they arrive, but answered
     // only when released, so a test decides in which order replies come back.
     void hold(const QString& path);
@@ -160,6 +168,8 @@ private:
     void countSent(qint64 bytes) { m_bytesSent += bytes; }
 
     quint16 m_port = 0;
+    QHostAddress m_address;
+    bool m_away = false;
     QString m_authority;  // "127.0.0.1:PORT"
     qint64 m_bytesSent = 0;
     QList<quint16> m_clientProxyPorts;
