@@ -52,12 +52,13 @@ std::optional<QString> RequestEnvelope::body(const QString& paramText, const Fie
 }
 
 void RequestEnvelope::post(const QString& url, const QString& paramText, QObject* context,
-                           NetWorkCallBack callBack, const Fields& clearFields)
+                           NetWorkCallBack callBack, const Fields& clearFields,
+                           const std::optional<NetWorkRequest::ListCut>& cut)
 {
     NetWorkRequest* client = NetWorkRequest::shareNetWorkRequest();
     const auto envelope = body(paramText, clearFields);
     if (envelope) {
-        client->postNetWordByApiUrl(url, *envelope, context, std::move(callBack));
+        client->postNetWordByApiUrl(url, *envelope, context, std::move(callBack), cut);
         return;
     }
     // Refused: a broken code is never posted. The caller still hears back, once.

@@ -25,9 +25,10 @@ public:
     // UTF-8 bytes or more).
     static std::optional<QString> body(const QString& paramText, const Fields& clearFields = {});
 
-    // Builds the body and posts it to url with NetWorkRequest::postNetWordByApiUrl. When the
-    // body cannot be built nothing is sent: callBack is called once, on a later turn, with an
-    // empty object and an error.
+    // Builds the body and posts it to url with NetWorkRequest::postNetWordByApiUrl (the reply's
+    // list cut as asked). When the body cannot be built nothing is sent: callBack is called once,
+    // on a later turn, with an empty object and an error.
     static void post(const QString& url, const QString& paramText, QObject* context,
-                     NetWorkCallBack callBack, const Fields& clearFields = {});
+                     NetWorkCallBack callBack, const Fields& clearFields = {},
+                     const std::optional<NetWorkRequest::ListCut>& cut = std::nullopt);
 };
