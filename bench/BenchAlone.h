@@ -15,6 +15,11 @@
 // A run of the whole program (no filter chosen) measures the others in the program's own process
 // and then each instance of these in a fresh one; a run that chooses its benchmarks
 // (--benchmark_filter) runs them where it is, as asked.
+//
+// An instance with the argument "display:1" runs on a virtual X display of its own (Xvfb and
+// openbox, tests/support/VirtualDisplay, started by the child's main through
+// VirtualDisplay::prepareProcess, YARRO_TEST_DISPLAY=virtual), where what the program maps of the
+// display's OpenGL counts in its memory; the others offscreen.
 class BenchAlone
 {
 public:
@@ -50,6 +55,12 @@ public:
             std::fflush(stdout);
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
+            if (instance.contains(QLatin1String("/display:1"))) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("YARRO_TEST_DISPLAY"), QStringLiteral("virtual"));
+                environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                child.setProcessEnvironment(environment);
+            }
             child.start(QCoreApplication::applicationFilePath(),
                         QStringList(arguments) << "--benchmark_filter=^" + escaped(instance) + "$");
             if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)

@@ -44,9 +44,13 @@
 //   direction, as the window draws it when scaled up; "pixel_ratio" shows the ratio the frame was
 //   drawn at).
 //   BM_HomeResident: resident memory of the process at the home screen with its first pages of
-//     posters and their pictures loaded, and whether any Qt WebEngine library is mapped. It runs
-//     in a process of its own, so that nothing else has grown the process first; "baseline_mb"
-//     is the process before any screen. Aims: "rss_mb" under 120, no WebEngine.
+//     posters and their pictures loaded, and whether any Qt WebEngine library is mapped, offscreen
+//     ("display:0") and on a virtual X display ("display:1": Xvfb and openbox, as the desktop
+//     tests run, whose OpenGL draws on the processor through a driver of some 50 MB, which the
+//     offscreen platform never maps); "opengl_driver" tells whether that driver is mapped. Each
+//     instance runs in a process of its own, so that nothing else has grown the process first;
+//     "baseline_mb" is the process before any screen. Aims: "rss_mb" under 120, no WebEngine, no
+//     OpenGL driver.
 #include "EventLoopWait.h"
 #include "HomeListCache.h"
 #include "HomeListFeed.h"
@@ -55,6 +59,7 @@
 #include "ResidentMemory.h"
 #include "ScreenScale.h"
 #include "TuijianCollectionViewCell.h"
+#include "VirtualDisplay.h"
 #include "YROiPhoneRootVC.h"
 #include "base/Settings.h"
 #include "lists/CollectionView.h"
@@ -66,6 +71,7 @@
 #include "storage/Storage.h"
 #include "storage/UserDefaults.h"
 #include "views/ImageView.h"
+#include "web/WebView.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
@@ -91,6 +97,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -653,15 +660,24 @@ BENCHMARK(BM_HomeCachedLists)
     ->Iterations(3);
 const BenchAim cachedListsAim("BM_HomeCachedLists", "cache_main_ms", BenchAim::AtMost, 16);
 
-// Whether a Qt WebEngine library is mapped into this process.
-bool webEngineMapped()
+// Whether a library whose path holds one of names is mapped into this process.
+bool mapped(std::initializer_list<const char*> names)
 {
     QFile maps("/proc/self/maps");
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = maps.readAll();
+    return std::any_of(names.begin(), names.end(), [&](const char* name) { return all.contains(name); });
 }
 
 void BM_HomeResident(benchmark::State& state)
 {
+    const bool onX = state.range(0) == 1;
+    if (onX != (QGuiApplication::platformName() == QLatin1String("xcb"))) {
+        state.SkipWithError(onX ? "not on an X display: run it alone (no filter), or with YARRO_TEST_DISPLAY=virtual"
+                                : "on an X display: run it alone (no filter)");
+        return;
+    }
     const double baseline = residentMegabytes();
     LoopbackPeer peer;
     peer.answerSeries({27});
@@ -682,16 +698,22 @@ void BM_HomeResident(benchmark::State& state)
     }
     state.counters["rss_mb"] = resident;
     state.counters["baseline_mb"] = baseline;
-    state.counters["webengine_mapped"] = webEngineMapped() ? 1 : 0;
+    state.counters["webengine_mapped"] = mapped({"WebEngine"}) ? 1 : 0;
+    state.counters["opengl_driver"] = mapped({"_dri.so", "libLLVM"}) ? 1 : 0;
 }
-BENCHMARK(BM_HomeResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeResident)->ArgName("display")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 const BenchAim residentAim("BM_HomeResident", "rss_mb", BenchAim::AtMost, 120);
 const BenchAim webEngineAim("BM_HomeResident", "webengine_mapped", BenchAim::AtMost, 0);
+const BenchAim openGLDriverAim("BM_HomeResident", "opengl_driver", BenchAim::AtMost, 0);
 const BenchAlone residentAlone("BM_HomeResident");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The instances on an X display are started on a display of their own (BenchAlone).
+    VirtualDisplay::prepareProcess(argc, argv);
+    // What the program's start does for its web pages, which may map what the home screen holds.
+    WebView::prepareProcess();
     return runQtBenchmarks(argc, argv);
 }

@@ -345,3 +345,69 @@ def load_average():
     """The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them."""
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
+
+
+# The root window's property openbox's start-up command sets: it names itself to other programs
+# (wmctrl -m) before it manages windows, and a window mapped in between may never be shown.
+WM_READY_PROPERTY = "YARRO_WINDOW_MANAGER_READY"
+
+
+class VirtualDisplay:
+    """Xvfb with openbox on it, as tests/support/VirtualDisplay starts them: the program runs there
+    as on a desktop without a GPU (the xcb platform, OpenGL drawn by the processor), where what it
+    maps of OpenGL counts in its memory; the offscreen platform never maps any. Use it in a with
+    statement; env is the environment of a program run on it."""
+
+    def __init__(self, size=(1920, 1080)):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
+                                        "-nolisten", "tcp", "-noreset"], pass_fds=[write],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.server.kill()
+            self.server.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", "--startup",
+                                    f"xprop -root -f {WM_READY_PROPERTY} 8s -set {WM_READY_PROPERTY} 1"],
+                                   env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and self.wm.poll() is None:
+            marked = subprocess.run(["xprop", "-root", WM_READY_PROPERTY], env=self.env, capture_output=True, text=True)
+            if '= "1"' in marked.stdout:
+                return
+            time.sleep(0.05)
+        self.close()
+        raise RuntimeError("the window manager did not start")
+
+    def close(self):
+        for process in (self.wm, self.server):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def opengl_driver_mapped(pid):
+    """Whether the process maps an OpenGL driver of Mesa's (its DRI driver or the code compiler
+    llvmpipe brings)."""
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            maps = f.read()
+    except OSError:
+        return False
+    return "_dri.so" in maps or "libLLVM" in maps

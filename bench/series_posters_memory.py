@@ -7,15 +7,17 @@ at the end of the watch (memory follows what is on screen, not what a server sen
 A loopback server made here stands in for the video back end: the series list answers --posters
 series whose posters are as many addresses of one PNG (--side x --side pixels, 5600 by default:
 about 100 KB and 125 MB decoded whole; or 300 x 420 pixels, the ordinary size, the same picture); every other
-request answers an empty object. Each run starts the program on a virtual X server (Xvfb, no
-window manager) with a fresh data root, logged in, its window made --scale times the phone
-screen; once the home screen is up the series tab is clicked (xdotool) and the program's
+request answers an empty object. Each run starts the program on a virtual X server with a window
+manager (Xvfb and openbox, as the desktop tests run; its OpenGL is drawn by the processor, whose
+driver counts in the memory of a program that maps it) with a fresh data root, logged in, its
+window made --scale times the phone screen; once the home screen is up the series tab is clicked (xdotool) and the program's
 resident memory is read from /proc for --seconds, the list scrolled down with --scroll wheel
 steps meanwhile. A run counts only when the tab is on the screen at its end (a grab of the window
 shows the posters' colours, which the home screen does not): a run where it did not open is told
 and makes the bench fail. Each run measures every program given (--program, repeatable; for example a
 build before a change) with both posters, in alternating order; the first program is judged.
-Prints each run (the home screen before the click, the peak, and the figure at the end), the
+Prints each run (the home screen before the click, whether an OpenGL driver is mapped there, the
+peak, and the figure at the end), the
 medians and the aims, and the machine's load average at the start and the end; exits with 1 when
 an aim is missed.
 
@@ -36,7 +38,8 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchkit import QuietHandler, Verdict, default_build, end_process_group, load_average  # noqa: E402
+from benchkit import (QuietHandler, Verdict, VirtualDisplay, default_build, end_process_group, load_average,  # noqa: E402
+                      opengl_driver_mapped)
 from benchkit import serve as serve_on_loopback  # noqa: E402
 
 BASE = "/yarrovideo/1.1.2"
@@ -102,20 +105,6 @@ def serve(pictures, count, fetched):
     return serve_on_loopback(handler=Handler)[0]
 
 
-def start_display(size):
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size[0]}x{size[1]}x24",
-                             "-nolisten", "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        xvfb.kill()
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + number
-
-
 class TabNotShown(RuntimeError):
     """The series tab was not on the screen at the end of a run: its figures would be the home
     screen's."""
@@ -132,11 +121,19 @@ def resident_kb(pid):
     return 0
 
 
-def grab(display, size, picture=None):
-    """The window's pixels on the display (its top-left corner at 0,0), as rgb24 bytes; also
+def window_origin(window, xenv):
+    """Where the window's top-left corner lies on the screen (inside the window manager's frame)."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=xenv, capture_output=True,
+                           text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def grab(display, origin, size, picture=None):
+    """The window's pixels on the display (its top-left corner at origin), as rgb24 bytes; also
     written to picture (a PNG) when given."""
     source = ["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{size[0]}x{size[1]}",
-              "-i", display + "+0,0", "-frames:v", "1"]
+              "-i", f"{display}+{origin[0]},{origin[1]}", "-frames:v", "1"]
     if picture:
         subprocess.run(source + [picture], check=True)
     return subprocess.run(source + ["-f", "rawvideo", "-pix_fmt", "rgb24", "-"], check=True,
@@ -154,7 +151,8 @@ def poster_share(pixels):
     return near / max(count, 1)
 
 
-def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
+def run(program, api, screen, scale, seconds, scroll, work, screenshot=None):
+    display = screen.name
     home = tempfile.mkdtemp(prefix="home-", dir=work)
     preferences = os.path.join(home, "Library", "Preferences")
     os.makedirs(preferences, mode=0o700)
@@ -164,11 +162,11 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
     with open(conf, "w") as f:
         f.write(f"ApiBaseUrl={api}{BASE}\nApiRootUrl={api}/yarrovideo\nNetworkType=wifi\n"
                 f"ReachabilityHost=127.0.0.1\n")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, YARRO_HOME=home)
+    env = dict(screen.env, YARRO_HOME=home)
     log = open(os.path.join(work, "program.log"), "w")
     process = subprocess.Popen([program, "--config", conf], env=env, stdout=log, stderr=subprocess.STDOUT,
                                start_new_session=True)
-    xenv = dict(os.environ, DISPLAY=display)
+    xenv = screen.env
     try:
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
                                 env=xenv, capture_output=True, text=True, timeout=60).stdout.split()
@@ -180,7 +178,9 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
         # The splash, then the home screen and its first lists.
         time.sleep(8)
         at_home = resident_kb(process.pid)
-        home_share = poster_share(grab(display, (width, height)))
+        driver = opengl_driver_mapped(process.pid)
+        origin = window_origin(window, xenv)
+        home_share = poster_share(grab(display, origin, (width, height)))
         if home_share >= TAB_SHOWN_SHARE:
             raise RuntimeError(f"the home screen shows the posters' colours already ({home_share:.1%} of the "
                                "window): the check of the series tab would tell nothing")
@@ -202,11 +202,11 @@ def run(program, api, display, scale, seconds, scroll, work, screenshot=None):
         if process.poll() is not None:
             raise RuntimeError(f"the program ended ({process.returncode})")
         # Measured on the series tab only if it is on the screen: its posters show.
-        tab_share = poster_share(grab(display, (width, height), screenshot))
+        tab_share = poster_share(grab(display, window_origin(window, xenv), (width, height), screenshot))
         if tab_share < TAB_SHOWN_SHARE:
             raise TabNotShown(f"the series tab did not open: {tab_share:.1%} of the window in the posters' "
                               f"colours at the end, {TAB_SHOWN_SHARE:.0%} at least when it shows them")
-        return at_home / 1024, max(samples) / 1024, samples[-1] / 1024, tab_share
+        return at_home / 1024, max(samples) / 1024, samples[-1] / 1024, tab_share, driver
     finally:
         end_process_group(process)
         log.close()
@@ -241,8 +241,8 @@ def main():
     served = {"now": pictures["huge"]}
     server = serve(served, args.posters, fetched)
     api = f"http://127.0.0.1:{server.server_port}"
-    screen = (max(1600, round(CANVAS[0] * args.scale) + 64), max(1000, round(CANVAS[1] * args.scale) + 64))
-    xvfb, display = start_display(screen)
+    size = (max(1600, round(CANVAS[0] * args.scale) + 64), max(1000, round(CANVAS[1] * args.scale) + 64))
+    screen = VirtualDisplay(size)
     cases = [(program, kind) for program in programs for kind in sizes]
     results = {case: [] for case in cases}
     not_shown = []
@@ -255,8 +255,8 @@ def main():
                         shot = None
                         if args.screenshots and i == args.runs - 1:
                             shot = os.path.join(args.screenshots, f"series-tab-{programs.index(program) + 1}-{kind}.png")
-                        home, peak, end, share = run(program, api, display, args.scale, args.seconds, args.scroll,
-                                                     work, shot)
+                        home, peak, end, share, driver = run(program, api, screen, args.scale, args.seconds,
+                                                             args.scroll, work, shot)
                     except (RuntimeError, subprocess.SubprocessError) as error:
                         print(f"run {i + 1} {program} {kind} posters: {error}; {len(fetched)} posters fetched",
                               flush=True)
@@ -265,13 +265,13 @@ def main():
                         fetched.clear()
                         continue
                     results[(program, kind)].append((home, peak, end))
-                    print(f"run {i + 1} {program} {kind} posters: home {home:.0f} MB, series tab peak {peak:.0f} MB, "
+                    print(f"run {i + 1} {program} {kind} posters: home {home:.0f} MB (OpenGL driver "
+                          f"{'mapped' if driver else 'not mapped'}), series tab peak {peak:.0f} MB, "
                           f"after {args.seconds:g} s {end:.0f} MB; {len(fetched)} posters fetched, "
                           f"{share:.0%} of the window in their colours (load {load_average()})", flush=True)
                     fetched.clear()
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        screen.close()
         server.shutdown()
     print(f"load average at the end: {load_average()}")
     medians = {}

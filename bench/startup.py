@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Start-up of the program against plain Qt windows, side by side, offscreen: the time from exec to
-the first window flush against a window drawing the same picture, and the resident memory at the
-first screen against a window showing that screen's texts. Aims: the first flush within 150 ms
-and within 1.1x of the splash window's; resident memory within 1.25x of the login-text window's.
+"""Start-up of the program against plain Qt windows, side by side: the time from exec to the first
+window flush against a window drawing the same picture (offscreen), and the resident memory at
+the first screen against a window showing that screen's texts, offscreen and on a virtual X
+display. Aims: the first flush within 150 ms and within 1.1x of the splash window's; resident
+memory within 1.25x of the login-text window's, on each.
+
+  On an X display (Xvfb with openbox, as the desktop tests run; benchkit.VirtualDisplay) the
+        program may map what the offscreen platform never does, such as the OpenGL driver, which
+        there draws on the processor and brings a code compiler of some 50 MB: each side is
+        measured there too, against the other side there.
 
   splash window (bench/tools/splash_window.cpp): the reference for the first flush. The program's
         first picture is its launch splash (the splash and the first logo as the animation
@@ -20,7 +26,7 @@ All run with build/bench/libstartup_probe.so preloaded, which reports the first 
 the memory (see bench/tools/startup_probe.cpp); each program gets a fresh data root. The flush runs
 (each a process of every window and program, in alternating order) go on until the interval of
 the ratio's median tells the aim (benchkit.py), between --least and --most; then --memory-runs
-runs sample the memory. Prints every run, the medians and the ratios against the aims, and exits
+runs sample the memory, each offscreen and on the X display. Prints every run, the medians and the ratios against the aims, and exits
 with 1 when one is missed. More than one program may be given (--program, repeatable; for
 example a build before a change) to measure them in the same runs; the first is judged.
 
@@ -39,7 +45,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchkit import ROOT, Ratio, Verdict, default_build, load_average, run_until_decided  # noqa: E402
+from benchkit import ROOT, Ratio, Verdict, VirtualDisplay, default_build, load_average, run_until_decided  # noqa: E402
 
 FIRST_FLUSH_MS = 150
 FIRST_FLUSH_AIM = 1.1
@@ -50,14 +56,15 @@ RESIDENT_AIM = 1.25
 PICTURE_TOLERANCE = 1.0
 
 
-def run(command, probe, seconds, work, picture=None):
-    """One start: (first flush ms, resident MB, libraries) from the probe."""
+def run(command, probe, seconds, work, picture=None, display=None):
+    """One start, offscreen or on display (a VirtualDisplay): (first flush ms, resident MB,
+    libraries) from the probe."""
     out = os.path.join(work, "probe.out")
     if os.path.exists(out):
         os.remove(out)
     home = tempfile.mkdtemp(prefix="home-", dir=work)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=probe, YARRO_HOME=home,
-               STARTUP_PROBE_OUT=out, STARTUP_PROBE_SECONDS=str(seconds))
+    base = display.env if display else dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env = dict(base, LD_PRELOAD=probe, YARRO_HOME=home, STARTUP_PROBE_OUT=out, STARTUP_PROBE_SECONDS=str(seconds))
     if picture:
         env["STARTUP_PROBE_PICTURE"] = picture
     env["STARTUP_PROBE_T0_NS"] = str(time.monotonic_ns())
@@ -168,33 +175,41 @@ def main():
 
         run_until_decided(flush_run, [ratios[judged]], args.least, args.most)
 
-        # The memory at the first screen.
+        # The memory at the first screen, offscreen and on an X display.
         subjects = [login_text] + [(p, [p]) for p in programs]
-        memory = {name: [] for name, _ in subjects}
-        memory_ratios = {p: Ratio(f"{name_of(p)} resident / the login-text window's", RESIDENT_AIM) for p in programs}
-        for number in range(1, args.memory_runs + 1):
-            order = subjects if number % 2 else list(reversed(subjects))
-            for name, command in order:
-                memory[name].append(run(command, probe, args.seconds, work)[1:])
-            for p in programs:
-                memory_ratios[p].add(memory[p][-1][0] / memory["login-text"][-1][0])
-            print(f"memory run {number}: " + "  ".join(
-                f"{name_of(n) if n in programs else n} {values[-1][0]:.1f} MB {values[-1][1]} libs"
-                for n, values in memory.items()), flush=True)
+        transports = ("offscreen", "X display")
+        memory = {(name, t): [] for name, _ in subjects for t in transports}
+        memory_ratios = {(p, t): Ratio(f"{name_of(p)} resident / the login-text window's, {t}", RESIDENT_AIM)
+                         for p in programs for t in transports}
+        with VirtualDisplay() as display:
+            for number in range(1, args.memory_runs + 1):
+                for transport in transports:
+                    order = subjects if number % 2 else list(reversed(subjects))
+                    on = display if transport == "X display" else None
+                    for name, command in order:
+                        memory[(name, transport)].append(run(command, probe, args.seconds, work, display=on)[1:])
+                    for p in programs:
+                        memory_ratios[(p, transport)].add(memory[(p, transport)][-1][0] /
+                                                          memory[("login-text", transport)][-1][0])
+                    print(f"memory run {number}, {transport}: " + "  ".join(
+                        f"{name_of(n) if n in programs else n} {values[-1][0]:.1f} MB {values[-1][1]} libs"
+                        for (n, t), values in memory.items() if t == transport), flush=True)
 
     print(f"load average at the end: {load_average()}")
     for name, values in flushes.items():
         print(f"median first flush {name_of(name) if name in programs else name}: {statistics.median(values):.0f} ms")
-    for name, values in memory.items():
-        print(f"median resident {name_of(name) if name in programs else name}: "
+    for (name, transport), values in memory.items():
+        print(f"median resident {name_of(name) if name in programs else name}, {transport}: "
               f"{statistics.median(v[0] for v in values):.1f} MB, {statistics.median(v[1] for v in values):.0f} libraries")
     for p in programs:
         if p != judged:
             print(ratios[p].line())
-            print(memory_ratios[p].line())
+            for transport in transports:
+                print(memory_ratios[(p, transport)].line())
     verdict.check(f"{name_of(judged)} first flush (median, ms)", statistics.median(flushes[judged]), FIRST_FLUSH_MS)
     verdict.ratio(ratios[judged])
-    verdict.ratio(memory_ratios[judged])
+    for transport in transports:
+        verdict.ratio(memory_ratios[(judged, transport)])
     verdict.exit()
 
 

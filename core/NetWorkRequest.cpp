@@ -1,6 +1,7 @@
 #include "NetWorkRequest.h"
 
 #include "Json.h"
+#include "RecordLimit.h"
 #include "base/Log.h"
 #include "base/Settings.h"
 #include "base/StrictUtf8.h"
@@ -9,19 +10,18 @@
 #include "time/Timer.h"
 
 #include <QCoreApplication>
-#include <QFuture>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
 #include <iconv.h>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -316,21 +316,27 @@ void NetWorkRequest::send(const QString& url, const QByteArray& method, const QB
                     return;
                 }
                 // The worker holds only the outcome and the decoding, never the completion, so
-                // nothing of the caller's is copied or destroyed off the main thread.
-                auto promise = std::make_shared<QPromise<QJsonValue>>();
-                QFuture<QJsonValue> future = promise->future();
+                // nothing of the caller's is copied or destroyed off the main thread. The decoded
+                // value is handed over in a call of its own, which keeps no copy once it has run.
                 std::weak_ptr<Finished> waiting = finished;
-                future.then(this, [this, waiting](const QJsonValue& decoded) {
-                    if (const auto entry = waiting.lock()) {
-                        entry->decoded = decoded;
-                        entry->decodedYet = true;
+                m_decoding.start([this, waiting, decode, outcome = outcome]() mutable {
+                    QJsonValue decoded = decode(outcome);
+                    // What reading a long body took here (the whole tree of a cut list) is free
+                    // by now.
+                    if (outcome.data->size() >= TrimAfterBytes) {
+                        outcome = {};
+                        returnFreedMemory();
                     }
-                    deliverInOrder();
-                });
-                m_decoding.start([promise, decode, outcome = outcome]() {
-                    promise->start();
-                    promise->addResult(decode(outcome));
-                    promise->finish();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, waiting, decoded = std::move(decoded)]() mutable {
+                            if (const auto entry = waiting.lock()) {
+                                entry->decoded = std::exchange(decoded, QJsonValue());
+                                entry->decodedYet = true;
+                            }
+                            deliverInOrder();
+                        },
+                        Qt::QueuedConnection);
                 });
     };
     connect(reply, &QNetworkReply::finished, this, complete);
@@ -377,18 +383,40 @@ void NetWorkRequest::noteReachability(const QUrl& target, const Outcome& outcome
 
 void NetWorkRequest::deliverInOrder()
 {
+    bool large = false;
     while (!m_finished.empty() && m_finished.front()->decodedYet) {
-        const std::shared_ptr<Finished> next = m_finished.front();
+        const std::shared_ptr<Finished> next = std::move(m_finished.front());
         m_finished.pop_front();
+        large = large || (next->outcome.data && next->outcome.data->size() >= TrimAfterBytes);
         if (next->hasContext && !next->context)
             continue;
         next->deliver(next->outcome, next->decoded);
     }
+    // A long body and what its completion read of it are freed here, once the completion is done:
+    // given back on the next turn, when nothing of the delivery holds them any more.
+    if (large && !m_trimQueued) {
+        m_trimQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_trimQueued = false;
+            returnFreedMemory();
+        }, Qt::QueuedConnection);
+    }
 }
 
-NetWorkRequest::Decode NetWorkRequest::decodingAs(ReplyKind kind)
+void NetWorkRequest::returnFreedMemory()
 {
-    return [kind](const Outcome& o) { return decodeReply(kind, o.data); };
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+NetWorkRequest::Decode NetWorkRequest::decodingAs(ReplyKind kind, const std::optional<ListCut>& cut)
+{
+    return [kind, cut](const Outcome& o) {
+        const QJsonValue decoded = decodeReply(kind, o.data);
+        // The whole tree goes with this call, on the thread that read it.
+        return cut ? RecordLimit::withListCut(decoded, cut->key, cut->most) : decoded;
+    };
 }
 
 NetWorkRequest::Deliver NetWorkRequest::deliveringTo(NetWorkCallBack callBack)
@@ -400,17 +428,17 @@ NetWorkRequest::Deliver NetWorkRequest::deliveringTo(NetWorkCallBack callBack)
 }
 
 void NetWorkRequest::postNetWordByApiUrl(const QString& url, const QString& desParamStr,
-                                         QObject* context, NetWorkCallBack callBack)
+                                         QObject* context, NetWorkCallBack callBack, const std::optional<ListCut>& cut)
 {
     send(url, "POST", escapeUrlText(desParamStr).toUtf8(), "application/x-www-form-urlencoded", context,
-         decodingAs(ReplyKind::Json), deliveringTo(std::move(callBack)));
+         decodingAs(ReplyKind::Json, cut), deliveringTo(std::move(callBack)));
 }
 
 void NetWorkRequest::postDataByApiUrl(const QString& url, const QByteArray& data,
                                       const QByteArray& contentType, QObject* context,
-                                      NetWorkCallBack callBack)
+                                      NetWorkCallBack callBack, const std::optional<ListCut>& cut)
 {
-    send(url, "POST", data, contentType, context, decodingAs(ReplyKind::Json),
+    send(url, "POST", data, contentType, context, decodingAs(ReplyKind::Json, cut),
          deliveringTo(std::move(callBack)));
 }
 

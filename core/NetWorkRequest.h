@@ -52,15 +52,28 @@ class NetWorkRequest : public QObject
 public:
     static NetWorkRequest* shareNetWorkRequest();
 
-    // Form POST of desParamStr (escaped once more, see escapeUrlText) with a JSON reply.
+    // What a completion keeps of a long list in a reply object: the list under key cut to its
+    // first `most` elements (RecordLimit::withListCut) as the reply is decoded, so that the tree
+    // of a whole long list never reaches the completion, and is freed (its memory given back to
+    // the system) on the thread that read it.
+    struct ListCut
+    {
+        QString key;
+        qsizetype most = 0;
+    };
+
+    // Form POST of desParamStr (escaped once more, see escapeUrlText) with a JSON reply, its list
+    // cut as asked.
     void postNetWordByApiUrl(const QString& url, const QString& desParamStr, QObject* context,
-                             NetWorkCallBack callBack);
+                             NetWorkCallBack callBack, const std::optional<ListCut>& cut = std::nullopt);
     // Form POST with the reply handed back as text.
     void postNetWordByApiUrlWithCallBackStr(const QString& url, const QString& desParamStr,
                                             QObject* context, NetWorkTextCallBack callBack);
-    // POST of data as it stands, under the given content type, with a JSON reply (uploads).
+    // POST of data as it stands, under the given content type, with a JSON reply (uploads, and
+    // form bodies built whole by the caller), its list cut as asked.
     void postDataByApiUrl(const QString& url, const QByteArray& data, const QByteArray& contentType,
-                          QObject* context, NetWorkCallBack callBack);
+                          QObject* context, NetWorkCallBack callBack,
+                          const std::optional<ListCut>& cut = std::nullopt);
     // POST of desParamJson, pretty-printed, as application/json, with a JSON reply.
     void postJsonNetWordByApiUrl(const QString& url, const QJsonObject& desParamJson,
                                  QObject* context, NetWorkCallBack callBack);
@@ -121,6 +134,9 @@ public:
     static qint64 replyBodyLimit();
     // Bodies of this size and above are decoded on a worker thread.
     static constexpr qsizetype OffThreadDecodeBytes = 32 * 1024;
+    // Bodies of this size and above are read into trees of many times their size: once such a
+    // tree is freed, the memory it took is given back to the system.
+    static constexpr qsizetype TrimAfterBytes = 1024 * 1024;
     // Requests whose reply has come (or failed to) and whose completion has not been called yet:
     // still being decoded, or waiting for the completion of a reply that came before.
     qsizetype pendingCompletions() const { return qsizetype(m_finished.size()); }
@@ -153,8 +169,9 @@ private:
     // Calls the completion with the outcome and its decoded value, on the main thread.
     using Deliver = std::function<void(const Outcome&, const QJsonValue&)>;
     struct Finished;
-    // decodeReply of the body for kind, and the completion of the JSON-reply operations.
-    static Decode decodingAs(ReplyKind kind);
+    // decodeReply of the body for kind (its list cut when asked), and the completion of the
+    // JSON-reply operations.
+    static Decode decodingAs(ReplyKind kind, const std::optional<ListCut>& cut = std::nullopt);
     static Deliver deliveringTo(NetWorkCallBack callBack);
 
     void send(const QString& url, const QByteArray& method, const QByteArray& body,
@@ -163,6 +180,8 @@ private:
     void fail(QObject* context, NetWorkError error, Decode decode, Deliver deliver);
     // Delivers the finished requests at the front of the queue whose decoding is done.
     void deliverInOrder();
+    // Gives the heaps' free pages back to the system (every thread's heap).
+    static void returnFreedMemory();
     // Notes the outcome of a request to target: the one warning of an outage, and its end. refused:
     // a reply came, but was refused (too long, or a body that could not be inflated).
     void noteReachability(const QUrl& target, const Outcome& outcome, bool refused);
@@ -176,4 +195,6 @@ private:
     // (and cut to what its screen keeps) before the next is built, so a burst of huge replies
     // never holds several whole trees at once.
     QThreadPool m_decoding;
+    // A return of the freed memory waits for the next turn of the event loop.
+    bool m_trimQueued = false;
 };

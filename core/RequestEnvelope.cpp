@@ -64,20 +64,22 @@ std::optional<QByteArray> RequestEnvelope::wireBody(const QString& paramText, co
 }
 
 bool RequestEnvelope::send(const QString& url, const QString& paramText, QObject* context, NetWorkCallBack callBack,
-                           const Fields& clearFields, const Fields& formFields)
+                           const Fields& clearFields, const Fields& formFields,
+                           const std::optional<NetWorkRequest::ListCut>& cut)
 {
     const auto wire = wireBody(paramText, clearFields, formFields);
     if (!wire)
         return false;
     NetWorkRequest::shareNetWorkRequest()->postDataByApiUrl(url, *wire, QByteArrayLiteral("application/x-www-form-urlencoded"),
-                                                            context, std::move(callBack));
+                                                            context, std::move(callBack), cut);
     return true;
 }
 
 void RequestEnvelope::post(const QString& url, const QString& paramText, QObject* context,
-                           NetWorkCallBack callBack, const Fields& clearFields)
+                           NetWorkCallBack callBack, const Fields& clearFields,
+                           const std::optional<NetWorkRequest::ListCut>& cut)
 {
-    if (send(url, paramText, context, callBack, clearFields))
+    if (send(url, paramText, context, callBack, clearFields, {}, cut))
         return;
     // Refused: a broken code is never posted. The caller still hears back, once.
     QObject* target = context ? context : NetWorkRequest::shareNetWorkRequest();

@@ -35,13 +35,16 @@ public:
     static std::optional<QByteArray> wireBody(const QString& paramText, const Fields& clearFields = {},
                                               const Fields& formFields = {});
 
-    // Posts wireBody() to url as a form with a JSON reply. False, with nothing sent and callBack
-    // never called, when the body cannot be built.
+    // Posts wireBody() to url as a form with a JSON reply (its list cut as asked, see
+    // NetWorkRequest::ListCut). False, with nothing sent and callBack never called, when the body
+    // cannot be built.
     static bool send(const QString& url, const QString& paramText, QObject* context, NetWorkCallBack callBack,
-                     const Fields& clearFields = {}, const Fields& formFields = {});
+                     const Fields& clearFields = {}, const Fields& formFields = {},
+                     const std::optional<NetWorkRequest::ListCut>& cut = std::nullopt);
 
     // The same, but when the body cannot be built callBack is called once, on a later turn, with
     // an empty object and an error.
     static void post(const QString& url, const QString& paramText, QObject* context,
-                     NetWorkCallBack callBack, const Fields& clearFields = {});
+                     NetWorkCallBack callBack, const Fields& clearFields = {},
+                     const std::optional<NetWorkRequest::ListCut>& cut = std::nullopt);
 };

@@ -180,7 +180,8 @@ void HomeListFeed::requestFirstPage(Asker asker)
                           [this, query, generation, asker](const QJsonValue& reply, const auto& error) {
                               firstPageArrived(query, generation, asker, reply,
                                                NetWorkRequest::isFailedReply(reply, error));
-                          });
+                          },
+                          {}, NetWorkRequest::ListCut{query.replyKey, RecordLimit::perList});
 }
 
 void HomeListFeed::loadNextPage()
@@ -192,7 +193,8 @@ void HomeListFeed::loadNextPage()
                           [this, query, generation](const QJsonValue& reply, const auto& error) {
                               nextPageArrived(query, generation, reply,
                                               NetWorkRequest::isFailedReply(reply, error));
-                          });
+                          },
+                          {}, NetWorkRequest::ListCut{query.replyKey, RecordLimit::perList});
 }
 
 void HomeListFeed::loadCache()

@@ -235,9 +235,12 @@ void HotClipsTab::sendHotRequest(int category)
         paramText = RequestEnvelope::paramText({{QStringLiteral("columnid"), QString::fromLatin1(hotCategories[category].columnId)},
                                                 {QStringLiteral("mobile"), user}});
     }
-    RequestEnvelope::post(url, paramText, this, [this, category, generation](const QJsonValue& reply, const auto& error) {
-        hotReplyArrived(category, generation, reply, NetWorkRequest::isFailedReply(reply, error));
-    });
+    RequestEnvelope::post(
+        url, paramText, this,
+        [this, category, generation](const QJsonValue& reply, const auto& error) {
+            hotReplyArrived(category, generation, reply, NetWorkRequest::isFailedReply(reply, error));
+        },
+        {}, NetWorkRequest::ListCut{QStringLiteral("datas"), RecordLimit::perList});
 }
 
 void HotClipsTab::hotReplyArrived(int category, quint64 generation, const QJsonValue& reply, bool failed)

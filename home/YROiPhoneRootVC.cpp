@@ -73,6 +73,17 @@ std::optional<QString> replyText(const QJsonObject& reply, const char* key)
     return value.toString();
 }
 
+// What the screen keeps of the entrance-tile reply: the texts at its top level, the only values
+// it reads (a list the reply carries besides would be held whole for nothing).
+QJsonObject textsOf(const QJsonObject& reply)
+{
+    QJsonObject texts;
+    for (auto entry = reply.constBegin(); entry != reply.constEnd(); ++entry)
+        if (entry->isString())
+            texts.insert(entry.key(), *entry);
+    return texts;
+}
+
 // A view centred at centre.
 void centre(View* view, const QSizeF& size, const QPointF& centre)
 {
@@ -432,7 +443,7 @@ void YROiPhoneRootVC::todayNoticeRequest()
                 m_noticeRetry->succeeded();
             if (!reply.isObject() || reply.toObject().isEmpty())
                 return; // nothing came: the tiles keep what they show
-            m_liveLastdDic = reply.toObject();
+            m_liveLastdDic = textsOf(reply.toObject());
             for (int i = 0; i < 6 && i < m_liveBgArr.size(); ++i) {
                 const auto address = replyText(m_liveLastdDic, liveTiles[i].replyKey);
                 if (address)

@@ -79,8 +79,9 @@ public:
     void todayNoticeRequest();
     void livePhoneAction(Button* tile);
     const QList<ImageView*>& liveBgArr() const { return m_liveBgArr; }
-    // The last reply of "/initIndex" that had entries; empty until one came. A request that got
-    // no reply is made again by itself (OutageRetry) until one comes.
+    // The texts at the top level of the last reply of "/initIndex" that had entries (all the
+    // screen reads of it); empty until one came. A request that got no reply is made again by
+    // itself (OutageRetry) until one comes.
     QJsonObject liveLastdDic() const { return m_liveLastdDic; }
 
     // --- the tab pages ---

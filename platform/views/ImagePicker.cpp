@@ -1,17 +1,23 @@
 #include "views/ImagePicker.h"
 
+#include "base/Log.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLibraryInfo>
 #include <QList>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 namespace {
 ImagePicker::Chooser& chooser()
@@ -20,8 +26,25 @@ ImagePicker::Chooser& chooser()
     return c;
 }
 
+// Qt's own texts of its dialogs ("Look in", "Open", "Cancel", the list's headings) in Chinese, as
+// the program speaks: Qt's translation, installed once for the process.
+void speakChinese()
+{
+    static bool asked = false;
+    if (std::exchange(asked, true))
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        yWarn() << "Qt's Chinese translation (qtbase_zh_CN.qm) is not installed: its dialogs speak English";
+        delete translator;
+    }
+}
+
 void fileDialog(QWidget* parent, ImagePicker::Completion completion)
 {
+    speakChinese();
     QWidget* host = parent ? parent->window() : nullptr;
     // The pictures folder where there is one (the dialog would put a missing one's name in the
     // file name field), else home.

@@ -11,7 +11,6 @@
 #include "web/WebViewDelegate.h"
 #include "window/DisplayGpu.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -44,10 +43,17 @@ bool drawsInSoftware()
 WebEngine* engine()
 {
     const bool first = !ModuleLoader::isLoaded(engineModule);
+    // Drawn on the GPU, the engine draws with OpenGL contexts shared with the window's, which must
+    // exist before it loads: made with the first page, so that a program that opens none maps no
+    // OpenGL driver (nor one that draws its pages in software). Where none can be made, pages are
+    // drawn in software.
+    const bool software = first && (drawsInSoftware() || !DisplayGpu::shareContexts());
+    if (software)
+        DisplayGpu::drawWithoutOpenGL();
     WebEngine* e = ModuleLoader::load<WebEngine>(engineModule);
     if (e && first) {
         WebEngineOptions options;
-        options.drawInSoftware = drawsInSoftware();
+        options.drawInSoftware = software;
         if (options.drawInSoftware)
             yLog() << "web view: pages are drawn in software";
         options.scriptMegabytes = scriptMegabytes;
@@ -105,7 +111,6 @@ WebView::~WebView()
 
 void WebView::prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

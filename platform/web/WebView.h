@@ -45,9 +45,9 @@ public:
     explicit WebView(const QRectF& frame, QWidget* parent = nullptr);
     ~WebView() override;
 
-    // What the engine needs of the process; call before the QApplication is made. It shares
-    // the OpenGL contexts of the process and, when run as root, turns the engine's sandbox off
-    // (the engine refuses to start otherwise).
+    // What the engine needs of the process; call before the QApplication is made. When run as
+    // root, it turns the engine's sandbox off (the engine refuses to start otherwise). The OpenGL
+    // contexts the engine shares are made with the first page, where it draws on the GPU.
     static void prepareProcess();
 
     // Not owned; may be null.

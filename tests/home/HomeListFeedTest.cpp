@@ -8,6 +8,7 @@
 #include "NetWorkRequest.h"
 #include "NonRecords.h"
 #include "OutageRetry.h"
+#include "ProcessMemory.h"
 #include "RecordLimit.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
@@ -848,6 +849,52 @@ TEST_F(HomeListFeedTest, AReplyOf200000RecordsKeepsWhatAUserPagesThroughAndCache
     EXPECT_EQ(home()->movieDataArr().size(), 14);
     EXPECT_EQ(home()->zongyiDataArr().size(), 27);
     EXPECT_EQ(home()->vrDataArr().size(), 6);
+}
+
+// Reading a reply of 400,000 records (some 6 MB, under the reply limit) builds a tree many times
+// its size. Once every list of the home screen has come in at that size (the live entrance and
+// the hot clips answered the same), the program holds what it holds with ordinary lists: the
+// tree of each reply is gone, and the memory reading it took is given back.
+TEST_F(HomeListFeedTest, ListsOf400000RecordsHoldWhatOrdinaryListsHoldOnceTheyAreIn)
+{
+    const auto answerEveryList = [&](int records) {
+        QByteArray body = "{\"total\":" + QByteArray::number(records) + ",\"datas\":[";
+        for (int i = 0; i < records; ++i)
+            body += (i ? ",{\"cid\":" : "{\"cid\":") + QByteArray::number(i) + '}';
+        body += "]}";
+        for (const QString& path : listPaths + QStringList{"/initIndex", "/hotPointServlet", "/hotVideoContentServlet"})
+            peer.on(apiPath(path), Reply::json(body));
+        return body.size();
+    };
+    // The home screen with every list in, and nothing of their replies still on its way.
+    const auto homeWithListsIn = [&] {
+        openAndLoad();
+        const bool in = waitUntil([&] {
+            for (HomeListFeed* feed : {home()->seriesFeed(), home()->movieFeed(), home()->varietyFeed(),
+                                       home()->vrFeed(), home()->recommendFeed()})
+                if (feed->count() == 0)
+                    return false;
+            return NetWorkRequest::shareNetWorkRequest()->pendingCompletions() == 0;
+        }, 120000);
+        BackgroundFileWriter::shared().waitForAll();
+        settle();
+        return in;
+    };
+
+    answerEveryList(27);
+    ASSERT_TRUE(homeWithListsIn());
+    const double ordinary = ProcessMemory::residentMegabytes();
+
+    EXPECT_GT(answerEveryList(400000), 5000000);
+    ASSERT_TRUE(homeWithListsIn());
+    const double huge = ProcessMemory::residentMegabytes();
+    EXPECT_EQ(home()->tvDataArr().value(RecordLimit::perList - 1).TVcid, QString::number(RecordLimit::perList - 1));
+    EXPECT_TRUE(home()->liveLastdDic().isEmpty()) << "the entrance keeps the texts it reads, and the reply has none";
+
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(huge - ordinary, 40) << "with ordinary lists " << ordinary << " MB, with lists of 400,000 records "
+                                       << huge << " MB";
+    }
 }
 
 TEST_F(HomeListFeedTest, NextPagesFillAListUpToTheRecordsAUserPagesThrough)

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int startWaitMs = 15000;
+// The root window's property the window manager's start-up command sets.
+const QByteArray wmReadyProperty = "YARRO_WINDOW_MANAGER_READY";
 
 std::unique_ptr<VirtualDisplay>& runDisplay()
 {
@@ -155,14 +157,20 @@ bool VirtualDisplay::startWindowManager()
         stop(m_xPid);
         return false;
     }
-    m_wmPid = spawn(openbox.toLocal8Bit(), {"--sm-disable"}, m_name.toLocal8Bit());
-    // Ready once it names itself to other programs, as window managers do.
+    // Ready once it has run its start-up command, which marks the root window: it names itself to
+    // other programs (wmctrl -m) before it manages windows, and a window mapped in between may
+    // never be shown.
+    m_wmPid = spawn(openbox.toLocal8Bit(),
+                    {"--sm-disable", "--startup", "xprop -root -f " + wmReadyProperty + " 8s -set " + wmReadyProperty + " 1"},
+                    m_name.toLocal8Bit());
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < startWaitMs) {
         if (m_wmPid <= 0 || exited(m_wmPid))
             break;
-        if (run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}))
+        QString marked;
+        if (run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(wmReadyProperty)}, &marked)
+            && marked.contains(QLatin1String("= \"1\"")) && run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}))
             return true;
         QThread::msleep(50);
     }
