@@ -47,7 +47,7 @@ class UpstreamClient;
 // The proxy runs on a thread of its own: playlists are read and segment bytes pass without the
 // main thread. It reads the servers through an UpstreamClient on that thread, which keeps its
 // connections to them across requests and items; each session keeps its own cookies (as the
-// engine's own reading of the item would).
+// engine's own reading of the item would), bounded (ProxyCookieJar), which go with it.
 //
 // Any local process can connect to the proxy's port, so the proxy never lets connections take the
 // program's descriptors: it holds at most mostConnections at once (past that, further ones wait

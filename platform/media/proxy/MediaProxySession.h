@@ -3,7 +3,7 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 #include "media/proxy/ProxyAddressTable.h"
-#include "media/proxy/UpstreamClient.h"
+#include "media/proxy/ProxyCookieJar.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -34,8 +34,8 @@ public:
     qint64 now() const { return m_clock.elapsed(); }
     bool isBreached() const { return m_breached; }
     // The jar of the cookies the session's requests keep (as the engine's own reading of the item
-    // would).
-    const UpstreamCookies& cookies() const { return m_cookies; }
+    // would); it goes with the session.
+    ProxyCookieJar* cookies() { return &m_cookies; }
     // The session broke a limit: recorded and reported once, before every connection serving it
     // is closed and its requests cancelled.
     void breach(const QString& reason);
@@ -47,6 +47,6 @@ private:
     EngineReadLimits m_limits;
     ProxyAddressTable m_addresses;
     QElapsedTimer m_clock;
-    UpstreamCookies m_cookies = UpstreamClient::newCookies();
+    ProxyCookieJar m_cookies{this};  // (a child: on the session's thread)
     bool m_breached = false;
 };

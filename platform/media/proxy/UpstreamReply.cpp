@@ -22,12 +22,12 @@ bool isOneLine(QByteArrayView value)
 }  // namespace
 
 UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
-                             const QList<QPair<QByteArray, QByteArray>>& headers, UpstreamCookies cookies,
+                             const QList<QPair<QByteArray, QByteArray>>& headers, ProxyCookieJar* cookies,
                              AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_easy(curl_easy_init())
-    , m_cookies(std::move(cookies))
+    , m_cookies(cookies)
     , m_url(url)
     , m_bufferSize(readBufferSize)
     , m_floor(floor)
@@ -58,11 +58,10 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
     if (headOnly)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-    if (m_cookies) {
-        curl_easy_setopt(m_easy, CURLOPT_SHARE, m_cookies.get());
-        curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
-    }
-    for (const auto& [name, value] : headers) {
+    QList<QPair<QByteArray, QByteArray>> sent = headers;
+    if (m_cookies)
+        sent.append({"Cookie", m_cookies->headerFor(m_url)});
+    for (const auto& [name, value] : std::as_const(sent)) {
         if (isOneLine(name) && isOneLine(value) && !value.isEmpty())
             m_headers = curl_slist_append(m_headers, QByteArray(name + ": " + value).constData());
     }
@@ -142,6 +141,7 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
         if (status < 200)
             return length;
         reply->m_status = int(status);
+        reply->keepCookies();
         reply->news();
         return length;
     }
@@ -149,6 +149,19 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
     if (colon > 0)
         reply->m_replyHeaders.append({line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
     return length;
+}
+
+void UpstreamReply::keepCookies()
+{
+    if (!m_cookies)
+        return;
+    QList<QByteArray> set;
+    for (const auto& [name, value] : std::as_const(m_replyHeaders)) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            set.append(value);
+    }
+    if (!set.isEmpty())
+        m_cookies->takeFrom(m_url, set);
 }
 
 size_t UpstreamReply::onBody(char* data, size_t size, size_t count, void* self)

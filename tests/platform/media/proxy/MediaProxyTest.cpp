@@ -1,6 +1,7 @@
 #include "media/proxy/AddressScope.h"
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
+#include "media/proxy/ProxyCookieJar.h"
 
 #include "CompressedBody.h"
 #include "FakePeer.h"
@@ -468,6 +469,85 @@ TEST_F(MediaProxyTest, CookiesStayWithTheirSession)
     EngineClient otherEngine(*proxy);
     ASSERT_TRUE(otherEngine.get(open("/seg.ts")));
     EXPECT_EQ(peer.requestsTo("/seg.ts").last().header("Cookie"), "");
+}
+
+// A live stream whose every reply sets 50 new cookies of 1.2 KB, read for about ten minutes'
+// worth of its replies (its playlist and a segment every 2 seconds) in quick time: what the proxy
+// holds of them stays within its bounds, and the program's memory within a few MB of the same
+// stream without cookies; the newest still go back to the server, as much of them as one request
+// sends; once the item goes, nothing of them is held.
+TEST_F(MediaProxyTest, ALongStreamsCookiesAreBoundedAndGoWithTheItem)
+{
+    constexpr int kReloads = 90;
+    constexpr int kSegments = 6;
+    constexpr int kCookiesPerReply = 50;
+    bool withCookies = false;
+    int replies = 0;
+    const auto setting = [&](Reply reply) {
+        ++replies;
+        for (int i = 0; withCookies && i < kCookiesPerReply; ++i)
+            reply = reply.withHeader("Set-Cookie", "r" + QByteArray::number(replies) + "n" + QByteArray::number(i) + '=' +
+                                                       QByteArray(1200, 'v') + "; Path=/");
+        return reply;
+    };
+    int sequence = 0;
+    peer.on("/live/index.m3u8", [&](const RecordedRequest&) {
+        QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(sequence) + '\n';
+        for (int i = 0; i < kSegments; ++i)
+            playlist += "#EXTINF:2,\nseg.ts?n=" + QByteArray::number(sequence + i) + '\n';
+        sequence += kSegments;
+        return setting(Reply::text(playlist, TestMedia::playlistType));
+    });
+    peer.on("/live/seg.ts", [&](const RecordedRequest&) { return setting(Reply::text("segment bytes", "video/mp2t")); });
+    ASSERT_TRUE(waitUntil([] { return ProxyCookieJar::bytesHeld() == 0; }, kProxyWaitMs));
+
+    struct Run
+    {
+        double grown = 0;
+        qint64 mostHeld = 0;
+    };
+    const auto play = [&](bool cookies, Run& run) {
+        withCookies = cookies;
+        const double before = ProcessMemory::residentMegabytes();
+        ProcessMemory::resetPeak();
+        const QByteArray item = open("/live/index.m3u8");
+        EngineClient engine(*proxy);
+        for (int reload = 0; reload < kReloads; ++reload) {
+            peer.clearRequests();
+            const std::optional<Answer> playlist = engine.get(item);
+            ASSERT_TRUE(playlist && playlist->status == 200) << reload;
+            const QList<QByteArray> listed = addresses(playlist->body);
+            ASSERT_EQ(listed.size(), kSegments);
+            for (const QByteArray& address : listed) {
+                const std::optional<Answer> segment = engine.get(targetOf(address));
+                ASSERT_TRUE(segment && segment->body == "segment bytes") << reload;
+                run.mostHeld = std::max(run.mostHeld, ProxyCookieJar::bytesHeld());
+            }
+        }
+        run.grown = ProcessMemory::peakResidentMegabytes() - before;
+        proxy->close(item.split('/').value(1));
+    };
+    Run plain;
+    play(false, plain);
+    Run cookies;
+    play(true, cookies);
+    std::printf("%d replies; memory grown %.1f MB without cookies, %.1f MB with %d of 1.2 KB a reply; "
+                "at most %lld bytes of cookies held\n",
+                replies / 2, plain.grown, cookies.grown, kCookiesPerReply, static_cast<long long>(cookies.mostHeld));
+    EXPECT_EQ(plain.mostHeld, 0);
+    EXPECT_GT(cookies.mostHeld, 0);
+    EXPECT_LE(cookies.mostHeld, ProxyCookieJar::mostPerDomain * 1300);
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(cookies.grown - plain.grown, 20);
+    }
+    // What the last request sent: the cookies of the reply before it, within a request's bound.
+    const QByteArray sent = peer.requests().last().header("Cookie");
+    EXPECT_GT(sent.size(), 0);
+    EXPECT_LE(sent.size(), ProxyCookieJar::mostSentBytes);
+    for (const QByteArray& pair : sent.split(';'))
+        EXPECT_TRUE(pair.trimmed().startsWith("r" + QByteArray::number(replies - 1) + 'n')) << pair.left(12).constData();
+    // The item has gone: so have its cookies.
+    EXPECT_TRUE(waitUntil([] { return ProxyCookieJar::bytesHeld() == 0; }, kProxyWaitMs));
 }
 
 // What the server has sent once it sends nothing more for a second, as a reader that reads
