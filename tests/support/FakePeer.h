@@ -108,6 +108,9 @@ public:
     // connections at either end when the client is in this process (a socket's buffers can hold
     // megabytes a client never asked for). What a closed connection left unread counts as taken.
     qint64 bytesTaken() const;
+    // Bytes of replies handed to the system so far: all of them are taken once bytesTaken() is
+    // as much.
+    qint64 bytesSent() const { return m_bytesSent; }
     // Connections of this process with the local port, a proxy the client reads through (the
     // media engine's), hold what the client has not taken yet either: what waits in their
     // buffers is not counted as taken.

@@ -213,7 +213,7 @@ bool UpstreamReply::decode()
     if (m_decoder->ended())
         m_finished = true;
     // The server ended the transfer before the stream's end: the body came cut short.
-    else if (m_finished && !m_decoder->hasPending())
+    else if (m_finished && !m_decoder->hasPending() && !m_decoder->isWhole())
         m_failed = true;
     return true;
 }
@@ -281,7 +281,7 @@ void UpstreamReply::done(CURLcode result)
         // Whole, however the transfer ended after it.
     } else if (result != CURLE_OK || m_status == 0) {
         m_failed = true;
-    } else if (m_decoder && !m_decoder->hasPending()) {
+    } else if (m_decoder && !m_decoder->hasPending() && !m_decoder->isWhole()) {
         // All of it decoded, and its stream did not come to its end.
         m_failed = true;
     }

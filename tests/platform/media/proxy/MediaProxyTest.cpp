@@ -722,7 +722,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"UnknownCoding", "br", CompressedBody::of(kSegmentBytes, CompressedBody::Gzip)},
                       UnreadableCase{"TwoCodings", "gzip, gzip",
                                      CompressedBody::of(CompressedBody::of(kSegmentBytes, CompressedBody::Gzip),
-                                                        CompressedBody::Gzip)}),
+                                                        CompressedBody::Gzip)},
+                      // A gzip member whole, then another that is not one, or cut short.
+                      UnreadableCase{"SecondMemberBroken", "gzip",
+                                     CompressedBody::of(kSegmentBytes, CompressedBody::Gzip) + "\x1f\x8b\x08" +
+                                         QByteArray(2000, 'x')},
+                      UnreadableCase{"SecondMemberCut", "gzip",
+                                     CompressedBody::of(kSegmentBytes, CompressedBody::Gzip) +
+                                         CompressedBody::of(kSegmentBytes, CompressedBody::Gzip).chopped(100)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A compressed body ends where its stream does: what a server sends after it is not waited for.
@@ -739,6 +746,46 @@ TEST_F(MediaProxyTest, ACompressedBodyEndsWithItsStream)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(answer->body == kSegmentBytes) << answer->body.size();
+}
+
+// A gzip body of several members (as gzip writes files joined one after the other) is made plain
+// whole, member after member, however its pieces come: an on-demand playlist sent in two members
+// keeps all its segments and its end.
+TEST_F(MediaProxyTest, AGzipBodyOfSeveralMembersIsMadePlainWhole)
+{
+    QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (int i = 0; i < 6; ++i)
+        playlist += "#EXTINF:2,\nseg" + QByteArray::number(i) + ".ts\n";
+    playlist += "#EXT-X-ENDLIST\n";
+    const qsizetype half = playlist.indexOf("#EXTINF:2,\nseg3.ts");
+    const QByteArray first = CompressedBody::of(playlist.left(half), CompressedBody::Gzip);
+    const QByteArray members = first + CompressedBody::of(playlist.mid(half), CompressedBody::Gzip);
+    const auto expectWhole = [&](const std::optional<Answer>& answer) {
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(addresses(answer->body).size(), 6);
+        EXPECT_TRUE(answer->body.endsWith("#EXT-X-ENDLIST\n")) << answer->body.right(40).constData();
+    };
+    for (const Reply::Framing framing : {Reply::Length, Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(framing);
+        peer.on("/two.m3u8", Reply::text(members, TestMedia::playlistType)
+                                 .withHeader("Content-Encoding", "gzip")
+                                 .withFraming(framing));
+        EngineClient engine(*proxy);
+        expectWhole(engine.get(open("/two.m3u8")));
+    }
+    // The first member alone, then the first byte of the next, then the rest, each taken by the
+    // proxy before the next goes.
+    peer.on("/held.m3u8", Reply::held(members, TestMedia::playlistType).withHeader("Content-Encoding", "gzip"));
+    peer.clearRequests();
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/held.m3u8"));
+    ASSERT_TRUE(peer.waitForRequests(1));
+    for (const qsizetype piece : {first.size(), qsizetype(1), members.size()}) {
+        ASSERT_TRUE(waitUntil([&] { return peer.bytesTaken() == peer.bytesSent(); }, kProxyWaitMs));
+        ASSERT_TRUE(peer.trickle(piece));
+    }
+    expectWhole(engine.answer());
 }
 
 // A playlist is given whole with its own length: it is not the server's (it is rewritten), and
