@@ -29,6 +29,16 @@ QString MediaProxySession::playlistGiven(int index, ProxyAddressTable::Listing l
     return kept ? m_limits.playlistGiven(index, given) : QString();
 }
 
+void MediaProxySession::refused(const QString& limit, const QUrl& address)
+{
+    if (m_refused.contains(limit))
+        return;
+    m_refused.insert(limit);
+    const QString shown =
+        address.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    yWarn() << QStringLiteral("media proxy: %1; %2 is not read").arg(limit, Log::excerpt(shown));
+}
+
 void MediaProxySession::breach(const QString& reason)
 {
     if (m_breached)

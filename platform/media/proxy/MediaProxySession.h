@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // What MediaProxy keeps of one item while the engine reads it: the limits counted so far, the
@@ -39,6 +40,11 @@ public:
     // The session broke a limit: recorded and reported once, before every connection serving it
     // is closed and its requests cancelled.
     void breach(const QString& reason);
+    // A request of the session's is refused for the limit it would go past (a redirect, an
+    // address nearer to the program than its server): a warning names the limit, once per
+    // limit for the session, with what was refused (address, an outside text, cut as the log
+    // cuts such text: only its scheme, host and path).
+    void refused(const QString& limit, const QUrl& address);
 
 private:
     MediaProxy* m_proxy = nullptr;
@@ -49,4 +55,5 @@ private:
     QElapsedTimer m_clock;
     ProxyCookieJar m_cookies{this};  // (a child: on the session's thread)
     bool m_breached = false;
+    QSet<QString> m_refused;  // the limits warned of
 };

@@ -1,3 +1,4 @@
+#include "base/Log.h"
 #include "media/proxy/AddressScope.h"
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
@@ -7,6 +8,7 @@
 #include "FakePeer.h"
 #include "HostileManifests.h"
 #include "HostileStreams.h"
+#include "LogCapture.h"
 #include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
@@ -1366,6 +1368,56 @@ std::optional<QHostAddress> privateAddress()
             return address;
     }
     return std::nullopt;
+}
+
+// A redirect or an address the proxy does not read is warned of, naming the limit, once per item
+// and limit, on one bounded line however long and strange the address (outside text, cut as the
+// log cuts it).
+TEST_F(MediaProxyTest, WhatIsNotReadIsWarnedOfNamingTheLimit)
+{
+    const std::optional<QHostAddress> address = privateAddress();
+    std::unique_ptr<FakePeer> remote = address ? std::make_unique<FakePeer>(*address) : nullptr;
+    for (int step = 0; step < 6; ++step)
+        peer.on(QStringLiteral("/step%1.ts").arg(step),
+                Reply::empty(302).withHeader("Location", "/step" + QByteArray::number(step + 1) + ".ts"));
+    peer.on("/step6.ts", Reply::text("there", "video/mp2t"));
+    peer.on("/to-file.ts", Reply::empty(302).withHeader("Location", "file:///" + QByteArray(5000, 'x') + "\x1b[31m/etc/passwd"));
+    peer.on("/service", Reply::text("local secret", "video/mp2t"));
+    if (remote)
+        remote->on("/moved.ts", Reply::empty(302).withHeader("Location", peer.url("/service").toLatin1()));
+    const struct
+    {
+        const char* name;
+        QUrl item;
+        QString limit;
+    } cases[] = {
+        {"the sixth redirect", QUrl(peer.url("/step0.ts")), QStringLiteral("at most 5 redirects in a row are followed")},
+        {"a redirect to a file", QUrl(peer.url("/to-file.ts")), QStringLiteral("redirects are followed to http and https addresses only")},
+        {"an address nearer than its server", remote ? QUrl(remote->url("/moved.ts")) : QUrl(),
+         QStringLiteral("nothing nearer to the computer than the server that named it is read")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.item.isEmpty()) {
+            std::printf("not tried without a private address on this machine: %s\n", c.name);
+            continue;
+        }
+        LogCapture log;
+        const QByteArray item = openAt(c.item);
+        for (int read = 0; read < 2; ++read) {
+            EngineClient engine(*proxy);
+            const std::optional<Answer> answer = engine.get(item);
+            ASSERT_TRUE(answer);
+            EXPECT_GE(answer->status, 400);
+        }
+        const QStringList warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1) << log.text().toStdString();
+        EXPECT_TRUE(warnings.first().contains(c.limit)) << warnings.first().toStdString();
+        EXPECT_LT(warnings.first().size(), 2 * c.limit.size() + 2 * Log::excerptLength);
+        EXPECT_FALSE(warnings.first().contains(u'\n') || warnings.first().contains(u'\x1b'));
+    }
+    EXPECT_TRUE(peer.requestsTo("/step6.ts").isEmpty());
+    EXPECT_TRUE(peer.requestsTo("/service").isEmpty());
 }
 
 // No step leads nearer to the program than where the reading came from: a server elsewhere
