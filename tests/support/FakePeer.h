@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 // One request as the peer received it.
@@ -90,10 +91,12 @@ public:
     FakePeer();
     // Listening on another address of this machine (a server of its network, to the client).
     explicit FakePeer(const QHostAddress& address);
+    // Over https on 127.0.0.1, with the certificate and key of tls (see TestCertificates).
+    explicit FakePeer(const QSslConfiguration& tls);
     ~FakePeer() override;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:PORT" + path (or the address listened on).
+    // "http://127.0.0.1:PORT" + path (or the address listened on; https for a peer over https).
     QString url(const QString& path = {}) const;
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -164,6 +167,7 @@ private:
 
     quint16 m_port = 0;
     QString m_authority;  // "127.0.0.1:PORT"
+    QString m_scheme = QStringLiteral("http");
     qint64 m_bytesSent = 0;
     QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;

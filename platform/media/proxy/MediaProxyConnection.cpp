@@ -214,7 +214,7 @@ void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind flo
     m_body.clear();
     m_check.reset();
     m_reply = new UpstreamReply(m_proxy->upstream(), upstream, m_headOnly, m_forwarded, m_session->cookies(),
-                                floor, kReplyBuffer, this);
+                                m_session->trustedCertificates(), floor, kReplyBuffer, this);
     MediaProxy::countReply(1);
     connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
     connect(m_reply, &UpstreamReply::readyRead, this, &MediaProxyConnection::readReply);

@@ -4,11 +4,12 @@
 #include "media/proxy/MediaProxyConnection.h"
 
 MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream,
-                                     MediaProxy::Breach breached)
+                                     QString trustedCertificates, MediaProxy::Breach breached)
     : m_proxy(proxy)
     , m_token(std::move(token))
     , m_onBreach(std::move(breached))
     , m_addresses(upstream)
+    , m_trustedCertificates(std::move(trustedCertificates))
 {
     m_clock.start();
 }

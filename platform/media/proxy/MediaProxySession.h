@@ -20,7 +20,10 @@ class MediaProxySession final : public QObject
     Q_OBJECT
 public:
     // The item's own address is upstream.
-    MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream, MediaProxy::Breach breached);
+    // Its https servers are checked against the authorities of the file trustedCertificates
+    // names, when it names one, in place of the system's.
+    MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream, QString trustedCertificates,
+                      MediaProxy::Breach breached);
     ~MediaProxySession() override;
 
     const QByteArray& token() const { return m_token; }
@@ -37,6 +40,7 @@ public:
     // The jar of the cookies the session's requests keep (as the engine's own reading of the item
     // would); it goes with the session.
     ProxyCookieJar* cookies() { return &m_cookies; }
+    const QString& trustedCertificates() const { return m_trustedCertificates; }
     // The session broke a limit: recorded and reported once, before every connection serving it
     // is closed and its requests cancelled.
     void breach(const QString& reason);
@@ -53,6 +57,7 @@ private:
     EngineReadLimits m_limits;
     ProxyAddressTable m_addresses;
     QElapsedTimer m_clock;
+    QString m_trustedCertificates;
     ProxyCookieJar m_cookies{this};  // (a child: on the session's thread)
     bool m_breached = false;
     QSet<QString> m_refused;  // the limits warned of

@@ -2,6 +2,7 @@
 
 #include "media/proxy/ContentDecoder.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTimer>
 
@@ -23,7 +24,7 @@ bool isOneLine(QByteArrayView value)
 
 UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
                              const QList<QPair<QByteArray, QByteArray>>& headers, ProxyCookieJar* cookies,
-                             AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
+                             const QString& trustedCertificates, AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_easy(curl_easy_init())
@@ -58,6 +59,11 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
     if (headOnly)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+    if (!trustedCertificates.isEmpty()) {
+        // These authorities alone (libcurl copies the text).
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, QFile::encodeName(trustedCertificates).constData());
+        curl_easy_setopt(m_easy, CURLOPT_CAPATH, nullptr);
+    }
     QList<QPair<QByteArray, QByteArray>> sent = headers;
     if (m_cookies)
         sent.append({"Cookie", m_cookies->headerFor(m_url)});

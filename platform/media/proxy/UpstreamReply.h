@@ -25,6 +25,9 @@ class ContentDecoder;
 // come to its end, is one that failed; the body ends where its stream does. Deleting the reply
 // cancels its request.
 //
+// An https server's certificate is checked against the authorities of the system, or those of the
+// file trustedCertificates names (PEM) in their place.
+//
 // The request goes with the cookies of cookies (a jar that outlives the reply, or none) for its
 // address, and the cookies its reply sets go there as its head comes, before anyone reads it.
 //
@@ -38,7 +41,7 @@ public:
     // Sends the request at once. headers go as they stand (names and values already checked).
     UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
                   const QList<QPair<QByteArray, QByteArray>>& headers, ProxyCookieJar* cookies,
-                  AddressScope::Kind floor, qint64 readBufferSize, QObject* parent = nullptr);
+                  const QString& trustedCertificates, AddressScope::Kind floor, qint64 readBufferSize, QObject* parent = nullptr);
     ~UpstreamReply() override;
 
     // The status of the reply, 0 until its head has come (and for no reply: see failed()).
