@@ -507,6 +507,9 @@ TEST_F(MediaProxyTest, ALongStreamsCookiesAreBoundedAndGoWithTheItem)
     {
         double grown = 0;
         qint64 mostHeld = 0;
+        // What the item's next request sent, and how many replies had come before it.
+        QByteArray sent;
+        int repliesBefore = 0;
     };
     const auto play = [&](bool cookies, Run& run) {
         withCookies = cookies;
@@ -520,13 +523,25 @@ TEST_F(MediaProxyTest, ALongStreamsCookiesAreBoundedAndGoWithTheItem)
             ASSERT_TRUE(playlist && playlist->status == 200) << reload;
             const QList<QByteArray> listed = addresses(playlist->body);
             ASSERT_EQ(listed.size(), kSegments);
+            // Each on a connection of its own, all at once, as the engine reads ahead.
+            std::vector<std::unique_ptr<EngineClient>> readers;
             for (const QByteArray& address : listed) {
-                const std::optional<Answer> segment = engine.get(targetOf(address));
+                readers.push_back(std::make_unique<EngineClient>(*proxy));
+                readers.back()->send("GET", targetOf(address));
+            }
+            for (const std::unique_ptr<EngineClient>& reader : readers) {
+                const std::optional<Answer> segment = reader->answer();
                 ASSERT_TRUE(segment && segment->body == "segment bytes") << reload;
                 run.mostHeld = std::max(run.mostHeld, ProxyCookieJar::bytesHeld());
+                // (Past it, at once: a jar that keeps them all grows slower to read with each.)
+                ASSERT_LE(run.mostHeld, ProxyCookieJar::mostPerDomain * 1300) << reload;
             }
         }
-        run.grown = ProcessMemory::peakResidentMegabytes() - before;
+        // What the item holds at its end, or held at most meanwhile.
+        run.grown = std::max(ProcessMemory::residentMegabytes(), ProcessMemory::peakResidentMegabytes()) - before;
+        run.repliesBefore = replies;
+        ASSERT_TRUE(engine.get(item));
+        run.sent = peer.requests().last().header("Cookie");
         proxy->close(item.split('/').value(1));
     };
     Run plain;
@@ -538,16 +553,18 @@ TEST_F(MediaProxyTest, ALongStreamsCookiesAreBoundedAndGoWithTheItem)
                 replies / 2, plain.grown, cookies.grown, kCookiesPerReply, static_cast<long long>(cookies.mostHeld));
     EXPECT_EQ(plain.mostHeld, 0);
     EXPECT_GT(cookies.mostHeld, 0);
-    EXPECT_LE(cookies.mostHeld, ProxyCookieJar::mostPerDomain * 1300);
     if (ProcessMemory::followsTheProgram()) {
         EXPECT_LT(cookies.grown - plain.grown, 20);
     }
-    // What the last request sent: the cookies of the reply before it, within a request's bound.
-    const QByteArray sent = peer.requests().last().header("Cookie");
-    EXPECT_GT(sent.size(), 0);
-    EXPECT_LE(sent.size(), ProxyCookieJar::mostSentBytes);
-    for (const QByteArray& pair : sent.split(';'))
-        EXPECT_TRUE(pair.trimmed().startsWith("r" + QByteArray::number(replies - 1) + 'n')) << pair.left(12).constData();
+    // What the item's last request sent: cookies of one of the last segments' replies, within a
+    // request's bound.
+    EXPECT_TRUE(plain.sent.isEmpty());
+    EXPECT_GT(cookies.sent.size(), 0);
+    EXPECT_LE(cookies.sent.size(), ProxyCookieJar::mostSentBytes);
+    for (const QByteArray& pair : cookies.sent.split(';')) {
+        const int reply = pair.trimmed().mid(1, pair.trimmed().indexOf('n') - 1).toInt();
+        EXPECT_TRUE(reply > cookies.repliesBefore - kSegments && reply <= cookies.repliesBefore) << pair.left(12).constData();
+    }
     // The item has gone: so have its cookies.
     EXPECT_TRUE(waitUntil([] { return ProxyCookieJar::bytesHeld() == 0; }, kProxyWaitMs));
 }
