@@ -43,6 +43,9 @@ void ProxyCookieJar::takeFrom(const QUrl& url, const QList<QByteArray>& setCooki
             if (cookie.name().size() + cookie.value().size() > mostCookieBytes ||
                 cookie.domain().size() > mostAttributeBytes || cookie.path().size() > mostAttributeBytes)
                 continue;
+            // A cookie for https only comes from https.
+            if (cookie.isSecure() && url.scheme().compare(u"https", Qt::CaseInsensitive) != 0)
+                continue;
             taken.append(cookie);
         }
     }

@@ -11,7 +11,7 @@
 // long stream costs a few hundred KiB at most:
 // - of one reply, the first mostPerReply cookies are taken and the rest ignored;
 // - a cookie whose name and value are longer than mostCookieBytes, or whose domain or path is
-//   longer than mostAttributeBytes, is refused;
+//   longer than mostAttributeBytes, is refused, as is one for https only that came over http;
 // - past mostPerDomain cookies of one domain, mostCookies in all or mostBytes in all, the oldest
 //   go (expired ones first), the newest being those set or set again last.
 // The jar is the item's: it goes with it.

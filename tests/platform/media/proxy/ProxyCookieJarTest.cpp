@@ -123,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                   ".h0.example"});
                 },
                 1, hostUrl(0), {"fits"}},
+        // One for https only is taken from https alone, and sent there alone.
+        JarCase{"ACookieForHttpsOnlyComesFromHttps",
+                [](ProxyCookieJar& jar) {
+                    jar.takeFrom(hostUrl(0), {"plain=v; Secure; Path=/"});
+                    jar.takeFrom(QUrl("https://h0.example/"), {"secure=v; Secure; Path=/"});
+                },
+                1, QUrl("https://h0.example/live/index.m3u8"), {"secure"}},
         // Many domains (names of one server's, each read once), each within its own bound.
         JarCase{"ManyDomainsKeepTheNewestInAll",
                 [](ProxyCookieJar& jar) {
