@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -234,11 +235,21 @@ FakePeer::FakePeer(const QHostAddress& address)
     m_authority = host + ':' + QString::number(m_port);
 }
 
+FakePeer::FakePeer(const QSslConfiguration& tls)
+{
+    sslSetup(tls);
+    m_port = listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        qFatal("FakePeer: cannot listen over https");
+    m_authority = QStringLiteral("127.0.0.1:") + QString::number(m_port);
+    m_scheme = QStringLiteral("https");
+}
+
 FakePeer::~FakePeer() = default;
 
 QString FakePeer::url(const QString& path) const
 {
-    return QStringLiteral("http://") + m_authority + path;
+    return m_scheme + QStringLiteral("://") + m_authority + path;
 }
 
 QList<RecordedRequest> FakePeer::requestsTo(const QString& path) const

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 // One request as the peer received it.
@@ -91,10 +92,12 @@ public:
     FakePeer();
     // Listening on another address of this machine (a server of its network, to the client).
     explicit FakePeer(const QHostAddress& address);
+    // Over https on 127.0.0.1, with the certificate and key of tls (see TestCertificates).
+    explicit FakePeer(const QSslConfiguration& tls);
     ~FakePeer() override;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:PORT" + path (or the address listened on).
+    // "http://127.0.0.1:PORT" + path (or the address listened on; https for a peer over https).
     QString url(const QString& path = {}) const;
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -109,6 +112,9 @@ public:
     // connections at either end when the client is in this process (a socket's buffers can hold
     // megabytes a client never asked for). What a closed connection left unread counts as taken.
     qint64 bytesTaken() const;
+    // Bytes of replies handed to the system so far: all of them are taken once bytesTaken() is
+    // as much.
+    qint64 bytesSent() const { return m_bytesSent; }
     // Connections of this process with the local port, a proxy the client reads through (the
     // media engine's), hold what the client has not taken yet either: what waits in their
     // buffers is not counted as taken.
@@ -171,6 +177,7 @@ private:
     QHostAddress m_address;
     bool m_away = false;
     QString m_authority;  // "127.0.0.1:PORT"
+    QString m_scheme = QStringLiteral("http");
     qint64 m_bytesSent = 0;
     QList<quint16> m_clientProxyPorts;
     QList<RecordedRequest> m_requests;

@@ -1,6 +1,7 @@
 #include "media/proxy/MediaProxy.h"
 
 #include "base/Log.h"
+#include "base/Settings.h"
 #include "media/proxy/MediaProxyConnection.h"
 #include "media/proxy/MediaProxySession.h"
 #include "media/proxy/ProxyAddressTable.h"
@@ -201,7 +202,8 @@ MediaProxy::Session MediaProxy::open(const QUrl& upstream, Breach breached)
     session.token = newToken();
     // The item's own address is the first of the session's table.
     session.address = QString::fromLatin1(addressOf(session.token, 0, 0, upstream));
-    auto* state = new MediaProxySession(this, session.token, upstream, std::move(breached));
+    const QString caFile = Settings::instance().value(QString::fromLatin1(caFileSetting)).trimmed();
+    auto* state = new MediaProxySession(this, session.token, upstream, caFile, std::move(breached));
     state->moveToThread(thread());
     QMutexLocker locker(&m_lock);
     m_sessions.insert(session.token, state);

@@ -47,7 +47,7 @@ class UpstreamClient;
 // The proxy runs on a thread of its own: playlists are read and segment bytes pass without the
 // main thread. It reads the servers through an UpstreamClient on that thread, which keeps its
 // connections to them across requests and items; each session keeps its own cookies (as the
-// engine's own reading of the item would).
+// engine's own reading of the item would), bounded (ProxyCookieJar), which go with it.
 //
 // Any local process can connect to the proxy's port, so the proxy never lets connections take the
 // program's descriptors: it holds at most mostConnections at once (past that, further ones wait
@@ -75,8 +75,12 @@ public:
     // could not start. Any thread.
     static MediaProxy* instance();
 
-    // Opens a session for the item at upstream (an http or https address). Any thread.
+    // Opens a session for the item at upstream (an http or https address). Its https servers are
+    // checked against the certificate authorities of the system, or of the PEM file that the
+    // setting caFileSetting names, in their place (read as the session opens). Any thread that
+    // may read the settings.
     Session open(const QUrl& upstream, Breach breached);
+    static constexpr const char* caFileSetting = "MediaCaFile";
     // Ends the session (its requests are cancelled, its connections closed); the engine reads
     // nothing more through it. Any thread; a closed or unknown token is ignored.
     void close(const QByteArray& token);

@@ -214,7 +214,7 @@ void MediaProxyConnection::readFrom(const QUrl& upstream, AddressScope::Kind flo
     m_body.clear();
     m_check.reset();
     m_reply = new UpstreamReply(m_proxy->upstream(), upstream, m_headOnly, m_forwarded, m_session->cookies(),
-                                floor, kReplyBuffer, this);
+                                m_session->trustedCertificates(), floor, kReplyBuffer, this);
     MediaProxy::countReply(1);
     connect(m_reply, &QObject::destroyed, [] { MediaProxy::countReply(-1); });
     connect(m_reply, &UpstreamReply::readyRead, this, &MediaProxyConnection::readReply);
@@ -232,8 +232,15 @@ bool MediaProxyConnection::followRedirect()
     const QString scheme = next.scheme().toLower();
     // A few, over http and https only and never from https to http, and never nearer to the
     // program than the server that answered (see readFrom); the engine sees where they led.
-    if (++m_redirects > kMostRedirects || (scheme != "http" && scheme != "https") || next.host().isEmpty() ||
-        (m_hop.scheme().toLower() == "https" && scheme != "https")) {
+    QString limit;
+    if (++m_redirects > kMostRedirects)
+        limit = QStringLiteral("at most %1 redirects in a row are followed").arg(kMostRedirects);
+    else if ((scheme != "http" && scheme != "https") || next.host().isEmpty())
+        limit = QStringLiteral("redirects are followed to http and https addresses only");
+    else if (m_hop.scheme().toLower() == "https" && scheme != "https")
+        limit = QStringLiteral("redirects from https are followed to https only");
+    if (!limit.isEmpty()) {
+        m_session->refused(limit, next);
         refuse(502);
         return true;
     }
@@ -250,8 +257,15 @@ void MediaProxyConnection::readReply()
         if (m_status == 0) {
             // No answer from the server (refused, unreachable, a certificate not trusted), or
             // one that lies nearer to the program than the step may go.
-            if (m_reply->isFinished())
-                refuse(m_reply->wasNearer() ? 403 : 502);
+            if (!m_reply->isFinished())
+                return;
+            if (m_reply->wasNearer()) {
+                m_session->refused(
+                    QStringLiteral("nothing nearer to the computer than the server that named it is read"), m_hop);
+                refuse(403);
+            } else {
+                refuse(502);
+            }
             return;
         }
         if (followRedirect())

@@ -4,11 +4,12 @@
 #include "media/proxy/MediaProxyConnection.h"
 
 MediaProxySession::MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream,
-                                     MediaProxy::Breach breached)
+                                     QString trustedCertificates, MediaProxy::Breach breached)
     : m_proxy(proxy)
     , m_token(std::move(token))
     , m_onBreach(std::move(breached))
     , m_addresses(upstream)
+    , m_trustedCertificates(std::move(trustedCertificates))
 {
     m_clock.start();
 }
@@ -27,6 +28,16 @@ QString MediaProxySession::playlistGiven(int index, ProxyAddressTable::Listing l
         m_limits.forget(gone);
     // A playlist nothing lists any more (read again meanwhile without it) counts for nothing.
     return kept ? m_limits.playlistGiven(index, given) : QString();
+}
+
+void MediaProxySession::refused(const QString& limit, const QUrl& address)
+{
+    if (m_refused.contains(limit))
+        return;
+    m_refused.insert(limit);
+    const QString shown =
+        address.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    yWarn() << QStringLiteral("media proxy: %1; %2 is not read").arg(limit, Log::excerpt(shown));
 }
 
 void MediaProxySession::breach(const QString& reason)

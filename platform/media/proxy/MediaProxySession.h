@@ -3,11 +3,12 @@
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
 #include "media/proxy/ProxyAddressTable.h"
-#include "media/proxy/UpstreamClient.h"
+#include "media/proxy/ProxyCookieJar.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // What MediaProxy keeps of one item while the engine reads it: the limits counted so far, the
@@ -19,7 +20,10 @@ class MediaProxySession final : public QObject
     Q_OBJECT
 public:
     // The item's own address is upstream.
-    MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream, MediaProxy::Breach breached);
+    // Its https servers are checked against the authorities of the file trustedCertificates
+    // names, when it names one, in place of the system's.
+    MediaProxySession(MediaProxy* proxy, QByteArray token, const QUrl& upstream, QString trustedCertificates,
+                      MediaProxy::Breach breached);
     ~MediaProxySession() override;
 
     const QByteArray& token() const { return m_token; }
@@ -34,11 +38,17 @@ public:
     qint64 now() const { return m_clock.elapsed(); }
     bool isBreached() const { return m_breached; }
     // The jar of the cookies the session's requests keep (as the engine's own reading of the item
-    // would).
-    const UpstreamCookies& cookies() const { return m_cookies; }
+    // would); it goes with the session.
+    ProxyCookieJar* cookies() { return &m_cookies; }
+    const QString& trustedCertificates() const { return m_trustedCertificates; }
     // The session broke a limit: recorded and reported once, before every connection serving it
     // is closed and its requests cancelled.
     void breach(const QString& reason);
+    // A request of the session's is refused for the limit it would go past (a redirect, an
+    // address nearer to the program than its server): a warning names the limit, once per
+    // limit for the session, with what was refused (address, an outside text, cut as the log
+    // cuts such text: only its scheme, host and path).
+    void refused(const QString& limit, const QUrl& address);
 
 private:
     MediaProxy* m_proxy = nullptr;
@@ -47,6 +57,8 @@ private:
     EngineReadLimits m_limits;
     ProxyAddressTable m_addresses;
     QElapsedTimer m_clock;
-    UpstreamCookies m_cookies = UpstreamClient::newCookies();
+    QString m_trustedCertificates;
+    ProxyCookieJar m_cookies{this};  // (a child: on the session's thread)
     bool m_breached = false;
+    QSet<QString> m_refused;  // the limits warned of
 };

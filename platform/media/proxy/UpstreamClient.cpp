@@ -45,14 +45,6 @@ UpstreamClient::~UpstreamClient()
     }
 }
 
-UpstreamCookies UpstreamClient::newCookies()
-{
-    initialiseOnce();
-    CURLSH* share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    return UpstreamCookies(share, &curl_share_cleanup);
-}
-
 void UpstreamClient::add(CURL* easy)
 {
     curl_multi_add_handle(m_multi, easy);

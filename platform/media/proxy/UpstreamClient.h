@@ -7,21 +7,16 @@
 
 #include <curl/curl.h>
 
-#include <memory>
-
 class QSocketNotifier;
 class QTimer;
 class UpstreamReply;
-
-// Cookies kept for one item's reading (see UpstreamClient::newCookies).
-using UpstreamCookies = std::shared_ptr<CURLSH>;
 
 // How MediaProxy reads the servers: libcurl's multi interface run on the thread it lives on,
 // through that thread's event loop (no thread of its own), so that a segment's bytes pass from
 // the server's socket to the engine's without another thread or a copy between them. Connections
 // to the servers are kept and reused across requests and items (at most mostConnections open,
-// mostIdleConnections of them kept unused), host lookups are remembered, and each item's cookies
-// stay its own (newCookies).
+// mostIdleConnections of them kept unused) and host lookups are remembered. Cookies are not
+// libcurl's: each item keeps its own (see ProxyCookieJar).
 class UpstreamClient final : public QObject
 {
     Q_OBJECT
@@ -31,10 +26,6 @@ public:
 
     explicit UpstreamClient(QObject* parent = nullptr);
     ~UpstreamClient() override;
-
-    // A jar for the cookies of one item's requests: what a server sets for one item is sent only
-    // with that item's later requests.
-    static UpstreamCookies newCookies();
 
     // --- for UpstreamReply ---
     void add(CURL* easy);

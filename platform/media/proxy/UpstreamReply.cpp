@@ -2,6 +2,7 @@
 
 #include "media/proxy/ContentDecoder.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTimer>
 
@@ -22,12 +23,12 @@ bool isOneLine(QByteArrayView value)
 }  // namespace
 
 UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
-                             const QList<QPair<QByteArray, QByteArray>>& headers, UpstreamCookies cookies,
-                             AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
+                             const QList<QPair<QByteArray, QByteArray>>& headers, ProxyCookieJar* cookies,
+                             const QString& trustedCertificates, AddressScope::Kind floor, qint64 readBufferSize, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_easy(curl_easy_init())
-    , m_cookies(std::move(cookies))
+    , m_cookies(cookies)
     , m_url(url)
     , m_bufferSize(readBufferSize)
     , m_floor(floor)
@@ -58,11 +59,15 @@ UpstreamReply::UpstreamReply(UpstreamClient* client, const QUrl& url, bool headO
     curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
     if (headOnly)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-    if (m_cookies) {
-        curl_easy_setopt(m_easy, CURLOPT_SHARE, m_cookies.get());
-        curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
+    if (!trustedCertificates.isEmpty()) {
+        // These authorities alone (libcurl copies the text).
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, QFile::encodeName(trustedCertificates).constData());
+        curl_easy_setopt(m_easy, CURLOPT_CAPATH, nullptr);
     }
-    for (const auto& [name, value] : headers) {
+    QList<QPair<QByteArray, QByteArray>> sent = headers;
+    if (m_cookies)
+        sent.append({"Cookie", m_cookies->headerFor(m_url)});
+    for (const auto& [name, value] : std::as_const(sent)) {
         if (isOneLine(name) && isOneLine(value) && !value.isEmpty())
             m_headers = curl_slist_append(m_headers, QByteArray(name + ": " + value).constData());
     }
@@ -142,6 +147,7 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
         if (status < 200)
             return length;
         reply->m_status = int(status);
+        reply->keepCookies();
         reply->news();
         return length;
     }
@@ -149,6 +155,19 @@ size_t UpstreamReply::onHeader(char* data, size_t size, size_t count, void* self
     if (colon > 0)
         reply->m_replyHeaders.append({line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
     return length;
+}
+
+void UpstreamReply::keepCookies()
+{
+    if (!m_cookies)
+        return;
+    QList<QByteArray> set;
+    for (const auto& [name, value] : std::as_const(m_replyHeaders)) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            set.append(value);
+    }
+    if (!set.isEmpty())
+        m_cookies->takeFrom(m_url, set);
 }
 
 size_t UpstreamReply::onBody(char* data, size_t size, size_t count, void* self)
@@ -200,7 +219,7 @@ bool UpstreamReply::decode()
     if (m_decoder->ended())
         m_finished = true;
     // The server ended the transfer before the stream's end: the body came cut short.
-    else if (m_finished && !m_decoder->hasPending())
+    else if (m_finished && !m_decoder->hasPending() && !m_decoder->isWhole())
         m_failed = true;
     return true;
 }
@@ -268,7 +287,7 @@ void UpstreamReply::done(CURLcode result)
         // Whole, however the transfer ended after it.
     } else if (result != CURLE_OK || m_status == 0) {
         m_failed = true;
-    } else if (m_decoder && !m_decoder->hasPending()) {
+    } else if (m_decoder && !m_decoder->hasPending() && !m_decoder->isWhole()) {
         // All of it decoded, and its stream did not come to its end.
         m_failed = true;
     }

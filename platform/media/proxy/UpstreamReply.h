@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/proxy/AddressScope.h"
+#include "media/proxy/ProxyCookieJar.h"
 #include "media/proxy/UpstreamClient.h"
 
 #include <QByteArray>
@@ -24,6 +25,12 @@ class ContentDecoder;
 // come to its end, is one that failed; the body ends where its stream does. Deleting the reply
 // cancels its request.
 //
+// An https server's certificate is checked against the authorities of the system, or those of the
+// file trustedCertificates names (PEM) in their place.
+//
+// The request goes with the cookies of cookies (a jar that outlives the reply, or none) for its
+// address, and the cookies its reply sets go there as its head comes, before anyone reads it.
+//
 // The request goes to no server nearer to the program than floor (see AddressScope): the address
 // checked is the one the connection is made to, as it is opened, and again as the request is
 // about to go over it (a connection kept from an earlier request was opened for another).
@@ -33,8 +40,8 @@ class UpstreamReply final : public QObject
 public:
     // Sends the request at once. headers go as they stand (names and values already checked).
     UpstreamReply(UpstreamClient* client, const QUrl& url, bool headOnly,
-                  const QList<QPair<QByteArray, QByteArray>>& headers, UpstreamCookies cookies,
-                  AddressScope::Kind floor, qint64 readBufferSize, QObject* parent = nullptr);
+                  const QList<QPair<QByteArray, QByteArray>>& headers, ProxyCookieJar* cookies,
+                  const QString& trustedCertificates, AddressScope::Kind floor, qint64 readBufferSize, QObject* parent = nullptr);
     ~UpstreamReply() override;
 
     // The status of the reply, 0 until its head has come (and for no reply: see failed()).
@@ -68,6 +75,8 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* reply);
     static curl_socket_t onOpenSocket(void* reply, curlsocktype purpose, curl_sockaddr* address);
     static int onRequestDue(void* reply, char* serverAddress, char* ownAddress, int serverPort, int ownPort);
+    // The head has come: the cookies it sets go to the jar.
+    void keepCookies();
     // Whether the server at address may be read, keeping its scope if so.
     bool mayRead(const QHostAddress& address);
     // Takes the next piece of the body as it came; false when it cannot be read.
@@ -88,7 +97,7 @@ private:
 
     QPointer<UpstreamClient> m_client;
     CURL* m_easy = nullptr;
-    UpstreamCookies m_cookies;
+    QPointer<ProxyCookieJar> m_cookies;
     curl_slist* m_headers = nullptr;
     QUrl m_url;
     qint64 m_bufferSize = 0;

@@ -1,11 +1,14 @@
+#include "base/Log.h"
 #include "media/proxy/AddressScope.h"
 #include "media/proxy/EngineReadLimits.h"
 #include "media/proxy/MediaProxy.h"
+#include "media/proxy/ProxyCookieJar.h"
 
 #include "CompressedBody.h"
 #include "FakePeer.h"
 #include "HostileManifests.h"
 #include "HostileStreams.h"
+#include "LogCapture.h"
 #include "ProcessMemory.h"
 #include "TestMedia.h"
 #include "TestWait.h"
@@ -470,6 +473,102 @@ TEST_F(MediaProxyTest, CookiesStayWithTheirSession)
     EXPECT_EQ(peer.requestsTo("/seg.ts").last().header("Cookie"), "");
 }
 
+// A live stream whose every reply sets 50 new cookies of 1.2 KB, read for about ten minutes'
+// worth of its replies (its playlist and a segment every 2 seconds) in quick time: what the proxy
+// holds of them stays within its bounds, and the program's memory within a few MB of the same
+// stream without cookies; the newest still go back to the server, as much of them as one request
+// sends; once the item goes, nothing of them is held.
+TEST_F(MediaProxyTest, ALongStreamsCookiesAreBoundedAndGoWithTheItem)
+{
+    constexpr int kReloads = 90;
+    constexpr int kSegments = 6;
+    constexpr int kCookiesPerReply = 50;
+    bool withCookies = false;
+    int replies = 0;
+    const auto setting = [&](Reply reply) {
+        ++replies;
+        for (int i = 0; withCookies && i < kCookiesPerReply; ++i)
+            reply = reply.withHeader("Set-Cookie", "r" + QByteArray::number(replies) + "n" + QByteArray::number(i) + '=' +
+                                                       QByteArray(1200, 'v') + "; Path=/");
+        return reply;
+    };
+    int sequence = 0;
+    peer.on("/live/index.m3u8", [&](const RecordedRequest&) {
+        QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(sequence) + '\n';
+        for (int i = 0; i < kSegments; ++i)
+            playlist += "#EXTINF:2,\nseg.ts?n=" + QByteArray::number(sequence + i) + '\n';
+        sequence += kSegments;
+        return setting(Reply::text(playlist, TestMedia::playlistType));
+    });
+    peer.on("/live/seg.ts", [&](const RecordedRequest&) { return setting(Reply::text("segment bytes", "video/mp2t")); });
+    ASSERT_TRUE(waitUntil([] { return ProxyCookieJar::bytesHeld() == 0; }, kProxyWaitMs));
+
+    struct Run
+    {
+        double grown = 0;
+        qint64 mostHeld = 0;
+        // What the item's next request sent, and how many replies had come before it.
+        QByteArray sent;
+        int repliesBefore = 0;
+    };
+    const auto play = [&](bool cookies, Run& run) {
+        withCookies = cookies;
+        const double before = ProcessMemory::residentMegabytes();
+        ProcessMemory::resetPeak();
+        const QByteArray item = open("/live/index.m3u8");
+        EngineClient engine(*proxy);
+        for (int reload = 0; reload < kReloads; ++reload) {
+            peer.clearRequests();
+            const std::optional<Answer> playlist = engine.get(item);
+            ASSERT_TRUE(playlist && playlist->status == 200) << reload;
+            const QList<QByteArray> listed = addresses(playlist->body);
+            ASSERT_EQ(listed.size(), kSegments);
+            // Each on a connection of its own, all at once, as the engine reads ahead.
+            std::vector<std::unique_ptr<EngineClient>> readers;
+            for (const QByteArray& address : listed) {
+                readers.push_back(std::make_unique<EngineClient>(*proxy));
+                readers.back()->send("GET", targetOf(address));
+            }
+            for (const std::unique_ptr<EngineClient>& reader : readers) {
+                const std::optional<Answer> segment = reader->answer();
+                ASSERT_TRUE(segment && segment->body == "segment bytes") << reload;
+                run.mostHeld = std::max(run.mostHeld, ProxyCookieJar::bytesHeld());
+                // (Past it, at once: a jar that keeps them all grows slower to read with each.)
+                ASSERT_LE(run.mostHeld, ProxyCookieJar::mostPerDomain * 1300) << reload;
+            }
+        }
+        // What the item holds at its end, or held at most meanwhile.
+        run.grown = std::max(ProcessMemory::residentMegabytes(), ProcessMemory::peakResidentMegabytes()) - before;
+        run.repliesBefore = replies;
+        ASSERT_TRUE(engine.get(item));
+        run.sent = peer.requests().last().header("Cookie");
+        proxy->close(item.split('/').value(1));
+    };
+    Run plain;
+    play(false, plain);
+    Run cookies;
+    play(true, cookies);
+    std::printf("%d replies; memory grown %.1f MB without cookies, %.1f MB with %d of 1.2 KB a reply; "
+                "at most %lld bytes of cookies held\n",
+                replies / 2, plain.grown, cookies.grown, kCookiesPerReply, static_cast<long long>(cookies.mostHeld));
+    EXPECT_EQ(plain.mostHeld, 0);
+    EXPECT_GT(cookies.mostHeld, 0);
+    if (ProcessMemory::followsTheProgram()) {
+        EXPECT_LT(cookies.grown - plain.grown, 20);
+    }
+    // What the item's last request sent: cookies of one of the last segments' replies, within a
+    // request's bound.
+    EXPECT_TRUE(plain.sent.isEmpty());
+    EXPECT_GT(cookies.sent.size(), 0);
+    EXPECT_LE(cookies.sent.size(), ProxyCookieJar::mostSentBytes);
+    for (const QByteArray& pair : cookies.sent.split(';')) {
+        const int reply = pair.trimmed().mid(1, pair.trimmed().indexOf('n') - 1).toInt();
+        EXPECT_TRUE(reply > cookies.repliesBefore - kSegments && reply <= cookies.repliesBefore) << pair.left(12).constData();
+    }
+    // The item has gone: so have its cookies.
+    EXPECT_TRUE(waitUntil([] { return ProxyCookieJar::bytesHeld() == 0; }, kProxyWaitMs));
+}
+
 // What the server has sent once it sends nothing more for a second, as a reader that reads
 // nothing holds its transfer back.
 qint64 takenOnceHeldBack(const FakePeer& peer)
@@ -642,7 +741,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"UnknownCoding", "br", CompressedBody::of(kSegmentBytes, CompressedBody::Gzip)},
                       UnreadableCase{"TwoCodings", "gzip, gzip",
                                      CompressedBody::of(CompressedBody::of(kSegmentBytes, CompressedBody::Gzip),
-                                                        CompressedBody::Gzip)}),
+                                                        CompressedBody::Gzip)},
+                      // A gzip member whole, then another that is not one, or cut short.
+                      UnreadableCase{"SecondMemberBroken", "gzip",
+                                     CompressedBody::of(kSegmentBytes, CompressedBody::Gzip) + "\x1f\x8b\x08" +
+                                         QByteArray(2000, 'x')},
+                      UnreadableCase{"SecondMemberCut", "gzip",
+                                     CompressedBody::of(kSegmentBytes, CompressedBody::Gzip) +
+                                         CompressedBody::of(kSegmentBytes, CompressedBody::Gzip).chopped(100)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A compressed body ends where its stream does: what a server sends after it is not waited for.
@@ -659,6 +765,46 @@ TEST_F(MediaProxyTest, ACompressedBodyEndsWithItsStream)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(answer->body == kSegmentBytes) << answer->body.size();
+}
+
+// A gzip body of several members (as gzip writes files joined one after the other) is made plain
+// whole, member after member, however its pieces come: an on-demand playlist sent in two members
+// keeps all its segments and its end.
+TEST_F(MediaProxyTest, AGzipBodyOfSeveralMembersIsMadePlainWhole)
+{
+    QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (int i = 0; i < 6; ++i)
+        playlist += "#EXTINF:2,\nseg" + QByteArray::number(i) + ".ts\n";
+    playlist += "#EXT-X-ENDLIST\n";
+    const qsizetype half = playlist.indexOf("#EXTINF:2,\nseg3.ts");
+    const QByteArray first = CompressedBody::of(playlist.left(half), CompressedBody::Gzip);
+    const QByteArray members = first + CompressedBody::of(playlist.mid(half), CompressedBody::Gzip);
+    const auto expectWhole = [&](const std::optional<Answer>& answer) {
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(addresses(answer->body).size(), 6);
+        EXPECT_TRUE(answer->body.endsWith("#EXT-X-ENDLIST\n")) << answer->body.right(40).constData();
+    };
+    for (const Reply::Framing framing : {Reply::Length, Reply::Chunked, Reply::UntilClose}) {
+        SCOPED_TRACE(framing);
+        peer.on("/two.m3u8", Reply::text(members, TestMedia::playlistType)
+                                 .withHeader("Content-Encoding", "gzip")
+                                 .withFraming(framing));
+        EngineClient engine(*proxy);
+        expectWhole(engine.get(open("/two.m3u8")));
+    }
+    // The first member alone, then the first byte of the next, then the rest, each taken by the
+    // proxy before the next goes.
+    peer.on("/held.m3u8", Reply::held(members, TestMedia::playlistType).withHeader("Content-Encoding", "gzip"));
+    peer.clearRequests();
+    EngineClient engine(*proxy);
+    engine.send("GET", open("/held.m3u8"));
+    ASSERT_TRUE(peer.waitForRequests(1));
+    for (const qsizetype piece : {first.size(), qsizetype(1), members.size()}) {
+        ASSERT_TRUE(waitUntil([&] { return peer.bytesTaken() == peer.bytesSent(); }, kProxyWaitMs));
+        ASSERT_TRUE(peer.trickle(piece));
+    }
+    expectWhole(engine.answer());
 }
 
 // A playlist is given whole with its own length: it is not the server's (it is rewritten), and
@@ -1239,6 +1385,56 @@ std::optional<QHostAddress> privateAddress()
             return address;
     }
     return std::nullopt;
+}
+
+// A redirect or an address the proxy does not read is warned of, naming the limit, once per item
+// and limit, on one bounded line however long and strange the address (outside text, cut as the
+// log cuts it).
+TEST_F(MediaProxyTest, WhatIsNotReadIsWarnedOfNamingTheLimit)
+{
+    const std::optional<QHostAddress> address = privateAddress();
+    std::unique_ptr<FakePeer> remote = address ? std::make_unique<FakePeer>(*address) : nullptr;
+    for (int step = 0; step < 6; ++step)
+        peer.on(QStringLiteral("/step%1.ts").arg(step),
+                Reply::empty(302).withHeader("Location", "/step" + QByteArray::number(step + 1) + ".ts"));
+    peer.on("/step6.ts", Reply::text("there", "video/mp2t"));
+    peer.on("/to-file.ts", Reply::empty(302).withHeader("Location", "file:///" + QByteArray(5000, 'x') + "\x1b[31m/etc/passwd"));
+    peer.on("/service", Reply::text("local secret", "video/mp2t"));
+    if (remote)
+        remote->on("/moved.ts", Reply::empty(302).withHeader("Location", peer.url("/service").toLatin1()));
+    const struct
+    {
+        const char* name;
+        QUrl item;
+        QString limit;
+    } cases[] = {
+        {"the sixth redirect", QUrl(peer.url("/step0.ts")), QStringLiteral("at most 5 redirects in a row are followed")},
+        {"a redirect to a file", QUrl(peer.url("/to-file.ts")), QStringLiteral("redirects are followed to http and https addresses only")},
+        {"an address nearer than its server", remote ? QUrl(remote->url("/moved.ts")) : QUrl(),
+         QStringLiteral("nothing nearer to the computer than the server that named it is read")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.item.isEmpty()) {
+            std::printf("not tried without a private address on this machine: %s\n", c.name);
+            continue;
+        }
+        LogCapture log;
+        const QByteArray item = openAt(c.item);
+        for (int read = 0; read < 2; ++read) {
+            EngineClient engine(*proxy);
+            const std::optional<Answer> answer = engine.get(item);
+            ASSERT_TRUE(answer);
+            EXPECT_GE(answer->status, 400);
+        }
+        const QStringList warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1) << log.text().toStdString();
+        EXPECT_TRUE(warnings.first().contains(c.limit)) << warnings.first().toStdString();
+        EXPECT_LT(warnings.first().size(), 2 * c.limit.size() + 2 * Log::excerptLength);
+        EXPECT_FALSE(warnings.first().contains(u'\n') || warnings.first().contains(u'\x1b'));
+    }
+    EXPECT_TRUE(peer.requestsTo("/step6.ts").isEmpty());
+    EXPECT_TRUE(peer.requestsTo("/service").isEmpty());
 }
 
 // No step leads nearer to the program than where the reading came from: a server elsewhere
