@@ -829,8 +829,8 @@ step();
         }
         peaks.stop();
         const double program = ProcessMemory::peakResidentMegabytes();
+        EXPECT_LT(peaks.megabytes(), bound + overshoot) << "the engine's processes held " << peaks.megabytes() << " MB";
         if (ProcessMemory::followsTheProgram()) {
-            EXPECT_LT(peaks.megabytes(), bound + overshoot) << "the engine's processes held " << peaks.megabytes() << " MB";
             EXPECT_LT(program + peaks.megabytes(), 1024)
                 << "the program held " << program << " MB, the engine's processes " << peaks.megabytes() << " MB";
         }
