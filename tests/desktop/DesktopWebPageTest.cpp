@@ -4,6 +4,7 @@
 #include "DesktopTest.h"
 #include "FakePeer.h"
 #include "HTMLWebVC.h"
+#include "HotSecondClassVC.h"
 #include "PeerSettle.h"
 #include "PortalWebPageVC.h"
 #include "TehuiWebViewVC.h"
@@ -19,6 +20,8 @@
 #include "window/ViewController.h"
 #include "window/Window.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <functional>
@@ -272,4 +275,55 @@ TEST_F(DesktopWebPageTest, PortalPagesShowTheirContent)
         flushEvents();
         ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
     }
+}
+
+// A hot clip that is a web page shows in the clip's place on the detail page, over its poster, on
+// the graphics processor's path (here OpenGL drawn by the processor, chosen by the setting): the
+// page's own band, and below it, where the page draws nothing, the poster as it showed before.
+TEST_F(DesktopWebPageTest, AWebClipShowsOverItsPosterOnTheGpuPath)
+{
+    setSetting(QStringLiteral("WebDrawing"), QStringLiteral("gpu"));
+    const QString base = QStringLiteral("/yarrovideo/1.1.2");
+    setSetting(QStringLiteral("ApiBaseUrl"), peer.url(base));
+    setSetting(QStringLiteral("NetworkType"), QStringLiteral("wifi"));
+    peer.on(QStringLiteral("/clip.html"),
+            Reply::html(QStringLiteral("<html><head><title>clip</title></head><body style='margin:0'>"
+                                       "<div style='background:%1;height:100px'></div></body></html>")
+                            .arg(portalBand.name())
+                            .toUtf8()));
+    peer.on(base + QStringLiteral("/savePlayRecords"), Reply::json(QJsonObject{{"status", 0}}));
+    peer.on(base + QStringLiteral("/hotVideoContentViewServlet"),
+            Reply::json(QJsonObject{{"typeName", "搞笑"}, {"contentName", "片段"}, {"contentId", "h1"},
+                                    {"playUrl", peer.url(QStringLiteral("/clip.html"))}, {"format", ".html"},
+                                    {"recommendList", QJsonArray()}, {"watchingList", QJsonArray()}}));
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    auto* page = new HotSecondClassVC;
+    page->setContentId(QStringLiteral("h1"));
+    root->presentViewController(page, false);
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return page->movieIfoLb()->text() == QStringLiteral("片段"); }, 10000));
+    ASSERT_TRUE(waitForPicture(w));
+    const QImage before = shot(QStringLiteral("web-clip-poster")).convertToFormat(QImage::Format_RGB32);
+
+    tap(findByName<Button>(page, QStringLiteral("playButton")));
+    WebView* web = page->playWeb();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const qreal ratio = web->devicePixelRatioF();
+    const QRect area = pixelRect(web);
+    const QRect band(area.left(), area.top() + int(8 * ratio), area.width(), int(84 * ratio));
+    const QRect below = area.adjusted(0, int(110 * ratio), 0, 0);
+    // The poster as it was, but for a few pixels.
+    const auto posterShows = [&](const QImage& image) {
+        const int differing = pixelsDiffering(image, below, before.copy(below), 24);
+        return differing >= 0 && differing < below.width() * below.height() / 100;
+    };
+    const QImage image = shotWhen(QStringLiteral("web-clip-gpu-path"), [&](const QImage& shown) {
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        return pagePixels(rgb, band, portalBand).colour > 0.9 && posterShows(rgb);
+    }, webWaitMs).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(pagePixels(image, band, portalBand).colour, 0.9) << "the page is not there";
+    EXPECT_TRUE(posterShows(image)) << "the poster does not show through";
 }
