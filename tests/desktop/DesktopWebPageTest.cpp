@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -113,6 +114,17 @@ protected:
         }, webWaitMs);
         shot(name);
         return p;
+    }
+
+    // Presents the event page over root, showing a portal page; its web view.
+    WebView* openEventPage(ViewController* root)
+    {
+        peer.on(QStringLiteral("/event"), Reply::html(portalPage(QStringLiteral("event"))));
+        auto* event = new HTMLWebVC;
+        event->setUrlString(peer.url(QStringLiteral("/event")));
+        root->presentViewController(event, false);
+        flushEvents();
+        return event->findChild<WebView*>();
     }
 
     // Moves the window to the screen's corner, so that all of it can be seen.
@@ -212,12 +224,7 @@ TEST_F(DesktopWebPageTest, TheAgreementAndAPortalPageReachTheWindowOnTheGpuPath)
     flushEvents();
     ASSERT_TRUE(waitUntil([&] { return agreement.isNull(); }));
 
-    peer.on(QStringLiteral("/event"), Reply::html(portalPage(QStringLiteral("event"))));
-    auto* event = new HTMLWebVC;
-    event->setUrlString(peer.url(QStringLiteral("/event")));
-    root->presentViewController(event, false);
-    flushEvents();
-    WebView* web = event->findChild<WebView*>();
+    WebView* web = openEventPage(root);
     ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
     const PagePixels band = waitForPixels(web, QStringLiteral("web-portal-gpu-path"),
                                           [](const PagePixels& p) { return p.colour > 0.3; }, portalBackground);
@@ -326,4 +333,36 @@ TEST_F(DesktopWebPageTest, AWebClipShowsOverItsPosterOnTheGpuPath)
     }, webWaitMs).convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(pagePixels(image, band, portalBand).colour, 0.9) << "the page is not there";
     EXPECT_TRUE(posterShows(image)) << "the poster does not show through";
+}
+
+// In a maximized window (a scale of a fraction of a pixel per point) the event page covers its
+// area to its last pixel: nothing of the screen under it shows at its edges.
+TEST_F(DesktopWebPageTest, InAMaximizedWindowNothingUnderTheEventPageShowsAtItsEdges)
+{
+    const QColor under(0, 255, 0);
+    auto* root = new ViewController;
+    auto* home = new View(QRectF(0, 0, 667, 375), root);
+    home->setBackgroundColor(under);
+    home->show();
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {"-i", "-r", QString::number(w->winId()), "-b",
+                                                         "add,maximized_vert,maximized_horz"}));
+    ASSERT_TRUE(waitUntil([&] { return w->scale() > 2; }, 10000)) << describe(w);
+    ASSERT_TRUE(waitForPicture(w));
+    ASSERT_NE(w->scale(), std::round(w->scale())) << describe(w);
+
+    WebView* web = openEventPage(root);
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const QRect area = pixelRect(web);
+    const QRect band(area.left(), area.top() + int(8 * web->devicePixelRatioF()), area.width(),
+                     int(100 * web->devicePixelRatioF()));
+    const QImage image = shotWhen(QStringLiteral("web-event-maximized"), [&](const QImage& shown) {
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        return pagePixels(rgb, band, portalBand).colour > 0.9 && pagePixels(rgb, area, under).colour == 0;
+    }, webWaitMs).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(pagePixels(image, band, portalBand).colour, 0.9) << "the page is not there";
+    const PagePixels p = pagePixels(image, area, under);
+    EXPECT_EQ(p.colour, 0) << "the screen under the page shows on " << qRound(p.colour * area.width() * area.height())
+                           << " pixels; " << describe(w);
 }
