@@ -136,6 +136,12 @@ EngineMemoryBound::~EngineMemoryBound()
         ::close(children);
 }
 
+bool EngineMemoryBound::canFindProcesses()
+{
+    const pid_t self = ::getpid();
+    return ::access((procPath(self, "/task/") + QByteArray::number(self) + "/children").constData(), R_OK) == 0;
+}
+
 void EngineMemoryBound::run()
 {
     ::pthread_setname_np(::pthread_self(), "web memory");

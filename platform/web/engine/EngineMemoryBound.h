@@ -39,6 +39,10 @@ public:
     // Stops watching; ends nothing.
     ~EngineMemoryBound();
 
+    // Whether the system lists the processes a process started (/proc/<pid>/task/<tid>/children),
+    // without which the engine's processes cannot be found.
+    static bool canFindProcesses();
+
     EngineMemoryBound(const EngineMemoryBound&) = delete;
     EngineMemoryBound& operator=(const EngineMemoryBound&) = delete;
 

@@ -40,7 +40,10 @@ QWebEngineProfile* WebEngineModule::profile()
         return sharedProfile;
     const QString engineProgram = ProcessOutput::engineProgram();
     applyOptions();
-    if (m_options.processMegabytes > 0) {
+    if (m_options.processMegabytes > 0 && !EngineMemoryBound::canFindProcesses()) {
+        qCWarning(lcWebModule, "web engine: this system does not list the processes a process started "
+                               "(/proc/PID/task/TID/children): what web pages hold is bounded only for their scripts");
+    } else if (m_options.processMegabytes > 0) {
         const qint64 bound = m_options.processMegabytes * megabyte;
         memoryBound = new EngineMemoryBound(bound, engineProgram, [bound](const EngineMemoryBound::Stop& stop) {
             qCDebug(lcWebModule).noquote()
