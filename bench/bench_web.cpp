@@ -8,13 +8,22 @@
 //     a loopback peer) and closing it 5 times ("rss_5_mb") and 50 times ("rss_50_mb");
 //     "growth_pct" is the second against the first, aim at most 10 %. The renderer runs in a
 //     process of its own and ends with its page, so it is not counted.
+//   BM_WebMemoryOvershoot/kind: a page that takes memory as fast as it can (kind 0: array buffers
+//     filled from the page and two workers at once; 1: 8000 x 8000 canvases; 2: WebAssembly
+//     memories; each would stop at 2 GB, the workers at 1 GB each) until it is stopped: how far the engine's processes together went past their
+//     bound (640 MB) before the page's renderer ended ("overshoot_mb", aim at most 64 MB; the
+//     highest each process held, added up over those alive together, looked at every 2 ms), and
+//     how fast the page took memory ("fill_mb_per_s", from its first piece to its end).
 #include "HTMLWebVC.h"
 #include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
+#include "WebProcessPeaks.h"
 #include "WebViewVC.h"
 #include "storage/Storage.h"
 #include "storage/UserDefaults.h"
+#include "web/WebError.h"
 #include "web/WebView.h"
+#include "web/WebViewDelegate.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
 
@@ -175,6 +184,84 @@ void BM_WebPageResident(benchmark::State& state)
 }
 BENCHMARK(BM_WebPageResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 const BenchAim residentAim("BM_WebPageResident", "growth_pct", BenchAim::AtMost, 10);
+
+// Hears only whether the page failed (its renderer ended).
+class FailureWatch : public WebViewDelegate
+{
+public:
+    void didFailLoadWithError(WebView*, const WebError&) override { failed = true; }
+    bool failed = false;
+};
+
+void BM_WebMemoryOvershoot(benchmark::State& state)
+{
+    constexpr double bound = 640;
+    static const char* const takers[] = {
+        // Each of the page and its two workers fills 32 MB pieces; the page counts what they hold.
+        R"(var workers = [0, 1].map(function() {
+             var w = new Worker(URL.createObjectURL(new Blob(['var kept = []; onmessage = function() {'
+               + ' while (kept.length < 32) { var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7);'
+               + ' kept.push(b); } };'])));
+             w.postMessage(0);
+             return w;
+           });
+           function take() { var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7); kept.push(b); return 32; })",
+        R"(function take() { var c = document.createElement('canvas'); c.width = 8000; c.height = 8000;
+             var g = c.getContext('2d'); g.fillStyle = '#c33'; g.fillRect(0, 0, 8000, 8000); g.getImageData(0, 0, 1, 1);
+             kept.push(c); return 244; })",
+        R"(function take() { var m = new WebAssembly.Memory({initial: 512, maximum: 65536});
+             new Uint8Array(m.buffer).fill(7); kept.push(m); return 32; })",
+    };
+    const QByteArray page = QByteArray(R"(<title>start</title><body><script>
+var kept = [], held = 0;
+)") + takers[state.range(0)] + R"(
+function step() {
+  try { held += take(); } catch (e) {}
+  document.title = 'held ' + held;
+  if (held < 2048) setTimeout(step, 0);
+}
+step();
+</script></body>)";
+    QHttpServer server;
+    server.route("/take", [page] { return QHttpServerResponse("text/html", page); });
+    const quint16 port = server.listen(QHostAddress::LocalHost);
+    Environment environment;
+
+    double overshoot = 0;
+    double rate = 0;
+    for (auto _ : state) {
+        WebProcessPeaks peaks;
+        FailureWatch watch;
+        auto* view = new WebView(QRectF(0, 0, 400, 300), environment.root());
+        view->setDelegate(&watch);
+        view->show();
+        QElapsedTimer timer;
+        view->loadRequest(QUrl(QString("http://127.0.0.1:%1/take").arg(port)));
+        bool started = false;
+        double atStart = 0;
+        const bool stopped = QTest::qWaitFor([&] {
+            if (!started && view->title().startsWith("held")) {
+                started = true;
+                atStart = peaks.megabytes();
+                timer.start();
+            }
+            return watch.failed;
+        }, 120000);
+        peaks.stop();
+        const double seconds = started ? double(timer.nsecsElapsed()) / 1e9 : 0;
+        delete view;
+        if (!stopped) {
+            state.SkipWithError("the page was never stopped");
+            return;
+        }
+        overshoot = std::max(0.0, peaks.megabytes() - bound);
+        rate = seconds > 0 ? (peaks.megabytes() - atStart) / seconds : 0;
+    }
+    state.counters["overshoot_mb"] = overshoot;
+    state.counters["fill_mb_per_s"] = rate;
+}
+BENCHMARK(BM_WebMemoryOvershoot)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+const BenchAim overshootAim("BM_WebMemoryOvershoot", "overshoot_mb", BenchAim::AtMost, 64);
 
 } // namespace
 

@@ -95,6 +95,10 @@ struct WebEngineOptions
     // The most memory the scripts of a page may take, in megabytes (0: the engine's own limit).
     // A page that wants more ends: its renderer stops and its client hears renderProcessEnded.
     int scriptMegabytes = 0;
+    // The most memory the engine's processes (the pages' renderers and the processes that start
+    // them) may keep resident together, in megabytes, whatever holds it (0: no bound). Past it
+    // the renderer that holds the most ends, and its pages' clients hear renderProcessEnded.
+    int processMegabytes = 0;
     // The engine's own log lines past its fatal errors.
     bool engineLog = false;
     // Where what the engine's other processes (its renderers) write to their standard output and
@@ -116,5 +120,5 @@ public:
     virtual void clearHttpCache() = 0;
 };
 
-#define YarroWebEngine_iid "yarro.WebEngine/4"
+#define YarroWebEngine_iid "yarro.WebEngine/5"
 Q_DECLARE_INTERFACE(WebEngine, YarroWebEngine_iid)

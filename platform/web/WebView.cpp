@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -27,6 +28,22 @@ const QString engineModule = QStringLiteral("webengine");
 // The most memory the scripts of one page may take: many times what the portal's pages use,
 // and far below what would crowd out the program and the system.
 constexpr int scriptMegabytes = 256;
+
+// The most memory the engine's processes may keep resident together (a page's renderer and the
+// processes that start renderers): the setting "WebMemoryMegabytes". By default room for a page
+// whose scripts take all they may beside the engine's own processes (about 100 MB) and a second
+// page; with the program, under 1 GB. Below the floor no page could start.
+constexpr int defaultProcessMegabytes = 640;
+constexpr int leastProcessMegabytes = 256;
+
+int processMegabytes()
+{
+    bool ok = false;
+    const qint64 chosen = Settings::instance().value(QStringLiteral("WebMemoryMegabytes")).trimmed().toLongLong(&ok);
+    if (!ok || chosen <= 0)
+        return defaultProcessMegabytes;
+    return int(std::clamp<qint64>(chosen, leastProcessMegabytes, std::numeric_limits<int>::max()));
+}
 
 // Whether pages are drawn on the processor alone: the setting "WebDrawing" ("gpu" or "software";
 // by default, software where the display has no usable GPU).
@@ -57,6 +74,7 @@ WebEngine* engine()
         if (options.drawInSoftware)
             yLog() << "web view: pages are drawn in software";
         options.scriptMegabytes = scriptMegabytes;
+        options.processMegabytes = processMegabytes();
         options.engineLog = lcYarro().isDebugEnabled();
         options.processOutput = [](const QByteArray& line) {
             qCInfo(lcWebEngineProcess).noquote() << QString::fromUtf8(line);

@@ -28,8 +28,10 @@ class WebViewDelegate;
 // (sound and scripts included). What a page writes to its console is a debug line of the
 // program's, cut like any outside text (Log::excerpt), never a warning.
 //
-// A page's scripts may take only so much memory (WebView.cpp, scriptMegabytes). A page whose
-// renderer ends while it shows (past that memory, a crash, a kill) fails like a load does
+// A page's scripts may take only so much memory (WebView.cpp, scriptMegabytes), and the engine's
+// processes together only so much resident memory, whatever holds it (the setting
+// "WebMemoryMegabytes"): past it the renderer holding the most is ended. A page whose renderer
+// ends while it shows (past either bound, a crash, a kill) fails like a load does
 // (WebError::Unknown), and the view shows that the page stopped, with a button that loads it
 // again. What the engine and its processes write shows only with the program's debug lines
 // (category "webengine"), cut like any outside text.

@@ -4,6 +4,7 @@
 #include "DesktopTest.h"
 #include "FakePeer.h"
 #include "HTMLWebVC.h"
+#include "HotSecondClassVC.h"
 #include "PeerSettle.h"
 #include "PortalWebPageVC.h"
 #include "TehuiWebViewVC.h"
@@ -19,8 +20,11 @@
 #include "window/ViewController.h"
 #include "window/Window.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -110,6 +114,17 @@ protected:
         }, webWaitMs);
         shot(name);
         return p;
+    }
+
+    // Presents the event page over root, showing a portal page; its web view.
+    WebView* openEventPage(ViewController* root)
+    {
+        peer.on(QStringLiteral("/event"), Reply::html(portalPage(QStringLiteral("event"))));
+        auto* event = new HTMLWebVC;
+        event->setUrlString(peer.url(QStringLiteral("/event")));
+        root->presentViewController(event, false);
+        flushEvents();
+        return event->findChild<WebView*>();
     }
 
     // Moves the window to the screen's corner, so that all of it can be seen.
@@ -209,12 +224,7 @@ TEST_F(DesktopWebPageTest, TheAgreementAndAPortalPageReachTheWindowOnTheGpuPath)
     flushEvents();
     ASSERT_TRUE(waitUntil([&] { return agreement.isNull(); }));
 
-    peer.on(QStringLiteral("/event"), Reply::html(portalPage(QStringLiteral("event"))));
-    auto* event = new HTMLWebVC;
-    event->setUrlString(peer.url(QStringLiteral("/event")));
-    root->presentViewController(event, false);
-    flushEvents();
-    WebView* web = event->findChild<WebView*>();
+    WebView* web = openEventPage(root);
     ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
     const PagePixels band = waitForPixels(web, QStringLiteral("web-portal-gpu-path"),
                                           [](const PagePixels& p) { return p.colour > 0.3; }, portalBackground);
@@ -272,4 +282,87 @@ TEST_F(DesktopWebPageTest, PortalPagesShowTheirContent)
         flushEvents();
         ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
     }
+}
+
+// A hot clip that is a web page shows in the clip's place on the detail page, over its poster, on
+// the graphics processor's path (here OpenGL drawn by the processor, chosen by the setting): the
+// page's own band, and below it, where the page draws nothing, the poster as it showed before.
+TEST_F(DesktopWebPageTest, AWebClipShowsOverItsPosterOnTheGpuPath)
+{
+    setSetting(QStringLiteral("WebDrawing"), QStringLiteral("gpu"));
+    const QString base = QStringLiteral("/yarrovideo/1.1.2");
+    setSetting(QStringLiteral("ApiBaseUrl"), peer.url(base));
+    setSetting(QStringLiteral("NetworkType"), QStringLiteral("wifi"));
+    peer.on(QStringLiteral("/clip.html"),
+            Reply::html(QStringLiteral("<html><head><title>clip</title></head><body style='margin:0'>"
+                                       "<div style='background:%1;height:100px'></div></body></html>")
+                            .arg(portalBand.name())
+                            .toUtf8()));
+    peer.on(base + QStringLiteral("/savePlayRecords"), Reply::json(QJsonObject{{"status", 0}}));
+    peer.on(base + QStringLiteral("/hotVideoContentViewServlet"),
+            Reply::json(QJsonObject{{"typeName", "搞笑"}, {"contentName", "片段"}, {"contentId", "h1"},
+                                    {"playUrl", peer.url(QStringLiteral("/clip.html"))}, {"format", ".html"},
+                                    {"recommendList", QJsonArray()}, {"watchingList", QJsonArray()}}));
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    auto* page = new HotSecondClassVC;
+    page->setContentId(QStringLiteral("h1"));
+    root->presentViewController(page, false);
+    flushEvents();
+    ASSERT_TRUE(waitUntil([&] { return page->movieIfoLb()->text() == QStringLiteral("片段"); }, 10000));
+    ASSERT_TRUE(waitForPicture(w));
+    const QImage before = shot(QStringLiteral("web-clip-poster")).convertToFormat(QImage::Format_RGB32);
+
+    tap(findByName<Button>(page, QStringLiteral("playButton")));
+    WebView* web = page->playWeb();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const qreal ratio = web->devicePixelRatioF();
+    const QRect area = pixelRect(web);
+    const QRect band(area.left(), area.top() + int(8 * ratio), area.width(), int(84 * ratio));
+    const QRect below = area.adjusted(0, int(110 * ratio), 0, 0);
+    // The poster as it was, but for a few pixels.
+    const auto posterShows = [&](const QImage& image) {
+        const int differing = pixelsDiffering(image, below, before.copy(below), 24);
+        return differing >= 0 && differing < below.width() * below.height() / 100;
+    };
+    const QImage image = shotWhen(QStringLiteral("web-clip-gpu-path"), [&](const QImage& shown) {
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        return pagePixels(rgb, band, portalBand).colour > 0.9 && posterShows(rgb);
+    }, webWaitMs).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(pagePixels(image, band, portalBand).colour, 0.9) << "the page is not there";
+    EXPECT_TRUE(posterShows(image)) << "the poster does not show through";
+}
+
+// In a maximized window (a scale of a fraction of a pixel per point) the event page covers its
+// area to its last pixel: nothing of the screen under it shows at its edges.
+TEST_F(DesktopWebPageTest, InAMaximizedWindowNothingUnderTheEventPageShowsAtItsEdges)
+{
+    const QColor under(0, 255, 0);
+    auto* root = new ViewController;
+    auto* home = new View(QRectF(0, 0, 667, 375), root);
+    home->setBackgroundColor(under);
+    home->show();
+    window()->setRootViewController(root);
+    Window* w = shownWindow();
+    ASSERT_TRUE(display().run(QStringLiteral("wmctrl"), {"-i", "-r", QString::number(w->winId()), "-b",
+                                                         "add,maximized_vert,maximized_horz"}));
+    ASSERT_TRUE(waitUntil([&] { return w->scale() > 2; }, 10000)) << describe(w);
+    ASSERT_TRUE(waitForPicture(w));
+    ASSERT_NE(w->scale(), std::round(w->scale())) << describe(w);
+
+    WebView* web = openEventPage(root);
+    ASSERT_TRUE(waitUntil([&] { return pageLoaded(web); }, webWaitMs));
+    const QRect area = pixelRect(web);
+    const QRect band(area.left(), area.top() + int(8 * web->devicePixelRatioF()), area.width(),
+                     int(100 * web->devicePixelRatioF()));
+    const QImage image = shotWhen(QStringLiteral("web-event-maximized"), [&](const QImage& shown) {
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        return pagePixels(rgb, band, portalBand).colour > 0.9 && pagePixels(rgb, area, under).colour == 0;
+    }, webWaitMs).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(pagePixels(image, band, portalBand).colour, 0.9) << "the page is not there";
+    const PagePixels p = pagePixels(image, area, under);
+    EXPECT_EQ(p.colour, 0) << "the screen under the page shows on " << qRound(p.colour * area.width() * area.height())
+                           << " pixels; " << describe(w);
 }

@@ -3,6 +3,7 @@
 #include "web/engine/EnginePage.h"
 #include "web/engine/ResourceGuard.h"
 
+#include <QChildEvent>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -13,6 +14,8 @@ EnginePageView::EnginePageView(QWebEngineProfile* profile, WebPageClient* client
 {
     m_page->setUrlRequestInterceptor(new ResourceGuard(m_page, this));
     m_view->setPage(m_page);
+    // The widget that shows the page's picture comes with the page's first renderer.
+    m_view->installEventFilter(this);
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         WebPageClient* client = m_page->client();
         if (!client)
@@ -121,6 +124,19 @@ void EnginePageView::setBackgroundColor(const QColor& color)
 qint64 EnginePageView::renderProcessId() const
 {
     return m_page->renderProcessPid();
+}
+
+bool EnginePageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::ChildPolished) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        // At a scale of a fraction of a pixel per point (a maximized window), the widget that shows
+        // the page's picture paints it a few pixels short of its right edge, and what was painted
+        // there before (another screen) would show: the widgets under it are painted first.
+        if (child->isWidgetType() && child->inherits("QQuickWidget"))
+            static_cast<QWidget*>(child)->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void EnginePageView::pixelRatioChanged()

@@ -32,6 +32,9 @@ public:
     qint64 renderProcessId() const override;
     void pixelRatioChanged() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     EnginePage* m_page;
     QWebEngineView* m_view;

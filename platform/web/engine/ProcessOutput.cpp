@@ -40,15 +40,6 @@ QString moduleFolder()
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
 }
 
-// The engine's own program, as the engine would find it.
-QString engineProgram()
-{
-    const QString chosen = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
-    if (!chosen.isEmpty())
-        return chosen;
-    return QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(QStringLiteral("QtWebEngineProcess"));
-}
-
 void readLines(int fd, std::function<void(const QByteArray& line)> lineWritten)
 {
     OutputLines lines(std::move(lineWritten));
@@ -62,6 +53,14 @@ void readLines(int fd, std::function<void(const QByteArray& line)> lineWritten)
         lines.add(QByteArrayView(buffer, n));
     }
 }
+}
+
+QString ProcessOutput::engineProgram()
+{
+    const QString chosen = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!chosen.isEmpty())
+        return chosen;
+    return QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(QStringLiteral("QtWebEngineProcess"));
 }
 
 bool ProcessOutput::take(std::function<void(const QByteArray& line)> lineWritten)

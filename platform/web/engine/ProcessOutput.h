@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -16,4 +17,7 @@ public:
     // Before the engine starts its first process. False (and nothing changes) when the helper or
     // the engine's own program cannot be found or the pipe cannot be made.
     static bool take(std::function<void(const QByteArray& line)> lineWritten);
+    // The engine's own program, as the engine finds it before take() (after it, the engine starts
+    // the helper, which starts this program).
+    static QString engineProgram();
 };

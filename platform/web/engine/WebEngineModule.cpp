@@ -1,5 +1,6 @@
 #include "web/engine/WebEngineModule.h"
 
+#include "web/engine/EngineMemoryBound.h"
 #include "web/engine/EnginePageView.h"
 #include "web/engine/ProcessOutput.h"
 
@@ -14,14 +15,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcWebModule, "yarro", QtInfoMsg)
 
 QWebEngineProfile* sharedProfile = nullptr;
+EngineMemoryBound* memoryBound = nullptr;
 
 // The profile must end before the engine does, which ends in one of the application's clean-up
 // routines; routines added later run first.
 void deleteSharedProfile()
 {
+    delete memoryBound;
+    memoryBound = nullptr;
     delete sharedProfile;
     sharedProfile = nullptr;
 }
+
+constexpr qint64 megabyte = 1024 * 1024;
 }
 
 WebEngineModule::WebEngineModule() = default;
@@ -32,7 +38,22 @@ QWebEngineProfile* WebEngineModule::profile()
 {
     if (sharedProfile)
         return sharedProfile;
+    const QString engineProgram = ProcessOutput::engineProgram();
     applyOptions();
+    if (m_options.processMegabytes > 0 && !EngineMemoryBound::canFindProcesses()) {
+        qCWarning(lcWebModule, "web engine: this system does not list the processes a process started "
+                               "(/proc/PID/task/TID/children): what web pages hold is bounded only for their scripts");
+    } else if (m_options.processMegabytes > 0) {
+        const qint64 bound = m_options.processMegabytes * megabyte;
+        memoryBound = new EngineMemoryBound(bound, engineProgram, [bound](const EngineMemoryBound::Stop& stop) {
+            qCDebug(lcWebModule).noquote()
+                << QStringLiteral("web engine: its processes held %1 MB, past their bound of %2 MB: "
+                                  "the renderer holding %3 MB was ended")
+                       .arg(stop.totalBytes / megabyte)
+                       .arg(bound / megabyte)
+                       .arg(stop.rendererBytes / megabyte);
+        });
+    }
     // No storage name: nothing is written to disk.
     sharedProfile = new QWebEngineProfile;
     sharedProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

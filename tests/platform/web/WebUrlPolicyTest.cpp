@@ -12,6 +12,9 @@ TEST(WebUrlPolicyTest, PagesComeFromTheWebAndTheBundleOnly)
     QTemporaryDir root;
     const QString bundle = root.filePath("bundle");
     QDir(root.path()).mkpath("bundle/pages");
+    // Folders beside the bundle whose names begin with its own.
+    QDir(root.path()).mkpath("bundle-other");
+    QDir(root.path()).mkpath("bundlex");
     auto touch = [](const QString& path) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -19,6 +22,9 @@ TEST(WebUrlPolicyTest, PagesComeFromTheWebAndTheBundleOnly)
     touch(bundle + "/page.html");
     touch(bundle + "/pages/用户协议.html");
     touch(root.filePath("outside.html"));
+    touch(root.filePath("bundle-other/page.html"));
+    touch(root.filePath("bundlex/page.html"));
+    touch(root.filePath("bundle.html"));
     ASSERT_TRUE(QFile::link(root.filePath("outside.html"), bundle + "/link.html"));
     auto file = [](const QString& path) { return QUrl::fromLocalFile(path).toString(); };
 
@@ -40,6 +46,10 @@ TEST(WebUrlPolicyTest, PagesComeFromTheWebAndTheBundleOnly)
         {file(bundle + "/pages/用户协议.html"), true, true},
         {file(bundle + "/pages/../page.html"), true, true},
         {file(bundle + "/../outside.html"), false, false},
+        {file(root.filePath("bundle-other/page.html")), false, false},
+        {file(bundle + "/../bundle-other/page.html"), false, false},
+        {file(root.filePath("bundlex/page.html")), false, false},
+        {file(root.filePath("bundle.html")), false, false},
         {file(root.filePath("outside.html")), false, false},
         {file(bundle + "/link.html"), false, false},
         {file(bundle + "/pages"), false, false},

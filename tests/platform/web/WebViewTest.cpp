@@ -2,9 +2,11 @@
 
 #include "FakePeer.h"
 #include "LogCapture.h"
+#include "ProcessMemory.h"
 #include "ResourcesAt.h"
 #include "TestWait.h"
 #include "TestWeb.h"
+#include "WebProcessPeaks.h"
 #include "YarroTest.h"
 #include "base/Log.h"
 #include "base/ModuleLoader.h"
@@ -295,6 +297,8 @@ TEST_F(WebViewTest, ABundledPageReadsOnlyTheBundle)
 {
     QTemporaryDir root;
     QDir(root.path()).mkpath("bundle");
+    // A folder beside the bundle whose name begins with the bundle's.
+    QDir(root.path()).mkpath("bundle-other");
     auto write = [&](const QString& name, const QByteArray& data) {
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -303,16 +307,18 @@ TEST_F(WebViewTest, ABundledPageReadsOnlyTheBundle)
     const QByteArray pixel = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>";
     write("bundle/inside.svg", pixel);
     write("outside.svg", pixel);
+    write("bundle-other/sibling.svg", pixel);
     write("outside.txt", "secret");
     peer.on("/remote.svg", Reply::text(pixel, "image/svg+xml"));
     const QString outsideSvg = QUrl::fromLocalFile(root.filePath("outside.svg")).toString();
     const QString outsideTxt = QUrl::fromLocalFile(root.filePath("outside.txt")).toString();
+    const QString siblingSvg = QUrl::fromLocalFile(root.filePath("bundle-other/sibling.svg")).toString();
     write("bundle/page.html", QString(R"(<html><body><script>
 var results = {};
 function done(name, value) {
   results[name] = value;
-  if (Object.keys(results).length == 5)
-    document.title = ['inside', 'outside', 'remote', 'xhr', 'fetch'].map(function(k) { return k + '=' + results[k]; }).join(' ');
+  if (Object.keys(results).length == 7)
+    document.title = ['inside', 'outside', 'sibling', 'beside', 'remote', 'xhr', 'fetch'].map(function(k) { return k + '=' + results[k]; }).join(' ');
 }
 function image(name, src) {
   var img = new Image();
@@ -322,6 +328,8 @@ function image(name, src) {
 }
 image('inside', 'inside.svg');
 image('outside', '%1');
+image('sibling', '%4');
+image('beside', '../bundle-other/sibling.svg');
 image('remote', '%2');
 try {
   var x = new XMLHttpRequest();
@@ -331,7 +339,7 @@ try {
 } catch (e) { done('xhr', 'blocked'); }
 fetch('%3').then(function(r) { return r.text(); }).then(function(t) { done('fetch', t ? 'loaded' : 'blocked'); },
                                                          function() { done('fetch', 'blocked'); });
-</script></body></html>)").arg(outsideSvg, peer.url("/remote.svg"), outsideTxt).toUtf8());
+</script></body></html>)").arg(outsideSvg, peer.url("/remote.svg"), outsideTxt, siblingSvg).toUtf8());
     ResourcesAt resources(root.filePath("bundle"));
 
     WebView* view = makeView();
@@ -339,7 +347,8 @@ fetch('%3').then(function(r) { return r.text(); }).then(function(t) { done('fetc
     const bool reported = waitUntil([&] { return view->title().startsWith("inside="); }, webWaitMs);
     resources.restore();
     ASSERT_TRUE(reported) << view->title().toStdString();
-    EXPECT_EQ(view->title(), "inside=loaded outside=blocked remote=blocked xhr=blocked fetch=blocked");
+    EXPECT_EQ(view->title().toStdString(),
+              "inside=loaded outside=blocked sibling=blocked beside=blocked remote=blocked xhr=blocked fetch=blocked");
     EXPECT_TRUE(peer.requestsTo("/remote.svg").isEmpty());
 }
 
@@ -726,6 +735,115 @@ TEST_F(WebViewTest, APageWhoseRendererIsKilledSaysItStoppedAndLoadsAgain)
     EXPECT_FALSE(view->endedNotice()->isVisible());
     EXPECT_EQ(view->title(), "Page A");
     EXPECT_NE(view->renderProcessId(), renderer);
+}
+
+// Pages that take memory, each in a way of its own outside their scripts' heap, as fast as they
+// can: the engine's processes together stay at their bound but for what a page takes between two
+// looks (WebMemoryMegabytes, by default 640 MB), with the program under 1 GB in all; the page
+// says that it stopped, and another page, open all along, goes on working. A page that takes its
+// memory slowly, staying under the bound, runs on.
+TEST_F(WebViewTest, WhatAPageHoldsIsBoundWhateverHoldsIt)
+{
+    constexpr double bound = 640;
+    // What a page filling memory at full speed may take between two looks, and the engine's
+    // memory that the look may miss while the renderer ends.
+    constexpr double overshoot = 160;
+    struct Case
+    {
+        const char* name;
+        // Takes one more piece (on a busy machine, an allocation the kernel refuses is tried again)
+        // and returns the megabytes held.
+        const char* take;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"array buffers",
+         "var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7); kept.push(b); return kept.length * 32;",
+         true},
+        {"big canvases",
+         "var c = document.createElement('canvas'); c.width = 8000; c.height = 8000;"
+         "var g = c.getContext('2d'); g.fillStyle = '#c33'; g.fillRect(0, 0, 8000, 8000); g.getImageData(0, 0, 1, 1);"
+         "kept.push(c); return kept.length * 244;",
+         true},
+        {"WebAssembly memories",
+         "var m = new WebAssembly.Memory({initial: 256, maximum: 65536}); m.grow(256);"
+         "new Uint8Array(m.buffer).fill(7); kept.push(m); return kept.length * 32;",
+         true},
+        {"slowly, under the bound",
+         "if (kept.length < 24) { var b = new ArrayBuffer(8 << 20); new Uint8Array(b).fill(7); kept.push(b); }"
+         "return kept.length * 8;",
+         false},
+    };
+    peer.on("/other", Reply::html(linkPage("Other", "/other-next")));
+    peer.on("/other-next", Reply::html(linkPage("Other next", "/other")));
+    WebViewRecorder otherDelegate;
+    auto* other = new WebView(QRectF(0, 300, 400, 100), window());
+    other->setDelegate(&otherDelegate);
+    other->show();
+    // Another site's page, so that it runs in a renderer of its own.
+    other->loadRequest(QUrl(QString(peer.url("/other")).replace("127.0.0.1", "localhost")));
+    ASSERT_TRUE(waitUntil([&] { return otherDelegate.events.contains("finish"); }, webWaitMs))
+        << otherDelegate.events.join(", ").toStdString();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fast pages would stop at 2 GB on their own; a slow step every 50 ms, and a tick in
+        // the title while the page runs.
+        peer.on("/take", Reply::html(QString(R"(<title>start</title><body>taking<script>
+var kept = [], held = 0, ticks = 0, slow = %1;
+function take() { %2 }
+function step() {
+  try { held = take(); } catch (e) {}
+  document.title = 'held ' + held + ' tick ' + (++ticks);
+  if (held < 2048) setTimeout(step, slow ? 50 : 0);
+}
+step();
+</script></body>)").arg(c.stops ? "false" : "true", c.take).toUtf8()));
+        delegate.events.clear();
+        const qint64 otherRenderer = other->renderProcessId();
+        ProcessMemory::resetPeak();
+        WebProcessPeaks peaks;
+        WebView* view = makeView();
+        view->loadRequest(QUrl(peer.url("/take")));
+        const QString failed = QString("fail %1").arg(WebError::Unknown);
+        const auto held = [&] { return view->title().section(' ', 1, 1).toInt(); };
+        const auto ticks = [&] { return view->title().section(' ', 3, 3).toInt(); };
+        if (c.stops) {
+            // A page that was not stopped ends up holding all it wanted.
+            waitUntil([&] { return delegate.events.contains(failed) || held() >= 2048; },
+                      4 * webWaitMs);
+            ASSERT_TRUE(delegate.events.contains(failed))
+                << view->title().toStdString() << "; " << delegate.events.join(", ").toStdString()
+                << "; the engine held " << peaks.megabytes() << " MB";
+            ASSERT_TRUE(view->endedNotice());
+            EXPECT_TRUE(view->endedNotice()->isVisible());
+            EXPECT_EQ(view->endedTextLabel()->text().toStdString(), "网页已停止运行");
+        } else {
+            // It takes all it wants, then runs on for a second or so.
+            ASSERT_TRUE(waitUntil([&] { return held() == 192; }, 4 * webWaitMs))
+                << view->title().toStdString();
+            const int reached = ticks();
+            ASSERT_TRUE(waitUntil([&] { return ticks() >= reached + 20; }, 4 * webWaitMs)) << view->title().toStdString();
+            EXPECT_FALSE(delegate.events.contains(failed)) << delegate.events.join(", ").toStdString();
+            EXPECT_TRUE(!view->endedNotice() || !view->endedNotice()->isVisible());
+        }
+        peaks.stop();
+        const double program = ProcessMemory::peakResidentMegabytes();
+        EXPECT_LT(peaks.megabytes(), bound + overshoot) << "the engine's processes held " << peaks.megabytes() << " MB";
+        if (ProcessMemory::followsTheProgram()) {
+            EXPECT_LT(program + peaks.megabytes(), 1024)
+                << "the program held " << program << " MB, the engine's processes " << peaks.megabytes() << " MB";
+        }
+        delete view;
+
+        // The other page was left alone, and works.
+        EXPECT_EQ(other->renderProcessId(), otherRenderer);
+        otherDelegate.events.clear();
+        ASSERT_TRUE(clickUntilLeaving(other));
+        ASSERT_TRUE(waitUntil([&] { return otherDelegate.events.contains("finish"); }, webWaitMs))
+            << otherDelegate.events.join(", ").toStdString();
+        EXPECT_TRUE(other->title().startsWith("Other")) << other->title().toStdString();
+    }
 }
 
 #include "WebViewTest.moc"
