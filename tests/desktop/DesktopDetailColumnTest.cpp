@@ -124,20 +124,6 @@ protected:
         }, 30000);
     }
 
-    // Turns the wheel towards the user at a point of the screen, a notch at a time, until
-    // moved() stops changing (or so many notches).
-    bool wheelDown(const QPoint& at, const std::function<double()>& moved, int notches = 10)
-    {
-        for (int notch = 0; notch < notches; ++notch) {
-            const double before = moved();
-            if (!xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "5"}))
-                return false;
-            if (!waitUntil([&] { return moved() != before; }, 2000))
-                return true;
-        }
-        return true;
-    }
-
     // How many pixels of the screen where the widget lies differ from what the widget and its
     // children draw (an opaque widget), its outermost two points aside (a widget covers its
     // frame rounded out to whole points, so its edges are drawn in part).
@@ -218,7 +204,9 @@ TEST_F(DesktopDetailColumnTest, TheWheelMovesTheRightColumnAsOneOnTheMovieAndHot
 
         // On over the header, then over the strip once it is in view, to the column's end.
         ASSERT_TRUE(wheelDown(QPoint(tableArea.center().x(), tableArea.top() + 8), everything));
-        ASSERT_TRUE(wheelDown(pixelRect(p.strip).intersected(pixelRect(w->canvas())).center(), everything));
+        const QRect stripShown = pixelRect(p.strip).intersected(pixelRect(w->canvas()));
+        ASSERT_FALSE(stripShown.isEmpty()) << "the column's end does not reach the strip";
+        ASSERT_TRUE(wheelDown(stripShown.center(), everything));
         EXPECT_EQ(column->contentOffset().y(), column->maximumContentOffset().y());
         // The strip's first poster is where the strip begins and shows whole, its caption with it,
         // and the strip's last line is in the window.
