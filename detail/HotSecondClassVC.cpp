@@ -3,6 +3,7 @@
 #include "FMGVideoPlayView.h"
 #include "Json.h"
 #include "NetWorkPaser.h"
+#include "RightColumn.h"
 #include "StreamSet.h"
 #include "TuijianCollectionViewCell.h"
 #include "WatchingStrip.h"
@@ -18,6 +19,9 @@
 #include "web/WebView.h"
 
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -108,6 +112,7 @@ void HotSecondClassVC::initRightUI()
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);
+    m_rightColumn = new RightColumn(scroll, m_rightTableView);
 
     // Header: the clip's title, expandable.
     m_headView = new View;
@@ -124,11 +129,11 @@ void HotSecondClassVC::initRightUI()
     m_movieIfoMoreBtn->setImage(Resources::image(QStringLiteral("btn_down")), Button::Selected);
     m_movieIfoMoreBtn->setImageEdgeInsets(QMarginsF(0, 8, 0, -8));
     m_movieIfoMoreBtn->setTapAction([this] { hotIfoMoreAction(); });
-    m_headView->setFrame(QRectF(0, 0, w, m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
+    m_rightColumn->setHeader(m_headView, m_movieIfoLb->frame().bottom());
 
-    // Footer: the strip of further clips.
-    auto* footer = new View(QRectF(0, 0, w, 140));
+    // Footer: the strip of further clips, held whole (at its largest scale the strip reaches below 140).
+    const double s = stripScale(newSCREENW);
+    auto* footer = new View(QRectF(0, 0, w, std::max(140.0, std::ceil(45 + s * 126))));
     footer->setObjectName(QStringLiteral("footerView"));
     auto* rule = new ImageView(QRectF(10, 0, w - 40, 1), footer);
     rule->setImage(Resources::image(QStringLiteral("icon_xian")));
@@ -141,11 +146,10 @@ void HotSecondClassVC::initRightUI()
     auto* more = new Button(footer);
     more->setGeometry(QRectF(w - 55, 1, 40, 40).toRect());
     more->setImage(Resources::image(QStringLiteral("btn_gengduo")));
-    const double s = stripScale(newSCREENW);
     m_strip = new WatchingStrip(QRectF(10, 45, w - 40, s * 126), QSizeF(s * 224, s * 126), s * 224 + 5,
                                 true, footer);
     m_strip->setTileTapped([this](int index) { pick(m_watchingDataArr, index); });
-    m_rightTableView->setTableFooterView(footer);
+    m_rightColumn->setFooter(footer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,8 +295,7 @@ void HotSecondClassVC::hotIfoMoreAction()
         height = h > 40 ? h + 10 : 40;
     }
     m_movieIfoLb->setFrame(QRectF(10, 0, w - 70, height));
-    m_headView->setFrame(QRectF(0, 0, w, m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
+    m_rightColumn->setHeader(m_headView, m_movieIfoLb->frame().bottom());
 }
 
 void HotSecondClassVC::pick(const QList<HotListModel>& list, int index)

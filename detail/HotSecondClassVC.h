@@ -14,6 +14,7 @@ class Button;
 class CollectionView;
 class ImageView;
 class Label;
+class RightColumn;
 class TableView;
 class View;
 class WatchingStrip;
@@ -94,6 +95,7 @@ private:
 
     CollectionView* m_leftCollectionView = nullptr;
     TableView* m_rightTableView = nullptr;
+    RightColumn* m_rightColumn = nullptr;
     ImageView* m_playImageBg = nullptr;
     Label* m_movieNameLb = nullptr;
     Label* m_movieIfoLb = nullptr;

@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "NetWorkPaser.h"
 #include "PlayCountdown.h"
+#include "RightColumn.h"
 #include "StreamSet.h"
 #include "TVSecondClassLeftCell.h"
 #include "TuijianCollectionViewCell.h"
@@ -165,6 +166,7 @@ void MovieSecondClassVC::initRightUI()
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);
+    m_rightColumn = new RightColumn(scroll, m_rightTableView);
 
     m_headView = new View;
     m_headView->setObjectName(QStringLiteral("headView"));
@@ -205,7 +207,7 @@ void MovieSecondClassVC::initRightUI()
     m_strip = new WatchingStrip(QRectF(10, 45, w - 40, 156 * s), QSizeF(117 * s, 156 * s), 117 * s + 5, false,
                                 footer);
     m_strip->setTileTapped([this](int index) { pick(m_watchingDataArr, index); });
-    m_rightTableView->setTableFooterView(footer);
+    m_rightColumn->setFooter(footer);
 
     // The opener's address waits in the hidden player until the page's own reply.
     const QString handedOver = m_urlArr.isEmpty() ? QString() : m_urlArr.first();
@@ -237,8 +239,7 @@ void MovieSecondClassVC::initPlayerTopUI()
 
 void MovieSecondClassVC::layoutHead()
 {
-    m_headView->setFrame(QRectF(0, 0, rightWidth(), m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
+    m_rightColumn->setHeader(m_headView, m_movieIfoLb->frame().bottom());
 }
 
 TableView* MovieSecondClassVC::episodePlayTypeTableView() const

@@ -19,6 +19,7 @@ class CollectionView;
 class ImageView;
 class Label;
 class PlayCountdown;
+class RightColumn;
 class TableView;
 class View;
 class WatchingStrip;
@@ -117,6 +118,7 @@ private:
     void buildQualityList();
     void pickQuality(int row);
     void pick(const QList<HotListModel>& list, int index);
+    // Sets the header's frame down to the description's bottom, and the right column to fit it.
     void layoutHead();
     void setQualityTitles(const QString& label);
 
@@ -136,6 +138,7 @@ private:
     TableView* m_leftTableView = nullptr;
     CollectionView* m_leftCollectionView = nullptr;
     TableView* m_rightTableView = nullptr;
+    RightColumn* m_rightColumn = nullptr;
     ImageView* m_playImageBg = nullptr;
     Button* m_playButton = nullptr;
     Label* m_movieNameLb = nullptr;

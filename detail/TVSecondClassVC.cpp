@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "NetWorkPaser.h"
 #include "PlayCountdown.h"
+#include "RightColumn.h"
 #include "StreamSet.h"
 #include "TVSecondClassLeftCell.h"
 #include "WatchingStrip.h"
@@ -181,8 +182,7 @@ void TVSecondClassVC::initRightUI()
     m_rightTableView->setShowsVerticalScrollIndicator(false);
     m_rightTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_rightTableView->setRowHeight(0);
-    // The wheel and a drag over it move the whole column (fitRightColumn).
-    m_rightTableView->setScrollEnabled(false);
+    m_rightColumn = new RightColumn(scroll, m_rightTableView);
 
     // Header: the episode grid, the type and the description.
     m_headView = new View;
@@ -223,7 +223,6 @@ void TVSecondClassVC::initRightUI()
     // Footer: the strip of further programmes.
     const double s = stripScale(newSCREENW);
     auto* footer = new View(QRectF(0, 0, w, 55 + 211.5 * s));
-    m_footerView = footer;
     footer->setObjectName(QStringLiteral("footerView"));
     auto* rule = new ImageView(QRectF(10, 0, w - 35, 1), footer);
     rule->setImage(Resources::image(QStringLiteral("icon_xian")));
@@ -236,9 +235,7 @@ void TVSecondClassVC::initRightUI()
     m_strip = new WatchingStrip(QRectF(10, 45, w - 35, 211.5 * s), QSizeF(150 * s, 211.5 * s), 150 * s + 5,
                                 false, footer);
     m_strip->setTileTapped([this](int index) { pick(m_watchingDataArr, index); });
-    // A plain wheel over the strip scrolls the page, not the strip sideways; a drag moves it.
-    m_strip->setScrollsWithWheel(false);
-    m_rightTableView->setTableFooterView(footer);
+    m_rightColumn->setFooter(footer);
     placeHead();
 }
 
@@ -446,21 +443,7 @@ void TVSecondClassVC::layoutHead(double gridHeight)
 
 void TVSecondClassVC::placeHead()
 {
-    m_headView->setFrame(QRectF(0, 0, rightWidth(), m_movieIfoLb->frame().bottom()));
-    m_rightTableView->setTableHeaderView(m_headView);
-    fitRightColumn();
-}
-
-void TVSecondClassVC::fitRightColumn()
-{
-    const double p = posterHeight();
-    const double shown = m_headView->frame().height() + m_footerView->frame().height();
-    m_rightTableView->setFrame(QRectF(0, p + 45, rightWidth(), std::max(newSCREENH + 240 - p, shown)));
-    ScrollView* column = playScrollView();
-    column->setContentSize(QSizeF(0, std::max(newSCREENH + 280, p + 45 + shown)));
-    // A shorter column does not leave the view past its end.
-    if (column->contentOffset().y() > column->maximumContentOffset().y())
-        column->setContentOffset(column->clampedContentOffset(column->contentOffset()));
+    m_rightColumn->setHeader(m_headView, m_movieIfoLb->frame().bottom());
 }
 
 void TVSecondClassVC::EpisodeMoreAction()

@@ -16,6 +16,7 @@ class Button;
 class ImageView;
 class Label;
 class PlayCountdown;
+class RightColumn;
 class ScrollView;
 class TableView;
 class View;
@@ -119,10 +120,6 @@ private:
     void layoutHead(double gridHeight);
     // Sets the header's frame down to the description's bottom, and the right column to fit it.
     void placeHead();
-    // The right column scrolls as one: its table holds the whole header and footer (at least its
-    // first height) and does not scroll by itself, and the column's content reaches the table's
-    // last line.
-    void fitRightColumn();
     // The quality list of an episode with its current label; the titles follow when asked.
     void buildQualityList(const TVPlayUrlModel& episode, const std::optional<QString>& currentLabel,
                           bool retitle);
@@ -163,7 +160,7 @@ private:
     Button* m_moreEpisodeBtn = nullptr;
     ScrollView* m_episodeScrollView = nullptr;
     View* m_headView = nullptr;
-    View* m_footerView = nullptr;
+    RightColumn* m_rightColumn = nullptr;
     WatchingStrip* m_strip = nullptr;
     Button* m_screenSelectBtn = nullptr;
     TableView* m_screenSelectTableView = nullptr;

@@ -17,6 +17,9 @@ WatchingStrip::WatchingStrip(const QRectF& frame, const QSizeF& tileSize, double
     setBounces(true);
     setShowsHorizontalScrollIndicator(false);
     setShowsVerticalScrollIndicator(false);
+    // The strip lies in a page that scrolls up and down: a plain wheel over it scrolls the page,
+    // not the strip sideways; a drag moves the strip.
+    setScrollsWithWheel(false);
     for (int i = 0; i < tileCount; ++i) {
         auto* tile = new ImageView(QRectF(pitch * i, 0, tileSize.width(), tileSize.height()), contentView());
         tile->setObjectName(QStringLiteral("watchingTile%1").arg(i));

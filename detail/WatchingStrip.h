@@ -15,7 +15,8 @@ class Label;
 
 // The "大家都在看" strip of the detail pages: six poster tiles side by side in a scroll view,
 // optionally captioned. Tile i shows item i of the list it is given; tiles beyond the list stand
-// empty (the tile colour, no caption) and do nothing when tapped.
+// empty (the tile colour, no caption) and do nothing when tapped. The wheel over the strip goes on
+// to the page around it; a drag moves the strip.
 class WatchingStrip : public ScrollView
 {
     Q_OBJECT

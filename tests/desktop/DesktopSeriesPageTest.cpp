@@ -83,20 +83,6 @@ protected:
         return nullptr;
     }
 
-    // Turns the wheel towards the user at a point of the screen, a notch at a time, until
-    // moved() stops changing (or ten notches).
-    bool wheelDown(const QPoint& at, const std::function<double()>& moved)
-    {
-        for (int notch = 0; notch < 10; ++notch) {
-            const double before = moved();
-            if (!xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "5"}))
-                return false;
-            if (!waitUntil([&] { return moved() != before; }, 2000))
-                return true;
-        }
-        return true;
-    }
-
     FakePeer backEnd;
     ViewController* root = nullptr;
 };

@@ -110,6 +110,19 @@ bool DesktopTest::xdotool(const QStringList& arguments)
     return display().run(QStringLiteral("xdotool"), arguments);
 }
 
+bool DesktopTest::wheelDown(const QPoint& at, const std::function<double()>& moved, int notches)
+{
+    for (int notch = 0; notch < notches; ++notch) {
+        const double before = moved();
+        if (!xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("5")}))
+            return false;
+        if (!waitUntil([&] { return moved() != before; }, 2000))
+            return true;
+    }
+    return true;
+}
+
 Window* DesktopTest::shownWindow()
 {
     Window* w = window();

@@ -42,6 +42,9 @@ protected:
 
     VirtualDisplay& display();
     bool xdotool(const QStringList& arguments);
+    // Turns the wheel towards the user at a point of the screen, a notch at a time, until
+    // moved() stops changing (or so many notches); false when a notch could not be sent.
+    bool wheelDown(const QPoint& at, const std::function<double()>& moved, int notches = 10);
 
     // The key window on the screen, as the window manager placed it, with its picture painted.
     Window* shownWindow();

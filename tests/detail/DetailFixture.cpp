@@ -9,10 +9,14 @@
 #include "TestMedia.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
+#include "WatchingStrip.h"
+#include "lists/ScrollView.h"
+#include "lists/TableView.h"
 #include "media/MediaPlayer.h"
 #include "media/VideoSurface.h"
 #include "storage/UserDefaults.h"
 #include "views/Button.h"
+#include "views/ImageView.h"
 #include "views/Label.h"
 #include "web/WebView.h"
 #include "window/Toast.h"
@@ -78,9 +82,31 @@ bool DetailTest::waitForReply(DetailPage* page, int timeoutMs)
                      timeoutMs);
 }
 
+void DetailTest::expectRightColumnScrollsAsOne(DetailPage* page, TableView* table, WatchingStrip* strip)
+{
+    table->layoutIfNeeded();
+    EXPECT_FALSE(table->isScrollEnabled());
+    EXPECT_EQ(table->maximumContentOffset(), table->minimumContentOffset());
+    EXPECT_FALSE(strip->scrollsWithWheel());
+    ScrollView* column = page->playScrollView();
+    EXPECT_LE(column->contentOffset().y(), column->maximumContentOffset().y());
+    column->setContentOffset(column->maximumContentOffset());
+    EXPECT_TRUE(insideAncestors(strip->tile(0)));
+    if (QWidget* caption = strip->caption(0)) {
+        EXPECT_TRUE(insideAncestors(caption));
+    }
+}
+
 void DetailTest::present(DetailPage* page)
 {
     root->presentViewController(page, false);
+}
+
+void DetailTest::useScreen(const QString& size)
+{
+    setScreenSize(size);
+    root = new ViewController;
+    window()->setRootViewController(root);
 }
 
 void DetailTest::setNetwork(const QString& type)

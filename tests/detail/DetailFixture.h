@@ -23,7 +23,9 @@ inline void PrintTo(const QStringList& texts, std::ostream* out)
 }
 
 class DetailPage;
+class TableView;
 class ViewController;
+class WatchingStrip;
 
 // Tests of the detail pages: a root screen in the window that presents the page, the loopback
 // peer standing in for the video back end (its requests deciphered as the back end reads them)
@@ -52,6 +54,8 @@ protected:
 
     // Presents page over the root screen without animation.
     void present(DetailPage* page);
+    // A new window with a phone screen of that size ("667x375"), a new root screen in it.
+    void useScreen(const QString& size);
     // Forces the network type: "wifi", "4g", "3g", "2g", "none".
     void setNetwork(const QString& type);
     void logIn(const QString& userId);
@@ -88,6 +92,13 @@ protected:
     // Back while the page plays: the player stops at once (no rate, no tick, the play button
     // unselected) and stands still while the page slides away; then the page and its player go.
     void checkBackWhilePlayingStopsThePlayer(DetailPage* page);
+
+    // The page's right column scrolls as one: its table (no rows, a header and the strip as its
+    // footer) has nothing to scroll by itself, so the wheel and a drag over it move the column;
+    // the strip takes no plain wheel; the column is not past its end; and scrolled to its end
+    // (where it is left), the column shows the strip whole, its first poster and caption cut
+    // by no view around them.
+    static void expectRightColumnScrollsAsOne(DetailPage* page, TableView* table, WatchingStrip* strip);
 
     FakePeer peer;
     ViewController* root = nullptr;

@@ -410,6 +410,32 @@ TEST_F(HotSecondClassVCTest, TheTitleExpandsToItsTextAndCollapses)
     }
 }
 
+// The right column scrolls as one and reaches the end of the strip, captions included, at every
+// screen size, with a long title opened and closed again.
+TEST_F(HotSecondClassVCTest, TheRightColumnScrollsAsOneAndReachesTheEndOfTheStrip)
+{
+    for (const char* size : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(size);
+        useScreen(size);
+        QJsonObject programme = clip("c1", "http://127.0.0.1:1/a.m3u8");
+        programme.insert("contentName", QString("很长的标题，").repeated(120));
+        answer("/hotVideoContentViewServlet", programme);
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        const auto check = [&](const char* state) {
+            SCOPED_TRACE(state);
+            expectRightColumnScrollsAsOne(page, page->rightTableView(), page->watchingStrip());
+        };
+        check("closed");
+        page->hotIfoMoreAction();
+        check("opened");
+        page->hotIfoMoreAction();
+        check("closed again at the end");
+        page->gobackAction();
+        advance(1000);
+    }
+}
+
 TEST_F(HotSecondClassVCTest, AWebClipOpensInAWebViewAndALaterPickGoesThroughTheSameChoice)
 {
     ASSERT_TRUE(TestMedia::available()) << TestMedia::errorText().toStdString();

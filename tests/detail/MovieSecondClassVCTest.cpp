@@ -195,6 +195,37 @@ TEST_F(MovieSecondClassVCTest, TheReplyFillsTheTextsAndMissingValuesReadAsNoData
     }
 }
 
+// The right column scrolls as one and reaches the end of the strip, at every screen size, with
+// a long actors line and a long description, opened and closed again.
+TEST_F(MovieSecondClassVCTest, TheRightColumnScrollsAsOneAndReachesTheEndOfTheStrip)
+{
+    for (const char* size : {"480x320", "568x320", "667x375", "736x414"}) {
+        SCOPED_TRACE(size);
+        useScreen(size);
+        QJsonObject data = movieData("m1", {{"sdPlayUrl", "http://127.0.0.1:9/sd.m3u8"}});
+        data.insert("description", QString("很长的简介，").repeated(120));
+        QJsonObject programme = reply(data);
+        QJsonArray roles;
+        for (int i = 0; i < 40; ++i)
+            roles.append(QStringLiteral("演员%1").arg(i));
+        programme.insert("roles", roles);
+        answer("/movieContentView", programme);
+        auto* page = open();
+        ASSERT_TRUE(waitForReply(page));
+        const auto check = [&](const char* state) {
+            SCOPED_TRACE(state);
+            expectRightColumnScrollsAsOne(page, page->rightTableView(), page->watchingStrip());
+        };
+        check("closed");
+        page->movieIfoMoreAction();
+        check("opened");
+        page->movieIfoMoreAction();
+        check("closed again at the end");
+        page->gobackAction();
+        advance(1000);
+    }
+}
+
 TEST_F(MovieSecondClassVCTest, MalformedRepliesNeitherCrashNorPlay)
 {
     checkMalformedReplies("/movieContentView", [this] { return open(); }, "播放地址错误");

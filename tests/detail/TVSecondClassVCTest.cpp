@@ -171,7 +171,7 @@ TEST_F(TVSecondClassVCTest, TheRightColumnScrollsAsOneAndReachesTheEndOfTheStrip
 {
     for (const char* size : {"480x320", "568x320", "667x375", "736x414"}) {
         SCOPED_TRACE(size);
-        setSetting("ScreenSize", size);
+        useScreen(size);
         QJsonObject programme = reply(episodes(40, {{"sdPlayUrl", "http://127.0.0.1:9/sd.m3u8"}}));
         QJsonObject series = programme.value("seriesData").toObject();
         series.insert("description", QString("很长的简介，").repeated(120));
@@ -188,14 +188,10 @@ TEST_F(TVSecondClassVCTest, TheRightColumnScrollsAsOneAndReachesTheEndOfTheStrip
             table->layoutIfNeeded();
             const double head = page->headView()->frame().height();
             EXPECT_GE(table->frame().height(), head + footer->frame().height());
-            EXPECT_FALSE(table->isScrollEnabled());
-            EXPECT_EQ(table->maximumContentOffset(), table->minimumContentOffset());
             // The strip's last line and the room under it, in the column's content (to the pixel).
             const double stripEnd = table->frame().top() + head + page->watchingStrip()->frame().bottom() + 10;
             EXPECT_GE(column->contentSize().height() + 0.5, stripEnd);
-            EXPECT_FALSE(page->watchingStrip()->scrollsWithWheel());
-            // Never past the column's end.
-            EXPECT_LE(column->contentOffset().y(), column->maximumContentOffset().y());
+            expectRightColumnScrollsAsOne(page, table, page->watchingStrip());
         };
         check("closed");
         page->EpisodeMoreAction();
