@@ -215,6 +215,8 @@ private:
     void layoutSubviews();
     void connectPlayer();
     void itemStatusChanged(MediaPlayer::Status status);
+    // The list has an address after the one now playing.
+    bool hasNextEpisode() const;
     void loadedTimeRangesChanged();
     void showFailure();
     // Where a failed item starts when tried again.

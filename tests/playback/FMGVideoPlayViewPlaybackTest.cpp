@@ -71,8 +71,12 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThen
     EXPECT_TRUE(view->isKeepPlay());
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 
-    // The second episode is the last: the list ends two seconds before its end.
+    // The second episode is the last: it plays to its end, where the list ends.
+    double furthest = 0;
+    QObject::connect(view->player(), &MediaPlayer::currentTimeChanged, view,
+                     [&](double seconds) { furthest = std::max(furthest, seconds); });
     ASSERT_TRUE(waitTicking([&] { return tag(view->progressSlider()) == 100; }));
+    EXPECT_GT(furthest, 2.9);
     EXPECT_EQ(host->playNoCalls, QList<qint64>{1});
     EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
     EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
@@ -340,44 +344,87 @@ TEST_F(FMGVideoPlayViewPlaybackTest, TheFailureReadsWhiteOnDarkOverAWhitePicture
     EXPECT_LT(label.width(), view->width() / 2);
 }
 
-TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
+// Without ticks (the manual clock stands) an item plays to its very end. An item shorter than two
+// seconds then goes back to its start, loaded and paused; a longer one (the last of its list, or
+// one without a list) ends the list.
+TEST_F(FMGVideoPlayViewPlaybackTest, AnItemThatIsNotTickedPlaysToItsEnd)
 {
-    // Without ticks (the manual clock stands) the item plays to its very end.
-    startPlaying(silent());
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
-    ASSERT_TRUE(waitUntil([&] { return !view->playOrPauseBtn()->isSelected(); }, kLong));
-    EXPECT_EQ(view->progressSlider()->value(), 0.0);
-    EXPECT_LT(view->player()->currentTime(), 0.5);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString made = TestMedia::makeClip(folder.filePath("short.ts"), 30);  // 1.2 s
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    peer.serveFiles("/short", folder.path());
+    const struct
+    {
+        const char* name;
+        QString address;
+        bool endsTheList;
+    } cases[] = {{"shorter than two seconds", peer.url("/short/short.ts"), false}, {"three seconds", silent(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPlaying(c.address);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        double furthest = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            view->player(), &MediaPlayer::currentTimeChanged, view,
+            [&](double seconds) { furthest = std::max(furthest, seconds); });
+        const double duration = *view->player()->duration();
+        ASSERT_TRUE(waitUntil([&] { return !view->playOrPauseBtn()->isSelected(); }, kLong));
+        QObject::disconnect(watch);
+        EXPECT_GT(furthest, duration - 0.1);
+        EXPECT_EQ(view->progressSlider()->value(), 0.0);
+        EXPECT_LT(view->player()->currentTime(), 0.5);
+        EXPECT_EQ(view->player()->hasItem(), !c.endsTheList);
+        EXPECT_EQ(tag(view->progressSlider()) == 100, c.endsTheList);
+        if (c.endsTheList) {
+            EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+        }
+    }
 }
 
-// A movie (no list) is given up at the tick where its whole-second time reaches two less than
-// its whole-second duration: a 60 s item plays through 57.8 s and stops at 58.2 s, its last two
-// seconds unplayed. The item stands paused at each place, so only the tick moves.
-TEST_F(FMGVideoPlayViewPlaybackTest, AMovieIsGivenUpAtTheTickTwoWholeSecondsBeforeItsEnd)
+// A movie (no list) plays to its last frame: the tick two whole seconds before its end changes
+// nothing, and at its end the view shows the end of the list, play included after a replay. The
+// item stands paused where each step puts it, so only the tick moves.
+TEST_F(FMGVideoPlayViewPlaybackTest, AMovieIsPlayedToItsLastFrameThenEnds)
 {
     startPlaying(mediaUrl(TestMedia::longPath()));
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
-    ASSERT_TRUE(view->player()->duration().has_value());
-    ASSERT_NEAR(*view->player()->duration(), 60.0, 0.5);
-    view->player()->pause();
-    const auto standAt = [&](double seconds) {
-        bool done = false;
-        view->player()->seek(seconds, nullptr, [&](bool finished) { done = finished; });
-        return waitUntil([&] { return done; }, kLong);
-    };
+    for (const char* round : {"first", "replay"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        ASSERT_TRUE(view->player()->duration().has_value());
+        const double duration = *view->player()->duration();
+        ASSERT_NEAR(duration, 60.0, 0.5);
+        view->player()->pause();  // the tick goes on
+        const auto standAt = [&](double seconds) {
+            bool done = false;
+            view->player()->seek(seconds, nullptr, [&](bool finished) { done = finished; });
+            return waitUntil([&] { return done; }, kLong);
+        };
 
-    ASSERT_TRUE(standAt(57.8));
-    advance(1000);
-    ASSERT_TRUE(view->player()->hasItem());
-    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:57/01:00"));
-    EXPECT_NE(tag(view->progressSlider()), 100);
+        ASSERT_TRUE(standAt(58.2));
+        advance(1000);
+        ASSERT_TRUE(view->player()->hasItem());
+        EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:58/01:00"));
 
-    ASSERT_TRUE(standAt(58.2));
-    advance(1000);
-    EXPECT_FALSE(view->player()->hasItem());
-    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
-    EXPECT_EQ(tag(view->progressSlider()), 100);
-    EXPECT_TRUE(host->playNoCalls.isEmpty());
+        double furthest = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            view->player(), &MediaPlayer::currentTimeChanged, view,
+            [&](double seconds) { furthest = std::max(furthest, seconds); });
+        view->player()->play();
+        ASSERT_TRUE(waitTicking([&] { return !view->player()->hasItem(); }));
+        QObject::disconnect(watch);
+        // Its last frame stands 1/25 s before its end.
+        EXPECT_GT(furthest, duration - 0.1);
+        EXPECT_EQ(tag(view->progressSlider()), 100);
+        EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+        EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+        EXPECT_EQ(view->progressTimer(), nullptr);
+        EXPECT_TRUE(host->playNoCalls.isEmpty());
+
+        // Play starts the movie again from its start.
+        view->playOrPause(view->playOrPauseBtn());
+        ASSERT_TRUE(view->player()->hasItem());
+    }
 }
 
 struct BadStream
