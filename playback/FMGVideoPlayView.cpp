@@ -288,6 +288,26 @@ void FMGVideoPlayView::connectPlayer()
     connect(m_player, &MediaPlayer::statusChanged, this, &FMGVideoPlayView::itemStatusChanged);
     connect(m_player, &MediaPlayer::loadedTimeRangesChanged, this, &FMGVideoPlayView::loadedTimeRangesChanged);
     connect(m_player, &MediaPlayer::itemDidPlayToEnd, this, &FMGVideoPlayView::moviePlayDidEnd);
+    connect(m_player, &MediaPlayer::waitingChanged, this, &FMGVideoPlayView::playerWaitingChanged);
+}
+
+bool FMGVideoPlayView::showsWaiting() const
+{
+    return m_player && m_player->isWaiting() && !usableDuration(m_player->duration());
+}
+
+void FMGVideoPlayView::playerWaitingChanged()
+{
+    // A live item whose picture stands still (its stream lost and opened again) shows that it
+    // waits, with the loading animation of an item not yet ready, until the picture moves on.
+    const bool waiting = showsWaiting();
+    if (waiting == m_showingWaiting)
+        return;
+    m_showingWaiting = waiting;
+    if (waiting)
+        startLoadingAnimation();
+    else if (!m_failed && m_player->status() == MediaPlayer::Status::ReadyToPlay)
+        stopLoadingAnimation();
 }
 
 void FMGVideoPlayView::setUrlString(const QString& urlString, double startSeconds)
@@ -407,7 +427,8 @@ void FMGVideoPlayView::removeProgressTimer()
 
 void FMGVideoPlayView::addProgressTimer()
 {
-    stopLoadingAnimation();
+    if (!showsWaiting())
+        stopLoadingAnimation();
     if (m_progressTimer)
         return;
     m_progressTimer = std::make_unique<Timer>();

@@ -5,6 +5,7 @@
 
 #include "FullView.h"
 #include "FullViewController.h"
+#include "LiveHlsServer.h"
 #include "LogCapture.h"
 #include "TestMedia.h"
 #include "TestWait.h"
@@ -578,6 +579,54 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheRestarts
     }
     EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
     EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
+}
+
+// A live channel whose stream server goes away for a while: the view shows that it waits (the
+// loading animation, the button still at pause), not a picture frozen at "playing"; pause and play
+// stop and start the wait; and the channel plays on by itself once the server is back, its time
+// counting on.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelWaitsWhileItsServerIsAwayAndPlaysOnByItself)
+{
+    LiveHlsServer server;
+    FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+    liveView->isSetFullscreen(true);
+    liveView->showToolView(false);
+    liveView->show();
+    liveView->setUrlString(server.playlistUrl());
+    liveView->player()->play();
+    liveView->playOrPauseBtn()->setSelected(true);
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+        << liveView->player()->errorText().toStdString();
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    ASSERT_TRUE(waitTicking([&] { return liveView->timeLabel()->text() != QStringLiteral("00:00/00:00"); }));
+
+    server.goAway();
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->isRecoveringLiveStream(); }, kLong));
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(liveView->isShowingFailure());
+
+    // Paused, nothing is awaited; played again, the wait shows again.
+    liveView->playOrPause(liveView->playOrPauseBtn());
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    liveView->playOrPause(liveView->playOrPauseBtn());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    advance(1000);
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    const QString text = liveView->timeLabel()->text();
+
+    // The next attempt comes within the longest wait between two.
+    server.comeBack();
+    const quint64 frames = liveView->playerLayer()->framesRendered();
+    advance(liveView->player()->liveRecovery().longestRetryMs);
+    ASSERT_TRUE(waitUntil([&] { return liveView->playerLayer()->framesRendered() > frames + 25; }, kLong));
+    EXPECT_FALSE(liveView->player()->isRecoveringLiveStream());
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(liveView->isShowingFailure());
+    EXPECT_TRUE(waitTicking([&] { return liveView->timeLabel()->text() != text; }));
+    delete liveView;
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, TheOnceASecondTickWritesNoDebugLineUnlessItsOwnRuleAsks)
