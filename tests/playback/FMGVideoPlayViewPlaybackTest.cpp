@@ -529,56 +529,81 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNev
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
-// A live channel whose stream's clock starts again every three seconds (a loop of the three
-// one-second segments of vod/ with a discontinuity at each start, as a broadcast's breaks have
-// them): a window of four segments that moves on with real time. The player's time falls back
-// at each start; the time text counts on.
-TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheRestartsOfItsStreamsClock)
+// A live channel whose stream's clock jumps at each discontinuity, as a broadcast's breaks and an
+// encoder's restarts make it: a window of four one-second segments that moves on with real time
+// over a loop of three-second pieces, each piece's clock starting where the case says. The
+// player's time jumps with the clock; the time text counts on by the time played, at most a
+// second and a half a tick, never by the jump.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheJumpsOfItsStreamsClock)
 {
-    QElapsedTimer since;
-    since.start();
-    peer.on("/loop.m3u8", [&](const RecordedRequest&) {
-        const qint64 first = since.elapsed() / 1000;
-        QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
-                          + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / 3)
-                          + "\n";
-        for (qint64 sequence = first; sequence < first + 4; ++sequence) {
-            if (sequence % 3 == 0 && sequence > first)
-                text += "#EXT-X-DISCONTINUITY\n";
-            text += "#EXTINF:1.0,\n/media/vod/seg" + QByteArray::number(sequence % 3) + ".ts\n";
-        }
-        return Reply::text(text, TestMedia::playlistType);
-    });
-    FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
-    liveView->isSetFullscreen(true);
-    liveView->showToolView(false);
-    liveView->setUrlString(peer.url("/loop.m3u8"));
-    liveView->player()->play();
-    ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
-        << liveView->player()->errorText().toStdString();
-    liveView->addProgressTimer();
+    const struct
+    {
+        const char* name;
+        // The folders whose segments the loop plays in turn, with their clocks' starts.
+        QList<QByteArray> pieces;
+        bool leapsForward;
+    } cases[] = {
+        {"the clock starts again", {"vod"}, false},
+        {"the clock leaps an hour forward and back", {"vod", "leap"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer since;
+        since.start();
+        const QList<QByteArray> pieces = c.pieces;
+        peer.on("/loop.m3u8", [&since, pieces](const RecordedRequest&) {
+            const qint64 first = since.elapsed() / 1000;
+            QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
+                              + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:"
+                              + QByteArray::number(first / 3) + "\n";
+            for (qint64 sequence = first; sequence < first + 4; ++sequence) {
+                if (sequence % 3 == 0 && sequence > first)
+                    text += "#EXT-X-DISCONTINUITY\n";
+                text += "#EXTINF:1.0,\n/media/" + pieces.at((sequence / 3) % pieces.size()) + "/seg"
+                        + QByteArray::number(sequence % 3) + ".ts\n";
+            }
+            return Reply::text(text, TestMedia::playlistType);
+        });
+        FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+        liveView->isSetFullscreen(true);
+        liveView->showToolView(false);
+        liveView->setUrlString(peer.url("/loop.m3u8"));
+        liveView->player()->play();
+        ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+            << liveView->player()->errorText().toStdString();
+        liveView->addProgressTimer();
 
-    // The tick once a quarter of a second of real time.
-    double highest = 0;
-    bool playerFellBack = false;
-    int shown = 0;
-    QStringList texts;
-    for (int tick = 0; tick < 400 && !(playerFellBack && shown >= 6); ++tick) {
-        waitUntil([] { return false; }, 250);
-        advance(1000);
-        const double time = liveView->player()->currentTime();
-        playerFellBack = playerFellBack || time < highest - 0.5;
-        highest = std::max(highest, time);
-        const QString text = liveView->timeLabel()->text();
-        if (texts.isEmpty() || texts.last() != text)
-            texts << text;
-        ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
-        const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
-        ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
-        shown = seconds;
+        // The tick once a quarter of a second of real time.
+        double highest = 0;
+        double lowest = liveView->player()->currentTime();
+        bool playerFellBack = false;
+        bool playerLeapt = false;
+        int shown = 0;
+        QStringList texts;
+        for (int tick = 0; tick < 400 && !(playerFellBack && (playerLeapt || !c.leapsForward) && shown >= 6); ++tick) {
+            waitUntil([] { return false; }, 250);
+            advance(1000);
+            const double time = liveView->player()->currentTime();
+            playerFellBack = playerFellBack || time < highest - 0.5;
+            playerLeapt = playerLeapt || time > lowest + 1000;
+            highest = std::max(highest, time);
+            lowest = std::min(lowest, time);
+            const QString text = liveView->timeLabel()->text();
+            if (texts.isEmpty() || texts.last() != text)
+                texts << text;
+            ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
+            const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
+            ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
+            if (tick > 0) {
+                ASSERT_LE(seconds, shown + 2) << texts.join(", ").toStdString();
+            }
+            shown = seconds;
+        }
+        EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
+        EXPECT_EQ(playerLeapt, c.leapsForward);
+        EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
+        delete liveView;
     }
-    EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
-    EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
 }
 
 // A live channel whose stream server goes away for a while: the view shows that it waits (the
