@@ -24,7 +24,7 @@ QString s_defaultAllowedFileRoot;
 std::optional<QString> s_audioOutput;
 
 // What each request to the engine is, in the top byte of its tag; the rest is its serial.
-enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
+enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter, ReopenQuery };
 constexpr int kRequestShift = 56;
 constexpr quint64 kSerialMask = (quint64(1) << kRequestShift) - 1;
 
@@ -463,6 +463,7 @@ void MediaPlayer::openLiveItemAgain()
         return;
     // At the live edge: where the engine starts a live stream it opens.
     m_attemptUnderWay = true;
+    m_reopened = true;
     m_entry = 0;
     m_startAt = 0;
     loadItem();
@@ -470,6 +471,19 @@ void MediaPlayer::openLiveItemAgain()
         if (m_attemptUnderWay)
             liveStreamLost(QStringLiteral("no picture came in time"));
     });
+}
+
+void MediaPlayer::liveStreamEnded()
+{
+    // Its server closed the stream's playlist: what the engine read up to the loss was its end.
+    stopLiveRecovery();
+    m_startedEntry = -1;
+    stopEngine();
+    m_atEnd = true;
+    QPointer<MediaPlayer> alive(this);
+    reachedEnd();
+    if (alive)
+        updateWaiting();
 }
 
 void MediaPlayer::liveStreamBack()
@@ -484,6 +498,7 @@ void MediaPlayer::liveStreamBack()
 void MediaPlayer::stopLiveRecovery()
 {
     m_recovering = false;
+    m_reopened = false;
     m_attemptUnderWay = false;
     m_recoveryTimer->stop();
     m_stallTimer->stop();
@@ -678,6 +693,11 @@ void MediaPlayer::handle(const EngineEvent& event)
         m_startedEntry = event.entry;
         break;
     case Type::FileLoaded:
+        if (itemStarted() && m_reopened) {
+            // Whether the live stream opened again has been ended by its server meanwhile.
+            m_engine->getProperty("seekable", tagFor(Request::ReopenQuery, m_loadSerial));
+            break;
+        }
         if (!itemStarted() || m_status != Status::Unknown)
             break;
         // What the item is like, asked now: the answers reflect the loaded item.
@@ -761,6 +781,10 @@ void MediaPlayer::handleReply(const EngineEvent& event)
         }
         break;
     }
+    case Request::ReopenQuery:
+        if (serial == m_loadSerial && m_reopened && itemStarted() && event.error >= 0 && event.value.toBool())
+            liveStreamEnded();
+        break;
     case Request::ItemQuery:
         if (serial != m_itemId || !itemStarted() || m_status != Status::Unknown)
             break;

@@ -66,7 +66,8 @@ public:
     // waited for data for stallMs while the item is played. The item is then unloaded and opened
     // again at the live edge after firstRetryMs, and again after twice as long each time an
     // attempt fails, never waiting longer than longestRetryMs; an attempt that has not shown a
-    // picture within attemptMs has failed. While paused the player tries nothing (play tries at
+    // picture within attemptMs has failed. A stream its server has ended meanwhile (its
+    // playlist closed) is not played again: the item has reached its end. While paused the player tries nothing (play tries at
     // once), so a stream that never comes back costs a timer, and an attempt every
     // longestRetryMs while it is played. Times are on the current Clock.
     struct LiveRecovery
@@ -257,6 +258,8 @@ private:
     void scheduleLiveAttempt();
     void openLiveItemAgain();
     void liveStreamBack();
+    // The stream opened again turned out closed by its server: the item ends.
+    void liveStreamEnded();
     void stopLiveRecovery();
     void itemFailed(const QString& error);
     void sendSeek();
@@ -312,6 +315,7 @@ private:
     bool m_waiting = false;
     bool m_recovering = false;
     bool m_attemptUnderWay = false;  // an opening again is sent and has shown no picture yet
+    bool m_reopened = false;         // the entry is one the player opened again
     qint64 m_retryDelay = 0;
     Timer* m_recoveryTimer = nullptr;  // the next attempt, or the deadline of the one under way
     Timer* m_stallTimer = nullptr;

@@ -25,7 +25,7 @@ QByteArray LiveHlsServer::playlist() const
     const int seconds = TestMedia::channelSegmentSeconds;
     const int count = TestMedia::channelSegments;
     // The window's last segment is the one real time has reached.
-    const qint64 first = m_since.elapsed() / 1000 / seconds;
+    const qint64 first = (m_endedAtMs < 0 ? m_since.elapsed() : m_endedAtMs) / 1000 / seconds;
     QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(seconds)
                       + "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first)
                       + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / count) + "\n";
@@ -35,7 +35,15 @@ QByteArray LiveHlsServer::playlist() const
         text += "#EXTINF:" + QByteArray::number(seconds) + ".0,\n/channel/seg" + QByteArray::number(sequence % count)
                 + ".ts\n";
     }
+    if (m_endedAtMs >= 0)
+        text += "#EXT-X-ENDLIST\n";
     return text;
+}
+
+void LiveHlsServer::endStream()
+{
+    if (m_endedAtMs < 0)
+        m_endedAtMs = m_since.elapsed();
 }
 
 void LiveHlsServer::goAway()

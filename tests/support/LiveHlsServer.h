@@ -26,6 +26,9 @@ public:
     // The server is back on its address; the window is where real time has moved it meanwhile.
     void comeBack();
     bool isAway() const { return m_away; }
+    // The stream ends: from now on the playlist lists the window it has reached, closed (an
+    // end tag), as a server lists a broadcast that has ended.
+    void endStream();
 
     // The playlist's and the segments' requests the server has answered.
     int playlistRequests() const;
@@ -40,4 +43,5 @@ private:
     int m_window = 4;
     bool m_away = false;
     QElapsedTimer m_since;
+    qint64 m_endedAtMs = -1;
 };

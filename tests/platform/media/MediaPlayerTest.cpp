@@ -29,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -424,6 +425,33 @@ TEST_F(MediaPlayerLiveOutageTest, TheItemWaitsWhileItsServerIsAwayAndPlaysOnByIt
     EXPECT_EQ(ends, 0);
 }
 
+// A broadcast that ended while its server was away: the stream opened again is closed (its
+// playlist has an end tag). It is not played again from the start of its last window, again and
+// again: the item has reached its end, and nothing more is opened.
+TEST_F(MediaPlayerLiveOutageTest, AStreamItsServerEndedMeanwhileEndsTheItem)
+{
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(picturesMoveOn());
+    server.goAway();
+    ASSERT_TRUE(waitUntil([&] { return player->isRecoveringLiveStream(); }, kLong));
+
+    server.endStream();
+    server.comeBack();
+    const qsizetype loads = sent("loadfile");
+    clock.advance(clock.nextDueIn());
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_EQ(sent("loadfile"), loads + 1);
+    EXPECT_TRUE(player->isAtEnd());
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+    EXPECT_EQ(clock.pending(), 0u);
+    EXPECT_TRUE(waitUntil([] { return MpvCallRecorder::lastEngineIdle(); }, kLong));
+}
+
 // A server that still takes connections but no longer answers (the network gone on the way): the
 // engine waits for the playlist's next reading as long as its own timeout lets it. After ten
 // seconds of waiting for data, the player opens the item again all the same.
@@ -451,6 +479,45 @@ TEST_F(MediaPlayerLiveOutageTest, AnItemThatWaitsForDataTooLongIsOpenedAgain)
     ASSERT_TRUE(picturesMoveOn());
     EXPECT_FALSE(player->isRecoveringLiveStream());
     EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+// The same in real time, as a user meets it: the server goes away 15 s into an 80 s run and comes
+// back at 35 s; frames come again within 10 s of its return and the run shows frames for at least
+// 45 of its seconds. It takes the run's whole length, so it is left out of the suite
+// (--gtest_also_run_disabled_tests runs it); the outage tests above hold the behaviour.
+TEST_F(MediaPlayerTest, DISABLED_ALiveItemThroughATwentySecondOutageInAnEightySecondRun)
+{
+    const struct
+    {
+        qint64 awayAt = 15000;
+        qint64 backAt = 35000;
+        qint64 runs = 80000;
+    } outage;
+    LiveHlsServer server;
+    player->setFrameSize(QSize(160, 90));
+    QElapsedTimer since;
+    since.start();
+    QSet<qint64> secondsWithFrames;
+    std::optional<qint64> firstFrameBack;
+    QObject::connect(player.get(), &MediaPlayer::frameReady, [&] {
+        secondsWithFrames.insert(since.elapsed() / 1000);
+        if (!server.isAway() && since.elapsed() >= outage.backAt && !firstFrameBack)
+            firstFrameBack = since.elapsed() - outage.backAt;
+    });
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    waitUntil([&] { return since.elapsed() >= outage.awayAt; }, int(outage.awayAt) + 1000);
+    server.goAway();
+    waitUntil([&] { return since.elapsed() >= outage.backAt; }, int(outage.backAt) + 1000);
+    server.comeBack();
+    waitUntil([&] { return since.elapsed() >= outage.runs; }, int(outage.runs) + 1000);
+    std::printf("frames in %lld of %lld seconds; first frame %lld ms after the server's return\n",
+                static_cast<long long>(secondsWithFrames.size()), static_cast<long long>(outage.runs / 1000),
+                static_cast<long long>(firstFrameBack.value_or(-1)));
+    ASSERT_TRUE(firstFrameBack.has_value());
+    EXPECT_LE(*firstFrameBack, 10000);
+    EXPECT_GE(secondsWithFrames.size(), 45);
     EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
