@@ -288,6 +288,26 @@ void FMGVideoPlayView::connectPlayer()
     connect(m_player, &MediaPlayer::statusChanged, this, &FMGVideoPlayView::itemStatusChanged);
     connect(m_player, &MediaPlayer::loadedTimeRangesChanged, this, &FMGVideoPlayView::loadedTimeRangesChanged);
     connect(m_player, &MediaPlayer::itemDidPlayToEnd, this, &FMGVideoPlayView::moviePlayDidEnd);
+    connect(m_player, &MediaPlayer::waitingChanged, this, &FMGVideoPlayView::playerWaitingChanged);
+}
+
+bool FMGVideoPlayView::showsWaiting() const
+{
+    return m_player && m_player->isWaiting() && !usableDuration(m_player->duration());
+}
+
+void FMGVideoPlayView::playerWaitingChanged()
+{
+    // A live item whose picture stands still (its stream lost and opened again) shows that it
+    // waits, with the loading animation of an item not yet ready, until the picture moves on.
+    const bool waiting = showsWaiting();
+    if (waiting == m_showingWaiting)
+        return;
+    m_showingWaiting = waiting;
+    if (waiting)
+        startLoadingAnimation();
+    else if (!m_failed && m_player->status() == MediaPlayer::Status::ReadyToPlay)
+        stopLoadingAnimation();
 }
 
 void FMGVideoPlayView::setUrlString(const QString& urlString, double startSeconds)
@@ -407,7 +427,8 @@ void FMGVideoPlayView::removeProgressTimer()
 
 void FMGVideoPlayView::addProgressTimer()
 {
-    stopLoadingAnimation();
+    if (!showsWaiting())
+        stopLoadingAnimation();
     if (m_progressTimer)
         return;
     m_progressTimer = std::make_unique<Timer>();
@@ -428,20 +449,23 @@ void FMGVideoPlayView::updateProgressInfo()
     const qint64 D = duration ? wholeSeconds(*duration) : 0;
     const qint64 C = wholeSeconds(current);
     yTick() << QStringLiteral("----时间:%1=====:%2").arg(D).arg(C);
-    if (!(C >= D - 2 && D >= 2))
+    // The next episode begins while this one plays its last two seconds. The last item (or one
+    // without a list) plays to its end, where the list ends (moviePlayDidEnd).
+    if (!(C >= D - 2 && D >= 2) || !hasNextEpisode())
         return;
 
     m_currentPlayNo += 1;
-    if (m_currentPlayNo >= 0 && m_currentPlayNo < m_playUrlArr.size()) {
-        m_isKeepPlay = true;
-        moveLoadingAnimation(m_isXuJifull ? fullScreenAnimationFrame() : inlineAnimationFrame());
-        setUrlString(m_playUrlArr.at(m_currentPlayNo));
-        m_playOrPauseBtn->setSelected(true);
-        if (FMGVideoPlayViewDelegate* d = delegate())
-            d->videoplayViewPlayNo(m_currentPlayNo);
-    } else {
-        reachedEndOfList();
-    }
+    m_isKeepPlay = true;
+    moveLoadingAnimation(m_isXuJifull ? fullScreenAnimationFrame() : inlineAnimationFrame());
+    setUrlString(m_playUrlArr.at(m_currentPlayNo));
+    m_playOrPauseBtn->setSelected(true);
+    if (FMGVideoPlayViewDelegate* d = delegate())
+        d->videoplayViewPlayNo(m_currentPlayNo);
+}
+
+bool FMGVideoPlayView::hasNextEpisode() const
+{
+    return m_currentPlayNo + 1 >= 0 && m_currentPlayNo + 1 < m_playUrlArr.size();
 }
 
 void FMGVideoPlayView::reachedEndOfList()
@@ -537,6 +561,15 @@ QString FMGVideoPlayView::stringWithCurrentTime(double currentTime, std::optiona
 void FMGVideoPlayView::moviePlayDidEnd()
 {
     yLog() << "播放结束";
+    // The last item of the list, or one without a list, has played to its last frame: the list
+    // ends here. An item shorter than two seconds (or one whose next episode has not begun)
+    // goes back to its start.
+    const auto duration = m_player ? usableDuration(m_player->duration()) : std::nullopt;
+    if (duration && wholeSeconds(*duration) >= 2 && !hasNextEpisode()) {
+        m_currentPlayNo += 1;
+        reachedEndOfList();
+        return;
+    }
     QPointer<FMGVideoPlayView> self(this);
     player()->seek(0, this, [self](bool) {
         if (!self)

@@ -30,7 +30,8 @@ class Timer;
 // position slider over the buffer bar, time text, full-screen toggle), a top bar with a back
 // button, the loading animation and the +30 s / -30 s indicators. It plays one address at a time,
 // moves on through a list of episode addresses by itself and ticks the progress once a second;
-// when its bars come and go is a PlayerBarsVisibility's.
+// when its bars come and go is a PlayerBarsVisibility's. A live item whose picture stands still
+// while the player waits for its stream (see MediaPlayer::isWaiting) shows the loading animation.
 //
 // Its timers and delayed calls belong to the view: they stop when it is destroyed, and they are
 // kept outside the widget tree, so moving the view into a full-screen container and back (and
@@ -215,6 +216,11 @@ private:
     void layoutSubviews();
     void connectPlayer();
     void itemStatusChanged(MediaPlayer::Status status);
+    // A live item's picture stands still while the player waits for its stream.
+    bool showsWaiting() const;
+    void playerWaitingChanged();
+    // The list has an address after the one now playing.
+    bool hasNextEpisode() const;
     void loadedTimeRangesChanged();
     void showFailure();
     // Where a failed item starts when tried again.
@@ -278,6 +284,7 @@ private:
     bool m_isXuJifull = false;
     bool m_isKeepPlay = false;
     bool m_failed = false;
+    bool m_showingWaiting = false;  // the loading animation runs for a waiting live item
 
     // What countLivePlay counts: seconds played, and the player's time and the clock at the
     // tick before.

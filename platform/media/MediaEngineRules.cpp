@@ -35,6 +35,9 @@ MediaEngineFactory::Options MediaEngineRules::startOptions(const QString& audioO
         {"terminal", "no"},
         {"idle", "yes"},
         {"keep-open", "yes"},
+        // The player pauses an item that ended itself; a live stream whose reading ended is
+        // opened again and goes on at the rate the caller set.
+        {"keep-open-pause", "no"},
         {"pause", "yes"},
         {"vo", "libmpv"},
         {"ao", audioOutput.toUtf8()},

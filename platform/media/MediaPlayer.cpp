@@ -1,11 +1,13 @@
 #include "media/MediaPlayer.h"
 
+#include "base/Log.h"
 #include "base/ModuleLoader.h"
 #include "base/Settings.h"
 #include "media/MediaEngine.h"
 #include "media/MediaEngineFactory.h"
 #include "media/MediaEngineRules.h"
 #include "media/proxy/MediaProxy.h"
+#include "time/Timer.h"
 
 #include <QPainter>
 #include <QThreadPool>
@@ -22,7 +24,7 @@ QString s_defaultAllowedFileRoot;
 std::optional<QString> s_audioOutput;
 
 // What each request to the engine is, in the top byte of its tag; the rest is its serial.
-enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter };
+enum class Request : quint64 { None, Load, Seek, ItemQuery, StartQuery, SeekQuery, Rate, Filter, ReopenQuery };
 constexpr int kRequestShift = 56;
 constexpr quint64 kSerialMask = (quint64(1) << kRequestShift) - 1;
 
@@ -51,7 +53,7 @@ std::optional<double> finiteDouble(const QVariant& value)
 }
 
 const char* const kObserved[] = {"pause", "speed", "time-pos", "duration", "eof-reached",
-                                 "demuxer-cache-state", "video-out-params"};
+                                 "demuxer-cache-state", "video-out-params", "paused-for-cache"};
 
 }  // namespace
 
@@ -90,6 +92,8 @@ MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent)
     , m_link(std::make_shared<EngineLink>())
     , m_allowedFileRoot(s_defaultAllowedFileRoot)
+    , m_recoveryTimer(new Timer(this))
+    , m_stallTimer(new Timer(this))
 {
     m_link->player = this;
     startEngine();
@@ -106,6 +110,8 @@ MediaPlayer::~MediaPlayer()
         m_link->player = nullptr;
         arrived = std::move(m_link->engine);
     }
+    m_recoveryTimer->stop();
+    m_stallTimer->stop();
     finishSeeks(false);
     closeProxySession();
     // Engines shut down on their own threads.
@@ -249,10 +255,13 @@ void MediaPlayer::loadItem()
 {
     m_loadWaiting = false;
     m_loadPending = true;
+    // Each load has a serial of its own: a live item is loaded again, and a late answer to an
+    // earlier load is not the answer to this one.
+    m_loadSerial = ++m_loadCount & kSerialMask;
     const MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
     m_engine->command(MediaEngineRules::loadCommand(proxy ? m_proxyAddress : m_engineAddress, m_startAt,
                                                     proxy ? proxy->address() : QString()),
-                      tagFor(Request::Load, m_itemId));
+                      tagFor(Request::Load, m_loadSerial));
 }
 
 bool MediaPlayer::openProxySession()
@@ -309,6 +318,7 @@ void MediaPlayer::clearCurrentItem()
 
 void MediaPlayer::resetItemState()
 {
+    stopLiveRecovery();
     m_errorText.clear();
     m_atEnd = false;
     m_indefinite = false;
@@ -334,14 +344,19 @@ void MediaPlayer::resetItemState()
 void MediaPlayer::setStatus(Status status, const QString& error)
 {
     m_errorText = error;
-    if (m_status == status)
-        return;
-    m_status = status;
-    emit statusChanged(status);
+    if (m_status != status) {
+        m_status = status;
+        QPointer<MediaPlayer> alive(this);
+        emit statusChanged(status);
+        if (!alive)
+            return;
+    }
+    updateWaiting();
 }
 
 void MediaPlayer::itemFailed(const QString& error)
 {
+    stopLiveRecovery();
     finishSeeks(false);
     // A breach of what the item may read is why, whatever the engine made of its reading's end.
     MediaProxy* proxy = m_proxySession.isEmpty() ? nullptr : MediaProxy::instance();
@@ -364,8 +379,129 @@ void MediaPlayer::setRate(double rate)
         m_speed = std::clamp(rate, 0.01, 100.0);
     m_paused = pause;
     sendRate();
-    if (this->rate() != before)
-        emit rateChanged(this->rate());
+    if (this->rate() == before)
+        return;
+    QPointer<MediaPlayer> alive(this);
+    emit rateChanged(this->rate());
+    if (alive)
+        followRate(before == 0);
+}
+
+void MediaPlayer::followRate(bool wasPaused)
+{
+    if (m_recovering && !m_attemptUnderWay) {
+        // A paused player waits for nothing; played again, it tries at once.
+        if (m_paused) {
+            m_recoveryTimer->stop();
+        } else if (wasPaused) {
+            m_retryDelay = m_liveRecovery.firstRetryMs;
+            openLiveItemAgain();
+        }
+    }
+    updateWaiting();
+}
+
+bool MediaPlayer::playsLiveItem() const
+{
+    return m_itemId != 0 && m_status == Status::ReadyToPlay && m_indefinite;
+}
+
+void MediaPlayer::updateWaiting()
+{
+    // The stall watch runs while a played live item's engine waits for data.
+    if (playsLiveItem() && !m_paused && !m_recovering && m_engineBuffering) {
+        if (!m_stallTimer->isActive()) {
+            m_stallTimer->start(m_liveRecovery.stallMs, false, [this] {
+                if (playsLiveItem() && !m_paused && !m_recovering && m_engineBuffering)
+                    liveStreamLost(QStringLiteral("no data came for a while"));
+            });
+        }
+    } else {
+        m_stallTimer->stop();
+    }
+    const bool waiting =
+        m_itemId != 0 && m_status == Status::ReadyToPlay && !m_paused && (m_recovering || m_engineBuffering);
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    emit waitingChanged(waiting);
+}
+
+void MediaPlayer::liveStreamLost(const QString& why)
+{
+    finishSeeks(false);
+    // What the engine still says of the lost entry is not the item's; nothing of it is held
+    // while the player waits (no reading, no connection, no data).
+    m_startedEntry = -1;
+    m_loadPending = false;
+    m_deferred.clear();
+    m_attemptUnderWay = false;
+    stopEngine();
+    if (!m_recovering) {
+        m_recovering = true;
+        m_retryDelay = m_liveRecovery.firstRetryMs;
+        yLog() << "media player: the live stream was lost (" << why << "); it is opened again until it is back";
+    }
+    scheduleLiveAttempt();
+    updateWaiting();
+}
+
+void MediaPlayer::scheduleLiveAttempt()
+{
+    if (m_paused) {
+        m_recoveryTimer->stop();
+        return;
+    }
+    const qint64 delay = std::max<qint64>(0, m_retryDelay);
+    m_retryDelay = std::min(std::max<qint64>(1, delay) * 2, std::max(m_liveRecovery.longestRetryMs, delay));
+    m_recoveryTimer->start(delay, false, [this] { openLiveItemAgain(); });
+}
+
+void MediaPlayer::openLiveItemAgain()
+{
+    if (!m_recovering || !m_engine)
+        return;
+    // At the live edge: where the engine starts a live stream it opens.
+    m_attemptUnderWay = true;
+    m_reopened = true;
+    m_entry = 0;
+    m_startAt = 0;
+    loadItem();
+    m_recoveryTimer->start(m_liveRecovery.attemptMs, false, [this] {
+        if (m_attemptUnderWay)
+            liveStreamLost(QStringLiteral("no picture came in time"));
+    });
+}
+
+void MediaPlayer::liveStreamEnded()
+{
+    // Its server closed the stream's playlist: what the engine read up to the loss was its end.
+    stopLiveRecovery();
+    m_startedEntry = -1;
+    stopEngine();
+    m_atEnd = true;
+    QPointer<MediaPlayer> alive(this);
+    reachedEnd();
+    if (alive)
+        updateWaiting();
+}
+
+void MediaPlayer::liveStreamBack()
+{
+    m_recovering = false;
+    m_attemptUnderWay = false;
+    m_recoveryTimer->stop();
+    yLog() << "media player: the live stream is back";
+    updateWaiting();
+}
+
+void MediaPlayer::stopLiveRecovery()
+{
+    m_recovering = false;
+    m_reopened = false;
+    m_attemptUnderWay = false;
+    m_recoveryTimer->stop();
+    m_stallTimer->stop();
 }
 
 void MediaPlayer::sendRate()
@@ -557,6 +693,11 @@ void MediaPlayer::handle(const EngineEvent& event)
         m_startedEntry = event.entry;
         break;
     case Type::FileLoaded:
+        if (itemStarted() && m_reopened) {
+            // Whether the live stream opened again has been ended by its server meanwhile.
+            m_engine->getProperty("seekable", tagFor(Request::ReopenQuery, m_loadSerial));
+            break;
+        }
         if (!itemStarted() || m_status != Status::Unknown)
             break;
         // What the item is like, asked now: the answers reflect the loaded item.
@@ -567,7 +708,11 @@ void MediaPlayer::handle(const EngineEvent& event)
     case Type::EndFile:
         if (m_itemId == 0 || event.entry != m_entry || m_status == Status::Failed)
             break;
-        if (event.endReason == MediaEngine::EndReason::Error) {
+        if (playsLiveItem() && (event.endReason == MediaEngine::EndReason::Error ||
+                                event.endReason == MediaEngine::EndReason::Eof)) {
+            // A live stream has no end: its reading ended because the stream went away.
+            liveStreamLost(event.errorText.isEmpty() ? QStringLiteral("its reading ended") : event.errorText);
+        } else if (event.endReason == MediaEngine::EndReason::Error) {
             itemFailed(event.errorText);
         } else if (event.endReason == MediaEngine::EndReason::Redirect) {
             // A list of further addresses behind the address: not played.
@@ -594,6 +739,8 @@ void MediaPlayer::handle(const EngineEvent& event)
         } else if (!m_seeks.isEmpty() && m_seeks.first().acknowledged) {
             m_engine->getProperty("time-pos", tagFor(Request::SeekQuery, m_seeks.first().serial));
         }
+        if (m_recovering)
+            liveStreamBack();
         emit playbackRestarted();
         break;
     case Type::Reply:
@@ -614,23 +761,30 @@ void MediaPlayer::handleReply(const EngineEvent& event)
     const quint64 serial = serialOf(event.tag);
     switch (requestOf(event.tag)) {
     case Request::Load: {
-        if (serial != m_itemId || !m_loadPending)
+        if (serial != m_loadSerial || !m_loadPending)
             break;
         m_loadPending = false;
         m_entry = event.error < 0 ? 0 : event.value.toMap().value("playlist_entry_id").toLongLong();
         if (m_entry <= 0) {
-            itemFailed(event.errorText);
+            if (m_recovering)
+                liveStreamLost(event.errorText);
+            else
+                itemFailed(event.errorText);
             break;
         }
         const std::vector<EngineEvent> deferred = std::exchange(m_deferred, {});
         QPointer<MediaPlayer> alive(this);
         for (const EngineEvent& later : deferred) {
-            if (!alive || m_itemId != serial)
+            if (!alive || m_loadSerial != serial || m_loadPending)
                 return;
             handle(later);
         }
         break;
     }
+    case Request::ReopenQuery:
+        if (serial == m_loadSerial && m_reopened && itemStarted() && event.error >= 0 && event.value.toBool())
+            liveStreamEnded();
+        break;
     case Request::ItemQuery:
         if (serial != m_itemId || !itemStarted() || m_status != Status::Unknown)
             break;
@@ -704,8 +858,8 @@ void MediaPlayer::itemReady(const QVariantMap& values)
 
 void MediaPlayer::reachedEnd()
 {
-    // The player pauses at the end of the item (libmpv would too, a moment later): the rate
-    // reads 0 by the time observers hear of the end.
+    // The player pauses at the end of the item (libmpv only stands there): the rate reads 0 by
+    // the time observers hear of the end.
     QPointer<MediaPlayer> alive(this);
     pause();
     if (alive && m_atEnd)
@@ -725,8 +879,20 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
             m_paused = event.value.toBool();
         else if (const auto speed = finiteDouble(event.value); speed && *speed > 0)
             m_speed = *speed;
-        if (rate() != before)
-            emit rateChanged(rate());
+        if (rate() == before)
+            return;
+        QPointer<MediaPlayer> alive(this);
+        emit rateChanged(rate());
+        if (alive)
+            followRate(before == 0);
+        return;
+    }
+    if (name == "paused-for-cache") {
+        const bool buffering = event.value.toBool();
+        if (buffering != m_engineBuffering) {
+            m_engineBuffering = buffering;
+            updateWaiting();
+        }
         return;
     }
     if (name == "video-out-params") {
@@ -757,6 +923,11 @@ void MediaPlayer::handlePropertyChange(const EngineEvent& event)
         }
     } else if (name == "eof-reached") {
         const bool atEnd = event.value.toBool();
+        if (atEnd && playsLiveItem()) {
+            // A live stream has no end: the engine's reading of it gave up.
+            liveStreamLost(QStringLiteral("its reading ended"));
+            return;
+        }
         if (atEnd == m_atEnd || m_status != Status::ReadyToPlay)
             return;
         m_atEnd = atEnd;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class MediaEngine;
+class Timer;
 
 // A media player: one item at a time, loaded from an address, played at a rate, observed
 // through signals (item status, current time, duration, loaded ranges, end of item).
@@ -37,6 +38,13 @@ class MediaEngine;
 // playlist the engine reads for it: past the limits of what one item may read (see
 // EngineReadLimits), the item fails. A failed item stops the engine: no frame is shown and
 // nothing more is fetched for it.
+//
+// A live item (one without a duration) lives through the loss of its stream, its server gone for
+// a while or the network down: the engine's own reading gives up once a playlist cannot be read
+// again (or stands waiting for data), so the player opens the item again at the live edge, with a
+// back-off (see LiveRecovery), for as long as it is played, and goes on by itself once the
+// stream is back. Meanwhile the item stays ready and the player reports that it waits
+// (isWaiting). An on-demand item that loses its stream fails as any other.
 class MediaPlayer final : public QObject
 {
     Q_OBJECT
@@ -51,6 +59,23 @@ public:
         double duration = 0;
         double end() const { return start + duration; }
         bool operator==(const TimeRange&) const = default;
+    };
+
+    // How a live item rides out the loss of its stream. The stream counts as lost when the
+    // engine's reading of it ends (a playlist it could not read again), or when the engine has
+    // waited for data for stallMs while the item is played. The item is then unloaded and opened
+    // again at the live edge after firstRetryMs, and again after twice as long each time an
+    // attempt fails, never waiting longer than longestRetryMs; an attempt that has not shown a
+    // picture within attemptMs has failed. A stream its server has ended meanwhile (its
+    // playlist closed) is not played again: the item has reached its end. While paused the player tries nothing (play tries at
+    // once), so a stream that never comes back costs a timer, and an attempt every
+    // longestRetryMs while it is played. Times are on the current Clock.
+    struct LiveRecovery
+    {
+        qint64 firstRetryMs = 1000;
+        qint64 longestRetryMs = 4000;
+        qint64 stallMs = 10000;
+        qint64 attemptMs = 15000;
     };
 
     explicit MediaPlayer(QObject* parent = nullptr);
@@ -95,6 +120,13 @@ public:
     QList<TimeRange> loadedTimeRanges() const { return m_ranges; }
     // The item has played to its end and stands there (playing again needs a seek back).
     bool isAtEnd() const { return m_atEnd; }
+    // A ready item is played (the rate is above 0) but its picture does not move on: the engine
+    // waits for data, or a live item's lost stream is being opened again (see LiveRecovery).
+    bool isWaiting() const { return m_waiting; }
+    // True from the loss of a live item's stream until its picture moves on again.
+    bool isRecoveringLiveStream() const { return m_recovering; }
+    void setLiveRecovery(const LiveRecovery& recovery) { m_liveRecovery = recovery; }
+    LiveRecovery liveRecovery() const { return m_liveRecovery; }
 
     // Seeks exactly to seconds (negative targets go to 0; a live stream only within what the
     // engine holds). completion(finished) runs once, on this thread: true when the player
@@ -173,6 +205,8 @@ signals:
     void playbackRestarted();
     // The engine is ready; requests made before it have been sent.
     void engineStarted();
+    // isWaiting changed.
+    void waitingChanged(bool waiting);
 
 private:
     struct PendingSeek
@@ -214,6 +248,19 @@ private:
     void reachedEnd();
     void resetItemState();
     void setStatus(Status status, const QString& error = {});
+    // What follows from a change of the rate, the caller's or the engine's.
+    void followRate(bool wasPaused);
+    // The waiting state, and the watch for a live item's stall, follow the item's state.
+    void updateWaiting();
+    bool playsLiveItem() const;
+    // A live item's stream is lost (see LiveRecovery): a first loss, or an attempt that failed.
+    void liveStreamLost(const QString& why);
+    void scheduleLiveAttempt();
+    void openLiveItemAgain();
+    void liveStreamBack();
+    // The stream opened again turned out closed by its server: the item ends.
+    void liveStreamEnded();
+    void stopLiveRecovery();
     void itemFailed(const QString& error);
     void sendSeek();
     void finishSeeks(bool finished);
@@ -259,6 +306,19 @@ private:
     QByteArray m_proxySession;
     QString m_proxyAddress;
     QSize m_videoSize;
+
+    // The loss of a live item's stream (see LiveRecovery).
+    LiveRecovery m_liveRecovery;
+    quint64 m_loadCount = 0;
+    quint64 m_loadSerial = 0;     // of the last load sent
+    bool m_engineBuffering = false;  // the engine waits for data ("paused-for-cache")
+    bool m_waiting = false;
+    bool m_recovering = false;
+    bool m_attemptUnderWay = false;  // an opening again is sent and has shown no picture yet
+    bool m_reopened = false;         // the entry is one the player opened again
+    qint64 m_retryDelay = 0;
+    Timer* m_recoveryTimer = nullptr;  // the next attempt, or the deadline of the one under way
+    Timer* m_stallTimer = nullptr;
 
     quint64 m_seekSerial = 0;
     QList<PendingSeek> m_seeks;

@@ -5,6 +5,7 @@
 
 #include "FullView.h"
 #include "FullViewController.h"
+#include "LiveHlsServer.h"
 #include "LogCapture.h"
 #include "TestMedia.h"
 #include "TestWait.h"
@@ -71,8 +72,12 @@ TEST_F(FMGVideoPlayViewPlaybackTest, AnEpisodeListMovesOnToTheNextEpisodeAndThen
     EXPECT_TRUE(view->isKeepPlay());
     EXPECT_TRUE(view->playOrPauseBtn()->isSelected());
 
-    // The second episode is the last: the list ends two seconds before its end.
+    // The second episode is the last: it plays to its end, where the list ends.
+    double furthest = 0;
+    QObject::connect(view->player(), &MediaPlayer::currentTimeChanged, view,
+                     [&](double seconds) { furthest = std::max(furthest, seconds); });
     ASSERT_TRUE(waitTicking([&] { return tag(view->progressSlider()) == 100; }));
+    EXPECT_GT(furthest, 2.9);
     EXPECT_EQ(host->playNoCalls, QList<qint64>{1});
     EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
     EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
@@ -340,44 +345,87 @@ TEST_F(FMGVideoPlayViewPlaybackTest, TheFailureReadsWhiteOnDarkOverAWhitePicture
     EXPECT_LT(label.width(), view->width() / 2);
 }
 
-TEST_F(FMGVideoPlayViewPlaybackTest, AShortItemThatIsNotTickedEndsAndGoesBackToTheStart)
+// Without ticks (the manual clock stands) an item plays to its very end. An item shorter than two
+// seconds then goes back to its start, loaded and paused; a longer one (the last of its list, or
+// one without a list) ends the list.
+TEST_F(FMGVideoPlayViewPlaybackTest, AnItemThatIsNotTickedPlaysToItsEnd)
 {
-    // Without ticks (the manual clock stands) the item plays to its very end.
-    startPlaying(silent());
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay));
-    ASSERT_TRUE(waitUntil([&] { return !view->playOrPauseBtn()->isSelected(); }, kLong));
-    EXPECT_EQ(view->progressSlider()->value(), 0.0);
-    EXPECT_LT(view->player()->currentTime(), 0.5);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString made = TestMedia::makeClip(folder.filePath("short.ts"), 30);  // 1.2 s
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    peer.serveFiles("/short", folder.path());
+    const struct
+    {
+        const char* name;
+        QString address;
+        bool endsTheList;
+    } cases[] = {{"shorter than two seconds", peer.url("/short/short.ts"), false}, {"three seconds", silent(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPlaying(c.address);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        double furthest = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            view->player(), &MediaPlayer::currentTimeChanged, view,
+            [&](double seconds) { furthest = std::max(furthest, seconds); });
+        const double duration = *view->player()->duration();
+        ASSERT_TRUE(waitUntil([&] { return !view->playOrPauseBtn()->isSelected(); }, kLong));
+        QObject::disconnect(watch);
+        EXPECT_GT(furthest, duration - 0.1);
+        EXPECT_EQ(view->progressSlider()->value(), 0.0);
+        EXPECT_LT(view->player()->currentTime(), 0.5);
+        EXPECT_EQ(view->player()->hasItem(), !c.endsTheList);
+        EXPECT_EQ(tag(view->progressSlider()) == 100, c.endsTheList);
+        if (c.endsTheList) {
+            EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+        }
+    }
 }
 
-// A movie (no list) is given up at the tick where its whole-second time reaches two less than
-// its whole-second duration: a 60 s item plays through 57.8 s and stops at 58.2 s, its last two
-// seconds unplayed. The item stands paused at each place, so only the tick moves.
-TEST_F(FMGVideoPlayViewPlaybackTest, AMovieIsGivenUpAtTheTickTwoWholeSecondsBeforeItsEnd)
+// A movie (no list) plays to its last frame: the tick two whole seconds before its end changes
+// nothing, and at its end the view shows the end of the list, play included after a replay. The
+// item stands paused where each step puts it, so only the tick moves.
+TEST_F(FMGVideoPlayViewPlaybackTest, AMovieIsPlayedToItsLastFrameThenEnds)
 {
     startPlaying(mediaUrl(TestMedia::longPath()));
-    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
-    ASSERT_TRUE(view->player()->duration().has_value());
-    ASSERT_NEAR(*view->player()->duration(), 60.0, 0.5);
-    view->player()->pause();
-    const auto standAt = [&](double seconds) {
-        bool done = false;
-        view->player()->seek(seconds, nullptr, [&](bool finished) { done = finished; });
-        return waitUntil([&] { return done; }, kLong);
-    };
+    for (const char* round : {"first", "replay"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << view->player()->errorText().toStdString();
+        ASSERT_TRUE(view->player()->duration().has_value());
+        const double duration = *view->player()->duration();
+        ASSERT_NEAR(duration, 60.0, 0.5);
+        view->player()->pause();  // the tick goes on
+        const auto standAt = [&](double seconds) {
+            bool done = false;
+            view->player()->seek(seconds, nullptr, [&](bool finished) { done = finished; });
+            return waitUntil([&] { return done; }, kLong);
+        };
 
-    ASSERT_TRUE(standAt(57.8));
-    advance(1000);
-    ASSERT_TRUE(view->player()->hasItem());
-    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:57/01:00"));
-    EXPECT_NE(tag(view->progressSlider()), 100);
+        ASSERT_TRUE(standAt(58.2));
+        advance(1000);
+        ASSERT_TRUE(view->player()->hasItem());
+        EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:58/01:00"));
 
-    ASSERT_TRUE(standAt(58.2));
-    advance(1000);
-    EXPECT_FALSE(view->player()->hasItem());
-    EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
-    EXPECT_EQ(tag(view->progressSlider()), 100);
-    EXPECT_TRUE(host->playNoCalls.isEmpty());
+        double furthest = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            view->player(), &MediaPlayer::currentTimeChanged, view,
+            [&](double seconds) { furthest = std::max(furthest, seconds); });
+        view->player()->play();
+        ASSERT_TRUE(waitTicking([&] { return !view->player()->hasItem(); }));
+        QObject::disconnect(watch);
+        // Its last frame stands 1/25 s before its end.
+        EXPECT_GT(furthest, duration - 0.1);
+        EXPECT_EQ(tag(view->progressSlider()), 100);
+        EXPECT_EQ(view->timeLabel()->text(), QStringLiteral("00:00/00:00"));
+        EXPECT_FALSE(view->playOrPauseBtn()->isSelected());
+        EXPECT_EQ(view->progressTimer(), nullptr);
+        EXPECT_TRUE(host->playNoCalls.isEmpty());
+
+        // Play starts the movie again from its start.
+        view->playOrPause(view->playOrPauseBtn());
+        ASSERT_TRUE(view->player()->hasItem());
+    }
 }
 
 struct BadStream
@@ -481,56 +529,129 @@ TEST_F(FMGVideoPlayViewPlaybackTest, ALiveStreamPlaysWithAnUnknownDurationAndNev
     EXPECT_EQ(liveView->player()->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
-// A live channel whose stream's clock starts again every three seconds (a loop of the three
-// one-second segments of vod/ with a discontinuity at each start, as a broadcast's breaks have
-// them): a window of four segments that moves on with real time. The player's time falls back
-// at each start; the time text counts on.
-TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheRestartsOfItsStreamsClock)
+// A live channel whose stream's clock jumps at each discontinuity, as a broadcast's breaks and an
+// encoder's restarts make it: a window of four one-second segments that moves on with real time
+// over a loop of three-second pieces, each piece's clock starting where the case says. The
+// player's time jumps with the clock; the time text counts on by the time played, at most a
+// second and a half a tick, never by the jump.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelsTimeCountsOnThroughTheJumpsOfItsStreamsClock)
 {
-    QElapsedTimer since;
-    since.start();
-    peer.on("/loop.m3u8", [&](const RecordedRequest&) {
-        const qint64 first = since.elapsed() / 1000;
-        QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
-                          + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / 3)
-                          + "\n";
-        for (qint64 sequence = first; sequence < first + 4; ++sequence) {
-            if (sequence % 3 == 0 && sequence > first)
-                text += "#EXT-X-DISCONTINUITY\n";
-            text += "#EXTINF:1.0,\n/media/vod/seg" + QByteArray::number(sequence % 3) + ".ts\n";
+    const struct
+    {
+        const char* name;
+        // The folders whose segments the loop plays in turn, with their clocks' starts.
+        QList<QByteArray> pieces;
+        bool leapsForward;
+    } cases[] = {
+        {"the clock starts again", {"vod"}, false},
+        {"the clock leaps an hour forward and back", {"vod", "leap"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer since;
+        since.start();
+        const QList<QByteArray> pieces = c.pieces;
+        peer.on("/loop.m3u8", [&since, pieces](const RecordedRequest&) {
+            const qint64 first = since.elapsed() / 1000;
+            QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:"
+                              + QByteArray::number(first) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:"
+                              + QByteArray::number(first / 3) + "\n";
+            for (qint64 sequence = first; sequence < first + 4; ++sequence) {
+                if (sequence % 3 == 0 && sequence > first)
+                    text += "#EXT-X-DISCONTINUITY\n";
+                text += "#EXTINF:1.0,\n/media/" + pieces.at((sequence / 3) % pieces.size()) + "/seg"
+                        + QByteArray::number(sequence % 3) + ".ts\n";
+            }
+            return Reply::text(text, TestMedia::playlistType);
+        });
+        FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
+        liveView->isSetFullscreen(true);
+        liveView->showToolView(false);
+        liveView->setUrlString(peer.url("/loop.m3u8"));
+        liveView->player()->play();
+        ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
+            << liveView->player()->errorText().toStdString();
+        liveView->addProgressTimer();
+
+        // The tick once a quarter of a second of real time.
+        double highest = 0;
+        double lowest = liveView->player()->currentTime();
+        bool playerFellBack = false;
+        bool playerLeapt = false;
+        int shown = 0;
+        QStringList texts;
+        for (int tick = 0; tick < 400 && !(playerFellBack && (playerLeapt || !c.leapsForward) && shown >= 6); ++tick) {
+            waitUntil([] { return false; }, 250);
+            advance(1000);
+            const double time = liveView->player()->currentTime();
+            playerFellBack = playerFellBack || time < highest - 0.5;
+            playerLeapt = playerLeapt || time > lowest + 1000;
+            highest = std::max(highest, time);
+            lowest = std::min(lowest, time);
+            const QString text = liveView->timeLabel()->text();
+            if (texts.isEmpty() || texts.last() != text)
+                texts << text;
+            ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
+            const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
+            ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
+            if (tick > 0) {
+                ASSERT_LE(seconds, shown + 2) << texts.join(", ").toStdString();
+            }
+            shown = seconds;
         }
-        return Reply::text(text, TestMedia::playlistType);
-    });
+        EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
+        EXPECT_EQ(playerLeapt, c.leapsForward);
+        EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
+        delete liveView;
+    }
+}
+
+// A live channel whose stream server goes away for a while: the view shows that it waits (the
+// loading animation, the button still at pause), not a picture frozen at "playing"; pause and play
+// stop and start the wait; and the channel plays on by itself once the server is back, its time
+// counting on.
+TEST_F(FMGVideoPlayViewPlaybackTest, ALiveChannelWaitsWhileItsServerIsAwayAndPlaysOnByItself)
+{
+    LiveHlsServer server;
     FMGVideoPlayView* liveView = FMGVideoPlayView::videoPlayView(host->column);
     liveView->isSetFullscreen(true);
     liveView->showToolView(false);
-    liveView->setUrlString(peer.url("/loop.m3u8"));
+    liveView->show();
+    liveView->setUrlString(server.playlistUrl());
     liveView->player()->play();
+    liveView->playOrPauseBtn()->setSelected(true);
     ASSERT_TRUE(waitUntil([&] { return liveView->player()->status() == MediaPlayer::Status::ReadyToPlay; }, kLong))
         << liveView->player()->errorText().toStdString();
-    liveView->addProgressTimer();
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    ASSERT_TRUE(waitTicking([&] { return liveView->timeLabel()->text() != QStringLiteral("00:00/00:00"); }));
 
-    // The tick once a quarter of a second of real time.
-    double highest = 0;
-    bool playerFellBack = false;
-    int shown = 0;
-    QStringList texts;
-    for (int tick = 0; tick < 400 && !(playerFellBack && shown >= 6); ++tick) {
-        waitUntil([] { return false; }, 250);
-        advance(1000);
-        const double time = liveView->player()->currentTime();
-        playerFellBack = playerFellBack || time < highest - 0.5;
-        highest = std::max(highest, time);
-        const QString text = liveView->timeLabel()->text();
-        if (texts.isEmpty() || texts.last() != text)
-            texts << text;
-        ASSERT_TRUE(text.endsWith("/00:00")) << text.toStdString();
-        const int seconds = text.left(2).toInt() * 60 + text.mid(3, 2).toInt();
-        ASSERT_GE(seconds, shown) << texts.join(", ").toStdString();
-        shown = seconds;
-    }
-    EXPECT_TRUE(playerFellBack) << "the stream's clock never started again";
-    EXPECT_GE(shown, 6) << texts.join(", ").toStdString();
+    server.goAway();
+    ASSERT_TRUE(waitUntil([&] { return liveView->player()->isRecoveringLiveStream(); }, kLong));
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(liveView->isShowingFailure());
+
+    // Paused, nothing is awaited; played again, the wait shows again.
+    liveView->playOrPause(liveView->playOrPauseBtn());
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    liveView->playOrPause(liveView->playOrPauseBtn());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    advance(1000);
+    EXPECT_TRUE(liveView->animationImg()->isAnimating());
+    const QString text = liveView->timeLabel()->text();
+
+    // The next attempt comes within the longest wait between two.
+    server.comeBack();
+    const quint64 frames = liveView->playerLayer()->framesRendered();
+    advance(liveView->player()->liveRecovery().longestRetryMs);
+    ASSERT_TRUE(waitUntil([&] { return liveView->playerLayer()->framesRendered() > frames + 25; }, kLong));
+    EXPECT_FALSE(liveView->player()->isRecoveringLiveStream());
+    EXPECT_FALSE(liveView->animationImg()->isAnimating());
+    EXPECT_TRUE(liveView->playOrPauseBtn()->isSelected());
+    EXPECT_FALSE(liveView->isShowingFailure());
+    EXPECT_TRUE(waitTicking([&] { return liveView->timeLabel()->text() != text; }));
+    delete liveView;
 }
 
 TEST_F(FMGVideoPlayViewPlaybackTest, TheOnceASecondTickWritesNoDebugLineUnlessItsOwnRuleAsks)

@@ -15,7 +15,8 @@ namespace {
 
 // Written last into a folder of finished streams; a change of the recipe below changes it.
 const char* const kRecipe =
-    "test-media 4: vod 3s, long 60s, live 10s window 4, silent 3s, 160x90@25; variants 1-5 4s window 4";
+    "test-media 5: vod 3s, long 60s, live 10s window 4, silent 3s, channel 120s grey in 2s segments, leap 3s from 3600s, "
+    "160x90@25; variants 1-5 4s window 4";
 const char* const kStampName = "recipe.txt";
 
 struct Stream
@@ -25,6 +26,8 @@ struct Stream
     bool audio;
     QStringList hls;
     QSize size{160, 90};
+    int segmentSeconds = 1;
+    QString videoFilter{};
 };
 
 QStringList liveWindow()
@@ -39,6 +42,9 @@ QList<Stream> streams()
         {"long", 60, true, {"-hls_playlist_type", "vod"}},
         {"live", 10, true, liveWindow()},
         {"silent", 3, false, {"-hls_playlist_type", "vod"}},
+        {"channel", double(TestMedia::channelSegments * TestMedia::channelSegmentSeconds), true,
+         {"-hls_playlist_type", "vod"}, {160, 90}, TestMedia::channelSegmentSeconds, "hue=s=0"},
+        {"leap", 3, true, {"-hls_playlist_type", "vod", "-output_ts_offset", "3600"}},
     };
     for (int n = 1; n <= TestMedia::maximumVariants; ++n)
         list.append({QFileInfo(TestMedia::variantPath(n)).path(), 4, true, liveWindow(), TestMedia::variantSize(n)});
@@ -65,13 +71,15 @@ QStringList hlsArguments(const QString& folder, const Stream& stream)
                         QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(stream.size.width()).arg(stream.size.height())};
     if (stream.audio)
         args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
+    if (!stream.videoFilter.isEmpty())
+        args += {"-vf", stream.videoFilter};
     args += {"-t", QString::number(stream.seconds), "-c:v", "libx264", "-preset", "ultrafast",
              "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p"};
     if (stream.audio)
         args += {"-c:a", "aac", "-b:a", "32k"};
     else
         args << "-an";
-    args += {"-f", "hls", "-hls_time", "1"};
+    args += {"-f", "hls", "-hls_time", QString::number(stream.segmentSeconds)};
     args += stream.hls;
     args += {"-hls_segment_filename", folder + "/seg%d.ts", folder + "/index.m3u8"};
     return args;

@@ -13,6 +13,11 @@
 //   long/    60 seconds, complete: for tests that must still be playing after slow steps
 //   live/    a sliding window: the last 4 of 10 segments, media sequence 6, no end tag
 //   silent/  3 seconds without an audio track
+//   channel/ 120 seconds in 2-second segments, complete, the test picture in shades of grey (so
+//            the player's own colours stand out over it): the programme of a live server that
+//            slides a window over it (LiveHlsServer)
+//   leap/    3 seconds whose clock starts at 3600 s: vod/'s picture an hour on, as a live stream's
+//            clock leaps at a discontinuity
 class TestMedia
 {
 public:
@@ -31,6 +36,11 @@ public:
     static QString longPath() { return QStringLiteral("long/index.m3u8"); }
     static QString livePath() { return QStringLiteral("live/index.m3u8"); }
     static QString silentPath() { return QStringLiteral("silent/index.m3u8"); }
+    static QString channelPath() { return QStringLiteral("channel/index.m3u8"); }
+    static QString leapPath() { return QStringLiteral("leap/index.m3u8"); }
+    // channel/ is seg0.ts to seg<channelSegments - 1>.ts, each of channelSegmentSeconds.
+    static constexpr int channelSegments = 60;
+    static constexpr int channelSegmentSeconds = 2;
 
     // Variant streams for HLS master playlists, made with the others: variant1/ to variant5/
     // below variantsFolder(), each a live window like live/ (4 one-second segments, no end tag)

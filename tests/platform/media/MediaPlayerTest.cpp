@@ -5,11 +5,13 @@
 #include "media/MediaPlayer.h"
 #include "media/proxy/MediaProxy.h"
 #include "media/VideoSurface.h"
+#include "time/ManualClock.h"
 #include "window/DisplayScale.h"
 
 #include "FakePeer.h"
 #include "HostileManifests.h"
 #include "HostileStreams.h"
+#include "LiveHlsServer.h"
 #include "MappedLibraries.h"
 #include "ProcessMemory.h"
 #include "TestMedia.h"
@@ -27,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -317,6 +320,205 @@ TEST_F(MediaPlayerTest, SeekInALiveStreamCompletesOnce)
     ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kLong));
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(results, QList<bool>{true});
+}
+
+// A live channel whose stream server goes away (its process ends: nothing answers on its address)
+// and comes back. The engine runs in real time; the player's retries are on a manual clock, moved
+// on to each retry in turn.
+class MediaPlayerLiveOutageTest : public MediaPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        Clock::install(&clock);
+        MediaPlayerTest::SetUp();
+        player->setFrameSize(QSize(160, 90));
+    }
+    void TearDown() override
+    {
+        player.reset();
+        Clock::install(nullptr);
+    }
+
+    // A second of pictures more than now.
+    bool picturesMoveOn()
+    {
+        const quint64 from = player->frameNumber();
+        return waitUntil([&] { return player->frameNumber() >= from + 25; }, kLong);
+    }
+    static qsizetype sent(const char* command) { return MpvCallRecorder::commands(command).size(); }
+    // Moves the clock on to the next retry, which opens the item again; true once that attempt
+    // has failed (the engine is told to stop what it opened).
+    bool nextAttemptFails(qint64* waited)
+    {
+        *waited = clock.nextDueIn();
+        if (*waited < 0)
+            return false;
+        const qsizetype loads = sent("loadfile");
+        const qsizetype stops = sent("stop");
+        clock.advance(*waited);
+        return sent("loadfile") == loads + 1 && waitUntil([&] { return sent("stop") > stops; }, kLong);
+    }
+
+    ManualClock clock;
+    LiveHlsServer server;
+};
+
+TEST_F(MediaPlayerLiveOutageTest, TheItemWaitsWhileItsServerIsAwayAndPlaysOnByItselfOnceItIsBack)
+{
+    QList<bool> waiting;
+    QObject::connect(player.get(), &MediaPlayer::waitingChanged, [&](bool on) { waiting.append(on); });
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_FALSE(player->duration().has_value());
+    ASSERT_TRUE(picturesMoveOn());
+    const quint64 item = player->itemId();
+
+    // Away: once the engine has played what it held and its reading gives up, the player waits.
+    server.goAway();
+    ASSERT_TRUE(waitUntil([&] { return player->isRecoveringLiveStream(); }, kLong));
+    EXPECT_TRUE(player->isWaiting());
+    EXPECT_EQ(waiting.last(), true);
+    // Nothing of the lost stream is held meanwhile.
+    EXPECT_TRUE(waitUntil([] { return MpvCallRecorder::lastEngineIdle(); }, kLong));
+
+    // It opens the item again after a second, then after twice as long each time, never waiting
+    // longer than 4 seconds; between two attempts the engine holds nothing of it.
+    QList<qint64> waits;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        qint64 waited = 0;
+        ASSERT_TRUE(nextAttemptFails(&waited)) << attempt;
+        waits.append(waited);
+        EXPECT_TRUE(waitUntil([] { return MpvCallRecorder::lastEngineIdle(); }, kLong)) << attempt;
+    }
+    EXPECT_EQ(waits, (QList<qint64>{1000, 2000, 4000, 4000, 4000}));
+
+    // Paused, it tries nothing at all; played, it tries at once, and from a second again.
+    player->pause();
+    EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(clock.pending(), 0u);
+    const qsizetype loads = sent("loadfile");
+    clock.advance(60000);
+    EXPECT_EQ(sent("loadfile"), loads);
+    player->play();
+    EXPECT_EQ(sent("loadfile"), loads + 1);
+    EXPECT_TRUE(player->isWaiting());
+    ASSERT_TRUE(waitUntil([&] { return clock.nextDueIn() == 1000; }, kLong));
+
+    // All the while the item stayed ready, played.
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+    EXPECT_EQ(player->itemId(), item);
+    EXPECT_EQ(player->rate(), 1.0);
+
+    // Back: the next attempt plays on by itself, at the live edge, with pictures the server sent.
+    server.comeBack();
+    const int requests = server.segmentRequests();
+    clock.advance(clock.nextDueIn());
+    ASSERT_TRUE(picturesMoveOn());
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(waiting.last(), false);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+    EXPECT_EQ(player->itemId(), item);
+    EXPECT_GT(server.segmentRequests(), requests);
+    EXPECT_EQ(ends, 0);
+}
+
+// A broadcast that ended while its server was away: the stream opened again is closed (its
+// playlist has an end tag). It is not played again from the start of its last window, again and
+// again: the item has reached its end, and nothing more is opened.
+TEST_F(MediaPlayerLiveOutageTest, AStreamItsServerEndedMeanwhileEndsTheItem)
+{
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(picturesMoveOn());
+    server.goAway();
+    ASSERT_TRUE(waitUntil([&] { return player->isRecoveringLiveStream(); }, kLong));
+
+    server.endStream();
+    server.comeBack();
+    const qsizetype loads = sent("loadfile");
+    clock.advance(clock.nextDueIn());
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }, kLong));
+    EXPECT_EQ(sent("loadfile"), loads + 1);
+    EXPECT_TRUE(player->isAtEnd());
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(player->rate(), 0.0);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+    EXPECT_EQ(clock.pending(), 0u);
+    EXPECT_TRUE(waitUntil([] { return MpvCallRecorder::lastEngineIdle(); }, kLong));
+}
+
+// A server that still takes connections but no longer answers (the network gone on the way): the
+// engine waits for the playlist's next reading as long as its own timeout lets it. After ten
+// seconds of waiting for data, the player opens the item again all the same.
+TEST_F(MediaPlayerLiveOutageTest, AnItemThatWaitsForDataTooLongIsOpenedAgain)
+{
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    ASSERT_TRUE(waitForStatus(MediaPlayer::Status::ReadyToPlay)) << player->errorText().toStdString();
+    ASSERT_TRUE(picturesMoveOn());
+
+    server.peer().hold(LiveHlsServer::playlistPath());
+    ASSERT_TRUE(waitUntil([&] { return player->isWaiting(); }, kLong));
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    ASSERT_EQ(clock.nextDueIn(), player->liveRecovery().stallMs);
+    clock.advance(player->liveRecovery().stallMs - 1);
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    clock.advance(1);
+    EXPECT_TRUE(player->isRecoveringLiveStream());
+    EXPECT_TRUE(player->isWaiting());
+    // The engine's waiting read is given up with the rest.
+    EXPECT_TRUE(waitUntil([] { return MpvCallRecorder::lastEngineIdle(); }, kLong));
+
+    server.peer().stopHolding(LiveHlsServer::playlistPath());
+    clock.advance(clock.nextDueIn());
+    ASSERT_TRUE(picturesMoveOn());
+    EXPECT_FALSE(player->isRecoveringLiveStream());
+    EXPECT_FALSE(player->isWaiting());
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+}
+
+// The same in real time, as a user meets it: the server goes away 15 s into an 80 s run and comes
+// back at 35 s; frames come again within 10 s of its return and the run shows frames for at least
+// 45 of its seconds. It takes the run's whole length, so it is left out of the suite
+// (--gtest_also_run_disabled_tests runs it); the outage tests above hold the behaviour.
+TEST_F(MediaPlayerTest, DISABLED_ALiveItemThroughATwentySecondOutageInAnEightySecondRun)
+{
+    const struct
+    {
+        qint64 awayAt = 15000;
+        qint64 backAt = 35000;
+        qint64 runs = 80000;
+    } outage;
+    LiveHlsServer server;
+    player->setFrameSize(QSize(160, 90));
+    QElapsedTimer since;
+    since.start();
+    QSet<qint64> secondsWithFrames;
+    std::optional<qint64> firstFrameBack;
+    QObject::connect(player.get(), &MediaPlayer::frameReady, [&] {
+        secondsWithFrames.insert(since.elapsed() / 1000);
+        if (!server.isAway() && since.elapsed() >= outage.backAt && !firstFrameBack)
+            firstFrameBack = since.elapsed() - outage.backAt;
+    });
+    player->replaceCurrentItem(server.playlistUrl());
+    player->play();
+    waitUntil([&] { return since.elapsed() >= outage.awayAt; }, int(outage.awayAt) + 1000);
+    server.goAway();
+    waitUntil([&] { return since.elapsed() >= outage.backAt; }, int(outage.backAt) + 1000);
+    server.comeBack();
+    waitUntil([&] { return since.elapsed() >= outage.runs; }, int(outage.runs) + 1000);
+    std::printf("frames in %lld of %lld seconds; first frame %lld ms after the server's return\n",
+                static_cast<long long>(secondsWithFrames.size()), static_cast<long long>(outage.runs / 1000),
+                static_cast<long long>(firstFrameBack.value_or(-1)));
+    ASSERT_TRUE(firstFrameBack.has_value());
+    EXPECT_LE(*firstFrameBack, 10000);
+    EXPECT_GE(secondsWithFrames.size(), 45);
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
 TEST_F(MediaPlayerTest, AudiolessStreamPlaysToItsEndWithoutAnySurface)
