@@ -7,11 +7,17 @@
 // scaled up; "pixel_ratio" shows the ratio it drew at). Aim: "frames_per_s" at least 60;
 // "live_widgets" is the most row or page widgets held at once.
 //
+// A live channel through its server's outage, in real time as a user meets it: the server goes
+// away 15 s into an 80 s run and comes back at 35 s. Aims: frames again within 10 s of its return
+// ("back_after_ms" at most 10000), and frames in at least 45 of the run's 80 seconds
+// ("seconds_with_frames").
+//
 // Also the variant choice over master playlists of up to 140,000 variants (about what the reply
 // limit lets through): the whole choice, which runs on a worker thread, and what handing a
 // playlist to that thread costs the main thread ("main_thread_ms", aim at most 16 ms: no work on
 // the main thread longer than a frame).
 #include "EventLoopWait.h"
+#include "LiveHlsServer.h"
 #include "LiveChannelCatalog.h"
 #include "LiveVariantChoice.h"
 #include "QtBenchmarkMain.h"
@@ -22,6 +28,7 @@
 #include "lists/ScrollView.h"
 #include "lists/TableView.h"
 #include "lists/TableViewCell.h"
+#include "media/MediaPlayer.h"
 #include "storage/Storage.h"
 #include "views/ImageView.h"
 
@@ -37,6 +44,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -182,6 +191,46 @@ void BM_LiveVariantChoiceHandOver(benchmark::State& state)
 }
 BENCHMARK(BM_LiveVariantChoiceHandOver)->Arg(140000)->Unit(benchmark::kMicrosecond)->Iterations(5);
 const BenchAim handOverAim("BM_LiveVariantChoiceHandOver", "main_thread_ms", BenchAim::AtMost, 16);
+
+void BM_LiveOutageRecovery(benchmark::State& state)
+{
+    constexpr qint64 awayAtMs = 15000;
+    constexpr qint64 backAtMs = 35000;
+    constexpr qint64 runMs = 80000;
+    MediaPlayer::setAudioOutput("null");
+    std::optional<qint64> backAfter;
+    std::set<qint64> secondsWithFrames;
+    for (auto _ : state) {
+        LiveHlsServer server;
+        MediaPlayer player;
+        player.setFrameSize(QSize(160, 90));
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&player, &MediaPlayer::frameReady, [&] {
+            const qint64 now = since.elapsed();
+            secondsWithFrames.insert(now / 1000);
+            if (!server.isAway() && now >= backAtMs && !backAfter)
+                backAfter = now - backAtMs;
+        });
+        player.replaceCurrentItem(server.playlistUrl());
+        player.play();
+        const auto until = [&](qint64 ms) { (void)QTest::qWaitFor([&] { return since.elapsed() >= ms; }, int(ms) + 1000); };
+        until(awayAtMs);
+        server.goAway();
+        until(backAtMs);
+        server.comeBack();
+        until(runMs);
+    }
+    if (!backAfter) {
+        state.SkipWithError("no frame came after the server's return");
+        return;
+    }
+    state.counters["back_after_ms"] = double(*backAfter);
+    state.counters["seconds_with_frames"] = double(secondsWithFrames.size());
+}
+BENCHMARK(BM_LiveOutageRecovery)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+const BenchAim outageBackAim("BM_LiveOutageRecovery", "back_after_ms", BenchAim::AtMost, 10000);
+const BenchAim outageFramesAim("BM_LiveOutageRecovery", "seconds_with_frames", BenchAim::AtLeast, 45);
 
 } // namespace
 

@@ -482,45 +482,6 @@ TEST_F(MediaPlayerLiveOutageTest, AnItemThatWaitsForDataTooLongIsOpenedAgain)
     EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
 }
 
-// The same in real time, as a user meets it: the server goes away 15 s into an 80 s run and comes
-// back at 35 s; frames come again within 10 s of its return and the run shows frames for at least
-// 45 of its seconds. It takes the run's whole length, so it is left out of the suite
-// (--gtest_also_run_disabled_tests runs it); the outage tests above hold the behaviour.
-TEST_F(MediaPlayerTest, DISABLED_ALiveItemThroughATwentySecondOutageInAnEightySecondRun)
-{
-    const struct
-    {
-        qint64 awayAt = 15000;
-        qint64 backAt = 35000;
-        qint64 runs = 80000;
-    } outage;
-    LiveHlsServer server;
-    player->setFrameSize(QSize(160, 90));
-    QElapsedTimer since;
-    since.start();
-    QSet<qint64> secondsWithFrames;
-    std::optional<qint64> firstFrameBack;
-    QObject::connect(player.get(), &MediaPlayer::frameReady, [&] {
-        secondsWithFrames.insert(since.elapsed() / 1000);
-        if (!server.isAway() && since.elapsed() >= outage.backAt && !firstFrameBack)
-            firstFrameBack = since.elapsed() - outage.backAt;
-    });
-    player->replaceCurrentItem(server.playlistUrl());
-    player->play();
-    waitUntil([&] { return since.elapsed() >= outage.awayAt; }, int(outage.awayAt) + 1000);
-    server.goAway();
-    waitUntil([&] { return since.elapsed() >= outage.backAt; }, int(outage.backAt) + 1000);
-    server.comeBack();
-    waitUntil([&] { return since.elapsed() >= outage.runs; }, int(outage.runs) + 1000);
-    std::printf("frames in %lld of %lld seconds; first frame %lld ms after the server's return\n",
-                static_cast<long long>(secondsWithFrames.size()), static_cast<long long>(outage.runs / 1000),
-                static_cast<long long>(firstFrameBack.value_or(-1)));
-    ASSERT_TRUE(firstFrameBack.has_value());
-    EXPECT_LE(*firstFrameBack, 10000);
-    EXPECT_GE(secondsWithFrames.size(), 45);
-    EXPECT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
-}
-
 TEST_F(MediaPlayerTest, AudiolessStreamPlaysToItsEndWithoutAnySurface)
 {
     // Nothing shows the frames: the player takes them itself, so playback does not wait.
