@@ -29,7 +29,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
