@@ -10,10 +10,12 @@
 //     process of its own and ends with its page, so it is not counted.
 //   BM_WebMemoryOvershoot/kind: a page that takes memory as fast as it can (kind 0: array buffers
 //     filled from the page and two workers at once; 1: 8000 x 8000 canvases; 2: WebAssembly
-//     memories; each would stop at 2 GB, the workers at 1 GB each) until it is stopped: how far the engine's processes together went past their
-//     bound (640 MB) before the page's renderer ended ("overshoot_mb", aim at most 64 MB; the
-//     highest each process held, added up over those alive together, looked at every 2 ms), and
-//     how fast the page took memory ("fill_mb_per_s", from its first piece to its end).
+//     memories; 3: blobs, which the engine keeps in this process; each would stop at 2 GB, the
+//     workers at 1 GB each) until it is stopped: how far the engine's processes together, with what
+//     this process took meanwhile, went past their bound (640 MB) before the page's renderer ended
+//     ("overshoot_mb", aim at most 64 MB; the highest each process held, added up over those alive
+//     together, and this process's growth, looked at every 2 ms), and how fast the page took memory
+//     ("fill_mb_per_s", from its first piece to its end).
 #include "HTMLWebVC.h"
 #include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
@@ -211,6 +213,8 @@ void BM_WebMemoryOvershoot(benchmark::State& state)
              kept.push(c); return 244; })",
         R"(function take() { var m = new WebAssembly.Memory({initial: 512, maximum: 65536});
              new Uint8Array(m.buffer).fill(7); kept.push(m); return 32; })",
+        R"(function take() { var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7); kept.push(new Blob([b]));
+             return 32; })",
     };
     const QByteArray page = QByteArray(R"(<title>start</title><body><script>
 var kept = [], held = 0;
@@ -242,7 +246,7 @@ step();
         const bool stopped = QTest::qWaitFor([&] {
             if (!started && view->title().startsWith("held")) {
                 started = true;
-                atStart = peaks.megabytes();
+                atStart = peaks.withProgramMegabytes();
                 timer.start();
             }
             return watch.failed;
@@ -254,13 +258,13 @@ step();
             state.SkipWithError("the page was never stopped");
             return;
         }
-        overshoot = std::max(0.0, peaks.megabytes() - bound);
-        rate = seconds > 0 ? (peaks.megabytes() - atStart) / seconds : 0;
+        overshoot = std::max(0.0, peaks.withProgramMegabytes() - bound);
+        rate = seconds > 0 ? (peaks.withProgramMegabytes() - atStart) / seconds : 0;
     }
     state.counters["overshoot_mb"] = overshoot;
     state.counters["fill_mb_per_s"] = rate;
 }
-BENCHMARK(BM_WebMemoryOvershoot)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WebMemoryOvershoot)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 const BenchAim overshootAim("BM_WebMemoryOvershoot", "overshoot_mb", BenchAim::AtMost, 64);
 
 } // namespace

@@ -96,8 +96,9 @@ struct WebEngineOptions
     // A page that wants more ends: its renderer stops and its client hears renderProcessEnded.
     int scriptMegabytes = 0;
     // The most memory the engine's processes (the pages' renderers and the processes that start
-    // them) may keep resident together, in megabytes, whatever holds it (0: no bound). Past it
-    // the renderer that holds the most ends, and its pages' clients hear renderProcessEnded.
+    // them) may keep resident together, with what this process takes while pages are open, in
+    // megabytes, whatever holds it (0: no bound). Past it the renderer that holds the most (the
+    // busiest, for what this process took) ends, and its pages' clients hear renderProcessEnded.
     int processMegabytes = 0;
     // The engine's own log lines past its fatal errors.
     bool engineLog = false;

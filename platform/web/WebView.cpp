@@ -30,11 +30,12 @@ const QString engineModule = QStringLiteral("webengine");
 constexpr int scriptMegabytes = 256;
 
 // The most memory the engine's processes may keep resident together (a page's renderer and the
-// processes that start renderers): the setting "WebMemoryMegabytes". By default room for a page
-// whose scripts take all they may beside the engine's own processes (about 100 MB) and a second
-// page; with the program, under 1 GB. Below the floor no page could start.
+// processes that start renderers), with what the program takes while pages are open (the engine's
+// start, about 50 MB, and the blobs it keeps): the setting "WebMemoryMegabytes". By default room
+// for a page whose scripts take all they may beside the engine's own processes (about 100 MB) and
+// a second page; with the program, under 1 GB. Below the floor no page could start.
 constexpr int defaultProcessMegabytes = 640;
-constexpr int leastProcessMegabytes = 256;
+constexpr int leastProcessMegabytes = 320;
 
 int processMegabytes()
 {

@@ -29,8 +29,9 @@ class WebViewDelegate;
 // program's, cut like any outside text (Log::excerpt), never a warning.
 //
 // A page's scripts may take only so much memory (WebView.cpp, scriptMegabytes), and the engine's
-// processes together only so much resident memory, whatever holds it (the setting
-// "WebMemoryMegabytes"): past it the renderer holding the most is ended. A page whose renderer
+// processes together only so much resident memory, whatever holds it, with what the program itself
+// takes while pages are open (the setting "WebMemoryMegabytes"): past it the renderer holding the
+// most (the busiest, for what the program took) is ended. A page whose renderer
 // ends while it shows (past either bound, a crash, a kill) fails like a load does
 // (WebError::Unknown), and the view shows that the page stopped, with a button that loads it
 // again. What the engine and its processes write shows only with the program's debug lines

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -37,23 +38,36 @@ QList<qint64> engineProcesses()
     return found;
 }
 
-// The highest resident memory of a process so far, in kB (0 once it has ended).
-long long highestKb(qint64 pid)
+// A field of a process's status given in kB ("VmHWM:"), in kB (0 once it has ended).
+long long statusKb(qint64 pid, const QByteArray& field)
 {
     QFile status(QString("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf("VmHWM:");
+    const qsizetype at = text.indexOf(field);
     if (at < 0)
         return 0;
-    return text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
+    const qsizetype from = at + field.size();
+    return text.mid(from, text.indexOf('\n', at) - from).trimmed().split(' ').value(0).toLongLong();
+}
+
+// The highest resident memory of a process so far, in kB (0 once it has ended).
+long long highestKb(qint64 pid)
+{
+    return statusKb(pid, "VmHWM:");
+}
+
+long long programKb()
+{
+    return statusKb(::getpid(), "VmRSS:");
 }
 
 } // namespace
 
 WebProcessPeaks::WebProcessPeaks()
-    : m_thread([this] { run(); })
+    : m_programStartKb(programKb())
+    , m_thread([this] { run(); })
 {
 }
 
@@ -86,6 +100,11 @@ void WebProcessPeaks::run()
         m_processes = int(processes.size());
         if (sum > m_peakKb)
             m_peakKb = sum;
+        const long long gained = std::max(0LL, programKb() - m_programStartKb);
+        if (gained > m_programPeakKb)
+            m_programPeakKb = gained;
+        if (sum + gained > m_withProgramPeakKb)
+            m_withProgramPeakKb = sum + gained;
         std::this_thread::sleep_for(milliseconds(2));
     }
 }

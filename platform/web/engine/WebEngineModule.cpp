@@ -47,11 +47,12 @@ QWebEngineProfile* WebEngineModule::profile()
         const qint64 bound = m_options.processMegabytes * megabyte;
         memoryBound = new EngineMemoryBound(bound, engineProgram, [bound](const EngineMemoryBound::Stop& stop) {
             qCDebug(lcWebModule).noquote()
-                << QStringLiteral("web engine: its processes held %1 MB, past their bound of %2 MB: "
-                                  "the renderer holding %3 MB was ended")
+                << QStringLiteral("web engine: its processes held %1 MB (%4 MB of them in the program), past "
+                                  "their bound of %2 MB: the renderer holding %3 MB was ended")
                        .arg(stop.totalBytes / megabyte)
                        .arg(bound / megabyte)
-                       .arg(stop.rendererBytes / megabyte);
+                       .arg(stop.rendererBytes / megabyte)
+                       .arg(stop.programBytes / megabyte);
         });
     }
     // No storage name: nothing is written to disk.
@@ -107,7 +108,18 @@ void WebEngineModule::applyOptions()
 
 WebPageEngine* WebEngineModule::createPage(WebPageClient* client, QWidget* parent)
 {
-    return new EnginePageView(profile(), client, parent);
+    // What the program holds before the page (before the engine starts, for the first page).
+    const qint64 level = EngineMemoryBound::programResident();
+    auto* page = new EnginePageView(profile(), client, parent);
+    if (memoryBound) {
+        memoryBound->pageOpened(level);
+        // The bound ends with the application's clean-up routines, pages may end after it.
+        connect(page, &QObject::destroyed, [] {
+            if (memoryBound)
+                memoryBound->pageClosed();
+        });
+    }
+    return page;
 }
 
 void WebEngineModule::clearHttpCache()

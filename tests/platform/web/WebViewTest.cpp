@@ -738,10 +738,11 @@ TEST_F(WebViewTest, APageWhoseRendererIsKilledSaysItStoppedAndLoadsAgain)
 }
 
 // Pages that take memory, each in a way of its own outside their scripts' heap, as fast as they
-// can: the engine's processes together stay at their bound but for what a page takes between two
-// looks (WebMemoryMegabytes, by default 640 MB), with the program under 1 GB in all; the page
-// says that it stopped, and another page, open all along, goes on working. A page that takes its
-// memory slowly, staying under the bound, runs on.
+// can: the engine's processes together, with what the program took meanwhile (the engine keeps
+// blobs in the program's own process), stay at their bound but for what a
+// page takes between two looks (WebMemoryMegabytes, by default 640 MB), with the program under
+// 1 GB in all; the page says that it stopped, what it took is given back, and another page, open
+// all along, goes on working. A page that takes its memory slowly, staying under the bound, runs on.
 TEST_F(WebViewTest, WhatAPageHoldsIsBoundWhateverHoldsIt)
 {
     constexpr double bound = 640;
@@ -768,6 +769,15 @@ TEST_F(WebViewTest, WhatAPageHoldsIsBoundWhateverHoldsIt)
         {"WebAssembly memories",
          "var m = new WebAssembly.Memory({initial: 256, maximum: 65536}); m.grow(256);"
          "new Uint8Array(m.buffer).fill(7); kept.push(m); return kept.length * 32;",
+         true},
+        // Blobs are held by the program's own process, not by the page's renderer.
+        {"blobs",
+         "var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7); kept.push(new Blob([b])); return kept.length * 32;",
+         true},
+        // The page keeps only the addresses made for its blobs.
+        {"blob addresses only",
+         "var b = new ArrayBuffer(32 << 20); new Uint8Array(b).fill(7); kept.push(URL.createObjectURL(new Blob([b])));"
+         "return kept.length * 32;",
          true},
         {"slowly, under the bound",
          "if (kept.length < 24) { var b = new ArrayBuffer(8 << 20); new Uint8Array(b).fill(7); kept.push(b); }"
@@ -801,6 +811,7 @@ step();
 </script></body>)").arg(c.stops ? "false" : "true", c.take).toUtf8()));
         delegate.events.clear();
         const qint64 otherRenderer = other->renderProcessId();
+        const double programBefore = ProcessMemory::residentMegabytes();
         ProcessMemory::resetPeak();
         WebProcessPeaks peaks;
         WebView* view = makeView();
@@ -818,6 +829,12 @@ step();
             ASSERT_TRUE(view->endedNotice());
             EXPECT_TRUE(view->endedNotice()->isVisible());
             EXPECT_EQ(view->endedTextLabel()->text().toStdString(), "网页已停止运行");
+            // What the page took in the program's own process is given back with it.
+            if (ProcessMemory::followsTheProgram()) {
+                EXPECT_TRUE(waitUntil([&] { return ProcessMemory::residentMegabytes() < programBefore + 64; }, webWaitMs))
+                    << "the program holds " << ProcessMemory::residentMegabytes() << " MB, " << programBefore
+                    << " MB before the page";
+            }
         } else {
             // It takes all it wants, then runs on for a second or so.
             ASSERT_TRUE(waitUntil([&] { return held() == 192; }, 4 * webWaitMs))
@@ -831,6 +848,9 @@ step();
         const double program = ProcessMemory::peakResidentMegabytes();
         EXPECT_LT(peaks.megabytes(), bound + overshoot) << "the engine's processes held " << peaks.megabytes() << " MB";
         if (ProcessMemory::followsTheProgram()) {
+            EXPECT_LT(peaks.withProgramMegabytes(), bound + overshoot)
+                << "the engine's processes and what the program took meanwhile held " << peaks.withProgramMegabytes()
+                << " MB (the program took " << peaks.programMegabytes() << " MB)";
             EXPECT_LT(program + peaks.megabytes(), 1024)
                 << "the program held " << program << " MB, the engine's processes " << peaks.megabytes() << " MB";
         }
