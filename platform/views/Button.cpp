@@ -3,6 +3,7 @@
 #include "base/BidiControls.h"
 #include "base/Resources.h"
 #include "views/Label.h"
+#include "views/ScaledPicture.h"
 #include "views/ShownText.h"
 
 #include <QEvent>
@@ -351,7 +352,7 @@ void Button::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     const QPixmap background = Resources::forRatio(currentBackgroundImage(), ratio);
     if (!background.isNull())
-        painter.drawPixmap(QRectF(rect()), background, QRectF(background.rect()));
+        ScaledPicture::draw(painter, QRectF(rect()), background);
     painter.setClipping(false);
 
     QRectF imageArea;
@@ -359,7 +360,7 @@ void Button::paintEvent(QPaintEvent*)
     layoutContent(&imageArea, &titleArea);
     const QPixmap pixmap = Resources::forRatio(currentImage(), ratio);
     if (!pixmap.isNull() && !imageArea.isEmpty())
-        painter.drawPixmap(imageArea, pixmap, QRectF(pixmap.rect()));
+        ScaledPicture::draw(painter, imageArea, pixmap);
     if (!titleArea.isEmpty()) {
         painter.setFont(m_font);
         painter.setPen(currentTitleColor());

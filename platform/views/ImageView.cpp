@@ -3,6 +3,7 @@
 #include "base/Resources.h"
 #include "time/Clock.h"
 #include "time/Timer.h"
+#include "views/ScaledPicture.h"
 
 #include <QPainter>
 
@@ -142,6 +143,10 @@ void ImageView::drawContent(QPainter& painter, const QRectF& bounds)
     const QPixmap pixmap = Resources::forRatio(shown, devicePixelRatioF());
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
-    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    // A still picture is drawn each frame; the frames of an animation come once each in turn.
+    if (m_animating)
+        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    else
+        ScaledPicture::draw(painter, target, pixmap);
     painter.restore();
 }
