@@ -58,6 +58,9 @@ public:
     // by itself, and a portal channel cannot be tuned meanwhile.
     bool isGuestLoginOut() const { return m_guestLoginOut && !m_tokenStr; }
 
+    // What the live screens say when what they need cannot be had over the network.
+    static QString networkFailureText() { return QStringLiteral("请检查网络情况"); }
+
 protected:
     explicit LivePlayerScreen(QWidget* parent = nullptr);
 

@@ -108,7 +108,7 @@ void YROiPhoneSportSecondVC::playAction(Button* sender)
     sender->setEnabled(false);
     if (NetWorkTest::GetNetWorkType() == u"not") {
         btnEnabled(sender);
-        displayMessageWithText(QStringLiteral("请检查网络情况"));
+        displayMessageWithText(networkFailureText());
         return;
     }
     if (tokenStr() && !tokenStr()->isEmpty())

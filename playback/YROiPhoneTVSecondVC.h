@@ -126,7 +126,6 @@ public:
 
     static constexpr int rightAreaTag = 12345;
     static constexpr int weekDayTagBase = 1000;
-    static QString networkFailureText() { return QStringLiteral("请检查网络情况"); }
 
 protected:
     void viewDidLoad() override;

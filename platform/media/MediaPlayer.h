@@ -67,9 +67,10 @@ public:
     // again at the live edge after firstRetryMs, and again after twice as long each time an
     // attempt fails, never waiting longer than longestRetryMs; an attempt that has not shown a
     // picture within attemptMs has failed. A stream its server has ended meanwhile (its
-    // playlist closed) is not played again: the item has reached its end. While paused the player tries nothing (play tries at
-    // once), so a stream that never comes back costs a timer, and an attempt every
-    // longestRetryMs while it is played. Times are on the current Clock.
+    // playlist closed) is not played again: the item has reached its end. While paused the
+    // player tries nothing (play tries at once), so a stream that never comes back costs a
+    // timer, and an attempt every longestRetryMs while it is played. Times are on the current
+    // Clock.
     struct LiveRecovery
     {
         qint64 firstRetryMs = 1000;

@@ -10,11 +10,11 @@ class QWidget;
 
 // Lets the user choose a picture among their files (the desktop's photo library): a file dialog
 // showing images only, in Chinese (Qt's own translation of its texts, qtbase_zh_CN, installed for
-// the process with the first dialog), drawn inside the window of the view and covering it, as a picker covers
-// the phone's screen. It is drawn at the window's scale and lies wherever the window lies (a
-// dialog of its own would take the scale of the window's screen, made to fill a maximized window,
-// and run off the screen). The choice arrives later, once; cancelling gives nothing. There is no
-// camera here. Tests swap the chooser to answer without a dialog.
+// the process with the first dialog), drawn inside the window of the view and covering it, as a
+// picker covers the phone's screen. It is drawn at the window's scale and lies wherever the window
+// lies (a dialog of its own would take the scale of the window's screen, made to fill a maximized
+// window, and run off the screen). The choice arrives later, once; cancelling gives nothing. There
+// is no camera here. Tests swap the chooser to answer without a dialog.
 class ImagePicker
 {
 public:

@@ -37,6 +37,9 @@ void ProxyCookieJar::takeFrom(const QUrl& url, const QList<QByteArray>& setCooki
 {
     QList<QNetworkCookie> taken;
     for (const QByteArray& header : setCookies) {
+        // Past those a reply may set, the rest is not even read.
+        if (taken.size() >= mostPerReply)
+            break;
         for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(header)) {
             if (taken.size() >= mostPerReply)
                 break;

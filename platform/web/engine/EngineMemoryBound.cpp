@@ -52,6 +52,18 @@ ssize_t readAgain(int fd, char* buffer, size_t size)
     }
 }
 
+// What a small file of /proc open as fd holds now, as text ending in a zero; false when it reads
+// nothing (its process is gone).
+template <size_t Size>
+bool readText(int fd, char (&buffer)[Size])
+{
+    const ssize_t n = fd >= 0 ? readAgain(fd, buffer, Size - 1) : -1;
+    if (n <= 0)
+        return false;
+    buffer[n] = '\0';
+    return true;
+}
+
 // The process numbers listed in a "children" file of /proc (numbers apart by spaces).
 void addNumbers(const char* text, ssize_t size, std::vector<pid_t>& into)
 {
@@ -91,10 +103,8 @@ int openProc(const QByteArray& path)
 qint64 residentPages(int fd)
 {
     char buffer[256];
-    const ssize_t n = fd >= 0 ? readAgain(fd, buffer, sizeof buffer - 1) : -1;
-    if (n <= 0)
+    if (!readText(fd, buffer))
         return -1;
-    buffer[n] = '\0';
     // "size resident shared text lib data dirty", in pages.
     const char* resident = std::strchr(buffer, ' ');
     return resident ? std::strtoll(resident + 1, nullptr, 10) : 0;
@@ -105,10 +115,8 @@ qint64 residentPages(int fd)
 qint64 processorTicks(int fd)
 {
     char buffer[1024];
-    const ssize_t n = fd >= 0 ? readAgain(fd, buffer, sizeof buffer - 1) : -1;
-    if (n <= 0)
+    if (!readText(fd, buffer))
         return -1;
-    buffer[n] = '\0';
     // "pid (name) state ppid ... utime stime ...": the name may hold anything but its last ')'.
     const char* at = std::strrchr(buffer, ')');
     if (!at)
