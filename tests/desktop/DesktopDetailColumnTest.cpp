@@ -44,8 +44,7 @@ protected:
         DesktopTest::SetUp();
         if (IsSkipped())
             return;
-        setSetting("ApiBaseUrl", backEnd.url("/yarrovideo/1.1.2"));
-        setSetting("NetworkType", "wifi");
+        useBackEnd(backEnd, true);
     }
 
     static constexpr int posterCount = 6;
@@ -162,8 +161,7 @@ TEST_F(DesktopDetailColumnTest, TheWheelMovesTheRightColumnAsOneOnTheMovieAndHot
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("column-") + QLatin1String(c.name);
         setScreenSize(c.screen);
-        auto* root = new ViewController;
-        window()->setRootViewController(root);
+        ViewController* root = plainRoot();
         Window* w = shownWindow();
         const ColumnPage p = c.movie ? openMovie(root) : openHotClip(root);
         ASSERT_TRUE(p.page);

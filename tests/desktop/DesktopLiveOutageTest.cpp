@@ -47,7 +47,7 @@ protected:
         DesktopTest::SetUp();
         if (IsSkipped())
             return;
-        setSetting("ApiBaseUrl", backEnd.url("/yarrovideo/1.1.2"));
+        useBackEnd(backEnd, false);
         portal.install();
         portal.giveToken(QStringLiteral("guest-token"));
         // The play link is the channel's own playlist: the screen plays it as it stands.
@@ -60,8 +60,7 @@ protected:
                                                                                  {"name", "CCTV-1"},
                                                                                  {"posterLink", ""}}}},
                                              {"southRibao", QJsonArray()}}}}));
-        root = new ViewController;
-        window()->setRootViewController(root);
+        root = plainRoot();
     }
 
     LiveHlsServer server;

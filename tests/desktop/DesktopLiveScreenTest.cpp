@@ -31,11 +31,10 @@ protected:
         DesktopTest::SetUp();
         if (IsSkipped())
             return;
-        setSetting("ApiBaseUrl", backEnd.url("/yarrovideo/1.1.2"));
+        useBackEnd(backEnd, false);
         portal.install();
         portal.giveToken(QStringLiteral("guest-token"));
-        root = new ViewController;
-        window()->setRootViewController(root);
+        root = plainRoot();
     }
 
     // The back end lists five channels for any category.

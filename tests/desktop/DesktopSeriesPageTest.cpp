@@ -29,10 +29,8 @@ protected:
         DesktopTest::SetUp();
         if (IsSkipped())
             return;
-        setSetting("ApiBaseUrl", backEnd.url("/yarrovideo/1.1.2"));
-        setSetting("NetworkType", "wifi");
-        root = new ViewController;
-        window()->setRootViewController(root);
+        useBackEnd(backEnd, true);
+        root = plainRoot();
     }
 
     // A series of six episodes whose strip shows six posters of six colours.

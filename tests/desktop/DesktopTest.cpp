@@ -1,10 +1,12 @@
 #include "DesktopTest.h"
 
+#include "FakePeer.h"
 #include "TestWait.h"
 #include "TestWidgets.h"
 #include "VirtualDisplay.h"
 #include "media/VideoSurface.h"
 #include "window/DisplayScale.h"
+#include "window/ViewController.h"
 #include "window/Window.h"
 
 #include <QAbstractNativeEventFilter>
@@ -91,6 +93,20 @@ public:
 };
 
 } // namespace
+
+void DesktopTest::useBackEnd(FakePeer& peer, bool onWifi)
+{
+    setSetting("ApiBaseUrl", peer.url("/yarrovideo/1.1.2"));
+    if (onWifi)
+        setSetting("NetworkType", "wifi");
+}
+
+ViewController* DesktopTest::plainRoot()
+{
+    auto* root = new ViewController;
+    window()->setRootViewController(root);
+    return root;
+}
 
 void DesktopTest::SetUp()
 {

@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
+class FakePeer;
 class VideoSurface;
+class ViewController;
 class VirtualDisplay;
 class QWidget;
 class Window;
@@ -39,6 +41,11 @@ protected:
     static constexpr QSize twice{1334, 750};
 
     void SetUp() override;
+
+    // Points the video back end's address at peer (its version path); on Wi-Fi too when asked.
+    void useBackEnd(FakePeer& peer, bool onWifi);
+    // A plain view controller, made the key window's root.
+    ViewController* plainRoot();
 
     VirtualDisplay& display();
     bool xdotool(const QStringList& arguments);
