@@ -15,6 +15,7 @@
 #include "WebViewVC.h"
 #include "YROiPhoneNewLoginVC.h"
 #include "views/Button.h"
+#include "views/Label.h"
 #include "views/View.h"
 #include "web/WebView.h"
 #include "window/ViewController.h"
