@@ -5,6 +5,7 @@
 #include "window/DisplayScale.h"
 #include "window/Screen.h"
 #include "window/ViewController.h"
+#include "window/WindowManagerAnswers.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -56,6 +57,8 @@ void Window::makeKeyAndVisible()
     winId();
     windowHandle()->installEventFilter(this);
     connect(windowHandle(), &QWindow::screenChanged, this, &Window::fitCanvas, Qt::UniqueConnection);
+    if (WindowManagerAnswers* answers = WindowManagerAnswers::instance())
+        connect(answers, &WindowManagerAnswers::answered, this, &Window::windowManagerAnswered, Qt::UniqueConnection);
     show();
     fitCanvas();
     yLog() << QStringLiteral("window shown, %1 x %2").arg(width()).arg(height());
@@ -205,8 +208,11 @@ void Window::applyCanvasSize()
         }
         // Qt takes the size asked for as the window's until the window manager answers: the
         // scale fits it now, and follows what the window manager gives.
-        if (turned != now)
+        if (turned != now) {
+            if (WindowManagerAnswers::instance())
+                m_turn = Turn{now.size(), turned.size()};
             DisplayScale::setGeometry(handle, turned);
+        }
     }
     fitCanvas();
 }
@@ -285,8 +291,26 @@ void Window::fitCanvas()
     centreCanvas();
 }
 
+void Window::windowManagerAnswered(WId window, QSize pixels)
+{
+    if (!m_turn || !windowHandle() || window != windowHandle()->winId())
+        return;
+    // The turned size, or one of the window manager's steps from it; a window manager that gives
+    // something else three times has chosen otherwise.
+    const int step = int(std::ceil(scale()));
+    const bool turned = std::abs(pixels.width() - m_turn->to.width()) <= step
+        && std::abs(pixels.height() - m_turn->to.height()) <= step;
+    if (turned || ++m_turn->otherAnswers >= 3) {
+        // The smallest size is told in full, once Qt has taken the answer as the window's.
+        m_turn.reset();
+        QMetaObject::invokeMethod(this, &Window::fitCanvas, Qt::QueuedConnection);
+    }
+}
+
 std::optional<QSize> Window::sizeMeant(const QSize& pixels)
 {
+    if (m_turn)
+        return std::nullopt;
     // The window manager fits every size it gives a plain window to what Qt told it at the
     // window's scale then: at a scale of s, a smallest size that is the smallest size in points
     // times s, rounded, and steps of s pixels, rounded.
@@ -355,6 +379,8 @@ void Window::applyMinimumSize()
         if (std::abs(width() * ratio - now.width()) > ratio || std::abs(height() * ratio - now.height()) > ratio)
             smallest = smallest.boundedTo(size());
     }
+    if (m_turn)
+        smallest = smallest.boundedTo(QSize(int(m_turn->from.width() / ratio), int(m_turn->from.height() / ratio)));
     setMinimumSize(smallest);
 }
 

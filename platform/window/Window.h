@@ -106,6 +106,7 @@ private:
     // The size a plain window was meant to have when the window manager gave it pixels, where
     // that differs: a size it rounded to what Qt told it at the scale the window had.
     std::optional<QSize> sizeMeant(const QSize& pixels);
+    void windowManagerAnswered(WId window, QSize pixels);
     void setScale(qreal factor);
     void centreCanvas();
     void applyFullScreen();
@@ -124,6 +125,18 @@ private:
     // when the canvas turns back (a window the user has not maximized or made full screen turns
     // with the canvas).
     QRect m_landscapeGeometry;
+    // A turn the window manager has not yet answered with the turned size: the size the window
+    // had, the size asked for, and how many other answers came meanwhile. Until it answers, the
+    // window manager is told no smallest size above the size it still gives the window (it would
+    // grow the old shape to it first, and that answer would be taken for the user's), and what it
+    // gives is taken as it comes, not asked for again.
+    struct Turn
+    {
+        QSize from;
+        QSize to;
+        int otherAnswers = 0;
+    };
+    std::optional<Turn> m_turn;
     // The window's size in pixels in its plain state; while it is maximized or full screen, the
     // largest scale it has had there (0 when it is back) and its size in pixels there. At such a
     // scale Qt tells the window manager that the window resizes in steps of about that many

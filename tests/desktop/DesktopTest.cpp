@@ -8,8 +8,8 @@
 #include "window/DisplayScale.h"
 #include "window/ViewController.h"
 #include "window/Window.h"
+#include "window/WindowManagerAnswers.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -60,37 +59,18 @@ protected:
     }
 };
 
-// Counts the X configure notifications of each window (by the core protocol's event layout: the
-// code in the first byte, the window in the fifth to eighth).
-class ConfigureNotifications : public QAbstractNativeEventFilter
+// Every size the window manager has given or told each window, in order.
+QHash<WId, QList<QSize>>& geometryAnswerSizes()
 {
-public:
-    static ConfigureNotifications& instance()
-    {
-        static ConfigureNotifications* filter = [] {
-            auto* f = new ConfigureNotifications;
-            QCoreApplication::instance()->installNativeEventFilter(f);
-            return f;
-        }();
-        return *filter;
-    }
-
-    QHash<quint32, int> counts;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        constexpr quint8 configureNotify = 22;
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* bytes = static_cast<const uchar*>(message);
-        if ((bytes[0] & 0x7f) == configureNotify) {
-            quint32 window = 0;
-            std::memcpy(&window, bytes + 4, sizeof window);
-            ++counts[window];
-        }
-        return false;
-    }
-};
+    static QHash<WId, QList<QSize>> sizes;
+    static const bool recording = [] {
+        QObject::connect(WindowManagerAnswers::instance(), &WindowManagerAnswers::answered,
+                         [](WId window, QSize pixels) { sizes[window].append(pixels); });
+        return true;
+    }();
+    Q_UNUSED(recording);
+    return sizes;
+}
 
 } // namespace
 
@@ -113,7 +93,7 @@ void DesktopTest::SetUp()
     YarroTest::SetUp();
     YARRO_REQUIRE_VIRTUAL_DISPLAY();
     QDir().mkpath(QStringLiteral(YARRO_SCREENSHOT_DIR));
-    ConfigureNotifications::instance();
+    geometryAnswerSizes();
 }
 
 VirtualDisplay& DesktopTest::display()
@@ -159,7 +139,12 @@ bool DesktopTest::waitForPicture(Window* w)
 
 int DesktopTest::geometryAnswers(const Window* w)
 {
-    return ConfigureNotifications::instance().counts.value(quint32(w->winId()));
+    return int(geometryAnswerSizes().value(w->winId()).size());
+}
+
+QList<QSize> DesktopTest::geometryAnswersSince(const Window* w, int answers)
+{
+    return geometryAnswerSizes().value(w->winId()).mid(answers);
 }
 
 bool DesktopTest::resizeTo(Window* w, QSize pixels)

@@ -62,6 +62,8 @@ protected:
     // configure notifications, real or sent): one comes for every request it answers, even one
     // that changes nothing.
     static int geometryAnswers(const Window* w);
+    // The sizes it has told since it had told so many.
+    static QList<QSize> geometryAnswersSince(const Window* w, int answers);
 
     // Resizes the window as a user does, through the window manager.
     bool resizeTo(Window* w, QSize pixels);

@@ -520,10 +520,15 @@ TEST_F(DesktopWindowTest, AnUprightScreenLiesWholeOnTheScreensFreeAreaAndTheWind
     EXPECT_TRUE(QRect(QPoint(0, 0), display().screenSize()).contains(bar));
     EXPECT_NEAR(barShown(image), bar.width(), 2);
 
-    // Back to the first screen, back where it was, at the size it had.
+    // Back to the first screen, back where it was, at the size it had. The window manager gives
+    // that size and nothing on the way: a size it gave the upright shape while the window turned
+    // (grown to the landscape screen's smallest width, say) would be taken for the user's.
+    const int answersUpright = geometryAnswers(w);
     portrait->dismissViewController(false);
     EXPECT_TRUE(waitFor(w, twice)) << describe(w);
     EXPECT_EQ(DisplayScale::pixelGeometry(handle), before) << describe(w);
+    for (const QSize answer : geometryAnswersSince(w, answersUpright))
+        EXPECT_EQ(answer, before.size());
     shot(QStringLiteral("window-upright-and-back"));
 }
 

@@ -1,0 +1,36 @@
+#include "window/WindowManagerAnswers.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <xcb/xproto.h>
+
+WindowManagerAnswers* WindowManagerAnswers::instance()
+{
+    // One per application: it ends with it.
+    static QPointer<WindowManagerAnswers> answers;
+    if (!answers) {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app || !app->nativeInterface<QNativeInterface::QX11Application>())
+            return nullptr;
+        answers = new WindowManagerAnswers;
+        answers->setParent(app);
+        app->installNativeEventFilter(answers);
+    }
+    return answers;
+}
+
+bool WindowManagerAnswers::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
+{
+    if (type != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // Sent by the window manager (the top bit set) or by the server for a change it made.
+    if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+        const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+        if (configure->event == configure->window)
+            emit answered(WId(configure->window), QSize(configure->width, configure->height));
+    }
+    return false;
+}
