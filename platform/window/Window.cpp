@@ -209,8 +209,7 @@ void Window::applyCanvasSize()
         // Qt takes the size asked for as the window's until the window manager answers: the
         // scale fits it now, and follows what the window manager gives.
         if (turned != now) {
-            if (WindowManagerAnswers::instance())
-                m_turn = Turn{now.size(), turned.size()};
+            expectAnswer(now.size());
             DisplayScale::setGeometry(handle, turned);
         }
     }
@@ -273,6 +272,7 @@ void Window::fitCanvas()
             if (const std::optional<QSize> meant = sizeMeant(pixels)) {
                 // Asked for once more, at its own scale, whose smallest size and steps go to the
                 // window manager with the request.
+                expectAnswer(pixels);
                 setScale(scaleFor(*meant));
                 DisplayScale::resize(handle, *meant);
                 return;
@@ -291,25 +291,27 @@ void Window::fitCanvas()
     centreCanvas();
 }
 
+void Window::expectAnswer(QSize from)
+{
+    // Only on X are the answers told apart from what Qt takes at once.
+    if (WindowManagerAnswers::instance())
+        m_asked = Asked{from};
+}
+
 void Window::windowManagerAnswered(WId window, QSize pixels)
 {
-    if (!m_turn || !windowHandle() || window != windowHandle()->winId())
+    if (!m_asked || !windowHandle() || window != windowHandle()->winId())
         return;
-    // The turned size, or one of the window manager's steps from it; a window manager that gives
-    // something else three times has chosen otherwise.
-    const int step = int(std::ceil(scale()));
-    const bool turned = std::abs(pixels.width() - m_turn->to.width()) <= step
-        && std::abs(pixels.height() - m_turn->to.height()) <= step;
-    if (turned || ++m_turn->otherAnswers >= 3) {
+    if (pixels != m_asked->from || ++m_asked->answersAsBefore >= 3) {
         // The smallest size is told in full, once Qt has taken the answer as the window's.
-        m_turn.reset();
+        m_asked.reset();
         QMetaObject::invokeMethod(this, &Window::fitCanvas, Qt::QueuedConnection);
     }
 }
 
 std::optional<QSize> Window::sizeMeant(const QSize& pixels)
 {
-    if (m_turn)
+    if (m_asked)
         return std::nullopt;
     // The window manager fits every size it gives a plain window to what Qt told it at the
     // window's scale then: at a scale of s, a smallest size that is the smallest size in points
@@ -379,8 +381,8 @@ void Window::applyMinimumSize()
         if (std::abs(width() * ratio - now.width()) > ratio || std::abs(height() * ratio - now.height()) > ratio)
             smallest = smallest.boundedTo(size());
     }
-    if (m_turn)
-        smallest = smallest.boundedTo(QSize(int(m_turn->from.width() / ratio), int(m_turn->from.height() / ratio)));
+    if (m_asked)
+        smallest = smallest.boundedTo(QSize(int(m_asked->from.width() / ratio), int(m_asked->from.height() / ratio)));
     setMinimumSize(smallest);
 }
 

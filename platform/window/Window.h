@@ -46,6 +46,10 @@ public:
     bool hasShownFirstFrame() const { return m_firstFrameShown; }
     static constexpr qint64 firstFrameWaitMs = 1000;
 
+    // The window has asked the window manager for a size (turning, or back from maximized or full
+    // screen to the pixel) that it has not been given yet: the size it has may still change.
+    bool awaitsWindowManager() const { return m_asked.has_value(); }
+
     // Installs vc as the root screen (taking ownership). The old root and every screen presented
     // over it are torn down.
     void setRootViewController(ViewController* vc);
@@ -106,6 +110,7 @@ private:
     // The size a plain window was meant to have when the window manager gave it pixels, where
     // that differs: a size it rounded to what Qt told it at the scale the window had.
     std::optional<QSize> sizeMeant(const QSize& pixels);
+    void expectAnswer(QSize from);
     void windowManagerAnswered(WId window, QSize pixels);
     void setScale(qreal factor);
     void centreCanvas();
@@ -125,18 +130,18 @@ private:
     // when the canvas turns back (a window the user has not maximized or made full screen turns
     // with the canvas).
     QRect m_landscapeGeometry;
-    // A turn the window manager has not yet answered with the turned size: the size the window
-    // had, the size asked for, and how many other answers came meanwhile. Until it answers, the
-    // window manager is told no smallest size above the size it still gives the window (it would
-    // grow the old shape to it first, and that answer would be taken for the user's), and what it
-    // gives is taken as it comes, not asked for again.
-    struct Turn
+    // A size the window has asked the window manager for and not yet been answered: the size it
+    // had then, and how often the window manager has told that size again since (a change it made
+    // just before is told twice, by the X server and by the window manager; one that keeps the
+    // window as it is, once more). Until the answer, the window manager is told no smallest size
+    // above the one the window still has (it would grow the old shape to it first, and that
+    // would be taken for the user's), and what it gives is taken as it comes, not asked for again.
+    struct Asked
     {
         QSize from;
-        QSize to;
-        int otherAnswers = 0;
+        int answersAsBefore = 0;
     };
-    std::optional<Turn> m_turn;
+    std::optional<Asked> m_asked;
     // The window's size in pixels in its plain state; while it is maximized or full screen, the
     // largest scale it has had there (0 when it is back) and its size in pixels there. At such a
     // scale Qt tells the window manager that the window resizes in steps of about that many

@@ -157,8 +157,11 @@ bool DesktopTest::resizeTo(Window* w, QSize pixels)
 bool DesktopTest::waitFor(Window* w, QSize pixels)
 {
     // The widgets' size in points is the window's in pixels at the scale, rounded: it follows only
-    // what the window manager gave (Qt takes a size the program asks for as the window's at once).
+    // what the window manager gave (Qt takes a size the program asks for as the window's at once,
+    // and the window manager may still answer otherwise).
     const auto laidOut = [w, pixels] {
+        if (w->awaitsWindowManager())
+            return false;
         const qreal scale = w->scale();
         const QSizeF canvas = w->canvas()->size();
         return DisplayScale::pixelSize(w->windowHandle()) == pixels
