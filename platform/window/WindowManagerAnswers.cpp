@@ -12,7 +12,8 @@ WindowManagerAnswers* WindowManagerAnswers::instance()
     static QPointer<WindowManagerAnswers> answers;
     if (!answers) {
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (!app || !app->nativeInterface<QNativeInterface::QX11Application>())
+        // The offscreen platform may speak X too, but has no window manager.
+        if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
             return nullptr;
         answers = new WindowManagerAnswers;
         answers->setParent(app);
