@@ -133,9 +133,10 @@ private:
     // A size the window has asked the window manager for and not yet been answered: the size it
     // had then, and how often the window manager has told that size again since (a change it made
     // just before is told twice, by the X server and by the window manager; one that keeps the
-    // window as it is, once more). Until the answer, the window manager is told no smallest size
-    // above the one the window still has (it would grow the old shape to it first, and that
-    // would be taken for the user's), and what it gives is taken as it comes, not asked for again.
+    // window as it is, once more: the third time is the answer). Until the answer, the window
+    // manager is told no smallest size above the one the window still has (it would grow the old
+    // shape to it first, and that would be taken for the user's), and what it gives is taken as
+    // it comes, not asked for again.
     struct Asked
     {
         QSize from;
